@@ -1,0 +1,25 @@
+# Helpers every folder uses, so that a subsystem adds itself without touching the top level.
+
+# A static library of product code. It compiles against JUCE's headers with exactly the
+# definitions JUCE itself was compiled with, and links the one JUCE library.
+function(trelka_add_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_link_libraries(${name} PUBLIC trelka_juce_api PRIVATE juce::juce_recommended_warning_flags)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY TRELKA_PROGRAM_LIBRARIES ${name})
+endfunction()
+
+# The program is JUCE's standalone wrapper around the processor: it takes every product library.
+function(trelka_link_program)
+    get_property(libraries GLOBAL PROPERTY TRELKA_PROGRAM_LIBRARIES)
+    target_link_libraries(CorvaneTrelka_Standalone PRIVATE ${libraries})
+endfunction()
+
+# One GoogleTest executable; its main makes the test thread JUCE's message thread.
+function(trelka_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:trelka_test_main>)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} trelka_juce_api GTest::gtest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+endfunction()

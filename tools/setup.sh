@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs whatever of the bench's Debian packages is missing. Every package the build, the
+# program or the tests need is named here and nowhere else.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake pkg-config ccache git
+    # JUCE 7 from Debian and the system libraries it is built against
+    juce-modules-source libasound2-dev libjack-jackd2-dev libflac-dev libvorbis-dev libogg-dev
+    libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    # the typeface embedded into the program
+    fonts-inter
+    # tests
+    libgtest-dev libbenchmark-dev
+    # a private audio server and display for headless runs
+    jackd2 xvfb xauth openbox x11-utils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
