@@ -1,4 +1,4 @@
-#include "platform/SpawnedProcess.h"
+#include "platform/RunToEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,7 @@ namespace
 {
 int runCrasher (const juce::StringArray& arguments)
 {
-    trelka::SpawnedProcess process;
-    auto all = arguments;
-    all.insert (0, TRELKA_TEST_CRASHER);
-    if (! process.start (all) || ! process.waitForEnd (10000))
-        return -1;
-
-    return process.getExitCode();
+    return runToEnd (TRELKA_TEST_CRASHER, arguments);
 }
 
 TEST (CrashExit, EveryKindOfCrashEndsWithCodeThree)

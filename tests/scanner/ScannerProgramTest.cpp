@@ -1,6 +1,6 @@
 #include "scanner/TestBundles.h"
 
-#include "platform/SpawnedProcess.h"
+#include "platform/RunToEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,9 @@ namespace
 {
 const juce::String usageLine = "usage: TrelkaScanner <bundle.vst3> <out.xml>\n";
 
-// The scanner's exit code; a death by signal reads 128 + the signal.
 int runScanner (const juce::StringArray& arguments)
 {
-    trelka::SpawnedProcess scanner;
-    auto all = arguments;
-    all.insert (0, TRELKA_SCANNER);
-    if (! scanner.start (all) || ! scanner.waitForEnd (10000))
-        return -1;
-
-    return scanner.getExitCode();
+    return runToEnd (TRELKA_SCANNER, arguments);
 }
 
 struct Printed
