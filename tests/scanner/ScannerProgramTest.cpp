@@ -21,8 +21,9 @@ struct Printed
     juce::String text;
 };
 
-// What the scanner prints on the chosen streams. JUCE's child process reads them; it misreports
-// only deaths by signal, which these runs do not expect.
+// What the scanner prints on the chosen streams, read through JUCE's child process. That one
+// reports 0 for a process that has closed its streams but not yet ended, so it is waited for
+// first; it also misreports deaths by signal, which these runs do not expect.
 Printed printedBy (const juce::StringArray& arguments, int streams)
 {
     juce::ChildProcess scanner;
@@ -32,6 +33,9 @@ Printed printedBy (const juce::StringArray& arguments, int streams)
         return { -1, {} };
 
     const auto text = scanner.readAllProcessOutput();
+    if (! scanner.waitForProcessToFinish (10000))
+        return { -1, text };
+
     return { (int) scanner.getExitCode(), text };
 }
 
