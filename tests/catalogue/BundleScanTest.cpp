@@ -103,11 +103,11 @@ TEST_F (BundleScan, AScannerWithoutAUsableResultGivesTheProblemOfItsExitCode)
     for (const auto& [name, text] : cases)
     {
         SCOPED_TRACE (name);
-        found.push_back ({}); // whatever the caller held stays as it was
-        EXPECT_FALSE (scanBundle (bundles.bundle (name), found, problem = {}, options (TRELKA_FAKE_SCANNER)));
+        std::vector<juce::PluginDescription> held (1); // what the caller held stays as it was
+        problem.clear();
+        EXPECT_FALSE (scanBundle (bundles.bundle (name), held, problem, options (TRELKA_FAKE_SCANNER)));
         EXPECT_EQ (problem, text);
-        EXPECT_EQ (found.size(), 1u);
-        found.clear();
+        EXPECT_EQ (held.size(), 1u);
         EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 }
