@@ -1,6 +1,7 @@
 #include "processor/TrelkaProcessor.h"
 
 #include "processor/ParameterLayouts.h"
+#include "references/ReferenceFormat.h"
 
 namespace trelka::plugin
 {
@@ -26,6 +27,7 @@ TrelkaProcessor::TrelkaProcessor()
     outputParameter = findParameter<juce::AudioParameterFloat> (parameters, "output");
 
     formatManager.addDefaultFormats();
+    formatManager.addFormat (new trelka::ReferenceFormat());
 }
 
 void TrelkaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
