@@ -116,7 +116,9 @@ std::vector<double> EssPlan::deconvolve (const std::vector<double>& recording) c
     auto spectrum = forwardRealFft (recording, fftSize);
     for (size_t b = 0; b < spectrum.size(); ++b)
         spectrum[b] *= inverse[b];
-    return inverseRealFft (spectrum, fftSize);
+    std::vector<double> response (fftSize);
+    realFftFor (fftSize).inverse (spectrum.data(), response.data());
+    return response;
 }
 
 std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<double>& response, int k, long peak) const
