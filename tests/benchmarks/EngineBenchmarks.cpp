@@ -86,5 +86,3 @@ void longFrequencyResponsePlan (benchmark::State& state)
 }
 BENCHMARK (longFrequencyResponsePlan)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 } // namespace
-
-BENCHMARK_MAIN();
