@@ -174,8 +174,8 @@ void TrelkaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         juce::AudioBuffer<float> dry (scratch[2].getArrayOfWritePointers(), c, 0, len);
         dryRing.read (dry, latency);
 
-        runSlot (0, chunk, a, midi, latency);
-        runSlot (1, chunk, b, slotBMidi, latency);
+        runSlot (0, chunk, dry, a, midi, latency);
+        runSlot (1, chunk, dry, b, slotBMidi, latency);
 
         // The live analyser receives the chunk and slot A's aligned output here once it lands.
 
@@ -196,8 +196,8 @@ void TrelkaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // While the probe sends, its sequence replaces the output here once it lands.
 }
 
-void TrelkaProcessor::runSlot (int index, const juce::AudioBuffer<float>& chunk, juce::AudioBuffer<float>& out,
-                               juce::MidiBuffer& midi, int latency)
+void TrelkaProcessor::runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
+                               juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency)
 {
     auto& slot = *slots[static_cast<size_t> (index)];
     auto& ring = slotRings[static_cast<size_t> (index)];
@@ -208,23 +208,26 @@ void TrelkaProcessor::runSlot (int index, const juce::AudioBuffer<float>& chunk,
         out.copyFrom (ch, 0, chunk, ch, 0, len);
 
     const auto start = juce::Time::getHighResolutionTicks();
-    if (slot.process (out, midi))
+    if (! slot.process (out, midi))
     {
-        const auto rate = sampleRate.load();
-        if (index == 0 && rate > 0.0)
-        {
-            const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
-            const auto at = loadIndex.load();
-            loadHistory[static_cast<size_t> (at)] = static_cast<float> (seconds * 100.0 * rate / len);
-            loadIndex = (at + 1) % loadHistorySize;
-            loadCount = juce::jmin (loadCount.load() + 1, loadHistorySize);
-        }
-    }
-    else
-    {
-        // An empty or busy slot: the input delayed by the slot's own latency stands in for its
-        // output, so its ring stays current and it comes back without replaying old audio.
+        // An empty or busy slot plays the aligned dry signal. Its ring goes on with the input
+        // delayed by the slot's own latency in place of its output, so that a slot coming back
+        // plays what it missed as dry audio, not what the ring held from before.
         dryRing.read (out, ownLatency);
+        ring.write (out);
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            out.copyFrom (ch, 0, dry, ch, 0, len);
+        return;
+    }
+
+    const auto rate = sampleRate.load();
+    if (index == 0 && rate > 0.0)
+    {
+        const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        const auto at = loadIndex.load();
+        loadHistory[static_cast<size_t> (at)] = static_cast<float> (seconds * 100.0 * rate / len);
+        loadIndex = (at + 1) % loadHistorySize;
+        loadCount = juce::jmin (loadCount.load() + 1, loadHistorySize);
     }
 
     ring.write (out);

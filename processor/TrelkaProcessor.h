@@ -95,8 +95,8 @@ private:
     void handleAsyncUpdate() override;
     int listenTarget() const;
     float outputLevel() const;
-    void runSlot (int index, const juce::AudioBuffer<float>& chunk, juce::AudioBuffer<float>& out,
-                  juce::MidiBuffer& midi, int latency);
+    void runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
+                  juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrelkaProcessor)
 };

@@ -200,8 +200,9 @@ TEST (AudioPath, LoadHistoryKeepsTheNewestThousandAndTwentyFour)
 }
 
 // Slot A halves the signal; slot B's latency of 100 sets the alignment. A block during which
-// slot A's lock is held elsewhere plays the aligned dry signal instead, and when A comes back
-// its delay ring holds that dry signal, not audio from before the gap.
+// slot A's lock is held elsewhere plays the aligned dry signal instead; and when A comes back,
+// the 100 samples still due from the skipped block come out dry too, in their place, not as
+// audio that sat in A's delay ring from before the gap.
 TEST (AudioPath, BusySlotPlaysAlignedDryAndComesBackWithoutStaleAudio)
 {
     Bench bench (64);
@@ -230,7 +231,7 @@ TEST (AudioPath, BusySlotPlaysAlignedDryAndComesBackWithoutStaleAudio)
     for (int n = 0; n < output.getNumSamples(); ++n)
     {
         const auto source = n - 100;
-        const auto skipped = source / 64 == busyBlock;
+        const auto skipped = n / 64 == busyBlock || source / 64 == busyBlock;
         const auto expected = source < 0 ? 0.0f : (skipped ? 1.0f : 0.5f) * input.getSample (0, source);
         ASSERT_EQ (output.getSample (0, n), expected) << "sample " << n;
         ASSERT_EQ (output.getSample (1, n), expected) << "sample " << n;

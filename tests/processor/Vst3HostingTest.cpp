@@ -147,6 +147,7 @@ TEST_F (Vst3Bench, PluginWindowOpensAndCloses)
     slot.window->closeButtonPressed();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (slot.window, nullptr);
-    EXPECT_TRUE (run (makeBuffer (2, 256, [] (int, int) { return 1.0f; })).getSample (0, 200) == 0.0f); // still running
+    // The plug-in goes on running without its window: half of 1, 64 samples late.
+    EXPECT_EQ (run (makeBuffer (2, 256, [] (int, int) { return 1.0f; })).getSample (0, 200), 0.5f);
 }
 } // namespace
