@@ -1,6 +1,7 @@
 #include "processor/TrelkaProcessor.h"
 
 #include "processor/ParameterLayouts.h"
+#include "references/ReferenceFormat.h"
 
 #include <cmath>
 
@@ -28,6 +29,7 @@ TrelkaProcessor::TrelkaProcessor()
     outputParameter = findParameter<juce::AudioParameterFloat> (parameters, "output");
 
     formatManager.addDefaultFormats();
+    formatManager.addFormat (new trelka::ReferenceFormat());
 
     for (auto& slot : slots)
         slot = std::make_unique<HostedSlot> ([this] { updateLatency(); });

@@ -26,10 +26,14 @@ struct Bench
         processor.prepareToPlay (rate, block);
     }
 
+    // "builtin:..." is one of the program's reference processors, "test:..." a TestInstance.
     void load (int slot, const juce::String& id)
     {
+        auto description = TestFormat::describe (id);
+        if (id.startsWith ("builtin:"))
+            description.pluginFormatName = "Reference";
         juce::String error;
-        ASSERT_TRUE (processor.slots[static_cast<size_t> (slot)]->load (processor.formatManager, TestFormat::describe (id), {}, rate,
+        ASSERT_TRUE (processor.slots[static_cast<size_t> (slot)]->load (processor.formatManager, description, {}, rate,
                                                                        processor.blockSize, processor.prepared, error))
             << error;
     }
@@ -64,8 +68,8 @@ TEST (AudioPath, EverySourceComesOutAlignedOnTheLargerLatency)
     {
         SCOPED_TRACE (testing::Message() << "listen " << listen);
         Bench bench (512, listen);
-        bench.load (0, "test:1:100");
-        bench.load (1, "test:1:30");
+        bench.load (0, "builtin:delay:100");
+        bench.load (1, "builtin:delay:30");
         EXPECT_EQ (bench.processor.getLatencySamples(), 100);
 
         const auto impulse = makeBuffer (2, 1024, [] (int, int i) { return i == 0 ? 1.0f : 0.0f; });
@@ -168,12 +172,15 @@ TEST (AudioPath, OutputLevelRampsOverOneBufferAtATime)
     }
 }
 
+// The block-fault reference adds 0.01 to the first sample of every block it is given, so its
+// output on silence shows where the chunks began.
 TEST (AudioPath, LongBlocksGoThroughInPreparedChunksWithALoadValueEach)
 {
     Bench bench (512);
-    bench.load (0, "test:1:0");
-    bench.run (constant (1500), 1500);
-    EXPECT_EQ (bench.instance (0).blockSizes, (std::vector<int> { 512, 512, 476 }));
+    bench.load (0, "builtin:fault:block");
+    const auto out = bench.run (constant (1500, 0.0f), 1500);
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_FLOAT_EQ (out.getSample (0, i), i == 0 || i == 512 || i == 1024 ? 0.01f : 0.0f) << i;
     const auto history = bench.processor.getLoadHistory();
     ASSERT_EQ (history.size(), 3u);
     for (auto value : history)
