@@ -411,41 +411,57 @@ void Chart::paint (juce::Graphics& g)
     paintReadout (g);
 }
 
+std::vector<Chart::Tick> Chart::xTicks (const Axis& axis)
+{
+    std::vector<Tick> ticks;
+    if (axis.scale == 0)
+    {
+        for (double decade = 1.0; decade <= axis.max; decade *= 10.0)
+            for (double multiple : { 1.0, 2.0, 5.0 })
+            {
+                const double v = multiple * decade;
+                if (axis.min * 0.999 <= v && v <= axis.max * 1.001)
+                    ticks.push_back ({ v, frequencyText (v, false), multiple == 1.0 });
+            }
+        return ticks;
+    }
+
+    for (double v : niceTicks (axis.min, axis.max, 8))
+        ticks.push_back ({ v, axisLabel (v, axis, false), false });
+    return ticks;
+}
+
+std::vector<Chart::Tick> Chart::yTicks (const Axis& axis)
+{
+    const auto values = niceTicks (axis.min, axis.max, 6);
+    auto labelAxis = axis;
+    if (values.size() >= 2)
+        labelAxis.decimals = decimalsForStep (values[1] - values[0]);
+
+    std::vector<Tick> ticks;
+    for (double v : values)
+        ticks.push_back ({ v, axisLabel (v, labelAxis, false), std::abs (v) < 1e-12 });
+    return ticks;
+}
+
 void Chart::paintXGrid (juce::Graphics& g) const
 {
     const auto plot = plotArea();
     const float labelTop = plot.getBottom() + 5.0f;
+    const bool logarithmic = xAxis.scale == 0;
+    const float labelWidth = logarithmic ? 52.0f : 60.0f;
 
-    if (xAxis.scale == 0)
+    for (const auto& tick : xTicks (xAxis))
     {
-        for (double decade = 1.0; decade <= xAxis.max; decade *= 10.0)
-        {
-            for (double multiple : { 1.0, 2.0, 5.0 })
-            {
-                const double v = multiple * decade;
-                if (xAxis.min * 0.999 > v || v > xAxis.max * 1.001)
-                    continue;
-                const float px = xToPixel (v);
-                g.setColour (white (multiple == 1.0 ? 0.09f : 0.05f));
-                g.fillRect (px, plot.getY(), 1.0f, plot.getHeight());
-                g.setColour (white (0.62f));
-                g.drawText (frequencyText (v, false), juce::Rectangle<float> (px - 26.0f, labelTop, 52.0f, 14.0f),
-                            juce::Justification::centred, false);
-            }
-        }
-        return;
-    }
-
-    for (double v : niceTicks (xAxis.min, xAxis.max, 8))
-    {
-        const float px = xToPixel (v);
-        g.setColour (white (0.07f));
+        const float px = xToPixel (tick.value);
+        g.setColour (white (logarithmic ? (tick.major ? 0.09f : 0.05f) : 0.07f));
         g.fillRect (px, plot.getY(), 1.0f, plot.getHeight());
         g.setColour (white (0.62f));
-        g.drawText (axisLabel (v, xAxis, false), juce::Rectangle<float> (px - 30.0f, labelTop, 60.0f, 14.0f),
+        g.drawText (tick.label, juce::Rectangle<float> (px - labelWidth / 2.0f, labelTop, labelWidth, 14.0f),
                     juce::Justification::centred, false);
     }
-    if (xAxis.unit.isNotEmpty())
+    // A frequency axis' labels speak for themselves.
+    if (! logarithmic && xAxis.unit.isNotEmpty())
         g.drawText (xAxis.unit, juce::Rectangle<float> (plot.getRight() + 4.0f, labelTop, 44.0f, 14.0f),
                     juce::Justification::centredLeft, false);
 }
@@ -453,18 +469,13 @@ void Chart::paintXGrid (juce::Graphics& g) const
 void Chart::paintYGrid (juce::Graphics& g) const
 {
     const auto plot = plotArea();
-    const auto ticks = niceTicks (yAxis.min, yAxis.max, 6);
-    auto labelAxis = yAxis;
-    if (ticks.size() >= 2)
-        labelAxis.decimals = decimalsForStep (ticks[1] - ticks[0]);
-
-    for (double v : ticks)
+    for (const auto& tick : yTicks (yAxis))
     {
-        const float py = yToPixel (v);
-        g.setColour (white (std::abs (v) < 1e-12 ? 0.2f : 0.06f));
+        const float py = yToPixel (tick.value);
+        g.setColour (white (tick.major ? 0.2f : 0.06f));
         g.fillRect (plot.getX(), py, plot.getWidth(), 1.0f);
         g.setColour (white (0.62f));
-        g.drawText (axisLabel (v, labelAxis, false), juce::Rectangle<float> (plot.getRight() + 6.0f, py - 7.0f, 42.0f, 14.0f),
+        g.drawText (tick.label, juce::Rectangle<float> (plot.getRight() + 6.0f, py - 7.0f, 42.0f, 14.0f),
                     juce::Justification::centredLeft, false);
     }
     g.setColour (white (0.5f));

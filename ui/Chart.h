@@ -39,6 +39,14 @@ public:
         juce::String unit = "dBFS";
     };
 
+    // One grid line with its label; major lines (the decades of a logarithmic axis) are brighter.
+    struct Tick
+    {
+        double value;
+        juce::String label;
+        bool major;
+    };
+
     Chart();
 
     void setXAxis (const Axis& axis);
@@ -77,6 +85,14 @@ public:
     // A value as the axis writes it: a frequency on a logarithmic axis, otherwise the axis'
     // decimals, with "+" before positive decibels.
     static juce::String axisLabel (double value, const Axis& axis, bool withUnit);
+
+    // The vertical grid lines: 1, 2 and 5 per decade on a logarithmic axis, otherwise about eight
+    // nice ticks.
+    static std::vector<Tick> xTicks (const Axis& axis);
+
+    // The horizontal grid lines, about six nice ticks; the zero line is the major one. Labels
+    // carry as many decimals as the step needs.
+    static std::vector<Tick> yTicks (const Axis& axis);
 
     // The y axis that fits the curves' points inside the x range: a symmetric range from the
     // steps, or the values' span padded by 8 % and widened to whole ticks. The y axis is returned

@@ -2,6 +2,7 @@
 
 #include "ui/ConicFill.h"
 #include "ui/Fonts.h"
+#include "ui/ParameterBinding.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -75,21 +76,12 @@ void Knob::bind (juce::RangedAudioParameter* newParameter)
     dragging = false;
     attachment.reset();
     parameter = newParameter;
-    if (parameter != nullptr)
-    {
-        attachment = std::make_unique<juce::ParameterAttachment> (
-            *parameter,
-            [this] (float newValue)
-            {
-                value = newValue;
-                repaint();
-            },
-            nullptr);
-        attachment->sendInitialUpdate();
-        setTooltip (parameter->getName (64));
-    }
-    setEnabled (parameter != nullptr);
-    repaint();
+    attachment = attachControl (*this, parameter,
+                                [this] (float newValue)
+                                {
+                                    value = newValue;
+                                    repaint();
+                                });
 }
 
 void Knob::mouseDown (const juce::MouseEvent& event)

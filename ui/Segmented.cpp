@@ -1,6 +1,7 @@
 #include "ui/Segmented.h"
 
 #include "ui/Fonts.h"
+#include "ui/ParameterBinding.h"
 #include "ui/Theme.h"
 
 namespace trelka::ui
@@ -20,21 +21,12 @@ void Segmented::bind (juce::RangedAudioParameter* newParameter)
 
     attachment.reset();
     parameter = newParameter;
-    if (parameter != nullptr)
-    {
-        attachment = std::make_unique<juce::ParameterAttachment> (
-            *parameter,
-            [this] (float value)
-            {
-                selected = juce::roundToInt (value);
-                repaint();
-            },
-            nullptr);
-        attachment->sendInitialUpdate();
-        setTooltip (parameter->getName (64));
-    }
-    setEnabled (parameter != nullptr);
-    repaint();
+    attachment = attachControl (*this, parameter,
+                                [this] (float value)
+                                {
+                                    selected = juce::roundToInt (value);
+                                    repaint();
+                                });
 }
 
 int Segmented::segmentAt (float x, float width, int count)

@@ -9,23 +9,14 @@ using trelka::test::GestureLog;
 using trelka::test::mouseEvent;
 using trelka::ui::Knob;
 
-juce::AudioProcessorValueTreeState::ParameterLayout knobLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount",
-                                                             juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Test Level",
-                                                             juce::NormalisableRange<float> (-60.0f, 0.0f, 0.1f), -18.0f));
-    return layout;
-}
-
+// The TEST LEVEL knob on its parameter: -60 .. 0 dB in steps of 0.1, default -18.
 class KnobTest : public trelka::test::WidgetTest
 {
 protected:
     KnobTest()
     {
         knob.setBounds (0, 0, 60, 64);
-        knob.bind (&amount);
+        knob.bind (&level);
     }
 
     void press (float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
@@ -41,12 +32,12 @@ protected:
     {
         knob.mouseWheelMove (mouseEvent (knob, { 30.0f, 20.0f }, mods), { 0.0f, deltaY, reversed, false, false });
     }
-    void setAmount (float v) { amount.setValueNotifyingHost (v); }
+    void setLevel (float dB) { level.setValueNotifyingHost (level.convertTo0to1 (dB)); }
+    float levelNow() const { return level.convertFrom0to1 (level.getValue()); }
 
-    trelka::test::ParameterHost host { knobLayout() };
-    juce::RangedAudioParameter& amount = host.parameter ("amount");
-    juce::RangedAudioParameter& level = host.parameter ("level");
-    Knob knob { "Amount", [] (float v) { return juce::String (v, 2); } };
+    juce::RangedAudioParameter& level = setting ("level");
+    juce::RangedAudioParameter& frequency = setting ("freq");
+    Knob knob { "Test level", trelka::ui::levelValueText };
 };
 
 TEST_F (KnobTest, DragCoversTheRangeIn220PixelsOr900WithShift)
@@ -56,23 +47,23 @@ TEST_F (KnobTest, DragCoversTheRangeIn220PixelsOr900WithShift)
     {
         float distance;
         juce::ModifierKeys mods;
-        float value;
+        float dB;
     } cases[] = {
-        { 220.0f, {}, 1.0f },
-        { 110.0f, {}, 0.5f },
-        { 900.0f, shift, 1.0f },
-        { 450.0f, shift, 0.5f },
+        { 220.0f, {}, 0.0f },
+        { 110.0f, {}, -30.0f },
+        { 900.0f, shift, 0.0f },
+        { 450.0f, shift, -30.0f },
     };
     for (const auto& c : cases)
     {
-        setAmount (0.0f);
-        GestureLog log (amount);
+        setLevel (-60.0f);
+        GestureLog log (level);
         press (500.0f, c.mods);
         drag (500.0f - c.distance / 2.0f, c.mods);
         drag (500.0f - c.distance, c.mods);
         release (500.0f - c.distance);
-        EXPECT_NEAR (knob.getValue(), c.value, 1e-5f) << c.distance;
-        EXPECT_NEAR (amount.getValue(), c.value, 1e-5f);
+        EXPECT_NEAR (knob.getValue(), c.dB, 1e-4f) << c.distance;
+        EXPECT_NEAR (levelNow(), c.dB, 1e-4f);
         EXPECT_EQ (log.begins, 1);
         EXPECT_EQ (log.ends, 1);
         EXPECT_EQ (log.faults, 0);
@@ -81,24 +72,25 @@ TEST_F (KnobTest, DragCoversTheRangeIn220PixelsOr900WithShift)
 
 TEST_F (KnobTest, DragClampsAndTurnsBackAtOnce)
 {
+    setLevel (-60.0f);
     press (500.0f);
-    drag (100.0f); // 400 pixels up: clamped at 1
-    EXPECT_FLOAT_EQ (knob.getValue(), 1.0f);
-    drag (122.0f); // 22 pixels down from there
-    EXPECT_NEAR (knob.getValue(), 0.9f, 1e-5f);
-    drag (900.0f);
+    drag (100.0f); // 400 pixels up: clamped at the top
     EXPECT_FLOAT_EQ (knob.getValue(), 0.0f);
+    drag (122.0f); // 22 pixels down from there: a tenth of the range
+    EXPECT_NEAR (knob.getValue(), -6.0f, 1e-4f);
+    drag (900.0f);
+    EXPECT_FLOAT_EQ (knob.getValue(), -60.0f);
     release (900.0f);
 }
 
 TEST_F (KnobTest, RightButtonChangesNothing)
 {
-    setAmount (0.5f);
-    GestureLog log (amount);
+    setLevel (-30.0f);
+    GestureLog log (level);
     press (500.0f, juce::ModifierKeys::rightButtonModifier);
     drag (300.0f, juce::ModifierKeys::rightButtonModifier);
     release (300.0f);
-    EXPECT_FLOAT_EQ (amount.getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (levelNow(), -30.0f);
     EXPECT_EQ (log.begins, 0);
     EXPECT_EQ (log.ends, 0);
     EXPECT_EQ (log.changes, 0);
@@ -106,8 +98,7 @@ TEST_F (KnobTest, RightButtonChangesNothing)
 
 TEST_F (KnobTest, DoubleClickSendsTheDefaultWithBalancedGestures)
 {
-    knob.bind (&level);
-    level.setValueNotifyingHost (level.convertTo0to1 (-30.0f));
+    setLevel (-30.0f);
 
     // JUCE's order: press, release, press, release, then the double click.
     GestureLog log (level);
@@ -124,7 +115,7 @@ TEST_F (KnobTest, DoubleClickSendsTheDefaultWithBalancedGestures)
     EXPECT_EQ (log.faults, 0);
 
     // A double click inside an open drag sends the default within that gesture.
-    level.setValueNotifyingHost (level.convertTo0to1 (-40.0f));
+    setLevel (-40.0f);
     GestureLog inDrag (level);
     press (20.0f);
     knob.mouseDoubleClick (mouseEvent (knob, { 30.0f, 20.0f }, {}, 2));
@@ -139,55 +130,57 @@ TEST_F (KnobTest, DoubleClickSendsTheDefaultWithBalancedGestures)
 
 TEST_F (KnobTest, WheelSteps)
 {
+    // Steps of 0.02 (0.004 with Shift) of the normalised range: 1.2 dB (0.24 dB, which the
+    // parameter's 0.1 dB grid takes to the nearest tenth).
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
     const struct
     {
         float start, delta;
         bool reversed;
         juce::ModifierKeys mods;
-        float value;
+        float dB;
     } cases[] = {
-        { 0.5f, 1.0f, false, {}, 0.52f },
-        { 0.5f, -0.3f, false, {}, 0.48f },
-        { 0.5f, 1.0f, true, {}, 0.48f },
-        { 0.5f, 1.0f, false, shift, 0.504f },
-        { 0.99f, 1.0f, false, {}, 1.0f },
-        { 0.01f, -1.0f, false, {}, 0.0f },
-        { 0.5f, 0.00005f, false, {}, 0.5f }, // too small to count
+        { -30.0f, 1.0f, false, {}, -28.8f },
+        { -30.0f, -0.3f, false, {}, -31.2f },
+        { -30.0f, 1.0f, true, {}, -31.2f },
+        { -30.0f, 1.0f, false, shift, -29.8f },
+        { -0.6f, 1.0f, false, {}, 0.0f }, // 0.99 + 0.02 is clamped at 1
+        { -59.4f, -1.0f, false, {}, -60.0f },
+        { -30.0f, 0.00005f, false, {}, -30.0f }, // too small to count
     };
     for (const auto& c : cases)
     {
-        setAmount (c.start);
-        GestureLog log (amount);
+        setLevel (c.start);
+        GestureLog log (level);
         wheel (c.delta, c.reversed, c.mods);
-        EXPECT_NEAR (amount.getValue(), c.value, 1e-6f) << c.start << " " << c.delta;
-        EXPECT_EQ (log.begins, c.value == c.start ? 0 : 1);
+        EXPECT_NEAR (levelNow(), c.dB, 1e-4f) << c.start << " " << c.delta;
+        EXPECT_EQ (log.begins, c.dB == c.start ? 0 : 1);
         EXPECT_EQ (log.ends, log.begins);
     }
 
     // Not while dragging.
-    setAmount (0.5f);
+    setLevel (-30.0f);
     press (20.0f);
     wheel (1.0f);
-    EXPECT_FLOAT_EQ (amount.getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (levelNow(), -30.0f);
     release (20.0f);
 }
 
 TEST_F (KnobTest, RebindingOrDestroyingEndsAnOpenDrag)
 {
     {
-        GestureLog log (amount);
+        GestureLog log (level);
         press (20.0f);
-        knob.bind (&level);
+        knob.bind (&frequency);
         EXPECT_EQ (log.begins, 1);
         EXPECT_EQ (log.ends, 1);
         release (20.0f);
         EXPECT_EQ (log.ends, 1);
     }
-    GestureLog log (level);
+    GestureLog log (frequency);
     {
-        Knob doomed ("Level", {});
-        doomed.bind (&level);
+        Knob doomed ("Frequency", {});
+        doomed.bind (&frequency);
         doomed.mouseDown (mouseEvent (doomed, { 5.0f, 5.0f }));
     }
     EXPECT_EQ (log.begins, 1);
@@ -198,7 +191,7 @@ TEST_F (KnobTest, UnboundKnobIgnoresEverything)
 {
     knob.bind (nullptr);
     EXPECT_FALSE (knob.isEnabled());
-    GestureLog log (amount);
+    GestureLog log (level);
     press (20.0f);
     drag (0.0f);
     release (0.0f);
@@ -208,13 +201,28 @@ TEST_F (KnobTest, UnboundKnobIgnoresEverything)
 
     juce::StringArray texts;
     knob.collectTexts (texts);
-    EXPECT_EQ (texts.joinIntoString ("|"), "Amount|Amount"); // the tooltip stays from the last binding
+    EXPECT_EQ (texts.joinIntoString ("|"), "Test level|Test Level"); // the tooltip stays from the last binding
 
-    knob.bind (&amount);
+    knob.bind (&level);
     EXPECT_TRUE (knob.isEnabled());
     texts.clear();
     knob.collectTexts (texts);
-    EXPECT_EQ (texts.joinIntoString ("|"), "Amount|Amount|0.00");
+    EXPECT_EQ (texts.joinIntoString ("|"), "Test level|Test Level|-18.0 dBFS");
+}
+
+TEST_F (KnobTest, FrequencyKnobReadsItsValue)
+{
+    Knob frequencyKnob ("Frequency", trelka::ui::frequencyValueText);
+    frequencyKnob.bind (&frequency);
+    const auto valueText = [&frequencyKnob]
+    {
+        juce::StringArray texts;
+        frequencyKnob.collectTexts (texts);
+        return texts[texts.size() - 1];
+    };
+    EXPECT_EQ (valueText(), "997 Hz");
+    frequency.setValueNotifyingHost (frequency.convertTo0to1 (1000.0f));
+    EXPECT_EQ (valueText(), "1.00 kHz");
 }
 
 TEST_F (KnobTest, BodyIsRenderedPerDisplayScale)
@@ -247,13 +255,13 @@ TEST_F (KnobTest, NoValueArcAtTheStart)
     const int x = juce::roundToInt (30.0f - 14.5f * std::sin (juce::degreesToRadians (145.0f)));
     const int y = juce::roundToInt (18.0f + 14.5f * std::cos (juce::degreesToRadians (145.0f)));
 
-    Knob unbound ("Amount", {});
+    Knob unbound ("Test level", {});
     unbound.setBounds (knob.getBounds());
     const auto noArc = trelka::test::paintToImage (unbound).getPixelAt (x, y);
 
-    setAmount (0.0f);
+    setLevel (-60.0f);
     EXPECT_EQ (trelka::test::paintToImage (knob).getPixelAt (x, y), noArc);
-    setAmount (0.5f);
+    setLevel (-30.0f);
     EXPECT_GT (trelka::test::paintToImage (knob).getPixelAt (x, y).getAlpha(), noArc.getAlpha());
 }
 

@@ -9,16 +9,6 @@ using trelka::test::GestureLog;
 using trelka::test::mouseEvent;
 using trelka::ui::Segmented;
 
-juce::AudioProcessorValueTreeState::ParameterLayout viewLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "view", 1 }, "View", juce::StringArray { "Magnitude", "Phase", "Delay", "Impulse" }, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "tview", 1 }, "Time View",
-                                                              juce::StringArray { "Decay", "Noise" }, 1));
-    return layout;
-}
-
 class SegmentedTest : public trelka::test::WidgetTest
 {
 protected:
@@ -26,8 +16,8 @@ protected:
 
     void click (float x) { segmented.mouseDown (mouseEvent (segmented, { x, 10.0f })); }
 
-    trelka::test::ParameterHost host { viewLayout() };
-    juce::RangedAudioParameter& view = host.parameter ("view");
+    // The LINEAR tab's view: Magnitude, Phase, Delay, Impulse.
+    juce::RangedAudioParameter& view = setting ("view");
     Segmented segmented { { "MAG", "PHASE", "DELAY", "IMPULSE" } };
 };
 
@@ -85,7 +75,9 @@ TEST_F (SegmentedTest, FollowsTheParameterAndIgnoresClicksWhenUnbound)
     view.setValueNotifyingHost (view.convertTo0to1 (1.0f));
     EXPECT_EQ (segmented.getSelected(), 1);
 
-    segmented.bind (&host.parameter ("tview"));
+    auto& timeView = setting ("tview");
+    timeView.setValueNotifyingHost (timeView.convertTo0to1 (1.0f));
+    segmented.bind (&timeView);
     EXPECT_EQ (segmented.getSelected(), 1);
     segmented.bind (nullptr);
     EXPECT_FALSE (segmented.isEnabled());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/SettingsHolder.h"
 #include "ui/Fonts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,37 +10,6 @@
 
 namespace trelka::test
 {
-// A processor that only owns a parameter tree, for widgets to bind to.
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    explicit ParameterHost (juce::AudioProcessorValueTreeState::ParameterLayout layout)
-        : tree (*this, nullptr, "SETTINGS", std::move (layout))
-    {
-    }
-
-    juce::RangedAudioParameter& parameter (const char* id) { return *tree.getParameter (id); }
-
-    const juce::String getName() const override { return "ParameterHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
-
 // Counts what a host would see of one parameter: gesture starts and ends and value changes.
 // A gesture that starts while another is open, or ends while none is, is counted as a fault.
 class GestureLog : private juce::AudioProcessorParameter::Listener
@@ -73,11 +43,15 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<floa
              &component, &component, now, position, now, clicks, false };
 }
 
-// Keeps the embedded typefaces loaded for a test, so that each font request does not build them.
+// Keeps the embedded typefaces loaded for a test, so that each font request does not build them,
+// and holds the editor's settings for widgets to bind to.
 class WidgetTest : public ::testing::Test
 {
 protected:
+    juce::RangedAudioParameter& setting (const char* id) { return *settings.settings.getParameter (id); }
+
     std::shared_ptr<ui::PellunFonts::FontSet> fonts = ui::fontSet();
+    plugin::SettingsHolder settings;
 };
 
 // The component painted into a transparent image of its size.
