@@ -1,5 +1,6 @@
 #include "engine/Loudness.h"
 
+#include "engine/Levels.h"
 #include "engine/TruePeak.h"
 
 #include <cmath>
@@ -9,11 +10,6 @@ namespace trelka
 {
 namespace
 {
-double levelDb (double value, double factor)
-{
-    return value > 0.0 ? std::max (-300.0, factor * std::log10 (value)) : -300.0;
-}
-
 // One stage in transposed direct form II, in double precision.
 struct BiquadState
 {
@@ -124,10 +120,10 @@ Loudness measureLoudness (const juce::AudioBuffer<float>& audio, double sampleRa
         truePeakMax = std::max (truePeakMax, truePeak (x, samples));
     }
 
-    result.samplePeakDbfs = levelDb (peak, 20.0);
-    result.rmsDbfs = levelDb (sumOfSquares / ((double) channels * samples), 10.0);
+    result.samplePeakDbfs = amplitudeToDb (peak);
+    result.rmsDbfs = powerToDb (sumOfSquares / ((double) channels * samples));
     result.crestDb = result.samplePeakDbfs - result.rmsDbfs;
-    result.truePeakDbtp = levelDb (truePeakMax, 20.0);
+    result.truePeakDbtp = amplitudeToDb (truePeakMax);
 
     std::vector<double> blocks;
     for (int k = 0; k + 4 <= hops; ++k)

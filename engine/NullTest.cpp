@@ -1,6 +1,7 @@
 #include "engine/NullTest.h"
 
 #include "engine/Fft.h"
+#include "engine/Levels.h"
 
 #include <cmath>
 #include <complex>
@@ -12,11 +13,6 @@ namespace
 {
 constexpr int minimumFrames = 1024;
 constexpr int widestLag = 4096;
-
-double levelDb (double value, double factor)
-{
-    return value > 0.0 ? std::max (-300.0, factor * std::log10 (value)) : -300.0;
-}
 
 // The first lag of largest cross-correlation between the mono sums of the first seconds.
 int findLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames, double sampleRate)
@@ -100,9 +96,9 @@ NullTest nullTest (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
     }
 
     result.lag = lag;
-    result.gainDb = levelDb (gain, 20.0);
-    result.residualDb = levelDb (energyResidual / std::max (energyA, 1e-30), 10.0);
-    result.residualPeakDbfs = levelDb (peak, 20.0);
+    result.gainDb = amplitudeToDb (gain);
+    result.residualDb = powerToDb (energyResidual / std::max (energyA, 1e-30));
+    result.residualPeakDbfs = amplitudeToDb (peak);
     return result;
 }
 } // namespace trelka
