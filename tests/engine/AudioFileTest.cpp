@@ -41,9 +41,33 @@ juce::AudioBuffer<float> sine (int channels, int frames, double hz, double rate,
     return audio;
 }
 
-juce::String expectedError (const juce::File& f)
+// One read into a buffer, rate and error text that hold something beforehand.
+struct Read
 {
-    return "cannot read " + f.getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)";
+    bool ok = false;
+    juce::AudioBuffer<float> audio { 1, 3 };
+    double rate = 12345.0;
+    juce::String error { "untouched" };
+};
+
+Read readFile (const juce::File& f)
+{
+    Read r;
+    r.audio.clear();
+    r.audio.setSample (0, 1, 0.25f);
+    r.ok = trelka::readAudioFile (f, r.audio, r.rate, r.error);
+    return r;
+}
+
+// A refused read sets the error text and leaves the buffer and the rate as they were.
+void expectRefused (const Read& r, const juce::File& f)
+{
+    EXPECT_FALSE (r.ok);
+    EXPECT_EQ (r.error, "cannot read " + f.getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)");
+    EXPECT_EQ (r.audio.getNumChannels(), 1);
+    EXPECT_EQ (r.audio.getNumSamples(), 3);
+    EXPECT_EQ (r.audio.getSample (0, 1), 0.25f);
+    EXPECT_EQ (r.rate, 12345.0);
 }
 
 // Writes through one of JUCE's own writers, as another program would have made the file.
@@ -94,16 +118,14 @@ TEST_F (AudioFileTest, FloatRoundTripIsBitExact)
     const auto f = file ("float.wav");
     ASSERT_TRUE (trelka::writeWavFile (f, audio, 44100.0));
 
-    juce::AudioBuffer<float> back;
-    double rate = 0.0;
-    juce::String error ("untouched");
-    ASSERT_TRUE (trelka::readAudioFile (f, back, rate, error));
-    EXPECT_EQ (error, "untouched");
-    EXPECT_EQ (rate, 44100.0);
-    ASSERT_EQ (back.getNumChannels(), 2);
-    ASSERT_EQ (back.getNumSamples(), 4800);
+    const auto back = readFile (f);
+    ASSERT_TRUE (back.ok) << back.error;
+    EXPECT_EQ (back.error, "untouched");
+    EXPECT_EQ (back.rate, 44100.0);
+    ASSERT_EQ (back.audio.getNumChannels(), 2);
+    ASSERT_EQ (back.audio.getNumSamples(), 4800);
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (std::memcmp (back.getReadPointer (c), audio.getReadPointer (c), 4800 * sizeof (float)), 0);
+        EXPECT_EQ (std::memcmp (back.audio.getReadPointer (c), audio.getReadPointer (c), 4800 * sizeof (float)), 0);
 
     // RIFF/WAVE with format tag 3 (IEEE float) and 32 bits per sample.
     juce::MemoryBlock bytes;
@@ -129,16 +151,14 @@ TEST_F (AudioFileTest, MonoComesBackAsTwoEqualChannels)
     const auto f = file ("mono.wav");
     ASSERT_TRUE (trelka::writeWavFile (f, audio, 48000.0));
 
-    juce::AudioBuffer<float> back;
-    double rate = 0.0;
-    juce::String error;
-    ASSERT_TRUE (trelka::readAudioFile (f, back, rate, error));
-    ASSERT_EQ (back.getNumChannels(), 2);
-    ASSERT_EQ (back.getNumSamples(), 1000);
+    const auto back = readFile (f);
+    ASSERT_TRUE (back.ok) << back.error;
+    ASSERT_EQ (back.audio.getNumChannels(), 2);
+    ASSERT_EQ (back.audio.getNumSamples(), 1000);
     for (int i = 0; i < 1000; ++i)
     {
-        EXPECT_EQ (back.getSample (0, i), audio.getSample (0, i));
-        EXPECT_EQ (back.getSample (1, i), audio.getSample (0, i));
+        EXPECT_EQ (back.audio.getSample (0, i), audio.getSample (0, i));
+        EXPECT_EQ (back.audio.getSample (1, i), audio.getSample (0, i));
     }
 }
 
@@ -151,14 +171,12 @@ TEST_F (AudioFileTest, FourChannelsGiveTheFirstTwo)
     const auto f = file ("four.wav");
     ASSERT_TRUE (trelka::writeWavFile (f, audio, 48000.0));
 
-    juce::AudioBuffer<float> back;
-    double rate = 0.0;
-    juce::String error;
-    ASSERT_TRUE (trelka::readAudioFile (f, back, rate, error));
-    ASSERT_EQ (back.getNumChannels(), 2);
+    const auto back = readFile (f);
+    ASSERT_TRUE (back.ok) << back.error;
+    ASSERT_EQ (back.audio.getNumChannels(), 2);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 64; ++i)
-            EXPECT_EQ (back.getSample (c, i), audio.getSample (c, i));
+            EXPECT_EQ (back.audio.getSample (c, i), audio.getSample (c, i));
 }
 
 TEST_F (AudioFileTest, UnreadableFilesLeaveTheOutputAlone)
@@ -171,17 +189,7 @@ TEST_F (AudioFileTest, UnreadableFilesLeaveTheOutputAlone)
     for (const auto& f : { file ("missing.wav"), text, fakeWav, folder })
     {
         SCOPED_TRACE (f.getFullPathName());
-        juce::AudioBuffer<float> out (1, 3);
-        out.clear();
-        out.setSample (0, 1, 0.25f);
-        double rate = 12345.0;
-        juce::String error;
-        EXPECT_FALSE (trelka::readAudioFile (f, out, rate, error));
-        EXPECT_EQ (error, expectedError (f));
-        EXPECT_EQ (out.getNumChannels(), 1);
-        EXPECT_EQ (out.getNumSamples(), 3);
-        EXPECT_EQ (out.getSample (0, 1), 0.25f);
-        EXPECT_EQ (rate, 12345.0);
+        expectRefused (readFile (f), f);
     }
 }
 
@@ -190,13 +198,11 @@ TEST_F (AudioFileTest, ZeroFramesReadAsAnEmptyStereoBuffer)
     const auto f = file ("empty.wav");
     ASSERT_TRUE (trelka::writeWavFile (f, juce::AudioBuffer<float> (2, 0), 96000.0));
 
-    juce::AudioBuffer<float> back (1, 10);
-    double rate = 0.0;
-    juce::String error;
-    ASSERT_TRUE (trelka::readAudioFile (f, back, rate, error));
-    EXPECT_EQ (back.getNumChannels(), 2);
-    EXPECT_EQ (back.getNumSamples(), 0);
-    EXPECT_EQ (rate, 96000.0);
+    const auto back = readFile (f);
+    ASSERT_TRUE (back.ok) << back.error;
+    EXPECT_EQ (back.audio.getNumChannels(), 2);
+    EXPECT_EQ (back.audio.getNumSamples(), 0);
+    EXPECT_EQ (back.rate, 96000.0);
 }
 
 TEST_F (AudioFileTest, ShortFileOverLongLeavesOnlyTheShort)
@@ -210,12 +216,10 @@ TEST_F (AudioFileTest, ShortFileOverLongLeavesOnlyTheShort)
     EXPECT_LT (f.getSize(), longSize);
     EXPECT_LT (f.getSize(), 100 * 2 * 4 + 200); // the samples and a header, nothing older
 
-    juce::AudioBuffer<float> back;
-    double rate = 0.0;
-    juce::String error;
-    ASSERT_TRUE (trelka::readAudioFile (f, back, rate, error));
-    ASSERT_EQ (back.getNumSamples(), 100);
-    EXPECT_EQ (back.getSample (1, 99), shortAudio.getSample (1, 99));
+    const auto back = readFile (f);
+    ASSERT_TRUE (back.ok) << back.error;
+    ASSERT_EQ (back.audio.getNumSamples(), 100);
+    EXPECT_EQ (back.audio.getSample (1, 99), shortAudio.getSample (1, 99));
 }
 
 TEST_F (AudioFileTest, WritingMakesMissingFolders)
@@ -296,13 +300,7 @@ TEST_F (AudioFileTest, FramesBeyondThirtyTwoBitsAreRefused)
     const auto f = file ("huge.wav");
     const auto header = claimingHeader (false, 0xFFFFFFF0LL, 1, 8);
     ASSERT_TRUE (f.replaceWithData (header.getData(), header.getSize()));
-    juce::AudioBuffer<float> out (1, 1);
-    double rate = 1.0;
-    juce::String error;
-    EXPECT_FALSE (trelka::readAudioFile (f, out, rate, error));
-    EXPECT_EQ (error, expectedError (f));
-    EXPECT_EQ (out.getNumSamples(), 1);
-    EXPECT_EQ (rate, 1.0);
+    expectRefused (readFile (f), f);
 }
 
 long long addressSpaceInUse()
@@ -327,17 +325,9 @@ TEST_F (AudioFileTest, AFileTooLargeForMemoryIsRefused)
     limited.rlim_cur = (rlim_t) (addressSpaceInUse() + (1LL << 30));
     ASSERT_EQ (setrlimit (RLIMIT_AS, &limited), 0);
 
-    juce::AudioBuffer<float> out (1, 1);
-    double rate = 1.0;
-    juce::String error;
-    const bool read = trelka::readAudioFile (f, out, rate, error);
-
+    const auto read = readFile (f);
     setrlimit (RLIMIT_AS, &previous);
-
-    EXPECT_FALSE (read);
-    EXPECT_EQ (error, expectedError (f));
-    EXPECT_EQ (out.getNumSamples(), 1);
-    EXPECT_EQ (rate, 1.0);
+    expectRefused (read, f);
 }
 
 // Finds a program on the PATH, as the shell would.
@@ -387,27 +377,25 @@ TEST_F (AudioFileTest, OtherFormatsReadBackAtTheirRates)
         else
             writeWith (ogg, f, audio, c.rate, 16, ogg.getQualityOptions().size() - 1);
 
-        juce::AudioBuffer<float> back;
-        double rate = 0.0;
-        juce::String error;
-        ASSERT_TRUE (trelka::readAudioFile (f, back, rate, error)) << error;
-        EXPECT_EQ (rate, c.rate);
-        ASSERT_EQ (back.getNumChannels(), 2);
-        ASSERT_EQ (back.getNumSamples(), audio.getNumSamples());
+        const auto back = readFile (f);
+        ASSERT_TRUE (back.ok) << back.error;
+        EXPECT_EQ (back.rate, c.rate);
+        ASSERT_EQ (back.audio.getNumChannels(), 2);
+        ASSERT_EQ (back.audio.getNumSamples(), audio.getNumSamples());
 
         if (c.tolerance > 0.0)
         {
             double worst = 0.0;
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < audio.getNumSamples(); ++i)
-                    worst = std::max (worst, (double) std::abs (back.getSample (ch, i) - audio.getSample (ch, i)));
+                    worst = std::max (worst, (double) std::abs (back.audio.getSample (ch, i) - audio.getSample (ch, i)));
             EXPECT_LE (worst, c.tolerance);
         }
         else
         {
             // Lossy: the same sine within a fifth of a dB (the codec is not flat to less), little
             // else beside it.
-            const auto fit = fitSine (back.getReadPointer (0), 4800, 19200, 1000.0, c.rate);
+            const auto fit = fitSine (back.audio.getReadPointer (0), 4800, 19200, 1000.0, c.rate);
             EXPECT_NEAR (20.0 * std::log10 (fit.amplitude / 0.5), 0.0, 0.2);
             EXPECT_LT (fit.residualDb, -40.0);
         }
@@ -433,17 +421,15 @@ TEST_F (AudioFileTest, Mp3ReadsBackAtItsRate)
     ASSERT_EQ (encoder.getExitCode(), 0u);
     ASSERT_GT (mp3.getSize(), 0);
 
-    juce::AudioBuffer<float> back;
-    double rate = 0.0;
-    juce::String error;
-    ASSERT_TRUE (trelka::readAudioFile (mp3, back, rate, error)) << error;
-    EXPECT_EQ (rate, 44100.0);
-    ASSERT_EQ (back.getNumChannels(), 2);
+    const auto back = readFile (mp3);
+    ASSERT_TRUE (back.ok) << back.error;
+    EXPECT_EQ (back.rate, 44100.0);
+    ASSERT_EQ (back.audio.getNumChannels(), 2);
     // The encoder adds its own delay and padding; the sine itself must be there, at its level.
-    ASSERT_GE (back.getNumSamples(), 22050);
+    ASSERT_GE (back.audio.getNumSamples(), 22050);
     for (int ch = 0; ch < 2; ++ch)
     {
-        const auto fit = fitSine (back.getReadPointer (ch), 4410, 8820, 1000.0, 44100.0);
+        const auto fit = fitSine (back.audio.getReadPointer (ch), 4410, 8820, 1000.0, 44100.0);
         EXPECT_NEAR (20.0 * std::log10 (fit.amplitude / 0.5), 0.0, 0.2);
         EXPECT_LT (fit.residualDb, -30.0);
     }
