@@ -96,6 +96,10 @@ std::vector<double> smoothFractionalOctave (const std::vector<double>& power, do
     const auto count = (long) power.size();
     const auto r = std::pow (2.0, 0.5 / fraction);
 
+    // Nothing but DC and one more bin: nothing to interpolate between.
+    if (count < 3)
+        return std::vector<double> (frequencies.size(), 0.0);
+
     std::vector<double> smoothed;
     smoothed.reserve (frequencies.size());
     for (auto f : frequencies)
@@ -131,7 +135,9 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
     result.loudnessIn = measureLoudness (dry, sampleRate);
     result.loudnessOut = measureLoudness (processed, sampleRate);
 
-    size_t m = 1;
+    // At least four samples, so that frames move on by a hop and have bins beside DC even at
+    // absurdly low rates.
+    size_t m = 4;
     while (m < (size_t) (0.0427 * sampleRate))
         m *= 2;
     const auto hop = (int) m / 2;

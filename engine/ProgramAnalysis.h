@@ -37,7 +37,7 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
 
 // The power spectrum (one value per bin of an fftSize-point transform) smoothed over 1/fraction
 // of an octave around each frequency; narrower than three bins it is interpolated instead. Bin 0
-// never counts.
+// never counts; a spectrum of fewer than three bins gives zeros.
 std::vector<double> smoothFractionalOctave (const std::vector<double>& power, double sampleRate, int fftSize,
                                             const std::vector<double>& frequencies, double fraction);
 } // namespace trelka

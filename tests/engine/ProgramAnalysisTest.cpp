@@ -253,6 +253,18 @@ TEST (ProgramAnalysis, NoLowBandMakesASibilantFrame)
     EXPECT_EQ (a.bands.size(), 2u);
 }
 
+TEST (ProgramAnalysis, AbsurdlyLowRatesStillMoveOn)
+{
+    // At 20 Hz a frame would be under one sample; four-sample frames every two samples instead,
+    // all silent (nothing lies between 20 Hz and Nyquist).
+    juce::AudioBuffer<float> audio (2, 100);
+    audio.clear();
+    const auto a = trelka::analyseProgram (audio, audio, 20.0);
+    EXPECT_EQ (a.framesSilent, 49);
+    EXPECT_EQ (a.spectrogramIn.size(), 49u);
+    EXPECT_EQ (a.spectrogramIn[0].size(), 3u);
+}
+
 TEST (ProgramAnalysis, ShorterThanAFrame)
 {
     // Under 4096 frames at 48 kHz: the loudness values and the grid, nothing framed.
@@ -321,5 +333,8 @@ TEST (ProgramAnalysis, SmoothingInterpolatesOrAverages)
     EXPECT_NEAR (smoothed[3], (lo + hi) / 2.0, 1e-9);
     EXPECT_NEAR (smoothed[4], (std::floor (2047.9 / r) + 2048.0) / 2.0, 1e-9); // the top is the last bin
     EXPECT_NEAR (smoothed[5], 2048.0, 1e-9); // above Nyquist: the last bin, nothing beyond it
+
+    // Two bins leave nothing beside DC to smooth.
+    EXPECT_EQ (trelka::smoothFractionalOctave ({ 5.0, 7.0 }, 4.0, 2, { 1.0 }, 12.0), std::vector<double> { 0.0 });
 }
 } // namespace
