@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/Twin.h"
 #include "processor/DelayRing.h"
 #include "processor/HostedSlot.h"
 #include "processor/SettingsHolder.h"
@@ -15,7 +16,9 @@ namespace trelka::plugin
 {
 // The bench itself: the processor JUCE's standalone wrapper (or a host) runs. It owns the
 // parameter trees and, as they are joined to it, the slots and the measurement workers.
-class TrelkaProcessor final : public juce::AudioProcessor, public juce::AsyncUpdater
+class TrelkaProcessor final : public juce::AudioProcessor,
+                              public juce::AsyncUpdater,
+                              private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TrelkaProcessor();
@@ -57,6 +60,10 @@ public:
     // Prepares both slots at the processor's rate and block size. Message thread.
     void prepareSlots();
 
+    // Reads the measurement settings and hands them to both twins. Any thread that changes a
+    // setting (the message thread, or the host's thread while a state is restored).
+    void applySettings();
+
     static constexpr int loadHistorySize = 1024;
 
     std::atomic<int> editorSizeIndex { 1 };
@@ -71,6 +78,7 @@ public:
     SettingsHolder settingsHolder;
     juce::AudioPluginFormatManager formatManager;
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
+    std::array<std::unique_ptr<Twin>, 2> twins;       // following A, B
 
     // Written by the audio thread only; read by the message thread without a lock.
     std::array<float, loadHistorySize> loadHistory {};
@@ -93,6 +101,7 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
     int listenTarget() const;
     float outputLevel() const;
     void runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
