@@ -2,6 +2,7 @@
 
 #include "engine/IdentityDevice.h"
 #include "tests/engine/ShapingDevices.h"
+#include "tests/engine/TestDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,17 @@ TEST (Scope, LastPeriodsOfEachLevel)
         EXPECT_EQ (s.scopeIn[96 + j], s.inputs[2][j]);
         EXPECT_EQ (s.scopeOut[96 + j], s.outputs[2][j]);
     }
+}
+
+TEST (Scope, ReportedLatencyIsRemoved)
+{
+    // A device 37 samples late that says so shows the same waveform going out as coming in.
+    trelka::test::DelayDevice late (fs, 37, 37);
+    const auto s = trelka::measureScope (late, 997.0, { -6.0, -3.0 }, 1);
+    ASSERT_EQ (s.outputs.size(), 2u);
+    EXPECT_EQ (s.outputs[0], s.inputs[0]);
+    EXPECT_EQ (s.outputs[1], s.inputs[1]);
+    EXPECT_EQ (s.scopeOut, s.scopeIn);
 }
 
 TEST (Scope, ShortPeriodsAndNoLevels)
