@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/SineAnalysis.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,14 +18,9 @@ struct ImdSettings
     double analysisSeconds = 1.3; // rounded up to a power of two of samples
 };
 
-// One distortion product: the fields of a sine analysis' Harmonic.
-struct ImdProduct
-{
-    int order = 0;
-    double hz = 0.0;
-    double relativeDb = -300.0; // against the reference amplitude
-    double levelDb = -300.0;
-};
+// One distortion product, with a harmonic's fields: its order, frequency, level against the
+// reference amplitude and own level.
+using ImdProduct = Harmonic;
 
 struct Intermodulation
 {

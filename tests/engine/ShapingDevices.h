@@ -9,18 +9,28 @@
 
 namespace trelka::test
 {
-// A memoryless stereo device: output sample i of channel c is shape(x, i, c) of input sample x.
-// The function sees the sample index so that it can add tones of its own.
-class ShaperDevice : public Device
+// What the devices here have in common: their rate, blocks of 512, no latency.
+class FixedRateDevice : public Device
 {
 public:
-    using Shape = std::function<double (double x, int index, int channel)>;
-
-    ShaperDevice (double rateToUse, Shape shapeToUse) : rate (rateToUse), shape (std::move (shapeToUse)) {}
+    explicit FixedRateDevice (double rateToUse) : rate (rateToUse) {}
 
     double sampleRate() const override { return rate; }
     int blockSize() const override { return 512; }
     int latencySamples() const override { return 0; }
+
+private:
+    double rate;
+};
+
+// A memoryless stereo device: output sample i of channel c is shape(x, i, c) of input sample x.
+// The function sees the sample index so that it can add tones of its own.
+class ShaperDevice : public FixedRateDevice
+{
+public:
+    using Shape = std::function<double (double x, int index, int channel)>;
+
+    ShaperDevice (double rateToUse, Shape shapeToUse) : FixedRateDevice (rateToUse), shape (std::move (shapeToUse)) {}
 
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
     {
@@ -39,7 +49,6 @@ public:
     }
 
 private:
-    double rate;
     Shape shape;
 };
 
@@ -48,12 +57,12 @@ private:
 // quarter period of a new level has passed, when the period is a whole multiple of 4 samples); its
 // gain in dB follows the static target as a one-pole filter with the attack time constant while
 // falling and the release time constant while rising.
-class CompressorDevice : public Device
+class CompressorDevice : public FixedRateDevice
 {
 public:
     CompressorDevice (double rateToUse, double sineHz, double thresholdDbToUse, double ratioToUse,
                       double attackSeconds, double releaseSeconds)
-        : rate (rateToUse),
+        : FixedRateDevice (rateToUse),
           quarter (std::max (1, static_cast<int> (std::lround (rateToUse / sineHz / 4.0)))),
           thresholdDb (thresholdDbToUse),
           ratio (ratioToUse),
@@ -61,10 +70,6 @@ public:
           release (1.0 - std::exp (-1.0 / (releaseSeconds * rateToUse)))
     {
     }
-
-    double sampleRate() const override { return rate; }
-    int blockSize() const override { return 512; }
-    int latencySamples() const override { return 0; }
 
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
     {
@@ -89,7 +94,6 @@ public:
     }
 
 private:
-    double rate;
     int quarter;
     double thresholdDb, ratio, attack, release;
 };
