@@ -15,13 +15,18 @@ function(trelka_link_program)
     target_link_libraries(CorvaneTrelka_Standalone PRIVATE ${libraries})
 endfunction()
 
-# One GoogleTest executable; its main makes the test thread JUCE's message thread.
+# One GoogleTest executable; its main makes the test thread JUCE's message thread. SERIAL keeps
+# its tests from running beside others (they share the display or the audio server).
 function(trelka_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:trelka_test_main>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} trelka_juce_api GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+    set(properties)
+    if(ARG_SERIAL)
+        set(properties PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${properties})
 endfunction()
 
 # A subsystem folder's library: every .cpp file in the folder. LIBRARIES names the other

@@ -117,13 +117,13 @@ void RealFft::forward (const double* input, size_t count, std::complex<double>* 
 
     half.transform (z.data(), false);
 
-    const std::complex<double> twoI (0.0, 2.0);
+    const std::complex<double> overTwoI (0.0, -0.5); // 1/(2i), multiplied rather than divided by
     for (size_t k = 0; k <= m; ++k)
     {
         const auto a = z[k % m];
         const auto b = std::conj (z[(m - k) % m]);
         const auto even = (a + b) * 0.5;
-        const auto odd = (a - b) / twoI;
+        const auto odd = (a - b) * overTwoI;
         output[k] = even + postTwiddles[k] * odd;
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace trelka
 {
 // The engine's levels: 0 dB is a sine of peak 1.0. Nothing reads below −300 dB; zero, negative
@@ -7,8 +10,14 @@ namespace trelka
 inline constexpr double noLevelDb = -300.0;
 
 // 20·log10 of an amplitude (ratio), at least −300.
-double amplitudeToDb (double amplitude);
+inline double amplitudeToDb (double ratio)
+{
+    return ratio > 0.0 ? std::max (noLevelDb, 20.0 * std::log10 (ratio)) : noLevelDb;
+}
 
 // 10·log10 of a power (ratio), at least −300.
-double powerToDb (double power);
+inline double powerToDb (double ratio)
+{
+    return ratio > 0.0 ? std::max (noLevelDb, 10.0 * std::log10 (ratio)) : noLevelDb;
+}
 } // namespace trelka

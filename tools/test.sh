@@ -18,6 +18,7 @@ DISPLAY=$display openbox >/dev/null 2>&1 & pids+=($!)
 
 export JACK_DEFAULT_SERVER="trelka-test-$$"
 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 & pids+=($!)
+jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >/dev/null
 export DISPLAY=$display
 
 cd build
