@@ -1,6 +1,7 @@
 #include "engine/Aliasing.h"
 
 #include "engine/Fft.h"
+#include "engine/PowerOfTwo.h"
 #include "engine/SignalHelpers.h"
 #include "engine/SineAnalysis.h"
 #include "engine/StimulusRender.h"
@@ -13,14 +14,6 @@ namespace trelka
 {
 namespace
 {
-int nextPowerOfTwo (int atLeast)
-{
-    int n = 1;
-    while (n < atLeast)
-        n *= 2;
-    return n;
-}
-
 void addSpectrogram (Aliasing& result, Device& device, const AliasingSettings& settings, int channel)
 {
     const auto fs = device.sampleRate();
@@ -35,7 +28,7 @@ void addSpectrogram (Aliasing& result, Device& device, const AliasingSettings& s
     const auto output = channelSlice (renderStimulus (device, stimulus), channel, 0, total);
 
     // About 85 ms per frame: fine enough in time for the sweep, in frequency for the images.
-    const auto m = nextPowerOfTwo (static_cast<int> (0.085 * fs));
+    const auto m = powerOfTwoAtLeast (static_cast<int> (0.085 * fs));
     const auto hop = m / std::max (1, settings.overlap);
 
     // Periodic 4-term Blackman-Harris: side lobes near −92 dB keep the sweep from hiding its images.
@@ -90,7 +83,7 @@ Aliasing measureAliasing (Device& device, const AliasingSettings& settings, int 
         sine.freqHz = f;
         sine.levelDb = settings.levelDb;
         sine.settleSeconds = settings.settleSeconds;
-        sine.fftSize = settings.fftSize >= 1 ? settings.fftSize : nextPowerOfTwo (static_cast<int> (0.65 * fs));
+        sine.fftSize = settings.fftSize >= 1 ? settings.fftSize : powerOfTwoAtLeast (static_cast<int> (0.65 * fs));
         sine.maxHarmonic = 400;
         sine.kaiserBeta = 20.0;
         const auto analysis = measureSine (device, sine, channel);

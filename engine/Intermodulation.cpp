@@ -1,6 +1,7 @@
 #include "engine/Intermodulation.h"
 
 #include "engine/Levels.h"
+#include "engine/PowerOfTwo.h"
 #include "engine/Spectrum.h"
 #include "engine/StimulusRender.h"
 
@@ -78,10 +79,7 @@ Intermodulation measureIntermodulation (Device& device, const ImdSettings& setti
     const auto a2 = (kind == Kind::smpte ? 0.2 : 0.5) * amplitude;
 
     const auto settle = static_cast<int> (fs * settings.settleSeconds);
-    const auto wanted = static_cast<int> (fs * settings.analysisSeconds);
-    int n = 1;
-    while (n < wanted)
-        n *= 2;
+    const auto n = powerOfTwoAtLeast (static_cast<int> (fs * settings.analysisSeconds));
 
     const auto fade = 0.01 * fs;
     std::vector<double> stimulus ((size_t) (settle + n));

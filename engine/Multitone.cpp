@@ -2,6 +2,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Levels.h"
+#include "engine/PowerOfTwo.h"
 #include "engine/Spectrum.h"
 #include "engine/StimulusRender.h"
 
@@ -17,9 +18,7 @@ namespace trelka
 Multitone makeMultitone (double sampleRate, int fftSize, int tones, double levelDb)
 {
     Multitone multitone;
-    int n = 1;
-    while (n < std::max (1024, fftSize))
-        n *= 2;
+    const auto n = powerOfTwoAtLeast (std::max (1024, fftSize));
     const auto binHz = sampleRate / n;
     const auto top = std::min (0.45 * sampleRate, 20000.0);
     const auto ratio = top / 20.0;
