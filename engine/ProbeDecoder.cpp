@@ -67,6 +67,7 @@ std::vector<double> correlateWithChirp (const juce::AudioBuffer<float>& capture,
 {
     const auto N = static_cast<size_t> (capture.getNumSamples());
     const auto n = chirp.size();
+    // In size_t, not powerOfTwoAtLeast: a capture of hours passes the int range of block lengths.
     size_t M = 1;
     while (M < N + n)
         M *= 2;
@@ -98,6 +99,21 @@ int largestIn (const std::vector<double>& values, int first, int last)
         if (std::abs (values[(size_t) j]) > std::abs (values[(size_t) best]))
             best = j;
     return best;
+}
+
+// The correlation at one lag against the chirp's own energy: about 1 for a capture at unity gain.
+double chirpMatchAt (const juce::AudioBuffer<float>& capture, const std::vector<double>& chirp, int lag)
+{
+    const auto* samples = capture.getReadPointer (0);
+    const auto available = capture.getNumSamples() - lag;
+    double product = 0.0, energy = 0.0;
+    for (size_t k = 0; k < chirp.size(); ++k)
+    {
+        energy += chirp[k] * chirp[k];
+        if ((long long) k < available)
+            product += chirp[k] * samples[lag + (int) k];
+    }
+    return energy > 0.0 ? std::abs (product) / energy : 0.0;
 }
 
 // The capture over the sequence's length, sync chirp at syncStart, stretched by 1 + drift about
@@ -179,16 +195,7 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
         const auto hasSecond = first <= last;
         const auto J = hasSecond ? largestIn (q, first, last) : 0;
 
-        double product = 0.0, energy = 0.0;
-        const auto* samples = capture.getReadPointer (0);
-        for (int k = 0; k < n; ++k)
-        {
-            const auto value = sequence.chirp[(size_t) k];
-            energy += value * value;
-            if (I + k < N)
-                product += value * samples[I + k];
-        }
-        result.chirpMatch = energy > 0.0 ? std::abs (product) / energy : 0.0;
+        result.chirpMatch = chirpMatchAt (capture, sequence.chirp, I);
 
         if (! hasSecond || result.chirpMatch < 0.01 || std::abs (q[(size_t) J]) < 0.3 * std::abs (q[(size_t) I]))
         {
@@ -204,31 +211,23 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
 
         const auto aligned = alignCapture (sequence, capture, result.startSample, drift);
         ReplayDevice replay (sequence, aligned);
-        try
-        {
-            runProbeMeasurements (replay, result);
-            result.found = true;
-        }
-        catch (const std::bad_alloc&)
-        {
-            throw;
-        }
-        catch (const std::exception& e)
-        {
-            result.message = e.what();
-        }
+        runProbeMeasurements (replay, result);
+        result.found = true;
     }
+    // A capture of minutes needs an FFT larger than itself: running out of memory is a capture
+    // we cannot search, not a failure of the program.
     catch (const std::bad_alloc&)
     {
-        // A capture of minutes needs an FFT larger than itself; running out of memory is a
-        // capture we cannot search, not a failure of the program.
-        result.found = false;
         result.message = memoryText;
     }
     catch (const std::length_error&)
     {
-        result.found = false;
         result.message = memoryText;
+    }
+    // A part that does not match, or any analyser's failure: the fields filled so far stay.
+    catch (const std::exception& e)
+    {
+        result.message = e.what();
     }
     return result;
 }
