@@ -1,8 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
-
 namespace trelka
 {
 // The engine's levels: 0 dB is a sine of peak 1.0. Nothing reads below −300 dB; zero, negative
@@ -10,14 +7,8 @@ namespace trelka
 inline constexpr double noLevelDb = -300.0;
 
 // 20·log10 of an amplitude (ratio), at least −300.
-inline double amplitudeToDb (double ratio)
-{
-    return ratio > 0.0 ? std::max (noLevelDb, 20.0 * std::log10 (ratio)) : noLevelDb;
-}
+double amplitudeToDb (double amplitude);
 
 // 10·log10 of a power (ratio), at least −300.
-inline double powerToDb (double ratio)
-{
-    return ratio > 0.0 ? std::max (noLevelDb, 10.0 * std::log10 (ratio)) : noLevelDb;
-}
+double powerToDb (double power);
 } // namespace trelka

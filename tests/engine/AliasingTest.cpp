@@ -90,14 +90,14 @@ TEST (Aliasing, ClippingFoldsImagesBackWhileAPolynomialDoesNot)
     settings.sweep = false;
     settings.frequencies = { 7001.0 };
 
-    trelka::test::ShaperDevice clipper (fs, [] (double x) { return std::clamp (x, -0.5, 0.5); });
+    trelka::test::ShaperDevice clipper (fs, [] (double x, int, int) { return std::clamp (x, -0.5, 0.5); });
     const auto clipped = trelka::measureAliasing (clipper, settings, 0);
     ASSERT_EQ (clipped.lineHz, std::vector<double> { 7001.0 });
     EXPECT_GT (clipped.lineWorstDb[0], -70.0);
     EXPECT_NEAR (clipped.lineWorstHz[0], 12995.0, 2.0 * fs / 32768.0);
     EXPECT_GE (clipped.lineTotalDb[0], clipped.lineWorstDb[0]);
 
-    trelka::test::ShaperDevice cubic (fs, [] (double x) { return x + 0.1 * x * x + 0.05 * x * x * x; });
+    trelka::test::ShaperDevice cubic (fs, [] (double x, int, int) { return x + 0.1 * x * x + 0.05 * x * x * x; });
     const auto clean = trelka::measureAliasing (cubic, settings, 0);
     EXPECT_LT (clean.lineWorstDb[0], -110.0);
     EXPECT_LT (clean.lineTotalDb[0], -110.0);

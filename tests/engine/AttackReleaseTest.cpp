@@ -55,7 +55,7 @@ TEST (AttackRelease, KnownTimeConstantsAreMeasured)
 TEST (AttackRelease, SilentOutputAndSilentInput)
 {
     // A silent output reads the floor; with the input silent too, the gains cannot be measured.
-    trelka::test::ShaperDevice silent (fs, [] (double) { return 0.0; });
+    trelka::test::ShaperDevice silent (fs, [] (double, int, int) { return 0.0; });
     const auto muted = trelka::measureAttackRelease (silent, 1000.0, -30.0, -10.0, 0.5, 1.0, 0);
     EXPECT_EQ (muted.envelopeDb.front(), -200.0);
     EXPECT_EQ (muted.lowGainDb, -200.0);

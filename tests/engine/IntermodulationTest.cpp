@@ -87,7 +87,7 @@ TEST (Intermodulation, SmpteSidebandsOfASquareLaw)
 {
     // y = x + 0.01x² with a1·sin θ1 + a2·sin θ2: the sidebands f2 ± f1 have amplitude 0.01·a1·a2,
     // against the reference a2 that is 0.01·a1 each, √2 times that in all.
-    trelka::test::ShaperDevice device (fs, [] (double x) { return x + 0.01 * x * x; });
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int) { return x + 0.01 * x * x; });
     const auto result = trelka::measureIntermodulation (device, settingsFor ("smpte"), 0);
     const auto a1 = 0.8 * std::pow (10.0, -6.0 / 20.0);
     ASSERT_EQ (result.products.size(), 6u);
@@ -114,7 +114,7 @@ TEST (Intermodulation, DfdAtTheLowestCentreCountsItsLineOnce)
     // 160 and 240 Hz of amplitude a = A/2 each through y = x + 0.01x²: the 80 Hz line is
     // 0.01·a² (once, though two products fall on it) and 320 Hz holds the second harmonic of
     // 160 Hz, 0.01·a²/2. The reference is the two tones' sum, A.
-    trelka::test::ShaperDevice device (fs, [] (double x) { return x + 0.01 * x * x; });
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int) { return x + 0.01 * x * x; });
     const auto result = trelka::measureIntermodulation (device, settingsFor ("dfd", 100.0), 0);
     const auto bigA = std::pow (10.0, -6.0 / 20.0);
     const auto a = bigA / 2.0;
@@ -138,7 +138,7 @@ TEST (Intermodulation, IdentityAndSilence)
         EXPECT_LT (clean.imdPercent, 1.0e-3) << kind;
     }
 
-    trelka::test::ShaperDevice silent (fs, [] (double) { return 0.0; });
+    trelka::test::ShaperDevice silent (fs, [] (double, int, int) { return 0.0; });
     const auto none = trelka::measureIntermodulation (silent, quick (settingsFor ("ccif")), 0);
     ASSERT_EQ (none.products.size(), 3u);
     for (const auto& p : none.products)

@@ -101,7 +101,7 @@ TEST (Multitone, ToneBetweenTheTonesIsMeasured)
     // power (peak amplitudes squared) is twice the mean square of the period.
     const auto m = trelka::makeMultitone (fs, 16384, 31, -12.0);
     const double b = 1.0e-3, hz = 1000.0 * fs / 16384.0;
-    trelka::test::IndexedShaperDevice device (fs, [b, hz] (double x, int i, int) { return x + trelka::test::toneAt (b, hz, fs, i); });
+    trelka::test::ShaperDevice device (fs, [b, hz] (double x, int i, int) { return x + trelka::test::toneAt (b, hz, fs, i); });
     const auto r = trelka::measureMultitone (device, m, 0.1, 0);
 
     double sum = 0.0;
@@ -123,7 +123,7 @@ TEST (Multitone, PeriodsPlayedBeforeTheAnalysedOne)
     for (const auto& c : { Case { 16384, 0.1, 2 }, Case { 65536, 0.5, 2 }, Case { 16384, 0.5, 3 } })
     {
         int rendered = 0;
-        trelka::test::IndexedShaperDevice device (fs, [&rendered] (double x, int i, int)
+        trelka::test::ShaperDevice device (fs, [&rendered] (double x, int i, int)
                                            { rendered = std::max (rendered, i + 1); return x; });
         const auto m = trelka::makeMultitone (fs, c.fftSize, 31, -12.0);
         const auto r = trelka::measureMultitone (device, m, c.settle, 0);
@@ -135,7 +135,7 @@ TEST (Multitone, PeriodsPlayedBeforeTheAnalysedOne)
 TEST (Multitone, SilenceReadsNoTones)
 {
     const auto m = trelka::makeMultitone (fs, 16384, 31, -12.0);
-    trelka::test::ShaperDevice silent (fs, [] (double) { return 0.0; });
+    trelka::test::ShaperDevice silent (fs, [] (double, int, int) { return 0.0; });
     const auto r = trelka::measureMultitone (silent, m, 0.1, 0);
     ASSERT_EQ (r.toneDb.size(), 31u);
     for (auto level : r.toneDb)

@@ -2,7 +2,7 @@
 
 #include "engine/SineAnalysis.h"
 #include "tests/engine/ProbeTestSequence.h"
-#include "tests/engine/TestDevices.h"
+#include "tests/engine/ShapingDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +231,7 @@ TEST (ProbeDecoder, MeasuresWhatTheCaptureWentThrough)
     const auto r = trelka::decodeProbeCapture (s, shaped);
     ASSERT_TRUE (r.found) << r.message;
 
-    trelka::test::ShaperDevice device (48000.0, shape);
+    trelka::test::ShaperDevice device (48000.0, [&shape] (double x, int, int) { return shape (x); });
     trelka::SineSettings settings;
     settings.freqHz = 997.0;
     settings.levelDb = -12.0;

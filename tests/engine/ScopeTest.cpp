@@ -17,7 +17,7 @@ TEST (Scope, LastPeriodsOfEachLevel)
 {
     // 997 Hz: P = round(48.14) = 48 samples; each level plays 4 · 48 + 14400 = 14592 samples.
     const auto gain = 0.5;
-    trelka::test::ShaperDevice half (fs, [gain] (double x) { return gain * x; });
+    trelka::test::ShaperDevice half (fs, [gain] (double x, int, int) { return gain * x; });
     const std::vector<double> levels { -40.0, -20.0, -6.0, 0.0 };
     const auto s = trelka::measureScope (half, 997.0, levels, 0);
     EXPECT_EQ (s.freqHz, 997.0);

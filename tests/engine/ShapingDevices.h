@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/Device.h"
-#include "tests/engine/TestDevices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +23,15 @@ private:
     double rate;
 };
 
-// A stereo device whose output sample i of channel c is shape(x, i, c) of input sample x (0 in the
-// tail): unlike ShaperDevice it can add tones of its own, treat the channels differently and see
-// how long a render is.
-class IndexedShaperDevice : public FixedRateDevice
+// A memoryless stereo device: output sample i of channel c is shape(x, i, c) of input sample x (0 in
+// the tail). The function sees the sample index and the channel so that it can add tones of its
+// own, treat the channels differently or see how long a render is.
+class ShaperDevice : public FixedRateDevice
 {
 public:
     using Shape = std::function<double (double x, int index, int channel)>;
 
-    IndexedShaperDevice (double rateToUse, Shape shapeToUse) : FixedRateDevice (rateToUse), shape (std::move (shapeToUse)) {}
+    ShaperDevice (double rateToUse, Shape shapeToUse) : FixedRateDevice (rateToUse), shape (std::move (shapeToUse)) {}
 
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
     {

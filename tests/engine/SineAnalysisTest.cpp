@@ -80,7 +80,7 @@ TEST (SineAnalysis, PolynomialHarmonicsMatchTheirClosedForm)
 {
     // y = x + 0.1x² + 0.05x³ of x = a·sin: H2 = 0.1·a²/2, H3 = 0.05·a³/4, fundamental a + 0.05·3a³/4.
     const double a = 0.5;
-    trelka::test::ShaperDevice device (fs, [] (double x) { return x + 0.1 * x * x + 0.05 * x * x * x; });
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int) { return x + 0.1 * x * x + 0.05 * x * x * x; });
     const auto result = trelka::measureSine (device, settings (997.0, db (a)), 0);
 
     const auto fundamental = a + 0.0375 * a * a * a;
@@ -103,7 +103,7 @@ TEST (SineAnalysis, PolynomialHarmonicsMatchTheirClosedForm)
 TEST (SineAnalysis, FindsASmallToneBesideTheSineAsTheWorstSpur)
 {
     const double tone = 1.0e-5; // −100 dBFS
-    trelka::test::IndexedShaperDevice device (fs, [tone] (double x, int i, int)
+    trelka::test::ShaperDevice device (fs, [tone] (double x, int i, int)
                                        { return x + trelka::test::toneAt (tone, 3333.0, fs, i); });
     const auto result = trelka::measureSine (device, settings (1000.0, -6.0), 0);
 
@@ -118,7 +118,7 @@ TEST (SineAnalysis, FindsASmallToneBesideTheSineAsTheWorstSpur)
 
 TEST (SineAnalysis, SilenceReadsNoLevelNeverNaN)
 {
-    trelka::test::ShaperDevice silent (fs, [] (double) { return 0.0; });
+    trelka::test::ShaperDevice silent (fs, [] (double, int, int) { return 0.0; });
     auto s = settings (1000.0, -12.0);
     s.fftSize = 4096;
     s.settleSeconds = 0.01;
@@ -160,7 +160,7 @@ TEST (SineAnalysis, LowSineHarmonicIsMeasuredInAGrownBlock)
 {
     // x + 0.1x² at 20 Hz, asked for 16384 samples: the block grows until H2 (0.1·a²/2) is resolved.
     const double a = 0.5;
-    trelka::test::ShaperDevice device (fs, [] (double x) { return x + 0.1 * x * x; });
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int) { return x + 0.1 * x * x; });
     auto s = settings (20.0, db (a));
     s.fftSize = 16384;
     s.settleSeconds = 0.1;
@@ -200,7 +200,7 @@ TEST (SineAnalysis, HarmonicSearchLimits)
 TEST (SineAnalysis, ReadsTheChosenChannelClamped)
 {
     // The right channel is silent.
-    trelka::test::IndexedShaperDevice device (fs, [] (double x, int, int channel) { return channel == 0 ? x : 0.0; });
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int channel) { return channel == 0 ? x : 0.0; });
     auto s = settings (1000.0, -12.0);
     s.fftSize = 4096;
     s.settleSeconds = 0.01;

@@ -41,7 +41,7 @@ TEST (StaticCurve, StepsAndStimulusLength)
     // 997 Hz at 48 kHz: 199 periods in 0.2 s make W = round(199 · 48000 / 997) = 9581 samples;
     // with 0.3 s settle a step lasts 23981 samples, after a lead-in of 4800.
     int rendered = 0;
-    trelka::test::IndexedShaperDevice device (fs, [&rendered] (double x, int i, int)
+    trelka::test::ShaperDevice device (fs, [&rendered] (double x, int i, int)
                                        { rendered = std::max (rendered, i + 1); return x; });
     const auto curve = trelka::measureStaticCurve (device, 997.0, -60.0, 0.0, 1.0, 0.3, 0);
     ASSERT_EQ (curve.inputDb.size(), 61u);
@@ -61,7 +61,7 @@ TEST (StaticCurve, StepsAndStimulusLength)
 TEST (StaticCurve, FixedGainReadsAtEveryStep)
 {
     const auto gain = std::pow (10.0, -6.0 / 20.0);
-    trelka::test::ShaperDevice device (fs, [gain] (double x) { return gain * x; });
+    trelka::test::ShaperDevice device (fs, [gain] (double x, int, int) { return gain * x; });
     const auto curve = trelka::measureStaticCurve (device, 997.0, -60.0, 0.0, 1.0, 0.05, 0);
     ASSERT_EQ (curve.gainDb.size(), 61u);
     for (size_t i = 0; i < curve.gainDb.size(); ++i)

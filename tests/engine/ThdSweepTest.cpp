@@ -57,7 +57,7 @@ TEST (ThdSweep, FrequenciesAreOffsetAndSkippedAtTheLimit)
 TEST (ThdSweep, ThirdHarmonicAgainstLevelFollowsTheCubic)
 {
     // y = x + 0.05x³ of a·sin: H3 = 0.05·a³/4 against a fundamental a + 0.0375·a³.
-    trelka::test::ShaperDevice device (fs, [] (double x) { return x + 0.05 * x * x * x; });
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int) { return x + 0.05 * x * x * x; });
     const std::vector<double> levels { -40.0, -20.0, -6.0, 0.0 };
     const auto sweep = trelka::measureThdAgainstLevel (device, 997.0, levels, 0);
     ASSERT_EQ (sweep.x, levels);
@@ -79,7 +79,7 @@ TEST (ThdSweep, BlockLengthFollowsTheFrequency)
     // The device records how long each render is: settle 0.25 s (12000 samples) plus the block.
     std::vector<int> lengths;
     int longest = 0;
-    trelka::test::IndexedShaperDevice device (fs, [&longest] (double x, int i, int)
+    trelka::test::ShaperDevice device (fs, [&longest] (double x, int i, int)
                                        { longest = std::max (longest, i + 1); return x; });
     auto measure = [&] (auto&& run) { longest = 0; run(); lengths.push_back (longest); };
 
