@@ -190,6 +190,62 @@ TEST_F (TwinBench, GainReferenceGivesAQuickResultThenOneRefinedThenNothing)
     EXPECT_TRUE (staysQuiet (refined->id, 2000));
 }
 
+TEST_F (TwinBench, EveryKindPublishesItsMeasurementWithoutAnError)
+{
+    using Result = Twin::Result;
+    struct Case
+    {
+        int kind;
+        std::function<bool (const Result&)> filled;
+    };
+
+    // Quick jobs on a wire (the gain reference at 0 dB).
+    const Case cases[] = {
+        { 0, [] (const Result& r) { return ! r.response.freq.empty() && r.response.harmonics == 1; } },
+        { 1, [] (const Result& r) { return ! r.response.freq.empty() && r.response.harmonics == 5; } },
+        { 2, [] (const Result& r) { return std::abs (r.sine.fundamentalDb - -18.0) < 0.1; } },
+        { 3, [] (const Result& r) { return r.thd.x.size() == 11 && r.thd.x.front() == -60.0 && r.thd.x.back() == 0.0; } },
+        { 4, [] (const Result& r) { return r.thd.x.size() == 10 && std::abs (r.thd.x.front() - 31.5) < 0.1; } },
+        { 5, [] (const Result& r) { return r.levelsDb == std::vector<double> { -40, -20, -10, 0 } && r.levelResponses.size() == 4; } },
+        { 6, [] (const Result& r) { return r.staticCurve.inputDb.size() == 11 && r.staticCurve.freqHz == 997.0; } },
+        { 7, [] (const Result& r) { return r.attackRelease.freqHz == 997.0 && r.attackRelease.highDb == -10.0; } },
+        { 8, [] (const Result& r) { return r.scope.levelsDb == std::vector<double> { -24, -12, -6, 0 }; } },
+        { 9, [] (const Result& r) { return ! r.decay.timeMs.empty() && r.response.decayResponse.empty() && ! r.response.freq.empty(); } },
+        { 10, [] (const Result& r) { return ! r.noise.spectrumHz.empty(); } },
+        { 11, [] (const Result& r) { return ! r.aliasing.frames.empty() && r.aliasing.seconds > 0.0; } },
+        { 12, [] (const Result& r) { return r.aliasing.lineHz.size() == 6 && r.aliasing.frames.empty(); } },
+        { 13, [] (const Result& r) { return r.imd.kind.equalsIgnoreCase ("smpte") && ! r.imd.displayHz.empty(); } },
+        { 14, [] (const Result& r) { return r.imd.kind.equalsIgnoreCase ("ccif") && ! r.imd.displayHz.empty(); } },
+        { 15, [] (const Result& r) { return r.imd.kind.equalsIgnoreCase ("dfd") && ! r.imd.displayHz.empty(); } },
+        { 16, [] (const Result& r) { return r.multitone.toneCount == 31 && r.multitone.fftSize == 16384; } },
+    };
+
+    load ("builtin:gain:0", "Reference");
+    ASSERT_TRUE (open (twin)) << error; // its first job measures kind 0
+    auto lastId = 0;
+
+    for (const auto& c : cases)
+    {
+        auto settings = Twin::Settings {};
+        settings.kind = c.kind;
+        twin.setSettings (settings);
+
+        auto result = nextResult (lastId, 20000);
+        while (result != nullptr && result->kind != c.kind)
+            result = nextResult (result->id, 20000);
+        ASSERT_NE (result, nullptr) << "kind " << c.kind;
+        lastId = result->id;
+
+        EXPECT_FALSE (result->refined) << "kind " << c.kind;
+        EXPECT_TRUE (c.filled (*result)) << "kind " << c.kind;
+        if (c.kind != 17)
+        {
+            EXPECT_EQ (result->message, "") << "kind " << c.kind;
+            EXPECT_GT (result->seconds, 0.0) << "kind " << c.kind;
+        }
+    }
+}
+
 TEST_F (TwinBench, EqualSettingsStartNothingAndANaNLevelAlwaysDoes)
 {
     load ("fixture:1:1");
@@ -297,6 +353,26 @@ TEST_F (TwinBench, APlugInsStateChangeIsCopiedOnTheNextTick)
     const auto rerun = nextResult (quiet); // the copy counts as a change of the plug-in
     ASSERT_NE (rerun, nullptr);
     EXPECT_FALSE (rerun->refined);
+}
+
+TEST_F (TwinBench, IdsRunOnAcrossCloseAndOpen)
+{
+    load ("fixture:1:1");
+    twin.setLive (false);
+    ASSERT_TRUE (open (twin));
+    twin.requestLongSweep();
+    const auto first = nextResult (0);
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->id, 1);
+
+    twin.close();
+    EXPECT_EQ (twin.getResult(), nullptr);
+    ASSERT_TRUE (open (twin));
+    EXPECT_EQ (twin.getResult(), nullptr);
+    twin.requestLongSweep();
+    const auto second = nextResult (0);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->id, 2);
 }
 
 TEST_F (TwinBench, ChannelsChooseTheMeasuredOutput)
