@@ -30,6 +30,19 @@ void pumpFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Pumps until the condition holds; false when it did not within the time.
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+{
+    const auto start = Clock::now();
+    while (! condition())
+    {
+        if (millisecondsSince (start) > timeoutMs)
+            return false;
+        pumpFor (5);
+    }
+    return true;
+}
+
 // The response's magnitude at the analysed point nearest to `hz`.
 double magnitudeAt (const trelka::FrequencyResponse& response, double hz)
 {
@@ -246,6 +259,41 @@ TEST_F (TwinBench, EveryKindPublishesItsMeasurementWithoutAnError)
     }
 }
 
+TEST_F (TwinBench, LongJobsUseTheirLongerSettings)
+{
+    using Result = Twin::Result;
+    struct Case
+    {
+        int kind;
+        std::function<bool (const Result&)> filled;
+    };
+
+    const Case cases[] = {
+        { 3, [] (const Result& r) { return r.thd.x.size() == 31 && r.thd.x.front() == -60.0 && r.thd.x.back() == 0.0; } },
+        { 12, [] (const Result& r) { return r.aliasing.lineHz.size() == 12; } },
+        { 16, [] (const Result& r) { return r.multitone.toneCount == 61 && r.multitone.fftSize == 65536; } },
+    };
+
+    load ("builtin:gain:0", "Reference");
+    twin.setLive (false);
+    ASSERT_TRUE (open (twin)) << error;
+
+    auto lastId = 0;
+    for (const auto& c : cases)
+    {
+        auto settings = Twin::Settings {};
+        settings.kind = c.kind;
+        twin.setSettings (settings);
+        twin.requestLongSweep();
+        const auto result = nextResult (lastId, 20000);
+        ASSERT_NE (result, nullptr) << "kind " << c.kind;
+        lastId = result->id;
+        EXPECT_TRUE (result->refined);
+        EXPECT_EQ (result->message, "");
+        EXPECT_TRUE (c.filled (*result)) << "kind " << c.kind;
+    }
+}
+
 TEST_F (TwinBench, EqualSettingsStartNothingAndANaNLevelAlwaysDoes)
 {
     load ("fixture:1:1");
@@ -290,6 +338,13 @@ TEST_F (TwinBench, LiveOffRunsOnlyOnRequest)
     EXPECT_TRUE (result->refined);
     EXPECT_NEAR (magnitudeAt (result->response, 1000.0), decibels (0.5), 0.05);
     EXPECT_TRUE (staysQuiet (result->id, 400));
+
+    twin.setLive (false);
+    EXPECT_TRUE (staysQuiet (result->id, 200));
+    twin.setLive (true); // counts as a change: a quick job, then the refined one
+    const auto quick = nextResult (result->id);
+    ASSERT_NE (quick, nullptr);
+    EXPECT_FALSE (quick->refined);
 }
 
 TEST_F (TwinBench, FollowsAutomatableParametersOnly)
@@ -303,8 +358,12 @@ TEST_F (TwinBench, FollowsAutomatableParametersOnly)
     EXPECT_TRUE (staysQuiet (quiet, 400));
     EXPECT_EQ (twinInstance().mode->get(), 0.0f);
 
+    twin.audioProcessorParameterChanged (&slotInstance(), 99, 0.0f); // not in the list: counts
+    const auto bumped = settle (quiet);
+    ASSERT_GT (bumped, quiet);
+
     slotInstance().left->setValueNotifyingHost (0.25f); // gain 0.5
-    const auto result = nextResult (quiet);
+    const auto result = nextResult (bumped);
     ASSERT_NE (result, nullptr);
     EXPECT_FALSE (result->refined);
     EXPECT_NEAR (magnitudeAt (result->response, 1000.0), decibels (0.5), 0.05);
@@ -328,9 +387,9 @@ TEST_F (TwinBench, AGestureEndCopiesTheStateOnceAndOnlyWhenItChanged)
     slotInstance().program = 7; // in the state only, no parameter reports it
     slotInstance().left->beginChangeGesture();
     slotInstance().left->endChangeGesture();
-    pumpFor (200);
-    EXPECT_EQ (twinInstance().statesGiven.load(), 1); // not before 250 ms
-    pumpFor (150);
+    const auto ended = Clock::now();
+    ASSERT_TRUE (pumpUntil ([this] { return twinInstance().statesGiven > 1; }));
+    EXPECT_GT (millisecondsSince (ended), 250.0);
     EXPECT_EQ (twinInstance().statesGiven.load(), 2);
     EXPECT_EQ (twinInstance().program.load(), 7);
     pumpFor (400);
@@ -346,7 +405,7 @@ TEST_F (TwinBench, APlugInsStateChangeIsCopiedOnTheNextTick)
 
     slotInstance().program = 3;
     slotInstance().updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
-    pumpFor (150);
+    ASSERT_TRUE (pumpUntil ([this] { return twinInstance().statesGiven > 1; }));
     EXPECT_EQ (twinInstance().statesGiven.load(), 2);
     EXPECT_EQ (twinInstance().program.load(), 3);
 
@@ -461,11 +520,13 @@ TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
     auto hanging = std::make_unique<Twin> (1);
     error.clear();
     ASSERT_TRUE (hanging->open (slot, formats, rate, 512, error)) << error;
-    pumpFor (300); // its first job is inside the plug-in by now
+    pumpFor (500); // its first job is inside the plug-in by now
 
     auto start = Clock::now();
     hanging->close();
-    EXPECT_LT (millisecondsSince (start), Twin::closeTimeoutMs + 200);
+    const auto took = millisecondsSince (start);
+    EXPECT_GE (took, Twin::closeTimeoutMs - 1); // it did wait for the stuck job
+    EXPECT_LT (took, Twin::closeTimeoutMs + 200);
 
     start = Clock::now();
     hanging.reset();
