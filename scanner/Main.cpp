@@ -1,0 +1,61 @@
+// TrelkaScanner <bundle.vst3> <out.xml>
+//
+// Opens one VST3 bundle, writes the plug-in types it holds as a "PLUGINS" document and tells the
+// outcome in the exit code. Its caller reads nothing else: no output on standard output, no log.
+//   0  at least one type found and written
+//   2  no type found (the document is written with no "PLUGIN")
+//   3  a crash, an abort or an escaping exception while the bundle was opened (no document)
+//   4  too few arguments, or the document could not be written
+
+#include "platform/CrashExit.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+
+namespace
+{
+constexpr int foundTypes = 0;
+constexpr int foundNothing = 2;
+constexpr int unusable = 4;
+
+// Paths come as bytes; Linux file names are UTF-8 by convention. The caller passes full paths.
+juce::File fileFromArgument (const char* argument)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (juce::CharPointer_UTF8 (argument)));
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // Before anything else: a plug-in may bring the process down from the first call on.
+    trelka::installCrashExit();
+
+    if (argc < 3)
+    {
+        std::fputs ("usage: TrelkaScanner <bundle.vst3> <out.xml>\n", stderr);
+        std::fflush (stderr);
+        return unusable;
+    }
+
+    const auto bundle = fileFromArgument (argv[1]);
+    const auto output = fileFromArgument (argv[2]);
+
+    // The hosting code needs a message manager; this thread is its message thread.
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    juce::VST3PluginFormat format;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    juce::XmlElement document ("PLUGINS");
+    for (const auto* type : types)
+        document.addChildElement (type->createXml().release());
+
+    // Written beside the target and moved over it: the caller finds the whole file or none.
+    if (! document.writeTo (output))
+        return unusable;
+
+    return types.isEmpty() ? foundNothing : foundTypes;
+}

@@ -1,0 +1,157 @@
+#include "scanner/TestBundles.h"
+
+#include "platform/RunToEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+const juce::String usageLine = "usage: TrelkaScanner <bundle.vst3> <out.xml>\n";
+
+int runScanner (const juce::StringArray& arguments)
+{
+    return runToEnd (TRELKA_SCANNER, arguments);
+}
+
+struct Printed
+{
+    int exitCode;
+    juce::String text;
+};
+
+// What the scanner prints on the chosen streams, read through JUCE's child process. That one
+// reports 0 for a process that has closed its streams but not yet ended, so it is waited for
+// first; it also misreports deaths by signal, which these runs do not expect.
+Printed printedBy (const juce::StringArray& arguments, int streams)
+{
+    juce::ChildProcess scanner;
+    auto all = arguments;
+    all.insert (0, TRELKA_SCANNER);
+    if (! scanner.start (all, streams))
+        return { -1, {} };
+
+    const auto text = scanner.readAllProcessOutput();
+    if (! scanner.waitForProcessToFinish (10000))
+        return { -1, text };
+
+    return { (int) scanner.getExitCode(), text };
+}
+
+juce::StringArray folderListing (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getRelativePathFrom (folder));
+    names.sort (false);
+    return names;
+}
+
+class ScannerProgram : public ::testing::Test
+{
+protected:
+    TestBundles bundles;
+    juce::File output = bundles.getFolder().getChildFile ("out").getChildFile ("result.xml");
+
+    void SetUp() override { output.getParentDirectory().createDirectory(); }
+};
+
+TEST_F (ScannerProgram, TooFewArgumentsPrintTheUsageAndEndWithFour)
+{
+    for (const auto& arguments : { juce::StringArray {}, juce::StringArray { bundles.emptyFolder ("Empty").getFullPathName() } })
+    {
+        SCOPED_TRACE (arguments.size());
+        const auto error = printedBy (arguments, juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (error.exitCode, 4);
+        EXPECT_EQ (error.text, usageLine);
+        EXPECT_EQ (printedBy (arguments, juce::ChildProcess::wantStdOut).text, "");
+    }
+    EXPECT_TRUE (folderListing (output.getParentDirectory()).isEmpty());
+}
+
+TEST_F (ScannerProgram, ABundleWithoutPluginsGivesAnEmptyListAndTwo)
+{
+    const juce::File cases[] = {
+        bundles.bundle ("Missing"),
+        bundles.emptyFolder ("Empty"),
+        bundles.plainFile ("Plain"),
+        bundles.withModule ("NoFactory"),                              // a real module without a factory
+        bundles.withFileAsModule ("Garbage", "not a shared library"), // a .so the loader refuses
+    };
+
+    for (const auto& bundle : cases)
+    {
+        SCOPED_TRACE (bundle.getFileName().toStdString());
+        output.deleteFile();
+        const auto printed = printedBy ({ bundle.getFullPathName(), output.getFullPathName() },
+                                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (printed.exitCode, 2);
+        EXPECT_EQ (printed.text, "");
+
+        const auto document = juce::parseXML (output);
+        ASSERT_NE (document, nullptr);
+        EXPECT_EQ (document->getTagName(), "PLUGINS");
+        EXPECT_EQ (document->getNumAttributes(), 0);
+        EXPECT_EQ (document->getNumChildElements(), 0);
+        EXPECT_TRUE (output.loadFileAsString().startsWith ("<?xml"));
+        // Only the result itself: the file it was written through is gone.
+        EXPECT_EQ (folderListing (output.getParentDirectory()), juce::StringArray { "result.xml" });
+    }
+}
+
+TEST_F (ScannerProgram, AnOutputItCannotWriteGivesFourAndChangesNothing)
+{
+    const auto bundle = bundles.emptyFolder ("Empty");
+
+    // A folder in the way of the result, holding a file: it cannot be replaced.
+    const auto occupied = output.getParentDirectory().getChildFile ("occupied.xml");
+    occupied.getChildFile ("keep.txt").create();
+    const auto before = folderListing (bundles.getFolder());
+
+    const juce::File cases[] = {
+        output.getParentDirectory().getChildFile ("missing-folder").getChildFile ("result.xml"),
+        occupied,
+        juce::File ("/proc/trelka-result.xml"),
+    };
+
+    for (const auto& target : cases)
+    {
+        SCOPED_TRACE (target.getFullPathName().toStdString());
+        EXPECT_EQ (runScanner ({ bundle.getFullPathName(), target.getFullPathName() }), 4);
+        EXPECT_EQ (folderListing (bundles.getFolder()), before);
+        EXPECT_FALSE (target.existsAsFile());
+    }
+}
+
+TEST_F (ScannerProgram, AModuleThatCrashesWhileLoadingGivesThreeAndNoFile)
+{
+    for (const auto* name : { "NullWrite", "Abort", "Throw", "StaticCrash" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (runScanner ({ bundles.withModule (name).getFullPathName(), output.getFullPathName() }), 3);
+        EXPECT_TRUE (folderListing (output.getParentDirectory()).isEmpty());
+    }
+}
+
+TEST_F (ScannerProgram, AModuleThatEndsTheProcessLeavesNoFile)
+{
+    // The exit code is the module's doing, not the scanner's.
+    const std::pair<const char*, int> cases[] = { { "ExitZero", 0 }, { "KillSelf", 128 + SIGKILL } };
+    for (const auto& [name, exitCode] : cases)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (runScanner ({ bundles.withModule (name).getFullPathName(), output.getFullPathName() }), exitCode);
+        EXPECT_TRUE (folderListing (output.getParentDirectory()).isEmpty());
+    }
+}
+
+TEST_F (ScannerProgram, AHangingModuleKeepsTheScannerWaiting)
+{
+    trelka::SpawnedProcess scanner;
+    ASSERT_TRUE (scanner.start ({ TRELKA_SCANNER, bundles.withModule ("Hang").getFullPathName(), output.getFullPathName() }));
+    EXPECT_FALSE (scanner.waitForEnd (1000));
+    scanner.kill();
+    EXPECT_TRUE (folderListing (output.getParentDirectory()).isEmpty());
+}
+} // namespace
