@@ -1,6 +1,9 @@
 #include "processor/TrelkaProcessor.h"
 
 #include "processor/ParameterLayouts.h"
+#include "references/ReferenceFormat.h"
+
+#include <cmath>
 
 namespace trelka::plugin
 {
@@ -26,24 +29,222 @@ TrelkaProcessor::TrelkaProcessor()
     outputParameter = findParameter<juce::AudioParameterFloat> (parameters, "output");
 
     formatManager.addDefaultFormats();
+    formatManager.addFormat (new trelka::ReferenceFormat());
+
+    for (auto& slot : slots)
+        slot = std::make_unique<HostedSlot> ([this] { updateLatency(); });
+}
+
+TrelkaProcessor::~TrelkaProcessor()
+{
+    cancelPendingUpdate();
+    for (auto& slot : slots)
+        slot->unload();
+}
+
+double TrelkaProcessor::getSampleRateOrDefault() const
+{
+    const auto rate = sampleRate.load();
+    return rate > 0.0 ? rate : 48000.0;
+}
+
+int TrelkaProcessor::listenTarget() const
+{
+    return static_cast<const juce::AudioProcessorParameter*> (bypassParameter)->getValue() >= 0.5f ? 2 : listenParameter->getIndex();
+}
+
+float TrelkaProcessor::outputLevel() const
+{
+    return std::pow (10.0f, outputParameter->get() * 0.05f);
 }
 
 void TrelkaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = juce::jmax (1, maximumBlockSize);
+    // The probe engine learns the rate here once it lands.
+
+    // Up to about four seconds of alignment.
+    const auto channels = juce::jmax (2, getTotalNumOutputChannels());
+    const auto capacity = static_cast<int> (std::ceil (4.0 * newSampleRate)) + blockSize;
+    dryRing.reset (channels, capacity);
+    for (auto& ring : slotRings)
+        ring.reset (channels, capacity);
+    for (auto& buffer : scratch)
+        buffer.setSize (channels, blockSize, false, false, true);
+
+    const auto steps = static_cast<int> (std::floor (0.02 * newSampleRate)); // 20 ms ramps
+    const auto target = listenTarget();
+    for (int i = 0; i < static_cast<int> (listenGains.size()); ++i)
+    {
+        listenGains[static_cast<size_t> (i)].reset (steps);
+        listenGains[static_cast<size_t> (i)].setCurrentAndTargetValue (i == target ? 1.0f : 0.0f);
+    }
+    outputGain.reset (steps);
+    outputGain.setCurrentAndTargetValue (outputLevel());
+
     prepared = true;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        prepareSlots();
+        // The program material is read again here once it lands.
+    }
+    else
+    {
+        preparePending = true;
+        triggerAsyncUpdate();
+    }
 }
 
 void TrelkaProcessor::releaseResources()
 {
     prepared = false;
+    // Off the message thread the slots stay prepared: they are only ever touched there.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        for (auto& slot : slots)
+            slot->release();
 }
 
-void TrelkaProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void TrelkaProcessor::handleAsyncUpdate()
 {
-    // Stand-in until the slots' audio path lands: input and output share the buffer, so the
-    // input passes through unchanged.
+    // The saved state's queued slot loads and the program material join this once they land.
+    if (preparePending && prepared)
+        prepareSlots();
+}
+
+void TrelkaProcessor::prepareSlots()
+{
+    preparePending = false;
+    const auto rate = getSampleRateOrDefault();
+    const auto block = blockSize > 0 ? blockSize.load() : 512;
+    for (auto& slot : slots)
+        slot->prepare (rate, block);
+    updateLatency();
+    // The twins follow the new rate and block size here once they land.
+}
+
+void TrelkaProcessor::updateLatency()
+{
+    setLatencySamples (juce::jmax (slots[0]->latency.load(), slots[1]->latency.load()));
+
+    // The tail asks the instances themselves, which only the message thread may do.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        auto tail = 0.0;
+        for (auto& slot : slots)
+            if (slot->instance != nullptr)
+                tail = juce::jmax (tail, slot->instance->getTailLengthSeconds());
+        tailSeconds = tail;
+    }
+    ++layoutCounter;
+}
+
+void TrelkaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto n = buffer.getNumSamples();
+    const auto c = buffer.getNumChannels();
+    for (auto ch = getTotalNumInputChannels(); ch < juce::jmin (c, getTotalNumOutputChannels()); ++ch)
+        buffer.clear (ch, 0, n);
+
+    // The probe engine listens to the untouched input (with the host's play position) here
+    // once it lands.
+
+    const auto latency = getLatencySamples();
+    const auto target = listenTarget();
+    for (int i = 0; i < static_cast<int> (listenGains.size()); ++i)
+        listenGains[static_cast<size_t> (i)].setTargetValue (i == target ? 1.0f : 0.0f);
+
+    if (scratch[0].getNumSamples() == 0 || scratch[0].getNumChannels() < c)
+    {
+        // Never prepared, or more channels than prepared for: only the alignment applies.
+        dryRing.write (buffer);
+        dryRing.read (buffer, latency);
+        return;
+    }
+
+    const auto width = scratch[0].getNumSamples();
+    for (int pos = 0; pos < n; pos += width)
+    {
+        const auto len = juce::jmin (n - pos, width);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), c, pos, len);
+        dryRing.write (chunk);
+
+        juce::AudioBuffer<float> a (scratch[0].getArrayOfWritePointers(), c, 0, len);
+        juce::AudioBuffer<float> b (scratch[1].getArrayOfWritePointers(), c, 0, len);
+        juce::AudioBuffer<float> dry (scratch[2].getArrayOfWritePointers(), c, 0, len);
+        dryRing.read (dry, latency);
+
+        runSlot (0, chunk, dry, a, midi, latency);
+        runSlot (1, chunk, dry, b, slotBMidi, latency);
+
+        // The live analyser receives the chunk and slot A's aligned output here once it lands.
+
+        for (int k = 0; k < len; ++k)
+        {
+            const auto gainA = listenGains[0].getNextValue();
+            const auto gainB = listenGains[1].getNextValue();
+            const auto gainDry = listenGains[2].getNextValue();
+            for (int ch = 0; ch < c; ++ch)
+                chunk.setSample (ch, k, gainA * a.getSample (ch, k) + gainB * b.getSample (ch, k)
+                                            + gainDry * dry.getSample (ch, k));
+        }
+    }
+
+    outputGain.setTargetValue (outputLevel());
+    outputGain.applyGain (buffer, n);
+
+    // While the probe sends, its sequence replaces the output here once it lands.
+}
+
+void TrelkaProcessor::runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
+                               juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency)
+{
+    auto& slot = *slots[static_cast<size_t> (index)];
+    auto& ring = slotRings[static_cast<size_t> (index)];
+    const auto len = chunk.getNumSamples();
+    const auto ownLatency = slot.latency.load();
+
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        out.copyFrom (ch, 0, chunk, ch, 0, len);
+
+    const auto start = juce::Time::getHighResolutionTicks();
+    if (! slot.process (out, midi))
+    {
+        // An empty or busy slot plays the aligned dry signal. Its ring goes on with the input
+        // delayed by the slot's own latency in place of its output, so that a slot coming back
+        // plays what it missed as dry audio, not what the ring held from before.
+        dryRing.read (out, ownLatency);
+        ring.write (out);
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            out.copyFrom (ch, 0, dry, ch, 0, len);
+        return;
+    }
+
+    const auto rate = sampleRate.load();
+    if (index == 0 && rate > 0.0)
+    {
+        const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        const auto at = loadIndex.load();
+        loadHistory[static_cast<size_t> (at)] = static_cast<float> (seconds * 100.0 * rate / len);
+        loadIndex = (at + 1) % loadHistorySize;
+        loadCount = juce::jmin (loadCount.load() + 1, loadHistorySize);
+    }
+
+    ring.write (out);
+    ring.read (out, juce::jmax (0, latency - ownLatency));
+}
+
+std::vector<float> TrelkaProcessor::getLoadHistory() const
+{
+    const auto count = loadCount.load();
+    const auto index = loadIndex.load();
+    std::vector<float> values;
+    values.reserve (static_cast<size_t> (count));
+    for (int i = 0; i < count; ++i)
+        values.push_back (loadHistory[static_cast<size_t> ((index + i - count + loadHistorySize) % loadHistorySize)]);
+    return values;
 }
 
 juce::AudioProcessorEditor* TrelkaProcessor::createEditor()

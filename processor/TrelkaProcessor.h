@@ -1,19 +1,25 @@
 #pragma once
 
+#include "processor/DelayRing.h"
+#include "processor/HostedSlot.h"
 #include "processor/SettingsHolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace trelka::plugin
 {
 // The bench itself: the processor JUCE's standalone wrapper (or a host) runs. It owns the
 // parameter trees and, as they are joined to it, the slots and the measurement workers.
-class TrelkaProcessor final : public juce::AudioProcessor
+class TrelkaProcessor final : public juce::AudioProcessor, public juce::AsyncUpdater
 {
 public:
     TrelkaProcessor();
+    ~TrelkaProcessor() override;
 
     const juce::String getName() const override { return "Corvane Trelka"; }
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
@@ -38,7 +44,20 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // The device's rate once prepared; before that the rate every worker assumes.
-    double getSampleRateOrDefault() const { return sampleRate > 0.0 ? sampleRate : 48000.0; }
+    double getSampleRateOrDefault() const;
+
+    // Slot A's processing load per processed chunk, in percent of real time, oldest first, at
+    // most loadHistorySize values; a value may be one chunk old. Message thread.
+    std::vector<float> getLoadHistory() const;
+
+    // The processor's latency becomes the larger of the slots' latencies. Any thread; each
+    // slot calls it when its plug-in or its latency changes.
+    void updateLatency();
+
+    // Prepares both slots at the processor's rate and block size. Message thread.
+    void prepareSlots();
+
+    static constexpr int loadHistorySize = 1024;
 
     std::atomic<int> editorSizeIndex { 1 };
     std::atomic<float> editorScale { 1.0f };
@@ -51,13 +70,34 @@ public:
 
     SettingsHolder settingsHolder;
     juce::AudioPluginFormatManager formatManager;
+    std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
 
-    double sampleRate = 0.0;
-    int blockSize = 0;
+    // Written by the audio thread only; read by the message thread without a lock.
+    std::array<float, loadHistorySize> loadHistory {};
+    std::atomic<int> loadIndex { 0 };
+    std::atomic<int> loadCount { 0 };
+
+    // The audio path's own buffers: only prepareToPlay and processBlock touch them.
+    DelayRing dryRing;
+    std::array<DelayRing, 2> slotRings;
+    std::array<juce::AudioBuffer<float>, 3> scratch; // A, B, Dry
+    std::array<juce::SmoothedValue<float>, 3> listenGains; // A, B, Dry
+    juce::MidiBuffer slotBMidi;
+    juce::SmoothedValue<float> outputGain;
+
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<int> blockSize { 0 };
     std::atomic<bool> prepared { false };
     std::atomic<double> tailSeconds { 0.0 };
+    std::atomic<bool> preparePending { false };
 
 private:
+    void handleAsyncUpdate() override;
+    int listenTarget() const;
+    float outputLevel() const;
+    void runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
+                  juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrelkaProcessor)
 };
 } // namespace trelka::plugin

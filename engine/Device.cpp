@@ -1,0 +1,34 @@
+#include "engine/Device.h"
+
+namespace trelka
+{
+bool Device::prepare (double, int)
+{
+    return false;
+}
+
+juce::AudioBuffer<float> Device::renderAligned (const juce::AudioBuffer<float>& input)
+{
+    const auto latency = juce::jmax (0, latencySamples());
+    const auto rendered = render (input, latency);
+    const auto length = input.getNumSamples();
+
+    juce::AudioBuffer<float> aligned (rendered.getNumChannels(), length);
+    aligned.clear();
+
+    // A device that returned fewer samples than asked for leaves the rest silent rather than
+    // having us read past its buffer.
+    const auto available = juce::jlimit (0, length, rendered.getNumSamples() - latency);
+    if (available > 0 && ! rendered.hasBeenCleared())
+        for (int c = 0; c < rendered.getNumChannels(); ++c)
+            aligned.copyFrom (c, 0, rendered, c, latency, available);
+
+    return aligned;
+}
+
+void Device::throwIfCancelled() const
+{
+    if (job != nullptr && job->isCancelled())
+        throw Cancelled();
+}
+} // namespace trelka

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/JobControl.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace trelka
+{
+// What a measurement renders through: a hosted plug-in, the identity, a wrapper around another
+// device, a recorder. Driven by one worker thread at a time; no locks.
+class Device
+{
+public:
+    virtual ~Device() = default;
+
+    virtual double sampleRate() const = 0;
+    virtual int blockSize() const = 0;
+    virtual int numChannels() const { return 2; }
+    virtual int latencySamples() const = 0;
+
+    // The output for the input followed by the output for extraTail samples of silence:
+    // input.getNumSamples() + max(0, extraTail) samples. May throw Cancelled.
+    virtual juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) = 0;
+
+    virtual bool prepare (double newSampleRate, int newBlockSize);
+
+    // The output with the reported latency removed, as long as the input.
+    juce::AudioBuffer<float> renderAligned (const juce::AudioBuffer<float>& input);
+
+    // The job whose cancellation this device obeys; null never cancels.
+    const JobControl* job = nullptr;
+
+protected:
+    // Devices that render in blocks call this before each block, never inside one.
+    void throwIfCancelled() const;
+};
+} // namespace trelka

@@ -1,0 +1,285 @@
+#include "engine/EssPlan.h"
+
+#include "engine/Fft.h"
+#include "engine/SignalHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+
+namespace trelka
+{
+double sweepBandWeight (double f, double startHz, double endHz, double limit)
+{
+    const auto lo = startHz / 1.5;
+    const auto hi = std::min (1.05 * endHz, limit);
+    if (f <= lo || f >= hi)
+        return 0.0;
+    if (f < startHz)
+        return 0.5 - 0.5 * std::cos (std::numbers::pi * std::log (f / lo) / std::log (startHz / lo));
+    if (f > endHz)
+        return 0.5 + 0.5 * std::cos (std::numbers::pi * (f - endHz) / (hi - endHz));
+    return 1.0;
+}
+
+std::complex<double> harmonicFromPower (int k, int n, double amplitude)
+{
+    if (n < k || (n - k) % 2 != 0)
+        return 0.0;
+
+    const auto upper = (n + k) / 2;
+    double binomial = 1.0;
+    for (int j = 1; j <= upper; ++j)
+        binomial *= static_cast<double> (n - upper + j) / j;
+
+    // (1/(2i))^n by repeated multiplication: exact where a complex pow would round.
+    const std::complex<double> oneOverTwoI (0.0, -0.5);
+    std::complex<double> power = 1.0;
+    for (int j = 0; j < n; ++j)
+        power *= oneOverTwoI;
+
+    const auto sign = ((n - k) / 2) % 2 == 0 ? 1.0 : -1.0;
+    return std::complex<double> (0.0, 2.0) * power * binomial * sign * std::pow (amplitude, n - 1);
+}
+
+namespace detail
+{
+namespace
+{
+std::mutex planCacheLock;
+
+size_t powerOfTwoAtLeast (double value)
+{
+    size_t n = 1;
+    while (static_cast<double> (n) < value)
+        n <<= 1;
+    return n;
+}
+
+size_t wrap (long index, size_t size)
+{
+    const auto n = static_cast<long> (size);
+    return static_cast<size_t> (((index % n) + n) % n);
+}
+
+bool sameKeys (const EssPlan& plan, double sampleRate, const SweepSettings& settings,
+               int harmonics, int latency, int channels)
+{
+    // Compared as doubles on purpose: a NaN never matches, so it never reuses a plan.
+    return plan.sampleRate == sampleRate
+        && plan.startHz == settings.startHz
+        && plan.endHz == settings.endHz
+        && plan.seconds == settings.seconds
+        && plan.levelDb == settings.levelDb
+        && plan.preSilenceSeconds == settings.preSilenceSeconds
+        && plan.tailSeconds == settings.tailSeconds
+        && plan.minWindowSeconds == settings.minWindowSeconds
+        && plan.harmonics == harmonics
+        && plan.latency == latency
+        && plan.channels == channels
+        && plan.keepPreRinging == settings.keepPreRinging;
+}
+
+// The sweep rate the harmonics' windows and the pre-ringing need, with the reason it is needed.
+std::pair<double, juce::String> shortestSweepRate (double sampleRate, const SweepSettings& settings,
+                                                   int harmonics, int latency)
+{
+    double rate = 0.0;
+    juce::String reason;
+    if (harmonics >= 2)
+    {
+        rate = settings.minWindowSeconds / (0.6 * std::log (harmonics / (harmonics - 1.0)));
+        reason = "each harmonic's response fits its window";
+    }
+    if (settings.keepPreRinging && latency > 0)
+    {
+        const auto preRinging = (latency / sampleRate + 0.002) / (0.4 * std::log (2.0));
+        if (preRinging > rate)
+        {
+            rate = preRinging;
+            reason = "the response keeps its pre-ringing";
+        }
+    }
+    return { rate, reason };
+}
+
+// Two decimals, halves rounded away from zero.
+juce::String twoDecimals (double value)
+{
+    return juce::String (std::round (value * 100.0) / 100.0, 2);
+}
+} // namespace
+
+std::vector<double> EssPlan::deconvolve (const std::vector<double>& recording) const
+{
+    auto spectrum = forwardRealFft (recording, fftSize);
+    for (size_t b = 0; b < spectrum.size(); ++b)
+        spectrum[b] *= inverse[b];
+    std::vector<double> response (fftSize);
+    realFftFor (fftSize).inverse (spectrum.data(), response.data());
+    return response;
+}
+
+std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<double>& response, int k, long peak) const
+{
+    const auto c = preWindow[(size_t) k];
+    const auto p = postWindow[(size_t) k];
+    const auto taper = std::max (16, static_cast<int> (0.3 * p));
+    const auto n = harmonicFftSize;
+
+    std::vector<double> buffer (n, 0.0);
+    for (int i = -c; i < p; ++i)
+    {
+        double g = 1.0;
+        if (i < 0)
+            g = 0.5 - 0.5 * std::cos (std::numbers::pi * (i + c) / c);
+        else if (i >= p - taper)
+            g = 0.5 + 0.5 * std::cos (std::numbers::pi * (i - (p - taper)) / taper);
+
+        buffer[wrap (i, n)] = g * response[wrap (peak + i, fftSize)];
+    }
+    return forwardRealFft (buffer, n);
+}
+
+long EssPlan::harmonicStart (int k) const
+{
+    if (k == 1)
+        return 0;
+    return std::lround (static_cast<double> (fftSize) - std::log (k) * sweepRate * sampleRate);
+}
+
+std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& settings,
+                                             int harmonics, int latency, int channels)
+{
+    auto plan = std::make_shared<EssPlan>();
+    plan->sampleRate = fs;
+    plan->startHz = settings.startHz;
+    plan->endHz = settings.endHz;
+    plan->seconds = settings.seconds;
+    plan->levelDb = settings.levelDb;
+    plan->preSilenceSeconds = settings.preSilenceSeconds;
+    plan->tailSeconds = settings.tailSeconds;
+    plan->minWindowSeconds = settings.minWindowSeconds;
+    plan->harmonics = harmonics;
+    plan->latency = latency;
+    plan->channels = channels;
+    plan->keepPreRinging = settings.keepPreRinging;
+
+    const auto range = std::log (settings.endHz / settings.startHz);
+    auto seconds = settings.seconds;
+    const auto [shortestRate, reason] = shortestSweepRate (fs, settings, harmonics, latency);
+    if (shortestRate > seconds / range)
+    {
+        seconds = range * shortestRate * 1.05;
+        plan->note = "sweep lengthened to " + twoDecimals (seconds) + " s so " + reason;
+    }
+
+    const auto sweep = makeExpSweep (settings.startHz, settings.endHz, seconds, fs, 1.0 / settings.startHz, 0.002);
+    const auto L = sweep.sweepRate;
+    const auto sweepLength = static_cast<int> (sweep.samples.size());
+    plan->sweepRate = L;
+    plan->sweepSeconds = sweep.seconds;
+
+    plan->gain = std::pow (10.0, settings.levelDb / 20.0);
+    plan->preSamples = static_cast<int> (std::round (fs * settings.preSilenceSeconds));
+    plan->totalSamples = static_cast<int> (std::round ((settings.tailSeconds + 0.05) * fs)) + sweepLength + plan->preSamples;
+    plan->fftSize = powerOfTwoAtLeast (static_cast<double> (plan->totalSamples) + latency);
+
+    // The stimulus as the device receives it: in single precision.
+    plan->stimulus.assign ((size_t) plan->totalSamples, 0.0);
+    for (int i = 0; i < sweepLength; ++i)
+        plan->stimulus[(size_t) (plan->preSamples + i)] = static_cast<float> (sweep.samples[(size_t) i] * plan->gain);
+
+    const auto spectrum = forwardRealFft (plan->stimulus, plan->fftSize);
+    double peakPower = 0.0;
+    for (const auto& bin : spectrum)
+        peakPower = std::max (peakPower, std::norm (bin));
+
+    plan->inverse.resize (spectrum.size());
+    for (size_t b = 0; b < spectrum.size(); ++b)
+    {
+        const auto f = static_cast<double> (b) * fs / static_cast<double> (plan->fftSize);
+        const auto w = sweepBandWeight (f, settings.startHz, settings.endHz, fs / 2.0);
+        plan->inverse[b] = std::conj (spectrum[b]) / (std::norm (spectrum[b]) + ((1.0 - w) * 0.01 + 1e-12) * peakPower);
+    }
+
+    plan->preWindow.assign ((size_t) harmonics + 1, 0);
+    plan->postWindow.assign ((size_t) harmonics + 1, 0);
+    size_t longestWindow = 0;
+    for (int k = 1; k <= harmonics; ++k)
+    {
+        plan->preWindow[(size_t) k] = std::max (16, static_cast<int> (std::floor (std::log ((k + 1.0) / k) * L * 0.4 * fs)));
+        plan->postWindow[(size_t) k] = k == 1 ? static_cast<int> (std::round (fs * settings.tailSeconds))
+                                              : static_cast<int> (std::floor (std::log (k / (k - 1.0)) * L * 0.6 * fs));
+        longestWindow = std::max (longestWindow, (size_t) (plan->preWindow[(size_t) k] + plan->postWindow[(size_t) k]));
+    }
+    plan->harmonicFftSize = powerOfTwoAtLeast (static_cast<double> (std::max<size_t> (16384, longestWindow)));
+
+    // Each order's reference: what a device producing exactly that harmonic yields through the
+    // same chain, cut where the harmonic would pass 95 % of Nyquist.
+    plan->references.assign ((size_t) harmonics + 1, {});
+    plan->thresholds.assign ((size_t) harmonics + 1, 0.0);
+    for (int k = 1; k <= harmonics; ++k)
+    {
+        std::vector<double> x;
+        if (k == 1)
+        {
+            x = plan->stimulus;
+        }
+        else
+        {
+            x.assign ((size_t) plan->totalSamples, 0.0);
+            const auto audible = static_cast<long> (std::floor (std::log (0.95 * (fs / 2.0) / (k * settings.startHz)) * L * fs));
+            const auto m = std::min (audible, static_cast<long> (sweepLength));
+            const auto d = static_cast<long> (fs * 0.01);
+            for (long i = 0; i < m; ++i)
+            {
+                const auto g = i > m - d ? 0.5 + 0.5 * std::cos (std::numbers::pi * static_cast<double> (i - (m - d)) / static_cast<double> (d))
+                                         : 1.0;
+                x[(size_t) (plan->preSamples + i)] = std::sin (k * sweep.phase[(size_t) i]) * g * plan->gain * sweep.envelope[(size_t) i];
+            }
+        }
+
+        auto& reference = plan->references[(size_t) k];
+        reference = plan->harmonicSpectrum (plan->deconvolve (x), k, plan->harmonicStart (k));
+        double largest = 0.0;
+        for (const auto& bin : reference)
+            largest = std::max (largest, std::abs (bin));
+        plan->thresholds[(size_t) k] = 0.001 * largest;
+    }
+
+    return plan;
+}
+
+std::shared_ptr<const EssPlan> essPlanFor (double fs, const SweepSettings& settings,
+                                           int harmonics, int latency, int channels)
+{
+    static std::vector<std::shared_ptr<const EssPlan>> cache; // oldest first
+    constexpr size_t capacity = 4;
+
+    {
+        const std::scoped_lock lock (planCacheLock);
+        for (auto entry = cache.begin(); entry != cache.end(); ++entry)
+        {
+            if (sameKeys (**entry, fs, settings, harmonics, latency, channels))
+            {
+                auto plan = *entry;
+                cache.erase (entry);
+                cache.push_back (plan);
+                return plan;
+            }
+        }
+    }
+
+    // Built outside the lock so that a large plan never holds up another thread's cache hit.
+    auto plan = buildEssPlan (fs, settings, harmonics, latency, channels);
+
+    const std::scoped_lock lock (planCacheLock);
+    cache.push_back (plan);
+    if (cache.size() > capacity)
+        cache.erase (cache.begin());
+    return plan;
+}
+} // namespace detail
+} // namespace trelka

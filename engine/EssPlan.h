@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/SweepSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <complex>
+#include <memory>
+#include <vector>
+
+namespace trelka
+{
+// Weight in [0, 1] of a frequency for the sweep's inverse: 1 inside the band, raised-cosine
+// slopes below startHz (over log frequency) and above endHz (over linear frequency).
+double sweepBandWeight (double f, double startHz, double endHz, double limit);
+
+// How much the n-th power of an input of amplitude A contributes to the k-th harmonic response
+// of a swept sine, relative to sin(kθ) and per unit of input amplitude.
+std::complex<double> harmonicFromPower (int k, int n, double amplitude);
+
+namespace detail
+{
+// Everything about a synchronized sweep measurement that depends only on its settings: the
+// stimulus, its regularised inverse, each harmonic's time window and reference spectrum.
+// Immutable once built and shared between measurements.
+struct EssPlan
+{
+    // Keys: two plans with equal keys are the same plan.
+    double sampleRate = 0.0;
+    double startHz = 0.0;
+    double endHz = 0.0;
+    double seconds = 0.0;
+    double levelDb = 0.0;
+    double preSilenceSeconds = 0.0;
+    double tailSeconds = 0.0;
+    double minWindowSeconds = 0.0;
+    int harmonics = 1;
+    int latency = 0;
+    int channels = 0;
+    bool keepPreRinging = false;
+
+    double sweepRate = 0.0;    // L of the sweep played, s
+    double sweepSeconds = 0.0; // duration of the sweep played, s
+    double gain = 1.0;
+    juce::String note;         // empty, or why the sweep was lengthened
+    int preSamples = 0;
+    int totalSamples = 0;
+    size_t fftSize = 1;
+    size_t harmonicFftSize = 1;
+    std::vector<double> stimulus;
+    std::vector<std::complex<double>> inverse;
+    std::vector<int> preWindow;  // index k: samples kept before order k's peak
+    std::vector<int> postWindow; // index k: samples kept from order k's peak on
+    std::vector<std::vector<std::complex<double>>> references;
+    std::vector<double> thresholds;
+
+    // The circular impulse response of fftSize samples; the linear part starts at index 0
+    // plus the device's delay.
+    std::vector<double> deconvolve (const std::vector<double>& recording) const;
+
+    // Order k's windowed response around `peak`, transformed: harmonicFftSize/2 + 1 bins at the
+    // harmonic's own frequency, phase referred to the peak.
+    std::vector<std::complex<double>> harmonicSpectrum (const std::vector<double>& response, int k, long peak) const;
+
+    // Where order k begins relative to the linear response: it arrives ln(k)·L early and wraps.
+    long harmonicStart (int k) const;
+};
+
+std::shared_ptr<const EssPlan> buildEssPlan (double sampleRate, const SweepSettings& settings,
+                                             int harmonics, int latency, int channels);
+
+// The plan for these keys from the process-wide cache of the four most recently used plans.
+std::shared_ptr<const EssPlan> essPlanFor (double sampleRate, const SweepSettings& settings,
+                                           int harmonics, int latency, int channels);
+} // namespace detail
+} // namespace trelka

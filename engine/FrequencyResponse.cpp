@@ -1,0 +1,231 @@
+#include "engine/FrequencyResponse.h"
+
+#include "engine/EssPlan.h"
+#include "engine/Levels.h"
+#include "engine/SignalHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace trelka
+{
+namespace
+{
+using Complex = std::complex<double>;
+using Spectrum = std::vector<Complex>;
+
+constexpr int gridPoints = 600;
+constexpr double twoPi = 2.0 * std::numbers::pi;
+
+// A harmonic's response at f Hz, interpolated linearly between its bins.
+Complex valueAt (const Spectrum& response, double f, double binsPerHz)
+{
+    const auto t = f * binsPerHz;
+    if (t <= 0.0)
+        return response.front();
+    const auto i = static_cast<size_t> (std::floor (t));
+    if (i + 1 >= response.size())
+        return response.back();
+    const auto u = t - static_cast<double> (i);
+    return (1.0 - u) * response[i] + u * response[i + 1];
+}
+
+// The delay of the linear response: the first sample within the searched range that reaches
+// half of the range's largest magnitude.
+int findDelay (const std::vector<double>& h, int search)
+{
+    double peak = 0.0;
+    for (int i = 0; i < search; ++i)
+        peak = std::max (peak, std::abs (h[(size_t) i]));
+    for (int i = 0; i < search; ++i)
+        if (std::abs (h[(size_t) i]) >= peak / 2.0)
+            return i;
+    return 0;
+}
+
+// The slope of the phase over five neighbouring bin pairs around bin K, in bins of delay.
+double groupDelayInSamples (const Spectrum& linear, int K, double fftSize)
+{
+    const auto bins = static_cast<int> (linear.size());
+    const auto first = K < 2 ? 0 : std::min (K, bins - 4) - 2;
+    double sum = 0.0;
+    for (int b = first; b < first + 5; ++b)
+        sum += std::arg (linear[(size_t) b + 1] * std::conj (linear[(size_t) b]));
+    return -(sum / 5.0) * fftSize / twoPi;
+}
+
+void unwrapPhase (std::vector<double>& phase)
+{
+    for (size_t j = 1; j < phase.size(); ++j)
+    {
+        while (phase[j] - phase[j - 1] > std::numbers::pi)
+            phase[j] -= twoPi;
+        while (phase[j] - phase[j - 1] < -std::numbers::pi)
+            phase[j] += twoPi;
+    }
+}
+} // namespace
+
+FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings& settings, int channel)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    const auto fs = device.sampleRate();
+    auto endHz = settings.endHz > 0.0 ? settings.endHz : std::min (22000.0, 0.475 * fs);
+    endHz = std::min (endHz, 0.49 * fs);
+    const auto startHz = settings.startHz < 1.0 ? 1.0 : std::min (settings.startHz, endHz * 0.125);
+    const auto H = std::clamp (settings.harmonics, 1, 9);
+    // A negative report counts as none, as in renderAligned: it would otherwise shrink the
+    // deconvolution below the stimulus.
+    const auto latency = std::max (0, device.latencySamples());
+    const auto channels = device.numChannels();
+
+    auto settled = settings;
+    settled.startHz = startHz;
+    settled.endHz = endHz;
+    const auto plan = detail::essPlanFor (fs, settled, H, latency, channels);
+
+    FrequencyResponse result;
+    result.levelDb = settings.levelDb;
+    result.sweepRate = plan->sweepRate;
+    result.sweepSeconds = plan->sweepSeconds;
+    result.startHz = startHz;
+    result.endHz = endHz;
+    result.harmonics = H;
+    result.reportedLatency = latency;
+    result.note = plan->note;
+
+    juce::AudioBuffer<float> input (std::max (1, channels), plan->totalSamples);
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        for (int i = 0; i < plan->totalSamples; ++i)
+            input.setSample (c, i, static_cast<float> (plan->stimulus[(size_t) i]));
+
+    const auto output = device.render (input, latency);
+    std::vector<double> recording;
+    if (output.getNumChannels() > 0)
+    {
+        const auto* samples = output.getReadPointer (std::clamp (channel, 0, output.getNumChannels() - 1));
+        recording.assign (samples, samples + output.getNumSamples());
+    }
+
+    const auto h = plan->deconvolve (recording);
+    const auto fftSize = plan->fftSize;
+    const auto search = static_cast<int> (std::min (settings.tailSeconds * fs + latency, static_cast<double> (fftSize / 2)));
+    const auto D = findDelay (h, search);
+    result.measuredLatency = D;
+
+    // Each order's response relative to the input, at the harmonic's own frequency.
+    std::vector<Spectrum> responses ((size_t) H + 1);
+    for (int k = 1; k <= H; ++k)
+    {
+        auto spectrum = plan->harmonicSpectrum (h, k, D + plan->harmonicStart (k));
+        const auto& reference = plan->references[(size_t) k];
+        const auto threshold = plan->thresholds[(size_t) k];
+        for (size_t b = 0; b < spectrum.size(); ++b)
+            spectrum[b] = std::abs (reference[b]) > threshold ? spectrum[b] / reference[b] : Complex();
+        responses[(size_t) k] = std::move (spectrum);
+    }
+    const auto& linear = responses[1];
+    const auto harmonicFftSize = static_cast<double> (plan->harmonicFftSize);
+    const auto binsPerHz = harmonicFftSize / fs;
+    const auto at = [&] (int k, double f) { return valueAt (responses[(size_t) k], f, binsPerHz); };
+
+    result.freq = logSpaced (20.0, std::min ({ 20000.0, 0.98 * fs / 2.0, 0.97 * endHz }), gridPoints);
+    const auto& freq = result.freq;
+
+    // The delay beyond the reported latency goes back into phase and group delay.
+    const auto excess = static_cast<double> (D - latency);
+    std::vector<double> phase (gridPoints);
+    result.magnitudeDb.resize (gridPoints);
+    result.groupDelayMs.resize (gridPoints);
+    for (size_t j = 0; j < (size_t) gridPoints; ++j)
+    {
+        const auto f = freq[j];
+        const auto h1 = at (1, f);
+        result.magnitudeDb[j] = amplitudeToDb (std::abs (h1));
+        phase[j] = std::arg (h1 * std::polar (1.0, -twoPi * f * excess / fs));
+        const auto K = static_cast<int> (f * binsPerHz);
+        result.groupDelayMs[j] = (groupDelayInSamples (linear, K, harmonicFftSize) + excess) * 1000.0 / fs;
+    }
+
+    // Whole turns chosen so that the phase lies within ±180° at 1 kHz.
+    unwrapPhase (phase);
+    const auto oneKilohertz = std::find_if (freq.begin(), freq.end(), [] (double f) { return f >= 1000.0; });
+    const auto offset = oneKilohertz == freq.end() ? 0.0
+                                                   : twoPi * std::round (phase[(size_t) (oneKilohertz - freq.begin())] / twoPi);
+    result.phaseDeg.resize (gridPoints);
+    for (size_t j = 0; j < (size_t) gridPoints; ++j)
+        result.phaseDeg[j] = (phase[j] - offset) * 180.0 / std::numbers::pi;
+
+    // Harmonic distortion, on freq read as the fundamental's frequency.
+    result.harmonicDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
+    result.thdDbc.assign (gridPoints, nan);
+    const auto lim = std::min (0.94 * endHz, 0.92 * fs / 2.0);
+    for (size_t j = 0; j < (size_t) gridPoints; ++j)
+    {
+        const auto f = freq[j];
+        if (f < 1.2 * startHz || f > endHz)
+            continue;
+        const auto fundamental = std::abs (at (1, f));
+        if (fundamental == 0.0)
+            continue;
+
+        double sum = 0.0;
+        bool measured = false;
+        for (int m = 2; m <= H && m * f <= lim; ++m)
+        {
+            const auto level = std::abs (at (m, m * f));
+            result.harmonicDbc[(size_t) m - 2][j] = amplitudeToDb (level / fundamental);
+            sum += level * level;
+            measured = true;
+        }
+        if (measured)
+            result.thdDbc[j] = amplitudeToDb (std::sqrt (sum) / fundamental);
+    }
+
+    // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
+    // how each power of the input feeds each harmonic, from the top order down.
+    result.hammersteinDb.assign ((size_t) H, std::vector<double> (gridPoints, nan));
+    const auto A = plan->gain;
+    for (size_t j = 0; j < (size_t) gridPoints; ++j)
+    {
+        const auto f = freq[j];
+        if (f < H * 1.2 * startHz || f > lim)
+            continue;
+
+        std::vector<Complex> kernels ((size_t) H + 1);
+        for (int n = H; n >= 1; --n)
+        {
+            auto remainder = at (n, f);
+            for (int p = n + 2; p <= H; p += 2)
+                remainder -= harmonicFromPower (n, p, A) * kernels[(size_t) p];
+            kernels[(size_t) n] = remainder / harmonicFromPower (n, n, A);
+        }
+        for (int n = 1; n <= H; ++n)
+            result.hammersteinDb[(size_t) n - 1][j] = amplitudeToDb (std::abs (harmonicFromPower (n, n, A) * kernels[(size_t) n]));
+    }
+
+    const auto twoMilliseconds = static_cast<int> (0.002 * fs);
+    const auto halfFft = static_cast<int> (fftSize / 2);
+    if (settings.impulseSeconds > 0.0)
+    {
+        const auto s = std::max (0, D - twoMilliseconds);
+        const auto e = std::min (D + static_cast<int> (settings.impulseSeconds * fs), halfFft);
+        if (e > s)
+            result.decayResponse.assign (h.begin() + s, h.begin() + e);
+        result.decayPeak = D - s;
+    }
+
+    const auto s = std::max (0, D - twoMilliseconds);
+    const auto e = std::min (D + static_cast<int> (0.02 * fs), halfFft);
+    for (int i = s; i < e; ++i)
+    {
+        result.impulseMs.push_back (i * 1000.0 / fs);
+        result.impulse.push_back (h[(size_t) i]);
+    }
+
+    return result;
+}
+} // namespace trelka

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/Device.h"
+#include "engine/SweepSettings.h"
+
+#include <vector>
+
+namespace trelka
+{
+// One synchronized-sweep measurement: the linear response on a 600-point logarithmic grid, the
+// measured delay, an impulse view, harmonic distortion and the Hammerstein kernels.
+struct FrequencyResponse
+{
+    double levelDb = 0.0;
+    double sweepRate = 0.0;
+    double sweepSeconds = 0.0;
+    double startHz = 0.0;
+    double endHz = 0.0;
+    int harmonics = 0;
+    int reportedLatency = 0;
+    int measuredLatency = 0;
+    std::vector<double> freq;
+    std::vector<double> magnitudeDb;
+    std::vector<double> phaseDeg;      // unwrapped, within ±180° at 1 kHz
+    std::vector<double> groupDelayMs;  // beyond the reported latency
+    std::vector<std::vector<double>> harmonicDbc; // orders 2 .. H, on freq as the fundamental
+    std::vector<double> thdDbc;
+    std::vector<std::vector<double>> hammersteinDb; // orders 1 .. H, on freq as the output frequency
+    std::vector<double> impulseMs;     // from the start of the stimulus
+    std::vector<double> impulse;
+    std::vector<double> decayResponse;
+    int decayPeak = 0;
+    juce::String note;
+};
+
+// Plays one sweep through the device and analyses the given output channel (clamped to the
+// channels the device returns). Lets Cancelled and every other exception of the device pass.
+FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings& settings, int channel);
+} // namespace trelka

@@ -1,0 +1,67 @@
+#include "references/ReferenceParameter.h"
+
+#include <cmath>
+
+namespace trelka
+{
+ReferenceParameter::ReferenceParameter (const juce::String& parameterId, const juce::String& parameterName,
+                                        const juce::String& unitLabel, juce::NormalisableRange<float> valueRange,
+                                        float plainDefault)
+    : id (parameterId),
+      name (parameterName),
+      label (unitLabel),
+      range (valueRange),
+      defaultValue (range.convertTo0to1 (juce::jlimit (range.start, range.end, plainDefault))),
+      value (defaultValue)
+{
+}
+
+float ReferenceParameter::getValue() const
+{
+    return value.load();
+}
+
+void ReferenceParameter::setValue (float newValue)
+{
+    // A NaN from a damaged saved state or a host would poison every coefficient made from it.
+    if (std::isnan (newValue))
+        return;
+
+    value.store (juce::jlimit (0.0f, 1.0f, newValue));
+}
+
+float ReferenceParameter::getDefaultValue() const
+{
+    return defaultValue;
+}
+
+juce::String ReferenceParameter::getName (int maximumStringLength) const
+{
+    return name.substring (0, maximumStringLength);
+}
+
+juce::String ReferenceParameter::getLabel() const
+{
+    return label;
+}
+
+juce::String ReferenceParameter::getText (float normalisedValue, int) const
+{
+    return juce::String (range.convertFrom0to1 (normalisedValue), 3);
+}
+
+float ReferenceParameter::getValueForText (const juce::String& text) const
+{
+    return range.convertTo0to1 (juce::jlimit (range.start, range.end, text.getFloatValue()));
+}
+
+juce::String ReferenceParameter::getParameterID() const
+{
+    return id;
+}
+
+float ReferenceParameter::getPlainValue() const
+{
+    return range.convertFrom0to1 (value.load());
+}
+} // namespace trelka

@@ -1,0 +1,162 @@
+#include "references/ReferenceProcessor.h"
+
+namespace trelka
+{
+ReferenceProcessor::ReferenceProcessor (const juce::String& kind, const juce::String& name,
+                                        const juce::String& spec)
+    : juce::AudioPluginInstance (BusesProperties()
+                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      processorKind (kind),
+      displayName (name),
+      processorSpec (spec)
+{
+}
+
+const juce::String ReferenceProcessor::getName() const
+{
+    return displayName;
+}
+
+void ReferenceProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    prepareState (newSampleRate, maximumBlockSize);
+    resetState();
+}
+
+void ReferenceProcessor::releaseResources()
+{
+}
+
+void ReferenceProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    updateParameters();
+
+    const auto channels = juce::jmin (buffer.getNumChannels(), 2);
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples[i] = static_cast<float> (processSample (c, static_cast<double> (samples[i])));
+    }
+}
+
+double ReferenceProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool ReferenceProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool ReferenceProcessor::producesMidi() const
+{
+    return false;
+}
+
+void ReferenceProcessor::reset()
+{
+    resetState();
+}
+
+juce::AudioProcessorParameter* ReferenceProcessor::getBypassParameter() const
+{
+    return nullptr;
+}
+
+juce::AudioProcessorEditor* ReferenceProcessor::createEditor()
+{
+    return nullptr;
+}
+
+bool ReferenceProcessor::hasEditor() const
+{
+    return false;
+}
+
+int ReferenceProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int ReferenceProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void ReferenceProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String ReferenceProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void ReferenceProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+void ReferenceProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    juce::XmlElement element ("REFERENCE");
+    element.setAttribute ("spec", processorSpec);
+
+    for (auto* parameter : getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            element.setAttribute (hosted->getParameterID(), static_cast<double> (hosted->getValue()));
+
+    copyXmlToBinary (element, destination);
+}
+
+void ReferenceProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto element = getXmlFromBinary (data, sizeInBytes);
+    if (element == nullptr || ! element->hasTagName ("REFERENCE"))
+        return;
+
+    // The kind of processor comes from its identifier, never from its state: "spec" is not read.
+    for (auto* parameter : getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (element->hasAttribute (hosted->getParameterID()))
+                hosted->setValueNotifyingHost (static_cast<float> (element->getDoubleAttribute (hosted->getParameterID())));
+}
+
+bool ReferenceProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return ! input.isDisabled() && input == layouts.getMainOutputChannelSet() && input.size() <= 2;
+}
+
+void ReferenceProcessor::fillInPluginDescription (juce::PluginDescription& description) const
+{
+    description.name = displayName;
+    description.descriptiveName = displayName;
+    description.pluginFormatName = "Reference";
+    description.category = "Reference";
+    description.manufacturerName = "Corvane Audio";
+    description.version = "1.0";
+    description.fileOrIdentifier = "builtin:" + processorSpec;
+    description.uniqueId = processorKind.hashCode();
+    description.deprecatedUid = processorKind.hashCode();
+    description.isInstrument = false;
+    description.numInputChannels = 2;
+    description.numOutputChannels = 2;
+    description.hasSharedContainer = false;
+    description.hasARAExtension = false;
+}
+
+ReferenceParameter* ReferenceProcessor::addReferenceParameter (const juce::String& id, const juce::String& name,
+                                                               const juce::String& label,
+                                                               juce::NormalisableRange<float> range,
+                                                               float plainDefault)
+{
+    auto parameter = std::make_unique<ReferenceParameter> (id, name, label, range, plainDefault);
+    auto* raw = parameter.get();
+    addHostedParameter (std::move (parameter));
+    return raw;
+}
+} // namespace trelka

@@ -1,0 +1,218 @@
+#include "engine/EssPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+using trelka::detail::buildEssPlan;
+using trelka::detail::essPlanFor;
+
+trelka::SweepSettings sweepOf (double startHz, double endHz, double seconds)
+{
+    trelka::SweepSettings settings;
+    settings.startHz = startHz;
+    settings.endHz = endHz;
+    settings.seconds = seconds;
+    return settings;
+}
+
+TEST (EssPlan, LengthensTheSweepOnlyWhenAWindowNeedsIt)
+{
+    struct Case
+    {
+        const char* name;
+        double seconds, minWindow;
+        int harmonics, latency;
+        bool keepPreRinging;
+        const char* note;
+    };
+    // 0.06 / (0.6 · ln(9/8)) = 0.849 s of L: 1.05 · ln 1000 · 0.849 = 6.158 s.
+    // (4800/48000 + 0.002) / (0.4 · ln 2) = 0.368 s of L: 1.05 · ln 1000 · 0.368 = 2.668 s.
+    // For three harmonics 0.06 / (0.6 · ln 1.5) = 0.247 s of L beats the 0.015 s of 100 samples.
+    const Case cases[] = {
+        { "one order, no pre-ringing", 0.1, 0.06, 1, 4800, false, "" },
+        { "nine orders", 0.9, 0.06, 9, 0, false, "sweep lengthened to 6.16 s so each harmonic's response fits its window" },
+        { "pre-ringing", 0.5, 0.06, 1, 4800, true, "sweep lengthened to 2.67 s so the response keeps its pre-ringing" },
+        { "pre-ringing beats harmonics", 0.5, 0.06, 3, 4800, true, "sweep lengthened to 2.67 s so the response keeps its pre-ringing" },
+        { "harmonics beat pre-ringing", 0.5, 0.06, 3, 100, true, "sweep lengthened to 1.79 s so each harmonic's response fits its window" },
+        { "long enough already", 4.0, 0.06, 2, 4800, true, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto settings = sweepOf (20.0, 20000.0, c.seconds);
+        settings.minWindowSeconds = c.minWindow;
+        settings.keepPreRinging = c.keepPreRinging;
+        settings.tailSeconds = 0.1;
+        settings.preSilenceSeconds = 0.0;
+        const auto plan = buildEssPlan (48000.0, settings, c.harmonics, c.latency, 2);
+        EXPECT_EQ (plan->note, juce::String (c.note));
+
+        // Whatever lengthened it, the windows it was lengthened for now fit.
+        if (c.harmonics >= 2)
+            EXPECT_GE (plan->postWindow[(size_t) c.harmonics], static_cast<int> (0.06 * 48000.0) - 1);
+        if (c.keepPreRinging)
+            EXPECT_GE (plan->preWindow[1], c.latency + 96);
+    }
+}
+
+TEST (EssPlan, HoldsTheStimulusAndWindowsOfItsSettings)
+{
+    auto settings = sweepOf (10.0, 22000.0, 4.0);
+    settings.levelDb = -6.0;
+    settings.tailSeconds = 0.5;
+    settings.preSilenceSeconds = 0.25;
+    const double fs = 48000.0;
+    const auto plan = buildEssPlan (fs, settings, 3, 200, 2);
+
+    // L = 0.5 s as in the sweep of the same band and duration; 184710 sweep samples.
+    EXPECT_DOUBLE_EQ (plan->sweepRate, 0.5);
+    EXPECT_NEAR (plan->sweepSeconds, 0.5 * std::log (2200.0), 1e-12);
+    EXPECT_NEAR (plan->gain, std::pow (10.0, -6.0 / 20.0), 1e-15);
+    EXPECT_EQ (plan->preSamples, 12000);
+    EXPECT_EQ (plan->totalSamples, 12000 + 184710 + 26400);
+    EXPECT_EQ (plan->fftSize, size_t { 1 } << 18);
+    ASSERT_EQ (plan->stimulus.size(), (size_t) plan->totalSamples);
+    EXPECT_EQ (plan->inverse.size(), (plan->fftSize / 2) + 1);
+
+    // Silence, then the sweep at its gain in single precision (it starts at 0 under its fade), then silence.
+    for (int i = 0; i <= 12000; ++i)
+        ASSERT_EQ (plan->stimulus[(size_t) i], 0.0) << i;
+    for (int i = 12000 + 184710; i < plan->totalSamples; ++i)
+        ASSERT_EQ (plan->stimulus[(size_t) i], 0.0) << i;
+    double peak = 0.0;
+    for (const auto v : plan->stimulus)
+    {
+        peak = std::max (peak, std::abs (v));
+        ASSERT_EQ (v, static_cast<double> (static_cast<float> (v)));
+    }
+    EXPECT_NEAR (peak, plan->gain, 1e-6);
+
+    // Windows: 40 % of the gap to the next order before the peak, 60 % of the gap to the one below after it.
+    const double L = 0.5;
+    EXPECT_EQ (plan->preWindow, (std::vector<int> { 0, (int) std::floor (std::log (2.0) * L * 0.4 * fs), (int) std::floor (std::log (1.5) * L * 0.4 * fs), (int) std::floor (std::log (4.0 / 3.0) * L * 0.4 * fs) }));
+    EXPECT_EQ (plan->postWindow, (std::vector<int> { 0, 24000, (int) std::floor (std::log (2.0) * L * 0.6 * fs), (int) std::floor (std::log (1.5) * L * 0.6 * fs) }));
+    EXPECT_EQ (plan->harmonicFftSize, size_t { 1 } << 15); // the longest pair, 6654 + 24000, fits 32768
+    for (int k = 2; k <= 3; ++k)
+        EXPECT_EQ (plan->harmonicStart (k), std::lround (static_cast<double> (plan->fftSize) - std::log (k) * L * fs));
+    EXPECT_EQ (plan->harmonicStart (1), 0);
+}
+TEST (EssPlan, DeconvolutionFindsAScaledDelayedCopy)
+{
+    const auto plan = buildEssPlan (48000.0, sweepOf (20.0, 20000.0, 0.5), 1, 0, 2);
+    std::vector<double> recording (plan->stimulus.size() + 37, 0.0);
+    for (size_t i = 0; i < plan->stimulus.size(); ++i)
+        recording[i + 37] = 0.5 * plan->stimulus[i];
+
+    const auto h = plan->deconvolve (recording);
+    ASSERT_EQ (h.size(), plan->fftSize);
+    const auto peak = std::max_element (h.begin(), h.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); });
+    EXPECT_EQ (peak - h.begin(), 37);
+
+    // Referred to its peak and divided by the reference, the copy is 0.5 with no phase in the band.
+    const auto spectrum = plan->harmonicSpectrum (h, 1, 37);
+    const auto& reference = plan->references[1];
+    const auto binHz = 48000.0 / static_cast<double> (plan->harmonicFftSize);
+    for (size_t b = (size_t) (30.0 / binHz); b < (size_t) (18000.0 / binHz); ++b)
+        ASSERT_LT (std::abs (spectrum[b] / reference[b] - std::complex<double> (0.5, 0.0)), 1e-9) << b;
+}
+
+TEST (EssPlan, CacheKeepsTheFourMostRecentlyUsedPlans)
+{
+    // Small plans at a rate no other test uses, told apart by their level.
+    const auto settingsAt = [] (double levelDb)
+    {
+        auto settings = sweepOf (100.0, 1000.0, 0.05);
+        settings.levelDb = levelDb;
+        settings.tailSeconds = 0.01;
+        settings.preSilenceSeconds = 0.0;
+        return settings;
+    };
+    const auto plan = [&] (double levelDb) { return essPlanFor (8011.0, settingsAt (levelDb), 1, 0, 2); };
+
+    const auto a = plan (-1.0);
+    EXPECT_EQ (plan (-1.0), a);
+
+    // impulseSeconds is not a key; the channel count is.
+    auto other = settingsAt (-1.0);
+    other.impulseSeconds = 3.0;
+    EXPECT_EQ (essPlanFor (8011.0, other, 1, 0, 2), a);
+    EXPECT_NE (essPlanFor (8011.0, settingsAt (-1.0), 1, 0, 1), a);
+
+    // Now the cache, oldest first, is a, mono a. Fill it with b, c: a, mono, b, c.
+    const auto b = plan (-2.0);
+    const auto c = plan (-3.0);
+    EXPECT_EQ (plan (-1.0), a); // a moves to the end: mono, b, c, a
+    const auto d = plan (-4.0); // drops mono: b, c, a, d
+    EXPECT_EQ (plan (-2.0), b); // c, a, d, b
+    EXPECT_EQ (plan (-3.0), c); // a, d, b, c
+    EXPECT_EQ (plan (-1.0), a); // d, b, c, a
+    EXPECT_EQ (plan (-4.0), d); // b, c, a, d
+    const auto e = plan (-5.0); // drops b: c, a, d, e
+    EXPECT_NE (plan (-2.0), b); // b was rebuilt, dropping c: a, d, e, b
+    EXPECT_EQ (plan (-1.0), a);
+    EXPECT_EQ (plan (-4.0), d);
+    EXPECT_EQ (plan (-5.0), e);
+
+    // A NaN key matches nothing, not even itself.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NE (plan (nan), plan (nan));
+}
+
+TEST (EssPlan, BandWeightRisesOverLogAndFallsOverLinearFrequency)
+{
+    // Band 150 .. 10000 Hz: lo = 100, hi = min(10500, limit).
+    struct Case
+    {
+        double f, limit, weight;
+    };
+    const Case cases[] = {
+        { 50.0, 24000.0, 0.0 },
+        { 100.0, 24000.0, 0.0 },
+        { std::sqrt (100.0 * 150.0), 24000.0, 0.5 }, // halfway on a log axis
+        { 150.0, 24000.0, 1.0 },
+        { 5000.0, 24000.0, 1.0 },
+        { 10000.0, 24000.0, 1.0 },
+        { 10250.0, 24000.0, 0.5 }, // halfway on a linear axis
+        { 10500.0, 24000.0, 0.0 },
+        { 10100.0, 10200.0, 0.5 }, // the limit shortens the upper slope
+        { 10200.0, 10200.0, 0.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (trelka::sweepBandWeight (c.f, 150.0, 10000.0, c.limit), c.weight, 1e-12) << c.f << " " << c.limit;
+}
+
+TEST (EssPlan, HarmonicFromPowerIsTheFourierContentOfAPower)
+{
+    using Complex = std::complex<double>;
+    // The cases sin³θ = (3 sin θ − sin 3θ)/4 and sin²θ = (1 − cos 2θ)/2 give directly.
+    const double A = 0.7;
+    EXPECT_LT (std::abs (trelka::harmonicFromPower (1, 1, A) - Complex (1.0, 0.0)), 1e-15);
+    EXPECT_LT (std::abs (trelka::harmonicFromPower (1, 3, A) - Complex (0.75 * A * A, 0.0)), 1e-15);
+    EXPECT_LT (std::abs (trelka::harmonicFromPower (3, 3, A) - Complex (-0.25 * A * A, 0.0)), 1e-15);
+    EXPECT_LT (std::abs (trelka::harmonicFromPower (2, 2, A) - Complex (0.0, -0.5 * A)), 1e-15);
+    EXPECT_EQ (trelka::harmonicFromPower (2, 3, A), Complex (0.0, 0.0));
+    EXPECT_EQ (trelka::harmonicFromPower (3, 1, A), Complex (0.0, 0.0));
+
+    // Every pair up to the ninth power: (A sin θ)^n / A, written as Im(c · e^(ikθ)), has the
+    // Fourier coefficient b_k = −i·c, computed exactly by a 64-point sum.
+    constexpr int points = 64;
+    for (int n = 1; n <= 9; ++n)
+    {
+        for (int k = 1; k <= 9; ++k)
+        {
+            Complex coefficient = 0.0;
+            for (int j = 0; j < points; ++j)
+            {
+                const auto theta = 2.0 * std::numbers::pi * j / points;
+                coefficient += std::pow (A * std::sin (theta), n) / A * std::polar (2.0 / points, -k * theta);
+            }
+            const auto expected = Complex (0.0, 1.0) * coefficient;
+            EXPECT_LT (std::abs (trelka::harmonicFromPower (k, n, A) - expected), 1e-14) << "k " << k << " n " << n;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,300 @@
+#include "processor/TrelkaProcessor.h"
+
+#include "TestInstances.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using trelka::plugin::TrelkaProcessor;
+using trelka::test::makeBuffer;
+using trelka::test::TestFormat;
+using trelka::test::TestInstance;
+
+constexpr double rate = 48000.0;
+constexpr int ramp = 960; // 20 ms at 48 kHz
+
+struct Bench
+{
+    explicit Bench (int block = 512, int listen = 0, bool bypass = false)
+    {
+        processor.formatManager.addFormat (new TestFormat());
+        *processor.listenParameter = listen;
+        *processor.bypassParameter = bypass;
+        processor.prepareToPlay (rate, block);
+    }
+
+    // "builtin:..." is one of the program's reference processors, "test:..." a TestInstance.
+    void load (int slot, const juce::String& id)
+    {
+        auto description = TestFormat::describe (id);
+        if (id.startsWith ("builtin:"))
+            description.pluginFormatName = "Reference";
+        juce::String error;
+        ASSERT_TRUE (processor.slots[static_cast<size_t> (slot)]->load (processor.formatManager, description, {}, rate,
+                                                                       processor.blockSize, processor.prepared, error))
+            << error;
+    }
+
+    TestInstance& instance (int slot) { return *dynamic_cast<TestInstance*> (processor.slots[static_cast<size_t> (slot)]->instance.get()); }
+
+    // Runs the signal through in blocks of `block` samples and returns the whole output.
+    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int block)
+    {
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+        for (int pos = 0; pos < output.getNumSamples(); pos += block)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), output.getNumChannels(), pos,
+                                           juce::jmin (block, output.getNumSamples() - pos));
+            processor.processBlock (view, midi);
+        }
+        return output;
+    }
+
+    TrelkaProcessor processor;
+};
+
+juce::AudioBuffer<float> constant (int samples, float value = 1.0f)
+{
+    return makeBuffer (2, samples, [value] (int, int) { return value; });
+}
+
+TEST (AudioPath, EverySourceComesOutAlignedOnTheLargerLatency)
+{
+    for (int listen = 0; listen < 3; ++listen)
+    {
+        SCOPED_TRACE (testing::Message() << "listen " << listen);
+        Bench bench (512, listen);
+        bench.load (0, "builtin:delay:100");
+        bench.load (1, "builtin:delay:30");
+        EXPECT_EQ (bench.processor.getLatencySamples(), 100);
+
+        const auto impulse = makeBuffer (2, 1024, [] (int, int i) { return i == 0 ? 1.0f : 0.0f; });
+        const auto out = bench.run (impulse, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 1024; ++i)
+                ASSERT_EQ (out.getSample (ch, i), i == 100 ? 1.0f : 0.0f) << "channel " << ch << " sample " << i;
+    }
+}
+
+TEST (AudioPath, EmptySlotsGiveTheInputTimesTheOutputGain)
+{
+    for (int listen = 0; listen < 3; ++listen)
+    {
+        SCOPED_TRACE (testing::Message() << "listen " << listen);
+        juce::Random random (listen);
+        const auto input = makeBuffer (2, 700, [&random] (int, int) { return random.nextFloat() - 0.5f; });
+        Bench bench (256, listen);
+        *bench.processor.outputParameter = -6.0f;
+        bench.processor.prepareToPlay (rate, 256); // the new level at once, without a ramp
+        const auto out = bench.run (input, 256);
+        const auto gain = std::pow (10.0f, -0.3f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 700; ++i)
+                ASSERT_FLOAT_EQ (out.getSample (ch, i), input.getSample (ch, i) * gain);
+    }
+}
+
+TEST (AudioPath, NeverPreparedPassesTheInputBitForBit)
+{
+    TrelkaProcessor processor;
+    juce::Random random (7);
+    const auto input = makeBuffer (2, 300, [&random] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
+    auto buffer = input;
+    *processor.outputParameter = -12.0f;
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), 300 * sizeof (float)), 0);
+}
+
+TEST (AudioPath, MoreChannelsThanPreparedAreOnlyDelayed)
+{
+    Bench bench (64);
+    bench.load (0, "test:0.5:10");
+    auto buffer = makeBuffer (3, 64, [] (int, int i) { return i == 0 ? 1.0f : 0.0f; });
+    juce::MidiBuffer midi;
+    bench.processor.processBlock (buffer, midi);
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), i == 10 ? 1.0f : 0.0f) << "channel " << ch;
+    EXPECT_TRUE (bench.instance (0).blockSizes.empty());
+}
+
+// Slot A plays the input, slot B silence: the output is the listen gain of whichever is heard.
+TEST (AudioPath, ListenSwitchCrossfadesLinearlyOverTwentyMilliseconds)
+{
+    Bench bench (480);
+    bench.load (1, "test:0:0");
+
+    *bench.processor.listenParameter = 1; // A to B
+    auto out = bench.run (constant (480), 480);
+    for (int k = 0; k < 480; ++k)
+        ASSERT_NEAR (out.getSample (0, k), 1.0f - static_cast<float> (k + 1) / ramp, 1e-4f) << k;
+
+    *bench.processor.listenParameter = 0; // back before the end: from 0.5 up again
+    out = bench.run (constant (2 * 480), 480);
+    for (int k = 0; k < 2 * 480; ++k)
+    {
+        const auto expected = k < ramp ? 0.5f + 0.5f * static_cast<float> (k + 1) / ramp : 1.0f;
+        ASSERT_NEAR (out.getSample (1, k), expected, 1e-4f) << k;
+    }
+}
+
+TEST (AudioPath, BypassFadesToDryWhateverTheListenChoice)
+{
+    Bench bench (480);
+    bench.load (0, "test:0:0"); // A silent, listened to
+    EXPECT_EQ (bench.run (constant (480), 480).getSample (0, 479), 0.0f);
+
+    *bench.processor.bypassParameter = true;
+    const auto out = bench.run (constant (2 * 480), 480);
+    for (int k = 0; k < 2 * 480; ++k)
+        ASSERT_NEAR (out.getSample (0, k), static_cast<float> (k + 1) / ramp, 1e-4f) << k;
+
+    Bench bypassed (480, 0, true); // bypassed from the start: dry at once
+    bypassed.load (0, "test:0:0");
+    EXPECT_EQ (bypassed.run (constant (480), 480).getSample (0, 0), 1.0f);
+}
+
+TEST (AudioPath, OutputLevelRampsOverOneBufferAtATime)
+{
+    Bench bench (512);
+    *bench.processor.outputParameter = -20.0f;
+    const auto out = bench.run (constant (1024), 1024); // two chunks, one output ramp
+    for (int k = 0; k < 1024; ++k)
+    {
+        const auto expected = k < ramp ? 1.0f - 0.9f * static_cast<float> (k + 1) / ramp : 0.1f;
+        ASSERT_NEAR (out.getSample (0, k), expected, 1e-4f) << k;
+    }
+}
+
+// The block-fault reference adds 0.01 to the first sample of every block it is given, so its
+// output on silence shows where the chunks began.
+TEST (AudioPath, LongBlocksGoThroughInPreparedChunksWithALoadValueEach)
+{
+    Bench bench (512);
+    bench.load (0, "builtin:fault:block");
+    const auto out = bench.run (constant (1500, 0.0f), 1500);
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_FLOAT_EQ (out.getSample (0, i), i == 0 || i == 512 || i == 1024 ? 0.01f : 0.0f) << i;
+    const auto history = bench.processor.getLoadHistory();
+    ASSERT_EQ (history.size(), 3u);
+    for (auto value : history)
+        EXPECT_GE (value, 0.0f);
+}
+
+TEST (AudioPath, LoadHistoryKeepsTheNewestThousandAndTwentyFour)
+{
+    Bench bench (32);
+    bench.load (0, "test:1:0");
+    bench.run (constant (1500 * 32), 32);
+    EXPECT_EQ (bench.processor.loadCount.load(), 1024);
+    EXPECT_EQ (bench.processor.loadIndex.load(), 1500 % 1024);
+
+    // Mark each entry with its position to see the order: the newest (written at 475) last.
+    for (size_t i = 0; i < bench.processor.loadHistory.size(); ++i)
+        bench.processor.loadHistory[i] = static_cast<float> (i);
+    const auto history = bench.processor.getLoadHistory();
+    ASSERT_EQ (history.size(), 1024u);
+    EXPECT_EQ (history.front(), 476.0f);
+    EXPECT_EQ (history[547], 1023.0f);
+    EXPECT_EQ (history[548], 0.0f);
+    EXPECT_EQ (history.back(), 475.0f);
+}
+
+// Slot A halves the signal; slot B's latency of 100 sets the alignment. A block during which
+// slot A's lock is held elsewhere plays the aligned dry signal instead; and when A comes back,
+// the 100 samples still due from the skipped block come out dry too, in their place, not as
+// audio that sat in A's delay ring from before the gap.
+TEST (AudioPath, BusySlotPlaysAlignedDryAndComesBackWithoutStaleAudio)
+{
+    Bench bench (64);
+    bench.load (0, "test:0.5:0");
+    bench.load (1, "test:1:100");
+    ASSERT_EQ (bench.processor.getLatencySamples(), 100);
+
+    const auto input = makeBuffer (2, 6 * 64, [] (int, int i) { return static_cast<float> (i + 1); });
+    auto output = input;
+    juce::MidiBuffer midi;
+    const int busyBlock = 2;
+    for (int block = 0; block < 6; ++block)
+    {
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, block * 64, 64);
+        if (block == busyBlock)
+        {
+            const juce::SpinLock::ScopedLockType held (bench.processor.slots[0]->lock);
+            bench.processor.processBlock (view, midi);
+        }
+        else
+        {
+            bench.processor.processBlock (view, midi);
+        }
+    }
+
+    for (int n = 0; n < output.getNumSamples(); ++n)
+    {
+        const auto source = n - 100;
+        const auto skipped = n / 64 == busyBlock || source / 64 == busyBlock;
+        const auto expected = source < 0 ? 0.0f : (skipped ? 1.0f : 0.5f) * input.getSample (0, source);
+        ASSERT_EQ (output.getSample (0, n), expected) << "sample " << n;
+        ASSERT_EQ (output.getSample (1, n), expected) << "sample " << n;
+    }
+    EXPECT_EQ (bench.processor.getLoadHistory().size(), 5u); // none for the busy block
+}
+
+TEST (AudioPath, ReleaseLeavesTheSlotsToTheDrySignal)
+{
+    Bench bench (64);
+    bench.load (0, "test:0.5:0");
+    bench.processor.releaseResources();
+    EXPECT_FALSE (bench.processor.prepared.load());
+    EXPECT_FALSE (bench.instance (0).prepared);
+    EXPECT_EQ (bench.run (constant (64), 64).getSample (0, 10), 1.0f);
+
+    bench.processor.prepareToPlay (rate, 64);
+    EXPECT_TRUE (bench.instance (0).prepared);
+    EXPECT_EQ (bench.run (constant (64), 64).getSample (0, 10), 0.5f);
+}
+
+TEST (AudioPath, PreparingOffTheMessageThreadPreparesTheSlotsLater)
+{
+    Bench bench (64);
+    bench.load (0, "test:0.5:0");
+    bench.processor.releaseResources();
+
+    struct Preparer : juce::Thread
+    {
+        explicit Preparer (TrelkaProcessor& p) : juce::Thread ("preparer"), processor (p) {}
+        void run() override { processor.prepareToPlay (rate, 128); }
+        TrelkaProcessor& processor;
+    } preparer (bench.processor);
+    preparer.startThread();
+    ASSERT_TRUE (preparer.waitForThreadToExit (5000));
+
+    EXPECT_TRUE (bench.processor.preparePending.load());
+    EXPECT_FALSE (bench.instance (0).prepared);
+    bench.processor.handleUpdateNowIfNeeded();
+    EXPECT_FALSE (bench.processor.preparePending.load());
+    EXPECT_TRUE (bench.instance (0).prepared);
+    EXPECT_EQ (bench.instance (0).preparedBlock, 128);
+}
+
+TEST (AudioPath, LatencyAndTailFollowTheSlots)
+{
+    Bench bench (64);
+    const auto counter = bench.processor.layoutCounter.load();
+    bench.load (0, "test:1:40");
+    EXPECT_EQ (bench.processor.getLatencySamples(), 40);
+    bench.load (1, "test:1:70");
+    EXPECT_EQ (bench.processor.getLatencySamples(), 70);
+    bench.instance (1).setLatencySamples (10); // the plug-in changes its mind
+    EXPECT_EQ (bench.processor.getLatencySamples(), 40);
+    bench.processor.slots[0]->unload();
+    EXPECT_EQ (bench.processor.getLatencySamples(), 10);
+    EXPECT_EQ (bench.processor.layoutCounter.load(), counter + 4);
+}
+} // namespace

@@ -1,0 +1,240 @@
+#include "processor/HostedSlot.h"
+
+#include "TestInstances.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using trelka::plugin::HostedSlot;
+using trelka::test::makeBuffer;
+using trelka::test::TestFormat;
+using trelka::test::TestInstance;
+
+struct SlotFixture : testing::Test
+{
+    SlotFixture() { formats.addFormat (new TestFormat()); }
+
+    bool load (const juce::String& id, int block = 512, bool prepare = true, const juce::MemoryBlock& state = {})
+    {
+        error.clear();
+        return slot.load (formats, TestFormat::describe (id), state, 48000.0, block, prepare, error);
+    }
+
+    TestInstance& instance() { return *dynamic_cast<TestInstance*> (slot.instance.get()); }
+
+    juce::AudioPluginFormatManager formats;
+    int changes = 0;
+    HostedSlot slot { [this] { ++changes; } };
+    juce::String error;
+};
+
+TEST_F (SlotFixture, LoadsAndUnloads)
+{
+    EXPECT_TRUE (slot.getName().isEmpty());
+    ASSERT_TRUE (load ("test:0.5:7"));
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (slot.getName(), "Test test:0.5:7"); // the instance's own description
+    EXPECT_EQ (slot.latency.load(), 7);
+    EXPECT_TRUE (slot.prepared.load());
+    EXPECT_EQ (slot.layout.channels, 2);
+
+    juce::PluginDescription stored;
+    juce::MemoryBlock state;
+    ASSERT_TRUE (slot.getStoredState (stored, state));
+    EXPECT_EQ (stored.fileOrIdentifier, "test:0.5:7");
+    EXPECT_EQ (state.getSize(), sizeof (float));
+
+    slot.unload();
+    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (slot.instance, nullptr);
+    EXPECT_EQ (slot.latency.load(), 0);
+    EXPECT_FALSE (slot.getStoredState (stored, state));
+
+    slot.unload(); // nothing left to remove: nobody is told
+    EXPECT_EQ (changes, 2);
+}
+
+TEST_F (SlotFixture, FailedLoadKeepsWhatWasThere)
+{
+    ASSERT_TRUE (load ("test:0.5:0"));
+    auto* before = slot.instance.get();
+    EXPECT_FALSE (load ("test:fail"));
+    EXPECT_EQ (error, "could not open test:fail");
+    EXPECT_EQ (slot.instance.get(), before);
+    EXPECT_TRUE (slot.prepared.load());
+    EXPECT_EQ (changes, 1);
+}
+
+TEST_F (SlotFixture, SecondLoadReplacesTheFirst)
+{
+    ASSERT_TRUE (load ("test:0.5:0"));
+    changes = 0;
+    ASSERT_TRUE (load ("test:0.25:3"));
+    EXPECT_EQ (changes, 2); // the unload, then the load
+    EXPECT_EQ (slot.getName(), "Test test:0.25:3");
+    juce::PluginDescription stored;
+    juce::MemoryBlock state;
+    ASSERT_TRUE (slot.getStoredState (stored, state));
+    EXPECT_EQ (stored.fileOrIdentifier, "test:0.25:3");
+}
+
+TEST_F (SlotFixture, StateGoesInBeforePreparationAndComesBackOut)
+{
+    const float gain = 0.125f;
+    juce::MemoryBlock state (&gain, sizeof (gain));
+    ASSERT_TRUE (load ("test:1:0", 512, true, state));
+    EXPECT_EQ (instance().gain, 0.125f);
+    instance().gain = 0.75f;
+    const auto saved = slot.saveState();
+    ASSERT_EQ (saved.getSize(), sizeof (float));
+    EXPECT_EQ (*static_cast<const float*> (saved.getData()), 0.75f);
+    juce::PluginDescription stored;
+    juce::MemoryBlock storedState;
+    ASSERT_TRUE (slot.getStoredState (stored, storedState));
+    EXPECT_EQ (storedState, saved);
+}
+
+TEST_F (SlotFixture, MissingPluginKeepsItsDescription)
+{
+    auto desc = TestFormat::describe ("test:gone");
+    desc.name = "Gone";
+    const juce::MemoryBlock state ("abc", 3);
+    slot.setMissing (desc, state, "not installed");
+    EXPECT_TRUE (slot.missing);
+    EXPECT_EQ (slot.getName(), "Gone");
+    juce::PluginDescription stored;
+    juce::MemoryBlock storedState;
+    ASSERT_TRUE (slot.getStoredState (stored, storedState));
+    EXPECT_EQ (storedState, state);
+
+    slot.unload(); // a missing slot had something
+    EXPECT_EQ (changes, 1);
+    EXPECT_FALSE (slot.missing);
+    EXPECT_TRUE (slot.getName().isEmpty());
+}
+
+// The instance is prepared for the very block size the slot hands it at most.
+TEST_F (SlotFixture, BlocksNeverExceedThePreparedSize)
+{
+    struct Case
+    {
+        int block, maxChunk, bufferLength;
+        std::vector<int> calls;
+    };
+    const Case cases[] = {
+        { 16, 32, 70, { 32, 32, 6 } },
+        { 4096, 4096, 4096, { 4096 } },
+        { 100, 100, 0, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.block);
+        ASSERT_TRUE (load ("test:1:0", c.block));
+        EXPECT_EQ (slot.maxChunk, c.maxChunk);
+        EXPECT_EQ (instance().preparedBlock, c.maxChunk);
+        auto buffer = makeBuffer (2, c.bufferLength, [] (int, int i) { return static_cast<float> (i); });
+        juce::MidiBuffer midi;
+        EXPECT_TRUE (slot.process (buffer, midi));
+        EXPECT_EQ (instance().blockSizes, c.calls);
+        for (int i = 0; i < c.bufferLength; ++i)
+            ASSERT_EQ (buffer.getSample (1, i), static_cast<float> (i));
+    }
+
+    slot.prepare (44100.0, 8);
+    EXPECT_EQ (instance().preparedBlock, 32);
+    EXPECT_EQ (slot.maxChunk, 32);
+}
+
+TEST_F (SlotFixture, ProcessRefusesWhenNotReady)
+{
+    auto buffer = makeBuffer (2, 4, [] (int, int) { return 1.0f; });
+    juce::MidiBuffer midi;
+    EXPECT_FALSE (slot.process (buffer, midi)); // empty
+
+    ASSERT_TRUE (load ("test:0.5:0", 512, false));
+    EXPECT_FALSE (slot.prepared.load());
+    EXPECT_FALSE (slot.process (buffer, midi)); // loaded but not prepared
+    EXPECT_FALSE (instance().prepared);
+
+    slot.prepare (48000.0, 512);
+    {
+        // What the audio thread meets while the message thread swaps or prepares.
+        const juce::SpinLock::ScopedLockType held (slot.lock);
+        EXPECT_FALSE (slot.process (buffer, midi));
+    }
+    EXPECT_TRUE (instance().blockSizes.empty());
+    EXPECT_EQ (buffer.getSample (0, 0), 1.0f);
+
+    EXPECT_TRUE (slot.process (buffer, midi));
+    EXPECT_EQ (buffer.getSample (0, 0), 0.5f);
+
+    slot.release();
+    EXPECT_FALSE (instance().prepared);
+    EXPECT_FALSE (slot.process (buffer, midi));
+}
+
+TEST_F (SlotFixture, LatencyChangeReachesTheSlot)
+{
+    ASSERT_TRUE (load ("test:1:5"));
+    changes = 0;
+    instance().setLatencySamples (12); // the instance tells its listeners
+    EXPECT_EQ (slot.latency.load(), 12);
+    EXPECT_EQ (changes, 1);
+}
+
+bool haveDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+TEST_F (SlotFixture, EditorWindowOpensAndClosesWithItsButton)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    struct Case
+    {
+        const char* id;
+        bool ownEditor;
+    };
+    for (const auto& c : { Case { "test:1:0:editor", true }, Case { "test:1:0", false } })
+    {
+        SCOPED_TRACE (c.id);
+        ASSERT_TRUE (load (c.id));
+        slot.showEditor (true);
+        ASSERT_NE (slot.window, nullptr);
+        EXPECT_TRUE (slot.window->isVisible());
+        EXPECT_TRUE (slot.window->isAlwaysOnTop());
+        EXPECT_EQ (slot.window->getName(), slot.getName());
+        auto* content = slot.window->getContentComponent();
+        EXPECT_EQ (dynamic_cast<trelka::test::TestEditor*> (content) != nullptr, c.ownEditor);
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (content) != nullptr, ! c.ownEditor);
+
+        auto* window = slot.window.get();
+        slot.showEditor (true); // already open: the same window
+        EXPECT_EQ (slot.window.get(), window);
+
+        slot.window->closeButtonPressed();
+        EXPECT_NE (slot.window, nullptr); // not inside its own callback
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_EQ (slot.window, nullptr);
+        EXPECT_EQ (instance().getActiveEditor(), nullptr);
+    }
+
+    // Closed after its slot is gone: the late call finds nobody.
+    auto late = std::make_unique<HostedSlot> (nullptr);
+    ASSERT_TRUE (late->load (formats, TestFormat::describe ("test:1:0:editor"), {}, 48000.0, 512, true, error));
+    late->showEditor (true);
+    late->window->closeButtonPressed();
+    late.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_TRUE (load ("test:1:0"));
+    slot.showEditor (true);
+    slot.unload(); // the window goes with its plug-in
+    EXPECT_EQ (slot.window, nullptr);
+    slot.showEditor (true); // nothing to show
+    EXPECT_EQ (slot.window, nullptr);
+}
+} // namespace

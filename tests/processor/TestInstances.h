@@ -1,0 +1,101 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace trelka::test
+{
+// A plug-in instance made inside the test: every channel it is given comes out as
+// gain × input (delayed by the latency it reports) + offset × (channel + 1), so an output
+// sample tells which channel it came from. It records what its host did to it.
+class TestInstance final : public juce::AudioPluginInstance
+{
+public:
+    using Buses = BusesProperties; // open to the tests
+
+    struct Options
+    {
+        BusesProperties buses = BusesProperties()
+                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+        // Null: main input equal to main output, mono or stereo, every other bus any way.
+        std::function<bool (const BusesLayout&)> supports;
+        float gain = 1.0f;
+        int latency = 0;
+        float offset = 0.0f;
+        bool ownEditor = false;
+        juce::String identifier = "test";
+    };
+
+    explicit TestInstance (Options options);
+
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    const juce::String getName() const override { return "Test " + options.identifier; }
+    void prepareToPlay (double rate, int block) override;
+    void releaseResources() override { prepared = false; }
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioPluginInstance::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return options.ownEditor; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int size) override;
+
+    const Options options;
+    float gain;
+    bool prepared = false;
+    int preparedBlock = 0;
+    std::vector<int> blockSizes;       // every processBlock call's length
+    juce::AudioBuffer<float> lastInput; // what the last processBlock call was given
+    bool midiWasGiven = false;
+
+private:
+    juce::AudioBuffer<float> delay;
+    int delayPos = 0;
+};
+
+// The editor of a TestInstance with ownEditor set.
+class TestEditor final : public juce::AudioProcessorEditor
+{
+public:
+    explicit TestEditor (juce::AudioProcessor& processor);
+};
+
+// Makes TestInstances from descriptions of the form "test:<gain>:<latency>" (":editor" added
+// for one with its own editor); "test:fail" cannot be opened.
+class TestFormat final : public juce::AudioPluginFormat
+{
+public:
+    static juce::PluginDescription describe (const juce::String& identifier);
+
+    juce::String getName() const override { return "Test"; }
+    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
+    bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("test:"); }
+    juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
+    bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
+    bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
+    bool canScanForPlugins() const override { return false; }
+    bool isTrivialToScan() const override { return true; }
+    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
+    juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
+    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
+
+protected:
+    void createPluginInstance (const juce::PluginDescription& description, double, int,
+                               PluginCreationCallback callback) override;
+};
+
+// A buffer of the given channels, each channel filled by value (channel, sample).
+juce::AudioBuffer<float> makeBuffer (int channels, int samples, const std::function<float (int, int)>& value);
+} // namespace trelka::test

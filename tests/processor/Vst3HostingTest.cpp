@@ -1,0 +1,153 @@
+#include "processor/TrelkaProcessor.h"
+
+#include "TestInstances.h"
+
+#include <gtest/gtest.h>
+
+// The project's own VST3 test plug-ins (tests/plugins), loaded the way any installed plug-in is.
+namespace
+{
+using trelka::plugin::TrelkaProcessor;
+using trelka::test::makeBuffer;
+
+constexpr double rate = 48000.0;
+
+juce::PluginDescription describeBundle (juce::AudioPluginFormatManager& formats, const juce::String& name)
+{
+    const auto path = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile (name + ".vst3").getFullPathName();
+    for (auto* format : formats.getFormats())
+    {
+        if (format->getName() != "VST3")
+            continue;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, path);
+        if (! found.isEmpty())
+            return *found[0];
+    }
+    ADD_FAILURE() << "no plug-in in " << path;
+    return {};
+}
+
+struct Vst3Bench : testing::Test
+{
+    Vst3Bench() { processor.prepareToPlay (rate, 256); }
+
+    bool load (int slot, const juce::String& bundle, const juce::MemoryBlock& state = {})
+    {
+        error.clear();
+        return processor.slots[static_cast<size_t> (slot)]->load (processor.formatManager,
+                                                                 describeBundle (processor.formatManager, bundle), state,
+                                                                 rate, 256, true, error);
+    }
+
+    juce::AudioBuffer<float> run (juce::AudioBuffer<float> buffer)
+    {
+        juce::MidiBuffer midi;
+        for (int pos = 0; pos < buffer.getNumSamples(); pos += 256)
+        {
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos,
+                                           juce::jmin (256, buffer.getNumSamples() - pos));
+            processor.processBlock (view, midi);
+        }
+        return buffer;
+    }
+
+    TrelkaProcessor processor;
+    juce::String error;
+};
+
+// The gain plug-in halves its input and delays it by the 64 samples it reports.
+TEST_F (Vst3Bench, GainPluginRunsExactlyAndReportsItsLatency)
+{
+    ASSERT_TRUE (load (0, "TrelkaTestGain")) << error;
+    EXPECT_EQ (processor.slots[0]->latency.load(), 64);
+    EXPECT_EQ (processor.getLatencySamples(), 64);
+    EXPECT_EQ (processor.slots[0]->layout.channels, 2);
+    EXPECT_TRUE (processor.slots[0]->description.fileOrIdentifier.contains ("TrelkaTestGain.vst3"));
+
+    const auto input = makeBuffer (2, 1024, [] (int ch, int i) { return static_cast<float> ((i % 100) + ch) * 0.01f; });
+    const auto out = run (input);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ (out.getSample (ch, i), i < 64 ? 0.0f : 0.5f * input.getSample (ch, i - 64)) << ch << " " << i;
+}
+
+TEST_F (Vst3Bench, GainPluginStateSurvivesARoundTrip)
+{
+    ASSERT_TRUE (load (0, "TrelkaTestGain")) << error;
+    juce::AudioProcessorParameter* gain = nullptr;
+    for (auto* parameter : processor.slots[0]->instance->getParameters())
+        if (parameter->getName (100) == "Gain")
+            gain = parameter;
+    ASSERT_NE (gain, nullptr);
+    gain->setValueNotifyingHost (0.125f); // 0.25 on the plug-in's range 0 to 2
+    run (makeBuffer (2, 256, [] (int, int) { return 0.0f; })); // the change reaches the plug-in
+
+    const auto state = processor.slots[0]->saveState();
+    ASSERT_GT (state.getSize(), 0u);
+    ASSERT_TRUE (load (1, "TrelkaTestGain", state)) << error;
+
+    *processor.listenParameter = 1;
+    processor.prepareToPlay (rate, 256); // listen to B at once
+    const auto input = makeBuffer (2, 512, [] (int, int i) { return static_cast<float> (i % 7); });
+    const auto out = run (input);
+    for (int i = 64; i < 512; ++i)
+        ASSERT_EQ (out.getSample (0, i), 0.25f * input.getSample (0, i - 64)) << i;
+}
+
+// Main bus mono only, and a side-chain the plug-in will not give up. Through VST3 the host may
+// switch the side-chain off at its end (JUCE's wrapper then feeds the plug-in silence there), so
+// the third trial, mono with every other bus off, is the one accepted. The plug-in hears the
+// down-mix of both channels and its output comes back on both, times its gain of 0.25.
+TEST_F (Vst3Bench, SideChainPluginIsAcceptedAndFedTheDownMix)
+{
+    ASSERT_TRUE (load (0, "TrelkaTestSideChain")) << error;
+    const auto& layout = processor.slots[0]->layout;
+    EXPECT_TRUE (layout.accepted);
+    EXPECT_EQ (layout.mainInputs, 1);
+    EXPECT_EQ (layout.mainOutputs, 1);
+    EXPECT_EQ (layout.channels, 1);
+    const auto applied = processor.slots[0]->instance->getBusesLayout();
+    ASSERT_EQ (applied.inputBuses.size(), 2);
+    EXPECT_EQ (applied.getChannelSet (true, 0), juce::AudioChannelSet::mono());
+    EXPECT_TRUE (applied.getChannelSet (true, 1).isDisabled());
+
+    const auto input = makeBuffer (2, 512, [] (int ch, int) { return ch == 0 ? 1.0f : 3.0f; });
+    const auto out = run (input);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (out.getSample (ch, i), 0.5f) << ch << " " << i;
+}
+
+TEST_F (Vst3Bench, MissingBundleKeepsTheLoadedPlugin)
+{
+    ASSERT_TRUE (load (0, "TrelkaTestGain")) << error;
+    auto gone = processor.slots[0]->description;
+    gone.fileOrIdentifier = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("Nowhere.vst3").getFullPathName();
+    EXPECT_FALSE (processor.slots[0]->load (processor.formatManager, gone, {}, rate, 256, true, error));
+    EXPECT_TRUE (error.isNotEmpty());
+    EXPECT_EQ (processor.getLatencySamples(), 64);
+    EXPECT_TRUE (processor.slots[0]->description.fileOrIdentifier.contains ("TrelkaTestGain"));
+}
+
+TEST_F (Vst3Bench, PluginWindowOpensAndCloses)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    ASSERT_TRUE (load (0, "TrelkaTestGain")) << error;
+    auto& slot = *processor.slots[0];
+    slot.showEditor (true);
+    ASSERT_NE (slot.window, nullptr);
+    EXPECT_TRUE (slot.window->isVisible());
+    // The test plug-in has no editor of its own.
+    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (slot.window->getContentComponent()), nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    slot.window->closeButtonPressed();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (slot.window, nullptr);
+    // The plug-in goes on running without its window: half of 1, 64 samples late.
+    EXPECT_EQ (run (makeBuffer (2, 256, [] (int, int) { return 1.0f; })).getSample (0, 200), 0.5f);
+}
+} // namespace
