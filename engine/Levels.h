@@ -1,14 +1,14 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
-
 namespace trelka
 {
-// The engine's level of an amplitude ratio: 20·log10, limited below at −300, which also stands
-// for a zero or negative ratio.
-inline double amplitudeToDb (double ratio)
-{
-    return ratio > 0.0 ? std::max (-300.0, 20.0 * std::log10 (ratio)) : -300.0;
-}
+// The engine's levels: 0 dB is a sine of peak 1.0. Nothing reads below −300 dB; zero, negative
+// and NaN values read −300 too, so "no level" never turns into NaN or −∞ in a result.
+inline constexpr double noLevelDb = -300.0;
+
+// 20·log10 of an amplitude (ratio), at least −300.
+double amplitudeToDb (double amplitude);
+
+// 10·log10 of a power (ratio), at least −300.
+double powerToDb (double power);
 } // namespace trelka

@@ -14,6 +14,8 @@ packages=(
     fonts-inter
     # tests
     libgtest-dev libbenchmark-dev
+    # makes the MP3 file that the audio-file tests read (JUCE writes no MP3)
+    lame
     # a private audio server and display for headless runs
     jackd2 xvfb xauth openbox x11-utils
 )

@@ -1,6 +1,7 @@
 #include "engine/FrequencyResponse.h"
 #include "engine/IdentityDevice.h"
 #include "engine/MidSideDevice.h"
+#include "engine/ShapingDevices.h"
 #include "engine/TestDevices.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +177,7 @@ TEST (FrequencyResponse, HarmonicsOfAPolynomialMatchTheirClosedForm)
 {
     // x + 0.1x² + 0.05x³ at amplitude 0.5: the fundamental is 0.5 + 0.05 · 0.75 · 0.125 = 0.5046875,
     // the second harmonic 0.1 · 0.25 / 2 = 0.0125 and the third 0.05 · 0.125 / 4 = 0.0015625.
-    ShaperDevice device (fs, [] (double x) { return x + 0.1 * x * x + 0.05 * x * x * x; });
+    ShaperDevice device (fs, [] (double x, int, int) { return x + 0.1 * x * x + 0.05 * x * x * x; });
     const auto response = trelka::measureFrequencyResponse (device, shortSweep (5, db (0.5)), 0);
 
     const auto fundamental = 0.5046875;
@@ -222,7 +223,7 @@ TEST (FrequencyResponse, HammersteinBranchesOfAPolynomial)
 {
     // x + 0.1x² + 0.2x³ at −6 dBFS (A = 10^(−6/20)): branch n alone gives its n-th harmonic,
     // 0.1 · A/2 for the square and 0.2 · A²/4 for the cube, relative to the input amplitude.
-    ShaperDevice device (fs, [] (double x) { return x + 0.1 * x * x + 0.2 * x * x * x; });
+    ShaperDevice device (fs, [] (double x, int, int) { return x + 0.1 * x * x + 0.2 * x * x * x; });
     // The twins' long sweep (L = 0.5 s): the cube's window is long enough to resolve 80 Hz.
     auto settings = shortSweep (3, -6.0);
     settings.seconds = 4.0;

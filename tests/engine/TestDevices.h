@@ -65,38 +65,6 @@ private:
     double rate;
     int delay, reported, channels;
 };
-// Stereo, no latency: each output sample is `shape` of the input sample (the last input channel
-// feeds the missing ones), computed in double precision.
-class ShaperDevice : public Device
-{
-public:
-    ShaperDevice (double rateToUse, std::function<double (double)> shapeToUse)
-        : rate (rateToUse), shape (std::move (shapeToUse))
-    {
-    }
-
-    double sampleRate() const override { return rate; }
-    int blockSize() const override { return 512; }
-    int latencySamples() const override { return 0; }
-
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
-    {
-        juce::AudioBuffer<float> output (2, input.getNumSamples() + juce::jmax (0, extraTail));
-        output.clear();
-        for (int c = 0; c < 2; ++c)
-        {
-            const auto source = juce::jmin (c, input.getNumChannels() - 1);
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                output.setSample (c, i, static_cast<float> (shape (input.getSample (source, i))));
-        }
-        return output;
-    }
-
-private:
-    double rate;
-    std::function<double (double)> shape;
-};
-
 // Stereo biquad in transposed direct form II, in double precision, no latency.
 class BiquadDevice : public Device
 {

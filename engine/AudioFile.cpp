@@ -1,0 +1,158 @@
+#include "engine/AudioFile.h"
+
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace trelka
+{
+namespace
+{
+// The WAV writer owns its stream, and neither it nor juce::FileOutputStream reports a write
+// that fails while the last buffer is flushed on closing. This stream remembers every failed
+// write, seek or flush, and how far the file should reach, so that the caller can check the
+// file on disk once the writer has closed it.
+class CheckedFileStream final : public juce::OutputStream
+{
+public:
+    CheckedFileStream (const juce::File& file, bool& failedFlag, juce::int64& endFlag)
+        : stream (file, 16384), failed (failedFlag), end (endFlag)
+    {
+        failed = stream.failedToOpen();
+    }
+
+    ~CheckedFileStream() override
+    {
+        stream.flush();
+        failed = failed || stream.getStatus().failed();
+    }
+
+    void flush() override
+    {
+        stream.flush();
+        failed = failed || stream.getStatus().failed();
+    }
+
+    bool setPosition (juce::int64 position) override
+    {
+        return check (stream.setPosition (position));
+    }
+
+    juce::int64 getPosition() override
+    {
+        return stream.getPosition();
+    }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        return check (stream.write (data, numBytes));
+    }
+
+private:
+    bool check (bool ok)
+    {
+        failed = failed || ! ok;
+        end = std::max (end, stream.getPosition());
+        return ok;
+    }
+
+    juce::FileOutputStream stream;
+    bool& failed;
+    juce::int64& end;
+};
+
+juce::String cannotReadText (const juce::File& file)
+{
+    return "cannot read " + file.getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)";
+}
+
+// Reads the whole file into a fresh buffer; false when it cannot be held in one.
+bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer)
+{
+    const auto length = reader.lengthInSamples;
+    if (length < 0 || length > std::numeric_limits<int>::max())
+        return false;
+
+    const auto frames = (int) length;
+    const auto fileChannels = std::min ((int) reader.numChannels, 2);
+
+    try
+    {
+        buffer.setSize (2, frames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+
+    buffer.clear();
+    // Frames the reader cannot deliver stay silent, so its success flag is not examined.
+    reader.read (&buffer, 0, frames, 0, true, fileChannels >= 2);
+
+    if (fileChannels == 1 && frames > 0)
+        buffer.copyFrom (1, 0, buffer, 0, 0, frames);
+
+    return true;
+}
+} // namespace
+
+bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate,
+                    juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> audio;
+
+    try
+    {
+        reader.reset (formats.createReaderFor (file));
+        if (reader == nullptr || ! readAll (*reader, audio))
+        {
+            error = cannotReadText (file);
+            return false;
+        }
+    }
+    catch (const std::exception&)
+    {
+        error = cannotReadText (file);
+        return false;
+    }
+
+    out = std::move (audio);
+    sampleRate = reader->sampleRate;
+    return true;
+}
+
+bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    if (audio.getNumChannels() <= 0)
+        return false;
+
+    file.getParentDirectory().createDirectory();
+
+    // The stream appends to a file that exists, so a file that stays would keep its old bytes.
+    if (! file.deleteFile())
+        return false;
+
+    bool failed = false;
+    juce::int64 end = 0;
+    auto stream = std::make_unique<CheckedFileStream> (file, failed, end);
+    if (failed)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+
+    const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset(); // completes the headers and closes the file
+
+    return written && ! failed && file.getSize() == end;
+}
+} // namespace trelka

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace trelka
+{
+// Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) into two float channels: the file's
+// first two, or its one channel twice. Rates are never converted. On failure `error` becomes
+// "cannot read <path> (WAV, AIFF, FLAC, Ogg or MP3)" and `out` and `sampleRate` stay as they were.
+bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate,
+                    juce::String& error);
+
+// Writes the audio as a 32-bit IEEE-float WAV file with its own channel count, replacing any
+// file of that name. True only when every frame reached the file.
+bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+} // namespace trelka

@@ -1,0 +1,160 @@
+#include "engine/Decay.h"
+
+#include "engine/Levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace trelka
+{
+namespace
+{
+// Means of the squared samples over whole blocks of `length`, from `from` on.
+std::vector<double> blockEnergies (const std::vector<double>& squares, size_t from, size_t length)
+{
+    std::vector<double> blocks;
+    for (auto s = from; s + length <= squares.size(); s += length)
+    {
+        double sum = 0.0;
+        for (auto i = s; i < s + length; ++i)
+            sum += squares[i];
+        blocks.push_back (sum / (double) length);
+    }
+    return blocks;
+}
+} // namespace
+
+Decay analyseDecay (const std::vector<double>& response, int start, double sampleRate,
+                    const std::vector<double>* reference, int referenceStart)
+{
+    Decay decay;
+    decay.sampleRate = sampleRate;
+    decay.start = start;
+
+    const auto length = (int) response.size();
+    if (length < 8 || start < 0 || start >= length)
+        return decay;
+
+    const auto n = (size_t) (length - start);
+    std::vector<double> p (n);
+    for (size_t i = 0; i < n; ++i)
+        p[i] = response[(size_t) start + i] * response[(size_t) start + i];
+
+    const auto tailCount = std::max<size_t> (1, n / 10);
+    double noise = 0.0;
+    for (auto i = n - tailCount; i < n; ++i)
+        noise += p[i];
+    noise /= (double) tailCount;
+    const auto pMax = *std::max_element (p.begin(), p.end());
+    decay.noiseFloorDb = powerToDb (noise / std::max (pMax, 1e-300));
+
+    const auto blockLength = (size_t) std::max (1, (int) (0.001 * sampleRate));
+    const auto blocks = blockEnergies (p, 0, blockLength);
+
+    // The curve ends where the response sinks to 3 dB above its noise.
+    auto end = n;
+    if (noise > 0.0)
+        for (size_t j = 0; j < blocks.size(); ++j)
+            if (blocks[j] < 2.0 * noise)
+            {
+                end = std::max<size_t> (1, j * blockLength);
+                break;
+            }
+
+    // Schroeder's backward integration, with the noise taken out of every sample.
+    std::vector<double> energy (end);
+    double sum = 0.0;
+    for (auto i = end; i-- > 0;)
+    {
+        sum += std::max (p[i] - noise, 0.0);
+        energy[i] = sum;
+    }
+    const auto e0 = std::max (energy[0], 1e-300);
+    std::vector<double> level (end);
+    for (size_t i = 0; i < end; ++i)
+        level[i] = powerToDb (energy[i] / e0);
+
+    const auto decayIndexBelow = [&] (double db) -> long
+    {
+        for (size_t i = 0; i < end; ++i)
+            if (level[i] <= db)
+                return (long) i;
+        return -1;
+    };
+
+    // Seconds for 60 dB from a least-squares line through the curve between two levels.
+    const auto decaySlopeTime = [&] (double from, double to)
+    {
+        const auto i0 = decayIndexBelow (from);
+        const auto i1 = decayIndexBelow (to);
+        if (i0 < 0 || i1 < i0 + 3)
+            return -1.0;
+
+        double st = 0.0, sy = 0.0, sty = 0.0, stt = 0.0;
+        const auto count = (double) (i1 - i0 + 1);
+        for (auto i = i0; i <= i1; ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            const auto y = level[(size_t) i];
+            st += t;
+            sy += y;
+            sty += t * y;
+            stt += t * t;
+        }
+        const auto slope = (count * sty - st * sy) / (count * stt - st * st);
+        return slope < 0.0 ? -60.0 / slope : -1.0;
+    };
+
+    decay.rt60 = decaySlopeTime (-5.0, -35.0);
+    decay.rt60Basis = "T30";
+    if (decay.rt60 < 0.0)
+    {
+        decay.rt60 = decaySlopeTime (-5.0, -25.0);
+        decay.rt60Basis = decay.rt60 < 0.0 ? "" : "T20";
+    }
+
+    if (const auto i = decayIndexBelow (-10.0); i >= 0)
+        decay.edt = 6.0 * (double) i / sampleRate;
+
+    std::vector<double> referenceBlocks;
+    if (reference != nullptr && referenceStart >= 0 && referenceStart < (int) reference->size())
+    {
+        std::vector<double> squares (reference->size());
+        for (size_t i = 0; i < squares.size(); ++i)
+            squares[i] = (*reference)[i] * (*reference)[i];
+        referenceBlocks = blockEnergies (squares, (size_t) referenceStart, blockLength);
+    }
+
+    if (! blocks.empty() && blocks[0] > 0.0)
+    {
+        const auto e0Block = blocks[0];
+        const auto scale = ! referenceBlocks.empty() && referenceBlocks[0] > 0.0 ? e0Block / referenceBlocks[0] : 0.0;
+        long last = -1;
+        for (size_t j = 0; j < blocks.size(); ++j)
+        {
+            const auto excess = blocks[j] - noise;
+            const auto limit = j < referenceBlocks.size() ? scale * 4.0 * referenceBlocks[j] : 0.0;
+            if (excess >= e0Block * 1e-6 && excess > limit)
+                last = (long) j;
+        }
+
+        const auto unfinished = last + 1 >= (long) blocks.size();
+        const auto noisy = noise > 0.0 && noise >= e0Block * 1e-6;
+        decay.tailMs = unfinished || noisy ? -1.0 : (double) (last + 1);
+    }
+
+    // An all-zero response has no largest sample to refer to: its envelope reads no level.
+    for (size_t i = 0; i < end; i += blockLength)
+    {
+        decay.timeMs.push_back (1000.0 * (double) i / sampleRate);
+        decay.edcDb.push_back (level[i]);
+        const auto block = i / blockLength;
+        decay.envelopeDb.push_back (block >= blocks.size() ? std::numeric_limits<double>::quiet_NaN()
+                                    : pMax > 0.0             ? powerToDb (blocks[block] / pMax)
+                                                             : noLevelDb);
+    }
+
+    return decay;
+}
+} // namespace trelka

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace trelka
+{
+// How an impulse response dies away: the Schroeder energy decay curve with the RT60 and early
+// decay time read from it, the ring-out beyond the measurement's own ringing and the noise floor.
+struct Decay
+{
+    double sampleRate = 48000.0;
+    int start = 0;               // index of the impulse sample where the analysis starts
+    double rt60 = -1.0;          // seconds, from the T30 fit or else the T20 fit
+    double edt = -1.0;           // early decay time, seconds
+    juce::String rt60Basis;      // "T30", "T20" or empty
+    double tailMs = -1.0;        // 1-ms blocks above the reference's ringing and −60 dB
+    double noiseFloorDb = -300.0; // energy of the last tenth against the largest squared sample
+    std::vector<double> timeMs;     // one point per block, ms from start
+    std::vector<double> edcDb;      // decay curve against its value at start
+    std::vector<double> envelopeDb; // block energy against the largest squared sample; NaN past the last block
+};
+
+// `reference` (may be null) is the response of the same measurement through a wire, whose
+// ringing the tail must rise above; `referenceStart` is its impulse sample.
+Decay analyseDecay (const std::vector<double>& response, int start, double sampleRate,
+                    const std::vector<double>* reference, int referenceStart);
+} // namespace trelka

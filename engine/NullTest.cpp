@@ -1,0 +1,104 @@
+#include "engine/NullTest.h"
+
+#include "engine/Fft.h"
+#include "engine/Levels.h"
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace trelka
+{
+namespace
+{
+constexpr int minimumFrames = 1024;
+constexpr int widestLag = 4096;
+
+// The first lag of largest cross-correlation between the mono sums of the first seconds.
+int findLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames, double sampleRate)
+{
+    const auto length = std::min ((int) (10.0 * sampleRate), frames);
+    size_t n = 1;
+    while (n < 2 * (size_t) length)
+        n *= 2;
+
+    std::vector<double> monoA (n, 0.0), monoB (n, 0.0);
+    for (int k = 0; k < length; ++k)
+    {
+        monoA[(size_t) k] = ((double) a.getSample (0, k) + a.getSample (1, k)) * 0.5;
+        monoB[(size_t) k] = ((double) b.getSample (0, k) + b.getSample (1, k)) * 0.5;
+    }
+
+    const auto& fft = realFftFor (n);
+    std::vector<std::complex<double>> spectrumA (n / 2 + 1), spectrumB (n / 2 + 1);
+    fft.forward (monoA.data(), n, spectrumA.data());
+    fft.forward (monoB.data(), n, spectrumB.data());
+    for (size_t i = 0; i < spectrumA.size(); ++i)
+        spectrumA[i] *= std::conj (spectrumB[i]);
+    std::vector<double> correlation (n);
+    fft.inverse (spectrumA.data(), correlation.data());
+
+    // Lags of N/2 or more fold onto other lags of the circular correlation (-4096 onto 0 when
+    // N is 4096), so the search stays inside what the correlation can tell apart.
+    const auto widest = std::min (widestLag, (int) (n / 2) - 1);
+    int lag = 0;
+    double best = -1.0;
+    for (int k = -widest; k <= widest; ++k)
+    {
+        const auto value = correlation[(size_t) ((k + (int) n) % (int) n)];
+        if (value > best)
+        {
+            best = value;
+            lag = k;
+        }
+    }
+    return lag;
+}
+} // namespace
+
+NullTest nullTest (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, double sampleRate,
+                   bool matchGain)
+{
+    NullTest result;
+    const auto frames = std::min (a.getNumSamples(), b.getNumSamples());
+    if (a.getNumChannels() < 2 || b.getNumChannels() < 2 || frames < minimumFrames)
+        return result;
+
+    const auto lag = findLag (a, b, frames, sampleRate);
+
+    double cross = 0.0, energyB = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int j = std::max (lag, 0); j < frames && j - lag < frames; ++j)
+        {
+            const double x = a.getSample (c, j), y = b.getSample (c, j - lag);
+            cross += x * y;
+            energyB += y * y;
+        }
+    const auto gain = matchGain && energyB > 0.0 ? cross / energyB : 1.0;
+
+    result.residual.setSize (2, frames);
+    double energyResidual = 0.0, energyA = 0.0, peak = 0.0;
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* x = a.getReadPointer (c);
+        const auto* y = b.getReadPointer (c);
+        auto* out = result.residual.getWritePointer (c);
+        for (int j = 0; j < frames; ++j)
+        {
+            const auto from = j - lag;
+            const auto shifted = from >= 0 && from < frames ? (double) y[from] : 0.0;
+            const auto r = (double) x[j] - gain * shifted;
+            out[j] = (float) r;
+            energyResidual += r * r;
+            energyA += (double) x[j] * x[j];
+            peak = std::max (peak, std::abs (r));
+        }
+    }
+
+    result.lag = lag;
+    result.gainDb = amplitudeToDb (gain);
+    result.residualDb = powerToDb (energyResidual / std::max (energyA, 1e-30));
+    result.residualPeakDbfs = amplitudeToDb (peak);
+    return result;
+}
+} // namespace trelka

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/Loudness.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace trelka
+{
+// What processing did to program material: the dry render against the processed one, frame by
+// frame on the mid signal, with the frames classed on the dry signal.
+struct ProgramAnalysis
+{
+    // One fixed band: processed minus dry, and side against mid, in dB; NaN where a power is 0.
+    struct Band
+    {
+        double lo = 0.0, hi = 0.0;
+        double all = 0.0, voiced = 0.0, sibilant = 0.0;
+        double sideToMidIn = 0.0, sideToMidOut = 0.0;
+    };
+
+    double sampleRate = 48000.0;
+    double seconds = 0.0;           // the shorter buffer's length
+    Loudness loudnessIn, loudnessOut; // each of a whole buffer
+    std::vector<double> freq;       // 360 log-spaced points, Hz
+    std::vector<double> ltasInDb, ltasOutDb; // long-term mid spectra, dB per bin (sine-equivalent), floor −200
+    std::vector<double> diffAll, diffVoiced, diffSibilant; // processed − dry; NaN where undefined
+    int framesVoiced = 0, framesSibilant = 0, framesOther = 0, framesSilent = 0;
+    std::vector<Band> bands;        // up to 12, those below Nyquist
+    std::vector<std::vector<float>> spectrogramIn, spectrogramOut; // at most 1600 rows, floor −200
+};
+
+// Both buffers are read as aligned; only their common length is framed.
+ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& processed,
+                                double sampleRate);
+
+// The power spectrum (one value per bin of an fftSize-point transform) smoothed over 1/fraction
+// of an octave around each frequency; narrower than three bins it is interpolated instead. Bin 0
+// never counts; a spectrum of fewer than three bins gives zeros.
+std::vector<double> smoothFractionalOctave (const std::vector<double>& power, double sampleRate, int fftSize,
+                                            const std::vector<double>& frequencies, double fraction);
+} // namespace trelka

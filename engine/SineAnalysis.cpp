@@ -1,0 +1,167 @@
+#include "engine/SineAnalysis.h"
+
+#include "engine/Levels.h"
+#include "engine/Spectrum.h"
+#include "engine/StimulusRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace trelka
+{
+namespace
+{
+int nextPowerOfTwo (double atLeast)
+{
+    int n = 1;
+    while (n < atLeast && n < (1 << 30))
+        n *= 2;
+    return n;
+}
+
+// Σ power over the band of hz, leaving out the bins in `taken`.
+double freeBandPower (const Spectrum& spectrum, double hz, const std::vector<char>& taken)
+{
+    const auto centre = spectrum.binOf (hz);
+    const auto first = std::max (0, centre - spectrum.halfWidth);
+    const auto last = std::min (static_cast<int> (spectrum.power.size()) - 1, centre + spectrum.halfWidth);
+    double sum = 0.0;
+    for (int i = first; i <= last; ++i)
+        if (taken[(size_t) i] == 0)
+            sum += spectrum.power[(size_t) i];
+    return sum;
+}
+} // namespace
+
+int sineBlockLength (const SineSettings& settings, double sampleRate)
+{
+    double wanted = std::max (4096, settings.fftSize);
+
+    // Harmonics sit one fundamental apart; with fewer bins between them than two bands' width, the
+    // second harmonic's band would hold the fundamental's main lobe. Longer blocks resolve them;
+    // the growth stops at 2^20 samples for frequencies near 0 Hz.
+    if (settings.freqHz > 0.0 && sampleRate > 0.0)
+    {
+        const auto binsApart = 2.0 * kaiserHalfWidth (settings.kaiserBeta) + 2.0;
+        wanted = std::max (wanted, std::min (binsApart * sampleRate / settings.freqHz, double (1 << 20)));
+    }
+    return nextPowerOfTwo (wanted);
+}
+
+SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
+{
+    const auto fs = device.sampleRate();
+    const auto settle = static_cast<int> (std::round (fs * settings.settleSeconds));
+    const auto n = sineBlockLength (settings, fs);
+    const auto amplitude = std::pow (10.0, settings.levelDb / 20.0);
+    const auto fade = static_cast<int> (fs * 0.005);
+
+    std::vector<double> stimulus ((size_t) (settle + n));
+    for (size_t i = 0; i < stimulus.size(); ++i)
+    {
+        auto value = amplitude * std::sin (2.0 * std::numbers::pi * settings.freqHz * static_cast<double> (i) / fs);
+        if ((int) i < fade)
+            value *= 0.5 - 0.5 * std::cos (std::numbers::pi * static_cast<double> (i) / fade);
+        stimulus[i] = value;
+    }
+
+    const auto output = renderStimulus (device, stimulus);
+    return analyseSine (channelSlice (output, channel, settle, n), fs, settings.freqHz, settings.levelDb,
+                        settings.maxHarmonic, settings.kaiserBeta);
+}
+
+SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
+                          double levelDb, int maxHarmonic, double kaiserBeta)
+{
+    SineAnalysis result;
+    result.freqHz = freqHz;
+    result.levelDb = levelDb;
+    if (block.size() < 1024)
+        return result;
+
+    const auto spectrum = kaiserSpectrum (block, sampleRate, kaiserBeta);
+    const auto& power = spectrum.power;
+    const auto hw = spectrum.halfWidth;
+    const auto bins = static_cast<int> (power.size());
+    std::vector<char> mask (power.size(), 0);
+    for (int i = 0; i <= std::min (hw, bins - 1); ++i)
+        mask[(size_t) i] = 1;
+
+    const auto fundamentalPower = spectrum.bandPower (freqHz);
+    spectrum.markBand (mask, freqHz);
+    const auto fundamental = std::sqrt (spectrum.scale * fundamentalPower);
+    result.fundamentalDb = amplitudeToDb (fundamental);
+    result.gainDb = result.fundamentalDb - levelDb;
+
+    // The DC region and the fundamental's band: no harmonic and no residual is ever read from them,
+    // even when a short block puts a low harmonic's band across the fundamental's main lobe.
+    const auto fundamentalBins = mask;
+
+    double harmonicSum = 0.0;
+    for (int order = 2; order <= maxHarmonic; ++order)
+    {
+        const auto hz = order * freqHz;
+        if ((hw + 1) * spectrum.binHz + hz >= sampleRate / 2.0)
+            break;
+        const auto t = std::sqrt (spectrum.scale * freeBandPower (spectrum, hz, fundamentalBins));
+        spectrum.markBand (mask, hz);
+        result.harmonics.push_back ({ order, hz, fundamental > 0.0 ? amplitudeToDb (t / fundamental) : noLevelDb,
+                                      amplitudeToDb (t) });
+        harmonicSum += t * t;
+    }
+
+    if (fundamental > 0.0)
+    {
+        result.thdPercent = 100.0 * std::sqrt (harmonicSum) / fundamental;
+        result.thdDb = amplitudeToDb (std::sqrt (harmonicSum) / fundamental);
+    }
+
+    // Everything outside the fundamental is summed directly: subtracting the fundamental from the
+    // total would cancel a very clean device's residue to nothing in double precision.
+    double beyondFundamental = 0.0, residual = 0.0;
+    std::vector<double> residuals;
+    residuals.reserve (power.size());
+    int strongest = -1;
+    for (int j = hw + 1; j < bins; ++j)
+    {
+        const auto p = power[(size_t) j];
+        if (fundamentalBins[(size_t) j] == 0)
+            beyondFundamental += p;
+        if (mask[(size_t) j] != 0)
+            continue;
+        residual += p;
+        residuals.push_back (p);
+        if (strongest < 0 || p > power[(size_t) strongest])
+            strongest = j;
+    }
+
+    if (fundamentalPower > 0.0)
+    {
+        const auto ratio = beyondFundamental / fundamentalPower;
+        result.thdnPercent = 100.0 * std::sqrt (ratio);
+        result.thdnDb = powerToDb (ratio);
+        result.noiseDb = powerToDb (residual / fundamentalPower);
+
+        if (strongest >= 0)
+        {
+            double line = 0.0;
+            for (int j = std::max (0, strongest - hw); j <= std::min (bins - 1, strongest + hw); ++j)
+                if (mask[(size_t) j] == 0)
+                    line += power[(size_t) j];
+            result.worstSpurDb = powerToDb (line / fundamentalPower);
+            result.worstSpurHz = strongest * spectrum.binHz;
+        }
+    }
+
+    if (! residuals.empty())
+    {
+        const auto middle = residuals.begin() + (std::ptrdiff_t) (residuals.size() / 2);
+        std::nth_element (residuals.begin(), middle, residuals.end());
+        result.noiseFloorDb = powerToDb (spectrum.scale * *middle);
+    }
+
+    spectrum.toDisplay (result.displayHz, result.displayDb, 10.0, 1600);
+    return result;
+}
+} // namespace trelka

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/Device.h"
+
+#include <vector>
+
+namespace trelka
+{
+struct SineSettings
+{
+    double freqHz = 1000.0;
+    double levelDb = 0.0;      // peak level of the stimulus, 0 dB = full-scale sine
+    double settleSeconds = 0.5;
+    int fftSize = 65536;       // raised to at least 4096 and to a power of two
+    int maxHarmonic = 400;
+    double kaiserBeta = 20.0;
+};
+
+// One harmonic of a sine analysis; an intermodulation product has the same fields.
+struct Harmonic
+{
+    int order = 0;
+    double hz = 0.0;
+    double relativeDb = -300.0; // dBc
+    double levelDb = -300.0;
+};
+
+struct SineAnalysis
+{
+    double freqHz = 0.0;
+    double levelDb = 0.0;
+    double fundamentalDb = -300.0;
+    double gainDb = 0.0;
+    double thdPercent = 0.0;
+    double thdDb = -300.0;
+    double thdnPercent = 0.0;
+    double thdnDb = -300.0;
+    double worstSpurDb = -300.0; // strongest non-harmonic line, dBc
+    double worstSpurHz = 0.0;
+    double noiseDb = -300.0;     // all non-harmonic content, dBc
+    double noiseFloorDb = -300.0;
+    std::vector<Harmonic> harmonics;
+    std::vector<double> displayHz;
+    std::vector<double> displayDb;
+};
+
+// The block length measureSine analyses: at least the settings' fftSize (and 4096), and long enough
+// that the harmonics' bands lie clear of the fundamental's and of each other.
+int sineBlockLength (const SineSettings& settings, double sampleRate);
+
+// Plays the sine (5 ms raised-cosine fade-in), lets the device settle and analyses the block that
+// follows on the chosen output channel.
+SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel);
+
+// The analysis of one block of a sine's output.
+SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
+                          double levelDb, int maxHarmonic, double kaiserBeta);
+} // namespace trelka

@@ -1,0 +1,114 @@
+#include "engine/Spectrum.h"
+
+#include "engine/Fft.h"
+#include "engine/Levels.h"
+#include "engine/SignalHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace trelka
+{
+int Spectrum::binOf (double hz) const
+{
+    const auto bin = hz / binHz;
+    if (! std::isfinite (bin))
+        return 0;
+    // Far outside any spectrum either way; clamping keeps the conversion defined.
+    return static_cast<int> (std::lround (std::clamp (bin, -1.0e9, 1.0e9)));
+}
+
+double Spectrum::bandPower (double hz) const
+{
+    const auto centre = binOf (hz);
+    const auto first = std::max (0, centre - halfWidth);
+    const auto last = std::min (static_cast<int> (power.size()) - 1, centre + halfWidth);
+    double sum = 0.0;
+    for (int i = first; i <= last; ++i)
+        sum += power[(size_t) i];
+    return sum;
+}
+
+double Spectrum::amplitudeAt (double hz) const
+{
+    return std::sqrt (scale * bandPower (hz));
+}
+
+void Spectrum::markBand (std::vector<char>& mask, double hz) const
+{
+    const auto centre = binOf (hz);
+    const auto first = std::max (0, centre - halfWidth);
+    const auto last = std::min (static_cast<int> (mask.size()) - 1, centre + halfWidth);
+    for (int i = first; i <= last; ++i)
+        mask[(size_t) i] = 1;
+}
+
+void Spectrum::toDisplay (std::vector<double>& hz, std::vector<double>& db, double fromHz, int points) const
+{
+    const auto top = sampleRate / 2.0;
+    hz = logSpaced (fromHz, top, points);
+    db.assign (hz.size(), noLevelDb);
+    if (points < 2 || power.empty())
+        return;
+
+    const auto halfStep = std::sqrt (std::pow (top / fromHz, 1.0 / (points - 1)));
+    const auto last = static_cast<long> (power.size()) - 1;
+    for (size_t i = 0; i < hz.size(); ++i)
+    {
+        auto lo = static_cast<long> (std::floor (hz[i] / halfStep / binHz));
+        auto hi = static_cast<long> (std::ceil (hz[i] * halfStep / binHz));
+        lo = lo < 1 ? 1 : std::min (lo, last);
+        hi = hi < lo ? lo : std::min (hi, last);
+
+        double strongest = 0.0;
+        for (auto k = lo; k <= hi; ++k)
+            strongest = std::max (strongest, power[(size_t) k]);
+        db[i] = powerToDb (strongest * scale);
+    }
+}
+
+int kaiserHalfWidth (double beta)
+{
+    const auto ratio = beta / std::numbers::pi;
+    return static_cast<int> (std::ceil (std::sqrt (ratio * ratio + 1.0))) + 2;
+}
+
+Spectrum kaiserSpectrum (const std::vector<double>& block, double sampleRate, double beta)
+{
+    const auto n = block.size();
+    size_t size = 1;
+    while (size < n)
+        size *= 2;
+
+    Spectrum spectrum;
+    spectrum.sampleRate = sampleRate;
+    spectrum.binHz = sampleRate / static_cast<double> (size);
+    spectrum.halfWidth = kaiserHalfWidth (beta);
+    if (n == 0)
+        return spectrum;
+
+    std::vector<double> windowed (n);
+    double windowPower = 0.0;
+    const auto norm = besselI0 (beta);
+    for (size_t i = 0; i < n; ++i)
+    {
+        double w = 1.0;
+        if (n > 1)
+        {
+            const auto x = 2.0 * static_cast<double> (i) / static_cast<double> (n - 1) - 1.0;
+            w = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - x * x))) / norm;
+        }
+        windowed[i] = block[i] * w;
+        windowPower += w * w;
+    }
+
+    const auto bins = forwardRealFft (windowed, size);
+    spectrum.power.resize (bins.size());
+    for (size_t k = 0; k < bins.size(); ++k)
+        spectrum.power[k] = std::norm (bins[k]);
+    spectrum.scale = 4.0 / (static_cast<double> (size) * windowPower);
+    return spectrum;
+}
+} // namespace trelka

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+namespace trelka
+{
+// A Kaiser-windowed power spectrum of one block, read through bands of bins around a frequency.
+// A band is wide enough to hold the whole main lobe of a sine wherever it falls between bins, so
+// the band sum times `scale` is the sine's squared peak amplitude.
+struct Spectrum
+{
+    std::vector<double> power; // |X[k]|² for the bins 0 … N/2 of an N-point transform
+    double scale = 0.0;        // 4 / (N · Σw²)
+    double binHz = 0.0;
+    double sampleRate = 0.0;
+    int halfWidth = 0;         // bins summed on each side of a frequency's own bin
+
+    // round(hz / binHz), halves away from zero.
+    int binOf (double hz) const;
+
+    // Σ power over binOf(hz) ± halfWidth; bins outside the spectrum are skipped.
+    double bandPower (double hz) const;
+
+    // The peak amplitude of a sine at hz.
+    double amplitudeAt (double hz) const;
+
+    // Sets the bins of bandPower(hz) to 1 in a mask of one entry per bin.
+    void markBand (std::vector<char>& mask, double hz) const;
+
+    // A display curve of `points` log-spaced frequencies from fromHz to half the sample rate, each
+    // showing the strongest bin within half a grid step either side; bin 0 is never shown.
+    void toDisplay (std::vector<double>& hz, std::vector<double>& db, double fromHz, int points) const;
+};
+
+// Half-width in bins of the band that holds a sine's main lobe under a Kaiser window of beta:
+// the lobe's half-width sqrt((β/π)² + 1) rounded up, plus two bins of margin.
+int kaiserHalfWidth (double beta);
+
+// The spectrum of the block under a symmetric Kaiser window. A block whose length is not a power
+// of two is zero-padded to the next one.
+Spectrum kaiserSpectrum (const std::vector<double>& block, double sampleRate, double beta);
+} // namespace trelka

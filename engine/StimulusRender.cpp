@@ -1,0 +1,37 @@
+#include "engine/StimulusRender.h"
+
+#include <algorithm>
+
+namespace trelka
+{
+juce::AudioBuffer<float> renderStimulus (Device& device, const std::vector<double>& stimulus)
+{
+    const auto length = static_cast<int> (stimulus.size());
+    juce::AudioBuffer<float> input (std::max (1, device.numChannels()), length);
+    for (int c = 0; c < input.getNumChannels(); ++c)
+    {
+        auto* samples = input.getWritePointer (c);
+        for (int i = 0; i < length; ++i)
+            samples[i] = static_cast<float> (stimulus[(size_t) i]);
+    }
+    return device.renderAligned (input);
+}
+
+int clampedChannel (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    return std::clamp (channel, 0, std::max (0, buffer.getNumChannels() - 1));
+}
+
+std::vector<double> channelSlice (const juce::AudioBuffer<float>& buffer, int channel, int start, int count)
+{
+    std::vector<double> slice ((size_t) std::max (0, count), 0.0);
+    if (buffer.getNumChannels() == 0)
+        return slice;
+
+    const auto* samples = buffer.getReadPointer (clampedChannel (buffer, channel));
+    const auto available = std::min (count, buffer.getNumSamples() - start);
+    for (int i = std::max (0, -start); i < available; ++i)
+        slice[(size_t) i] = samples[start + i];
+    return slice;
+}
+} // namespace trelka

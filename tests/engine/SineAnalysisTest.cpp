@@ -1,0 +1,211 @@
+#include "engine/SineAnalysis.h"
+
+#include "engine/IdentityDevice.h"
+#include "tests/engine/ShapingDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+double db (double ratio) { return 20.0 * std::log10 (ratio); }
+
+trelka::SineSettings settings (double hz, double levelDb)
+{
+    trelka::SineSettings s;
+    s.freqHz = hz;
+    s.levelDb = levelDb;
+    return s;
+}
+
+std::vector<double> sineBlock (double amplitude, double hz, size_t length)
+{
+    std::vector<double> block (length);
+    for (size_t i = 0; i < length; ++i)
+        block[i] = amplitude * std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / fs);
+    return block;
+}
+
+TEST (SineAnalysis, BlockLength)
+{
+    struct Case { int fftSize; double hz; int expected; };
+    const Case cases[] = {
+        { 1000, 1000.0, 4096 },
+        { 5000, 1000.0, 8192 },
+        { 65536, 1000.0, 65536 },
+        { 16384, 100.0, 16384 },
+        // 20 Hz needs 20 bins between harmonics: 20 · 48000 / 20 = 48000 samples.
+        { 16384, 20.0, 65536 },
+    };
+    for (const auto& c : cases)
+    {
+        auto s = settings (c.hz, 0.0);
+        s.fftSize = c.fftSize;
+        EXPECT_EQ (trelka::sineBlockLength (s, fs), c.expected) << c.fftSize << " at " << c.hz;
+    }
+}
+
+TEST (SineAnalysis, IdentityReadsTheLevelWithNothingElse)
+{
+    trelka::IdentityDevice identity (fs, 512);
+    const auto a = trelka::measureSine (identity, settings (1000.0, -12.0), 0);
+    EXPECT_EQ (a.freqHz, 1000.0);
+    EXPECT_EQ (a.levelDb, -12.0);
+    EXPECT_NEAR (a.fundamentalDb, -12.0, 0.001);
+    EXPECT_NEAR (a.gainDb, 0.0, 0.001);
+    ASSERT_EQ (a.harmonics.size(), 22u); // orders 2 … 23: 24 kHz is Nyquist itself
+    for (const auto& h : a.harmonics)
+    {
+        EXPECT_LT (h.relativeDb, -140.0) << h.order;
+        EXPECT_DOUBLE_EQ (h.hz, 1000.0 * h.order);
+    }
+    EXPECT_LT (a.worstSpurDb, -140.0);
+    EXPECT_LT (a.noiseDb, -140.0);
+    // Only the float rounding of the stimulus remains, about 150 dB below a sine: summed directly
+    // it is a finite level, where subtracting the fundamental from the total cancels to nothing.
+    EXPECT_GT (a.thdnDb, -175.0);
+    EXPECT_LT (a.thdnDb, -140.0);
+    EXPECT_GT (a.thdnPercent, 0.0);
+    ASSERT_EQ (a.displayHz.size(), 1600u);
+    ASSERT_EQ (a.displayDb.size(), 1600u);
+    EXPECT_DOUBLE_EQ (a.displayHz.front(), 10.0);
+    EXPECT_NEAR (a.displayHz.back(), 24000.0, 1e-9);
+}
+
+TEST (SineAnalysis, PolynomialHarmonicsMatchTheirClosedForm)
+{
+    // y = x + 0.1x² + 0.05x³ of x = a·sin: H2 = 0.1·a²/2, H3 = 0.05·a³/4, fundamental a + 0.05·3a³/4.
+    const double a = 0.5;
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int) { return x + 0.1 * x * x + 0.05 * x * x * x; });
+    const auto result = trelka::measureSine (device, settings (997.0, db (a)), 0);
+
+    const auto fundamental = a + 0.0375 * a * a * a;
+    const auto h2 = 0.05 * a * a, h3 = 0.0125 * a * a * a;
+    EXPECT_NEAR (result.fundamentalDb, db (fundamental), 0.001);
+    EXPECT_NEAR (result.thdDb, db (std::hypot (h2, h3) / fundamental), 0.1); // −32.0549 dB
+    EXPECT_NEAR (result.thdDb, -32.0549, 0.1);
+    EXPECT_NEAR (result.thdPercent, 100.0 * std::hypot (h2, h3) / fundamental, 0.001);
+    ASSERT_GE (result.harmonics.size(), 3u);
+    EXPECT_EQ (result.harmonics[0].order, 2);
+    EXPECT_NEAR (result.harmonics[0].relativeDb, db (h2 / fundamental), 0.01);
+    EXPECT_NEAR (result.harmonics[0].levelDb, db (h2), 0.01);
+    EXPECT_NEAR (result.harmonics[1].relativeDb, db (h3 / fundamental), 0.01);
+    EXPECT_LT (result.harmonics[2].relativeDb, -130.0);
+    // Harmonics are not noise: the non-harmonic content stays at the float rounding.
+    EXPECT_LT (result.noiseDb, -130.0);
+    EXPECT_NEAR (result.thdnDb, result.thdDb, 0.001);
+}
+
+TEST (SineAnalysis, FindsASmallToneBesideTheSineAsTheWorstSpur)
+{
+    const double tone = 1.0e-5; // −100 dBFS
+    trelka::test::ShaperDevice device (fs, [tone] (double x, int i, int)
+                                       { return x + trelka::test::toneAt (tone, 3333.0, fs, i); });
+    const auto result = trelka::measureSine (device, settings (1000.0, -6.0), 0);
+
+    const auto binHz = fs / 65536.0;
+    EXPECT_NEAR (result.worstSpurHz, 3333.0, binHz);
+    EXPECT_NEAR (result.worstSpurDb, -100.0 - (-6.0), 0.2);
+    EXPECT_NEAR (result.worstSpurDb, -94.0, 0.2);
+    EXPECT_NEAR (result.noiseDb, -94.0, 0.2);
+    for (const auto& h : result.harmonics)
+        EXPECT_LT (h.relativeDb, -130.0) << h.order;
+}
+
+TEST (SineAnalysis, SilenceReadsNoLevelNeverNaN)
+{
+    trelka::test::ShaperDevice silent (fs, [] (double, int, int) { return 0.0; });
+    auto s = settings (1000.0, -12.0);
+    s.fftSize = 4096;
+    s.settleSeconds = 0.01;
+    const auto a = trelka::measureSine (silent, s, 0);
+    EXPECT_EQ (a.fundamentalDb, -300.0);
+    EXPECT_EQ (a.gainDb, -300.0 + 12.0);
+    EXPECT_EQ (a.thdDb, -300.0);
+    EXPECT_EQ (a.thdPercent, 0.0);
+    EXPECT_EQ (a.thdnDb, -300.0);
+    EXPECT_EQ (a.thdnPercent, 0.0);
+    EXPECT_EQ (a.worstSpurDb, -300.0);
+    EXPECT_EQ (a.worstSpurHz, 0.0);
+    EXPECT_EQ (a.noiseDb, -300.0);
+    EXPECT_EQ (a.noiseFloorDb, -300.0);
+    ASSERT_FALSE (a.harmonics.empty());
+    for (const auto& h : a.harmonics)
+    {
+        EXPECT_EQ (h.relativeDb, -300.0);
+        EXPECT_EQ (h.levelDb, -300.0);
+    }
+    for (auto value : a.displayDb)
+        ASSERT_EQ (value, -300.0);
+}
+
+TEST (SineAnalysis, LowSineInAShortBlockIsNotItsOwnDistortion)
+{
+    // 16384 samples give 2.93 Hz bins: the second harmonic of 20 Hz lies 13.7 bins from the
+    // fundamental, inside its band's reach. Perfect sines must still read no distortion.
+    for (double hz : { 20.0, 30.0 })
+    {
+        const auto a = trelka::analyseSine (sineBlock (0.5, hz, 16384), fs, hz, db (0.5), 400, 20.0);
+        EXPECT_NEAR (a.fundamentalDb, db (0.5), 0.001) << hz;
+        EXPECT_LT (a.thdDb, -120.0) << hz;
+        EXPECT_LT (a.thdnDb, -120.0) << hz;
+    }
+}
+
+TEST (SineAnalysis, LowSineHarmonicIsMeasuredInAGrownBlock)
+{
+    // x + 0.1x² at 20 Hz, asked for 16384 samples: the block grows until H2 (0.1·a²/2) is resolved.
+    const double a = 0.5;
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int) { return x + 0.1 * x * x; });
+    auto s = settings (20.0, db (a));
+    s.fftSize = 16384;
+    s.settleSeconds = 0.1;
+    const auto result = trelka::measureSine (device, s, 0);
+    ASSERT_FALSE (result.harmonics.empty());
+    EXPECT_NEAR (result.harmonics[0].relativeDb, db (0.05 * a), 0.01);
+    EXPECT_NEAR (result.thdDb, db (0.05 * a), 0.01);
+}
+
+TEST (SineAnalysis, HarmonicSearchLimits)
+{
+    // 10 kHz at 48 kHz: 20 kHz fits; 30 kHz lies above Nyquist, and so does the search.
+    const auto high = trelka::analyseSine (sineBlock (0.5, 10000.0, 65536), fs, 10000.0, 0.0, 400, 20.0);
+    ASSERT_EQ (high.harmonics.size(), 1u);
+    EXPECT_EQ (high.harmonics[0].order, 2);
+
+    // The search stops once a band would reach Nyquist: the 23rd harmonic of 1040 Hz (23920 Hz)
+    // plus 10 bins stays below 24 kHz with 0.73 Hz bins, but not with the 11.7 Hz bins of 4096.
+    const auto fine = trelka::analyseSine (sineBlock (0.5, 1040.0, 65536), fs, 1040.0, 0.0, 400, 20.0);
+    EXPECT_EQ (fine.harmonics.size(), 22u);
+    const auto coarse = trelka::analyseSine (sineBlock (0.5, 1040.0, 4096), fs, 1040.0, 0.0, 400, 20.0);
+    EXPECT_EQ (coarse.harmonics.size(), 21u);
+
+    const auto none = trelka::analyseSine (sineBlock (0.5, 1000.0, 4096), fs, 1000.0, 0.0, 1, 20.0);
+    EXPECT_TRUE (none.harmonics.empty());
+    EXPECT_EQ (none.thdPercent, 0.0);
+    EXPECT_EQ (none.thdDb, -300.0);
+
+    const auto tooShort = trelka::analyseSine (sineBlock (0.5, 1000.0, 1023), fs, 1000.0, -6.0, 400, 20.0);
+    EXPECT_EQ (tooShort.freqHz, 1000.0);
+    EXPECT_EQ (tooShort.levelDb, -6.0);
+    EXPECT_EQ (tooShort.fundamentalDb, -300.0);
+    EXPECT_TRUE (tooShort.harmonics.empty());
+    EXPECT_TRUE (tooShort.displayHz.empty());
+}
+
+TEST (SineAnalysis, ReadsTheChosenChannelClamped)
+{
+    // The right channel is silent.
+    trelka::test::ShaperDevice device (fs, [] (double x, int, int channel) { return channel == 0 ? x : 0.0; });
+    auto s = settings (1000.0, -12.0);
+    s.fftSize = 4096;
+    s.settleSeconds = 0.01;
+    EXPECT_NEAR (trelka::measureSine (device, s, -1).fundamentalDb, -12.0, 0.001);
+    EXPECT_EQ (trelka::measureSine (device, s, 1).fundamentalDb, -300.0);
+    EXPECT_EQ (trelka::measureSine (device, s, 5).fundamentalDb, -300.0);
+}
+} // namespace

@@ -1,0 +1,170 @@
+#include "ui/Chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using trelka::ui::Chart;
+using trelka::ui::frequencyText;
+
+TEST (ChartText, NiceTicks)
+{
+    const struct
+    {
+        double a, b;
+        int n;
+        std::vector<double> ticks;
+    } cases[] = {
+        { -12.0, 12.0, 6, { -10, -5, 0, 5, 10 } },
+        { 20.0, 20000.0, 8, { 2500, 5000, 7500, 10000, 12500, 15000, 17500, 20000 } },
+        { -6.0, 6.0, 6, { -6, -4, -2, 0, 2, 4, 6 } },
+        { 0.0, 1.0, 4, { 0, 0.25, 0.5, 0.75, 1 } },    // raw step 0.25 is a nice step itself
+        { 4.6, 5.4, 6, { 4.6, 4.8, 5.0, 5.2, 5.4 } }, // the last tick survives rounding
+        { 0.0, 7.0, 1, { 0 } },                        // step 10
+        { 5.0, 5.0, 6, {} },
+        { 1.0, 0.0, 6, {} },
+        { 0.0, 1.0, 0, {} },
+        { 0.0, INFINITY, 6, {} },
+        { NAN, 1.0, 6, {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto ticks = Chart::niceTicks (c.a, c.b, c.n);
+        ASSERT_EQ (ticks.size(), c.ticks.size()) << c.a << " .. " << c.b;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR (ticks[i], c.ticks[i], 1e-9) << c.a << " .. " << c.b << " tick " << i;
+    }
+}
+
+TEST (ChartText, NiceTicksFindAnExactZero)
+{
+    // Adding 0.1 up from below zero does not land on zero exactly; the tick is stored as 0.
+    const auto ticks = Chart::niceTicks (-0.3, 0.3, 6);
+    EXPECT_NE (std::find (ticks.begin(), ticks.end(), 0.0), ticks.end());
+    for (double t : ticks)
+        EXPECT_TRUE (t == 0.0 || std::abs (t) > 0.05) << t;
+}
+
+TEST (ChartText, NiceTicksEndBelowTheResolutionOfTheValues)
+{
+    // A span of a few units at 1e20 has a step smaller than the values' spacing.
+    EXPECT_LE (Chart::niceTicks (1e20, std::nextafter (1e20, 2e20), 6).size(), 2u);
+}
+
+TEST (ChartText, FrequencyText)
+{
+    const struct
+    {
+        double value;
+        const char* bare;
+        const char* withUnit;
+    } cases[] = {
+        { 20.0, "20", "20 Hz" },
+        { 62.5, "62.5", "62.5 Hz" },
+        { 1000.0, "1k", "1 kHz" },
+        { 1000.0000004, "1k", "1 kHz" },
+        { 1500.0, "1.50k", "1.50 kHz" },
+        { 12500.0, "12.5k", "12.5 kHz" },
+        { 20000.0, "20k", "20 kHz" },
+        { 0.5, "0.5", "0.5 Hz" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (frequencyText (c.value, false), c.bare) << c.value;
+        EXPECT_EQ (frequencyText (c.value, true), c.withUnit) << c.value;
+    }
+}
+
+TEST (ChartText, AxisLabel)
+{
+    const Chart::Axis logHz { 0, 20.0, 20000.0, "Hz", 0 };
+    const Chart::Axis dB { 1, -12.0, 12.0, "dB", 1 };
+    const Chart::Axis dBc { 1, -12.0, 12.0, "dBc", 0 };
+    const Chart::Axis dBFS { 1, -60.0, 0.0, "dBFS", 1 };
+    const Chart::Axis seconds { 1, 0.0, 1.0, "s", 2 };
+    const Chart::Axis plain { 1, 0.0, 5000.0, "", 0 };
+    const struct
+    {
+        double value;
+        const Chart::Axis& axis;
+        bool withUnit;
+        const char* text;
+    } cases[] = {
+        { 1000.0, logHz, true, "1 kHz" },
+        { 200.0, logHz, false, "200" },
+        { 3.0, dB, false, "+3.0" },
+        { 2.5, dB, true, "+2.5 dB" },
+        { -6.0, dB, true, "-6.0 dB" },
+        { 0.0, dB, false, "0.0" },
+        { 3.0, dBc, true, "+3 dBc" },
+        { 3.0, dBFS, true, "3.0 dBFS" },
+        { 0.25, seconds, true, "0.25 s" },
+        { 2500.0, plain, true, "2500" }, // 0 decimals: the general form, no blank for no unit
+        { 0.5, plain, false, "0.5" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Chart::axisLabel (c.value, c.axis, c.withUnit), c.text) << c.value << " " << c.axis.unit;
+}
+
+TEST (ChartText, YTickLabels)
+{
+    const auto labelsOf = [] (const Chart::Axis& axis)
+    {
+        juce::StringArray labels;
+        for (const auto& tick : Chart::yTicks (axis))
+            labels.add (tick.label);
+        return labels.joinIntoString (" ");
+    };
+    // Step 2: whole numbers, "+" only on decibels.
+    EXPECT_EQ (labelsOf ({ 1, -6.0, 6.0, "dB", 3 }), "-6 -4 -2 0 +2 +4 +6");
+    EXPECT_EQ (labelsOf ({ 1, -6.0, 6.0, "dBFS", 3 }), "-6 -4 -2 0 2 4 6");
+    // Step 0.1 needs one decimal, step 0.02 two.
+    EXPECT_EQ (labelsOf ({ 1, -0.3, 0.3, "dB", 0 }).upToFirstOccurrenceOf (" ", false, false).length(), 4);
+    EXPECT_TRUE (labelsOf ({ 1, -0.3, 0.3, "dB", 0 }).contains (" 0.0 +0.1"));
+    EXPECT_EQ (labelsOf ({ 1, 0.0, 0.1, "", 0 }), "0.00 0.02 0.04 0.06 0.08 0.10");
+
+    int majors = 0;
+    for (const auto& tick : Chart::yTicks ({ 1, -0.3, 0.3, "dB", 1 }))
+        majors += tick.major ? 1 : 0;
+    EXPECT_EQ (majors, 1); // the zero line
+}
+
+TEST (ChartText, LogarithmicXTicks)
+{
+    juce::StringArray labels, majors;
+    for (const auto& tick : Chart::xTicks ({ 0, 20.0, 20000.0, "Hz", 0 }))
+    {
+        labels.add (tick.label);
+        if (tick.major)
+            majors.add (tick.label);
+    }
+    EXPECT_EQ (labels.joinIntoString (" "), "20 50 100 200 500 1k 2k 5k 10k 20k");
+    EXPECT_EQ (majors.joinIntoString (" "), "100 1k 10k");
+}
+
+TEST (ChartText, CurveValueAt)
+{
+    trelka::ui::Curve curve;
+    curve.x = { 100.0, 1000.0, 10000.0, 20000.0 };
+    curve.y = { 0.0, 10.0, NAN, 4.0, 99.0 }; // the extra y is ignored
+    const struct
+    {
+        double x;
+        bool logarithmic;
+        double value;
+    } cases[] = {
+        { 50.0, true, 0.0 },                 // before the first point
+        { 100.0, true, 0.0 },
+        { std::sqrt (1e5), true, 5.0 },      // halfway along ln x
+        { 550.0, false, 5.0 },               // halfway along x
+        { 1000.0, true, 10.0 },
+        { 30000.0, true, 4.0 },              // beyond the last point
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (curve.valueAt (c.x, c.logarithmic), c.value, 1e-9) << c.x;
+    EXPECT_TRUE (std::isnan (curve.valueAt (3000.0, true)));  // next to the gap
+    EXPECT_TRUE (std::isnan (trelka::ui::Curve().valueAt (1.0, false)));
+}
+} // namespace

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "ui/Curve.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace trelka::ui
+{
+// A frequency as an axis or read-out text: "20", "62.5", "1k", "1.50k", "12.5k", or with units
+// "20 Hz", "1 kHz".
+juce::String frequencyText (double value, bool withUnit);
+
+// The editor's one plotting component: white curves over a logarithmic or linear x axis and a
+// linear y axis, or a greyscale spectrogram, with grid, labels, legend, hover read-out and a
+// message when there is nothing to plot. It is transparent: its owner paints the dark panel.
+class Chart : public juce::Component
+{
+public:
+    struct Axis
+    {
+        int scale = 0; // 0 logarithmic, 1 linear
+        double min = 20.0;
+        double max = 20000.0;
+        juce::String unit = "Hz";
+        int decimals = 0;
+    };
+
+    // Frames (image columns) of bins (image rows, from y 0 to yMax), shared with the result they
+    // came from and never written here.
+    struct Spectrogram
+    {
+        std::shared_ptr<const std::vector<std::vector<float>>> levels;
+        double yMax = 1.0;
+        float floor = -150.0f; // drawn black
+        float top = 0.0f;      // drawn white
+        juce::String unit = "dBFS";
+    };
+
+    // One grid line with its label; major lines (the decades of a logarithmic axis) are brighter.
+    struct Tick
+    {
+        double value;
+        juce::String label;
+        bool major;
+    };
+
+    Chart();
+
+    void setXAxis (const Axis& axis);
+    void setYAxis (const Axis& axis);
+    void setAutoRange (bool symmetric, std::vector<double> steps);
+    void setCurves (std::vector<Curve> newCurves);
+    void setMessage (const juce::String& text);
+    void setSpectrogram (Spectrogram newSpectrogram);
+    void clearSpectrogram();
+    void setLegendAtBottom (bool atBottom);
+
+    const Axis& getXAxis() const { return xAxis; }
+    const Axis& getYAxis() const { return yAxis; }
+    const std::vector<Curve>& getCurves() const { return curves; }
+    bool isLegendAtBottom() const { return legendAtBottom; }
+    int getHoverIndex() const { return hoverIndex; }
+    const juce::Image& getSpectrogramImage() const { return spectrogramImage; }
+
+    // A view that sets its own y range clears this and then calls setYAxis.
+    bool autoRangeEnabled = true;
+
+    // The plot area inside the local bounds: room for the y labels on the right and the x labels
+    // below.
+    juce::Rectangle<float> plotArea() const;
+
+    // The read-out the mouse position currently shows, empty when none is shown.
+    juce::String readoutText() const;
+
+    // The curve's line in pixels: its points inside the x range, a new sub-path after each gap.
+    juce::Path curvePath (const Curve& curve) const;
+
+    // Tick values between a and b for about n intervals, in steps of 1, 2, 2.5 or 5 times a power
+    // of ten; a value within rounding of zero is exactly 0.
+    static std::vector<double> niceTicks (double a, double b, int n);
+
+    // A value as the axis writes it: a frequency on a logarithmic axis, otherwise the axis'
+    // decimals, with "+" before positive decibels.
+    static juce::String axisLabel (double value, const Axis& axis, bool withUnit);
+
+    // The vertical grid lines: 1, 2 and 5 per decade on a logarithmic axis, otherwise about eight
+    // nice ticks.
+    static std::vector<Tick> xTicks (const Axis& axis);
+
+    // The horizontal grid lines, about six nice ticks; the zero line is the major one. Labels
+    // carry as many decimals as the step needs.
+    static std::vector<Tick> yTicks (const Axis& axis);
+
+    // The y axis that fits the curves' points inside the x range: a symmetric range from the
+    // steps, or the values' span padded by 8 % and widened to whole ticks. The y axis is returned
+    // as it is when no point counts.
+    static Axis fitYAxis (const std::vector<Curve>& curves, const Axis& xAxis, const Axis& yAxis, bool symmetric,
+                          const std::vector<double>& steps);
+
+    // Frames as columns, at most 512 rows, each row the largest level of its bins, as grey from
+    // black at the floor to white at the top. Null without frames or bins.
+    static juce::Image renderSpectrogram (const std::vector<std::vector<float>>& levels, float floor, float top);
+
+    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+
+private:
+    float xToPixel (double x) const;
+    double pixelToX (float pixel) const;
+    float yToPixel (double y) const;
+    float curveOpacity (size_t index) const;
+    bool hoverInsidePlot() const;
+    juce::String spectrogramReadout() const;
+    juce::String curveReadout() const;
+    juce::Rectangle<float> readoutBox (const juce::String& text) const;
+
+    void paintXGrid (juce::Graphics& g) const;
+    void paintYGrid (juce::Graphics& g) const;
+    void paintCurves (juce::Graphics& g) const;
+    void paintLegend (juce::Graphics& g) const;
+    void paintReadout (juce::Graphics& g) const;
+
+    Axis xAxis;
+    Axis yAxis { 1, -12.0, 12.0, "dB", 1 };
+    bool symmetricRange = true;
+    std::vector<double> rangeSteps { 1, 3, 6, 12, 24, 48, 96 };
+    std::vector<Curve> curves;
+    juce::String message;
+    float hoverX = -1.0f, hoverY = -1.0f;
+    Spectrogram spectrogram;
+    juce::Image spectrogramImage;
+    int hoverIndex = -1;
+    bool legendAtBottom = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Chart)
+};
+} // namespace trelka::ui
