@@ -14,7 +14,7 @@ class TemporaryTree
 public:
     using Entry = std::pair<const char*, const char*>;
 
-    explicit TemporaryTree (std::initializer_list<Entry> entries, const juce::String& rootSuffix = {})
+    explicit TemporaryTree (std::initializer_list<Entry> entries = {}, const juce::String& rootSuffix = {})
         : folder (rootSuffix)
     {
         root().createDirectory();
