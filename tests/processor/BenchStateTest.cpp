@@ -1,8 +1,10 @@
+#include "engine/AudioFile.h"
 #include "processor/RecentPlugins.h"
 #include "processor/TrelkaProcessor.h"
 #include "references/ReferenceSpec.h"
 #include "tests/JucePrinters.h"
 #include "tests/TemporaryHome.h"
+#include "tests/TemporaryTree.h"
 
 #include "TestInstances.h"
 
@@ -147,12 +149,19 @@ TEST_F (BenchState, RoundTripThroughAFreshProcessorGivesIdenticalXml)
     processor.settingsHolder.settings.getParameter ("tab")->setValueNotifyingHost (1.0f);
     processor.editorSizeIndex = 2;
     processor.editorScale = 1.25f;
+    const trelka::test::TemporaryTree folder;
+    const auto programFile = folder / "program.wav";
+    ASSERT_TRUE (trelka::writeWavFile (programFile, juce::AudioBuffer<float> (2, 4800), 48000.0));
+    juce::String error;
+    ASSERT_TRUE (processor.loadProgram (programFile, error)) << error;
 
     const auto saved = saveXml (processor);
     EXPECT_EQ (slotIdentifiers (*saved), juce::StringArray ({ "0=builtin:gain:-6", "1=builtin:peak:1000:1:6" }));
     ASSERT_NE (saved->getChildByName ("UI"), nullptr);
     EXPECT_EQ (saved->getChildByName ("UI")->getIntAttribute ("size"), 2);
     EXPECT_EQ (saved->getIntAttribute ("version"), 1);
+    ASSERT_NE (saved->getChildByName ("PROGRAM"), nullptr);
+    EXPECT_EQ (saved->getChildByName ("PROGRAM")->getStringAttribute ("file"), programFile.getFullPathName());
 
     TrelkaProcessor fresh;
     prepare (fresh);
@@ -163,6 +172,8 @@ TEST_F (BenchState, RoundTripThroughAFreshProcessorGivesIdenticalXml)
     EXPECT_FLOAT_EQ (fresh.outputParameter->get(), -3.0f);
     EXPECT_EQ (fresh.editorSizeIndex.load(), 2);
     EXPECT_FLOAT_EQ (fresh.editorScale.load(), 1.25f);
+    ASSERT_NE (fresh.getProgramAudio(), nullptr);
+    EXPECT_EQ (fresh.getProgramAudio()->audio.getNumSamples(), 4800);
     EXPECT_EQ (saveText (fresh), saved->toString());
 }
 
