@@ -342,4 +342,38 @@ inline testing::AssertionResult closesCleanly (Program& program, const juce::Fil
         return testing::AssertionFailure() << "a core file was left";
     return testing::AssertionSuccess();
 }
+
+// A whole-program test: a temporary HOME, the test's own JACK client and the program, started
+// by start() and connected to the audio server. Skipped without the display and JACK server
+// that tools/test.sh provides.
+class WholeProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr || std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
+            GTEST_SKIP() << "needs the display and JACK server that tools/test.sh starts";
+        ASSERT_TRUE (home.createDirectory());
+        ASSERT_NE (loopback.get(), nullptr) << "no JACK server";
+    }
+
+    // Starts the program as a user whose last session left `filterState` (see prepareHome)
+    // and waits until its ports are connected.
+    void start (const juce::String& filterState = {})
+    {
+        settingsFile = prepareHome (home, filterState);
+        program.emplace (home);
+        ASSERT_TRUE (program->started());
+        ASSERT_TRUE (waitForConnectedPorts (loopback.get(), inputs, outputs))
+            << "within 10 s: " << inputs.size() << " inputs, " << outputs.size() << " outputs\n"
+            << home.getChildFile ("program.log").loadFileAsString();
+    }
+
+    const juce::TemporaryFile homeFolder;
+    const juce::File home = homeFolder.getFile();
+    juce::File settingsFile;
+    Loopback loopback;
+    std::optional<Program> program;
+    std::vector<std::string> inputs, outputs;
+};
 } // namespace trelka::e2e

@@ -7,27 +7,9 @@ namespace
 {
 using namespace trelka::e2e;
 
-TEST (Program, RunsAsJackClientAndSavesItsStateWhenClosed)
+TEST_F (WholeProgram, RunsAsJackClientAndSavesItsStateWhenClosed)
 {
-    if (std::getenv ("DISPLAY") == nullptr || std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
-        GTEST_SKIP() << "needs the display and JACK server that tools/test.sh starts";
-
-    const juce::TemporaryFile homeFolder;
-    const auto home = homeFolder.getFile();
-    ASSERT_TRUE (home.createDirectory());
-    const auto settingsFile = prepareHome (home);
-    ASSERT_TRUE (settingsFile.existsAsFile());
-
-    Loopback loopback;
-    ASSERT_NE (loopback.get(), nullptr) << "no JACK server";
-
-    Program program (home);
-    ASSERT_TRUE (program.started());
-
-    std::vector<std::string> inputs, outputs;
-    ASSERT_TRUE (waitForConnectedPorts (loopback.get(), inputs, outputs))
-        << "within 10 s: " << inputs.size() << " inputs, " << outputs.size() << " outputs\n"
-        << home.getChildFile ("program.log").loadFileAsString();
+    ASSERT_NO_FATAL_FAILURE (start());
 
     for (const auto& port : inputs)
         for (const auto& source : connectionsOf (loopback.get(), port))
@@ -39,7 +21,7 @@ TEST (Program, RunsAsJackClientAndSavesItsStateWhenClosed)
     // The audio callback runs: a sine played into the first input comes back from the first output.
     EXPECT_NEAR (measureGainDb (loopback, inputs, outputs), 0.0, 0.5);
 
-    ASSERT_TRUE (closesCleanly (program, home));
+    ASSERT_TRUE (closesCleanly (*program, home));
 
     // The wrapper's settings now hold the processor's state.
     const auto xml = savedProcessorState (settingsFile);

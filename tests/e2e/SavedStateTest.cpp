@@ -27,30 +27,14 @@ juce::String benchWithGainInSlotA()
     return data.toBase64Encoding();
 }
 
-TEST (Program, ComesUpWithItsSavedSlotAndWritesItBackOnQuitting)
+TEST_F (WholeProgram, ComesUpWithItsSavedSlotAndWritesItBackOnQuitting)
 {
-    if (std::getenv ("DISPLAY") == nullptr || std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
-        GTEST_SKIP() << "needs the display and JACK server that tools/test.sh starts";
-
-    const juce::TemporaryFile homeFolder;
-    const auto home = homeFolder.getFile();
-    ASSERT_TRUE (home.createDirectory());
-    const auto settingsFile = prepareHome (home, benchWithGainInSlotA());
-
-    Loopback loopback;
-    ASSERT_NE (loopback.get(), nullptr) << "no JACK server";
-
-    Program program (home);
-    ASSERT_TRUE (program.started());
-
-    std::vector<std::string> inputs, outputs;
-    ASSERT_TRUE (waitForConnectedPorts (loopback.get(), inputs, outputs))
-        << home.getChildFile ("program.log").loadFileAsString();
+    ASSERT_NO_FATAL_FAILURE (start (benchWithGainInSlotA()));
 
     // Listening to A: the sine comes back 6 dB down (20·log10 of the gain's 10^(-6/20)).
     EXPECT_NEAR (measureGainDb (loopback, inputs, outputs), -6.0, 0.05);
 
-    ASSERT_TRUE (closesCleanly (program, home));
+    ASSERT_TRUE (closesCleanly (*program, home));
 
     const auto xml = savedProcessorState (settingsFile);
     ASSERT_NE (xml, nullptr);

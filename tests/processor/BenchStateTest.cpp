@@ -27,32 +27,15 @@ juce::PluginDescription reference (const juce::String& spec)
     return description;
 }
 
-juce::PluginDescription vanishedVst3()
+// A plug-in that no format can open.
+juce::PluginDescription unopenable (const char* name, const char* format, const char* file)
 {
     juce::PluginDescription description;
-    description.name = "Gone";
-    description.pluginFormatName = "VST3";
-    description.manufacturerName = "Nobody";
-    description.fileOrIdentifier = "/nonexistent/Gone.vst3";
+    description.name = name;
+    description.pluginFormatName = format;
+    description.fileOrIdentifier = file;
     description.uniqueId = 1234;
     return description;
-}
-
-juce::PluginDescription unknownReference()
-{
-    juce::PluginDescription description;
-    description.name = "Whatever";
-    description.pluginFormatName = "Reference";
-    description.fileOrIdentifier = "builtin:nonsense:1";
-    return description;
-}
-
-juce::MemoryBlock bytes (std::initializer_list<int> values)
-{
-    juce::MemoryBlock block;
-    for (auto v : values)
-        block.append (&v, 1);
-    return block;
 }
 
 std::unique_ptr<juce::XmlElement> saveXml (TrelkaProcessor& processor)
@@ -121,12 +104,15 @@ juce::String loadedIn (TrelkaProcessor& processor, int index)
 
 struct BenchState : testing::Test
 {
-    BenchState() { prepare (processor); }
+    BenchState() : testFormat (prepare (processor)) {}
 
-    static void prepare (TrelkaProcessor& p)
+    // Adds the in-test plug-in format and prepares the processor; returns the format.
+    static TestFormat* prepare (TrelkaProcessor& p)
     {
-        p.formatManager.addFormat (new TestFormat());
+        auto* format = new TestFormat();
+        p.formatManager.addFormat (format);
         p.prepareToPlay (48000.0, 512);
+        return format;
     }
 
     void load (int index, const juce::PluginDescription& description)
@@ -137,6 +123,7 @@ struct BenchState : testing::Test
 
     trelka::test::TemporaryHome home; // loads of plug-ins other than references write the recent list there
     TrelkaProcessor processor;
+    TestFormat* testFormat; // owned by the processor's format manager
 };
 
 TEST_F (BenchState, RoundTripThroughAFreshProcessorGivesIdenticalXml)
@@ -180,14 +167,14 @@ TEST_F (BenchState, RoundTripThroughAFreshProcessorGivesIdenticalXml)
 TEST_F (BenchState, APluginThatCannotBeOpenedStaysAsMissingAndIsWrittenBack)
 {
     const std::pair<const char*, juce::PluginDescription> cases[] = {
-        { "unknown reference", unknownReference() },
-        { "vanished VST3", vanishedVst3() },
+        { "unknown reference", unopenable ("Whatever", "Reference", "builtin:nonsense:1") },
+        { "vanished VST3", unopenable ("Gone", "VST3", "/nonexistent/Gone.vst3") },
     };
     for (const auto& [label, description] : cases)
     {
         SCOPED_TRACE (label);
         load (0, reference ("gain:0"));
-        const auto state = stateWithSlots ({ { 0, description, bytes ({ 1, 2, 3, 200 }) } });
+        const auto state = stateWithSlots ({ { 0, description, juce::MemoryBlock ("\x01\x02\x03\xc8", 4) } });
         restore (processor, *state);
 
         const auto& slot = *processor.slots[0];
@@ -309,7 +296,7 @@ TEST_F (BenchState, AFailedLoadKeepsThePluginOrLeavesItMissingByMode)
     EXPECT_EQ (loadedIn (processor, 0), "builtin:gain:-6");
 
     error.clear();
-    EXPECT_FALSE (processor.loadSlot (0, failing, bytes ({ 5 }), error, TrelkaProcessor::keepAsMissing));
+    EXPECT_FALSE (processor.loadSlot (0, failing, juce::MemoryBlock ("\x05", 1), error, TrelkaProcessor::keepAsMissing));
     EXPECT_EQ (loadedIn (processor, 0), "");
     EXPECT_TRUE (processor.slots[0]->missing);
     EXPECT_EQ (processor.slots[0]->error, error);
@@ -317,56 +304,17 @@ TEST_F (BenchState, AFailedLoadKeepsThePluginOrLeavesItMissingByMode)
     EXPECT_TRUE (trelka::plugin::loadRecentPlugins().empty());
 }
 
-// A format whose instances are gain references, running a hook while each is made: it stands
-// for a host that saves the state while the message thread is still loading a restored slot.
-class HookFormat final : public juce::AudioPluginFormat
-{
-public:
-    explicit HookFormat (std::function<void()> hook) : onCreate (std::move (hook)) {}
-
-    static juce::PluginDescription describe()
-    {
-        juce::PluginDescription description;
-        description.name = "Hooked";
-        description.pluginFormatName = "Hook";
-        description.fileOrIdentifier = "hook:1";
-        return description;
-    }
-
-    juce::String getName() const override { return "Hook"; }
-    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
-    bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("hook:"); }
-    juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
-    bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
-    bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
-    bool canScanForPlugins() const override { return false; }
-    bool isTrivialToScan() const override { return true; }
-    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
-    juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
-    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
-
-protected:
-    void createPluginInstance (const juce::PluginDescription&, double, int, PluginCreationCallback callback) override
-    {
-        onCreate();
-        juce::String error;
-        callback (trelka::parseReferenceSpec ("gain:0", error), error);
-    }
-
-private:
-    std::function<void()> onCreate;
-};
-
 TEST_F (BenchState, ASaveWhileARestoredSlotIsLoadingWritesTheRequest)
 {
+    // A host that saves on its own thread while the message thread is still making the plug-in.
     load (0, reference ("gain:-6"));
     juce::StringArray savedDuringLoad;
-    processor.formatManager.addFormat (new HookFormat ([&] {
+    testFormat->onCreate = [&] {
         std::thread ([&] { savedDuringLoad = slotIdentifiers (*saveXml (processor)); }).join();
-    }));
+    };
 
-    restore (processor, *stateWithSlots ({ { 0, HookFormat::describe(), {} } }));
-    EXPECT_EQ (savedDuringLoad, juce::StringArray ({ "0=hook:1" }));
-    EXPECT_TRUE (processor.slots[0]->instance != nullptr);
+    restore (processor, *stateWithSlots ({ { 0, TestFormat::describe ("test:1:0"), {} } }));
+    EXPECT_EQ (savedDuringLoad, juce::StringArray ({ "0=test:1:0" }));
+    EXPECT_EQ (loadedIn (processor, 0), "test:1:0");
 }
 } // namespace

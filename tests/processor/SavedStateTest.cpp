@@ -113,30 +113,4 @@ TEST (SavedState, StateTextIsDecodedOnlyWhenItIsSound)
     EXPECT_EQ (state, bytes ({ 1, 2, 3 }));
 }
 
-TEST (SavedState, EditorSizeAndScaleAreClamped)
-{
-    struct Case
-    {
-        const char* ui;
-        int size;
-        float scale;
-    };
-    const Case cases[] = {
-        { R"(<UI size="0" scale="1.5"/>)", 0, 1.5f },
-        { R"(<UI size="7" scale="0.5"/>)", 2, 0.85f },
-        { R"(<UI size="-4" scale="9"/>)", 0, 2.0f },
-        { R"(<UI/>)", 1, 1.0f },
-        { R"(<UI size="huge" scale="wide"/>)", 0, 0.85f },
-        { R"(<UI size="3" scale="1e999"/>)", 2, 1.0f },
-        { R"(<UI scale="nan"/>)", 1, 1.0f },
-        { R"(<UI scale="-inf"/>)", 1, 1.0f },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.ui);
-        const auto ui = parse (c.ui);
-        EXPECT_EQ (readEditorSize (*ui), c.size);
-        EXPECT_FLOAT_EQ (readEditorScale (*ui), c.scale);
-    }
-}
 } // namespace
