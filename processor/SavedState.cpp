@@ -55,6 +55,23 @@ bool decodeState (const juce::String& text, juce::MemoryBlock& state)
     return state.fromBase64Encoding (text);
 }
 
+juce::ValueTree readParameterTree (const juce::XmlElement& xml, const juce::ValueTree& current)
+{
+    auto tree = juce::ValueTree::fromXml (xml);
+    for (auto index = tree.getNumChildren(); --index >= 0;)
+    {
+        auto child = tree.getChild (index);
+        if (! child.hasType ("PARAM") || std::isfinite (static_cast<double> (child.getProperty ("value"))))
+            continue;
+        const auto now = current.getChildWithProperty ("id", child.getProperty ("id"));
+        if (now.hasProperty ("value"))
+            child.setProperty ("value", now.getProperty ("value"), nullptr);
+        else
+            tree.removeChild (index, nullptr);
+    }
+    return tree;
+}
+
 int readEditorSize (const juce::XmlElement& ui)
 {
     return juce::jlimit (0, 2, ui.getIntAttribute ("size", 1));

@@ -25,6 +25,11 @@ std::array<PendingSlotLoad, 2> readSlotLoads (const juce::XmlElement& root);
 // whatever the declared count says).
 bool decodeState (const juce::String& text, juce::MemoryBlock& state);
 
+// A parameter tree from its saved XML in which every "PARAM" value that is not a finite number
+// is replaced by that parameter's value in `current` (the tree as it is now): a NaN would
+// reach the audio path's output level and the measurements.
+juce::ValueTree readParameterTree (const juce::XmlElement& xml, const juce::ValueTree& current);
+
 // The editor size index and scale of a "UI" element: size 0 to 2 (default 1), scale 0.85 to 2.0
 // (default 1.0, also for a value that is not a finite number).
 int readEditorSize (const juce::XmlElement& ui);

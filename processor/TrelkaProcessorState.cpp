@@ -92,7 +92,7 @@ void TrelkaProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     for (auto* tree : { &parameters, &settingsHolder.settings })
         if (auto* child = root->getChildByName (tree->state.getType()))
-            tree->replaceState (juce::ValueTree::fromXml (*child));
+            tree->replaceState (readParameterTree (*child, tree->copyState()));
 
     if (auto* ui = root->getChildByName ("UI"))
     {

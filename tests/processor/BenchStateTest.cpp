@@ -271,6 +271,25 @@ TEST_F (BenchState, OutsideInputThatIsNoBenchStateChangesNothing)
     EXPECT_EQ (saveText (processor), before);
 }
 
+TEST_F (BenchState, ParameterValuesThatAreNoNumbersLeaveTheParameterAsItWas)
+{
+    processor.outputParameter->setValueNotifyingHost (processor.outputParameter->convertTo0to1 (-3.0f));
+    auto* freq = processor.settingsHolder.settings.getParameter ("freq");
+    freq->setValueNotifyingHost (freq->convertTo0to1 (440.0f));
+
+    for (const auto* value : { "nan", "-nan", "inf", "1e999", "-inf" })
+    {
+        SCOPED_TRACE (value);
+        const auto state = juce::parseXML (juce::String ("<TRELKA><PARAMETERS><PARAM id=\"output\" value=\"") + value
+                                           + "\"/><PARAM id=\"listen\" value=\"1\"/></PARAMETERS>"
+                                             "<SETTINGS><PARAM id=\"freq\" value=\"" + value + "\"/></SETTINGS></TRELKA>");
+        restore (processor, *state);
+        EXPECT_FLOAT_EQ (processor.outputParameter->get(), -3.0f);
+        EXPECT_FLOAT_EQ (processor.settingsHolder.settings.getRawParameterValue ("freq")->load(), 440.0f);
+        EXPECT_EQ (processor.listenParameter->getIndex(), 1); // the sound value beside them is taken
+    }
+}
+
 TEST_F (BenchState, ReferencesStayOffTheRecentListAndOtherPluginsGoFirst)
 {
     load (0, reference ("gain:0"));
