@@ -56,8 +56,8 @@ void TrelkaProcessor::refreshProgram()
     if (! dirty)
         return;
 
-    // A file that can no longer be read loses its audio but keeps its name, so that the next
-    // saved state still names it.
+    // A file that can no longer be read loses its audio (the twins are told here once they land)
+    // but keeps its name, so that the next saved state still names it.
     juce::String error;
     if (file == juce::File() || ! loadProgram (file, error))
     {
