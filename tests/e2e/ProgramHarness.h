@@ -349,6 +349,12 @@ inline testing::AssertionResult closesCleanly (Program& program, const juce::Fil
 class WholeProgram : public testing::Test
 {
 protected:
+    ~WholeProgram() override
+    {
+        program.reset();
+        home.deleteRecursively();
+    }
+
     void SetUp() override
     {
         if (std::getenv ("DISPLAY") == nullptr || std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
