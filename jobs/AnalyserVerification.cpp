@@ -99,8 +99,12 @@ void verifyReference (const juce::String& spec, const ReferenceCheck& check,
 
 void verifyBell (trelka::Device& device, juce::AudioPluginInstance&, const VerificationContext& context, std::vector<CheckLine>& lines)
 {
-    const auto response = trelka::measureFrequencyResponse (device, sweep (2.0, -18.0, 1, 0.5, 0.0), 0);
-    const auto theory = trelka::makePeakFilter (context.sampleRate, 1000.0, 1.0, 6.0);
+    addBellLines (trelka::measureFrequencyResponse (device, sweep (2.0, -18.0, 1, 0.5, 0.0), 0), context.sampleRate, lines);
+}
+
+void addBellLines (const trelka::FrequencyResponse& response, double sampleRate, std::vector<CheckLine>& lines)
+{
+    const auto theory = trelka::makePeakFilter (sampleRate, 1000.0, 1.0, 6.0);
 
     auto magnitudeError = 0.0, phaseError = 0.0;
     auto magnitudesCompared = 0, phasesCompared = 0;
@@ -109,7 +113,7 @@ void verifyBell (trelka::Device& device, juce::AudioPluginInstance&, const Verif
         const auto f = response.freq[i];
         if (f < 30.0 || f > 18000.0)
             continue;
-        const auto h = theory.response (f, context.sampleRate);
+        const auto h = theory.response (f, sampleRate);
         if (i < response.magnitudeDb.size())
         {
             const auto error = std::abs (response.magnitudeDb[i] - trelka::amplitudeToDb (std::abs (h)));

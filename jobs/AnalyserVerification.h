@@ -42,6 +42,11 @@ void verifyCompressor (trelka::Device&, juce::AudioPluginInstance&, const Verifi
 void verifyComb (trelka::Device&, juce::AudioPluginInstance&, const VerificationContext&, std::vector<CheckLine>&);
 void verifySilence (trelka::Device&, juce::AudioPluginInstance&, const VerificationContext&, std::vector<CheckLine>&);
 
+// The two bell lines from a measured response: its magnitude and phase against the +6 dB,
+// Q 1, 1 kHz bell's at every grid frequency from 30 Hz to 18 kHz. A line with no finite point
+// to compare fails.
+void addBellLines (const trelka::FrequencyResponse& response, double sampleRate, std::vector<CheckLine>& lines);
+
 // The curve's value at the grid frequency nearest to `hz` in log distance (the first one on a
 // tie); 0 for an empty curve.
 double valueAtFrequency (const trelka::FrequencyResponse& response, const std::vector<double>& curve, double hz);
