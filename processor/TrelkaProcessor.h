@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/Inspector.h"
+#include "jobs/Twin.h"
 #include "processor/DelayRing.h"
 #include "processor/HostedSlot.h"
 #include "processor/PendingSlotLoad.h"
@@ -19,7 +20,9 @@ namespace trelka::plugin
 {
 // The bench itself: the processor JUCE's standalone wrapper (or a host) runs. It owns the
 // parameter trees and, as they are joined to it, the slots and the measurement workers.
-class TrelkaProcessor final : public juce::AudioProcessor, public juce::AsyncUpdater
+class TrelkaProcessor final : public juce::AudioProcessor,
+                              public juce::AsyncUpdater,
+                              private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TrelkaProcessor();
@@ -89,6 +92,9 @@ public:
     std::shared_ptr<const ProgramAudio> getProgramAudio() const;
     // Reads the program file again when a restore changed it or the rate moved. Message thread.
     void refreshProgram();
+    // Reads the measurement settings and hands them to both twins. Any thread that changes a
+    // setting (the message thread, or the host's thread while a state is restored).
+    void applySettings();
 
     static constexpr int loadHistorySize = 1024;
 
@@ -104,7 +110,8 @@ public:
     SettingsHolder settingsHolder;
     juce::AudioPluginFormatManager formatManager;
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
-    Inspector inspector; // after the slots: stopped, and its instances let go, before they go
+    std::array<std::unique_ptr<Twin>, 2> twins;       // following A, B
+    Inspector inspector; // after the slots and twins: stopped, its instances let go, before they go
 
     mutable juce::CriticalSection programLock;
     std::shared_ptr<const ProgramAudio> programAudio;
@@ -141,6 +148,7 @@ private:
     int getBlockSizeOrDefault() const;
     void carryOutPendingLoad (int index);
     bool getSlotToSave (int index, juce::PluginDescription& description, juce::MemoryBlock& state);
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
     int listenTarget() const;
     float outputLevel() const;
     void runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,

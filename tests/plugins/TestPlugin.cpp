@@ -14,9 +14,10 @@ struct Behaviour
 {
     const char* bundle;
     Buses buses;
-    float gain;            // default of the "gain" parameter, a plain factor
-    int latency;           // samples, reported and really applied
-    int hiddenDelay = 0;   // samples applied on top without being reported
+    float gain;                // default of the "gain" parameter, a plain factor
+    int latency;               // samples, reported and really applied
+    bool hangs = false;        // never comes back from processBlock
+    int hiddenDelay = 0;       // samples applied on top without being reported
     bool nanOnNoise = false;   // a negative input below -0.2 comes out as NaN
     bool smoothGain = false;   // gain changes glide over 20 ms
     bool modeSwitch = false;   // a "Mode" switch (normal, inverted, muted) that acts at once
@@ -27,10 +28,11 @@ struct Behaviour
 const Behaviour behaviours[] = {
     { "TrelkaTestGain", Buses::stereo, 0.5f, 64 },
     { "TrelkaTestSideChain", Buses::monoWithSideChain, 0.25f, 0 },
-    { "TrelkaTestNaN", Buses::stereo, 1.0f, 0, 0, true },
-    { "TrelkaTestHiddenDelay", Buses::stereo, 1.0f, 0, 64 },
-    { "TrelkaTestSmooth", Buses::stereo, 0.5f, 0, 0, false, true, true },
-    { "TrelkaTestCrossfade", Buses::stereo, 0.5f, 0, 0, false, false, false, true },
+    { "TrelkaTestHang", Buses::stereo, 1.0f, 0, true },
+    { .bundle = "TrelkaTestNaN", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .nanOnNoise = true },
+    { .bundle = "TrelkaTestHiddenDelay", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenDelay = 64 },
+    { .bundle = "TrelkaTestSmooth", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .modeSwitch = true },
+    { .bundle = "TrelkaTestCrossfade", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .ownBypass = true },
     { "TrelkaTestLongLatency", Buses::stereo, 0.5f, 12000 },
 };
 
@@ -93,6 +95,9 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
+        while (behaviour.hangs)
+            juce::Thread::sleep (100);
+
         const auto main = getBusBuffer (buffer, true, 0);
         const auto outputs = getMainBusNumOutputChannels();
         constexpr float polarities[] = { 1.0f, -1.0f, 0.0f }; // by mode
