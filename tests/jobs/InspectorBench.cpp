@@ -12,9 +12,9 @@ bool describe (juce::AudioPluginFormatManager& formats, const juce::String& plug
 {
     if (plugin.startsWith ("builtin:"))
         return trelka::describeReference (plugin, description);
-    if (plugin.startsWith ("fixture:"))
+    if (plugin.startsWith ("inspected:"))
     {
-        description = FixtureFormat::describe (plugin.fromFirstOccurrenceOf ("fixture:", false, false));
+        description = InspectedFormat::describe (plugin.fromFirstOccurrenceOf ("inspected:", false, false));
         return true;
     }
 
@@ -35,7 +35,7 @@ bool describe (juce::AudioPluginFormatManager& formats, const juce::String& plug
 } // namespace
 
 InspectorBench::InspectorBench()
-    : fixtures (new FixtureFormat())
+    : fixtures (new InspectedFormat())
 {
     processor.formatManager.addFormat (fixtures);
 }

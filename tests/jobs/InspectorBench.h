@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FixturePlugins.h"
+#include "InspectedPlugins.h"
 #include "jobs/Inspection.h"
 #include "processor/TrelkaProcessor.h"
 
@@ -10,7 +10,7 @@ namespace trelka::test
 {
 // The bench as the user interface drives it: a processor whose slot A holds a built-in
 // reference ("builtin:gain:0"), one of the project's VST3 test plug-ins ("vst3:Name") or a
-// fixture ("fixture:spin"), and its inspector, whose results are waited for while the message
+// fixture ("inspected:spin"), and its inspector, whose results are waited for while the message
 // loop runs.
 struct InspectorBench
 {
@@ -27,7 +27,7 @@ struct InspectorBench
     bool waitUntilIdle (int milliseconds);
 
     plugin::TrelkaProcessor processor;
-    FixtureFormat* fixtures; // owned by the processor's format manager
+    InspectedFormat* fixtures; // owned by the processor's format manager
     juce::String error;
 };
 } // namespace trelka::test

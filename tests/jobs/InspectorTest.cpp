@@ -4,7 +4,7 @@
 
 namespace
 {
-using trelka::test::FixtureInstance;
+using trelka::test::InspectedInstance;
 using trelka::test::InspectorBench;
 
 TEST (Inspector, WithoutAPlugInInSlotAStartsNothingAndKeepsThePreviousResult)
@@ -41,8 +41,8 @@ TEST (Inspector, APlugInThatRefusesAnotherInstanceLeavesNoneBehind)
     for (const auto& c : cases)
     {
         InspectorBench bench;
-        ASSERT_TRUE (bench.load ("fixture:wire"));
-        const auto before = FixtureInstance::alive.load();
+        ASSERT_TRUE (bench.load ("inspected:wire"));
+        const auto before = InspectedInstance::alive.load();
         bench.fixtures->allowed = 2; // the checks need four
         bench.fixtures->refusal = c.refusal;
 
@@ -50,7 +50,7 @@ TEST (Inspector, APlugInThatRefusesAnotherInstanceLeavesNoneBehind)
         EXPECT_FALSE (bench.processor.inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager,
                                                        48000.0, 512, error));
         EXPECT_EQ (error, c.error);
-        EXPECT_EQ (FixtureInstance::alive.load(), before);
+        EXPECT_EQ (InspectedInstance::alive.load(), before);
         EXPECT_FALSE (bench.processor.inspector.isBusy());
     }
 }
@@ -126,10 +126,10 @@ TEST (Inspector, ASecondStartCancelsTheFirstJobWhichPublishesNothing)
 TEST (Inspector, TheLoadJobUsesOneInstanceAndLeavesItAtTheJobsRateAndBlockSize)
 {
     InspectorBench bench;
-    ASSERT_TRUE (bench.load ("fixture:wire"));
-    const auto before = FixtureInstance::alive.load();
+    ASSERT_TRUE (bench.load ("inspected:wire"));
+    const auto before = InspectedInstance::alive.load();
     ASSERT_NE (bench.run (1, 44100.0, 256), nullptr);
-    EXPECT_EQ (FixtureInstance::alive.load(), before + 1);
+    EXPECT_EQ (InspectedInstance::alive.load(), before + 1);
     EXPECT_EQ (bench.fixtures->last->preparedRate, 44100.0);
     EXPECT_EQ (bench.fixtures->last->preparedBlock, 256);
 }
@@ -138,33 +138,33 @@ TEST (Inspector, TheLoadJobUsesOneInstanceAndLeavesItAtTheJobsRateAndBlockSize)
 // instance for ever, and neither carries on nor publishes once it comes back.
 TEST (Inspector, AJobGivenUpOnIsNeverRevivedAndNeverPublishes)
 {
-    FixtureInstance::release.reset();
+    InspectedInstance::release.reset();
     InspectorBench bench;
-    ASSERT_TRUE (bench.load ("fixture:hang")); // the slot's own instance never plays here
+    ASSERT_TRUE (bench.load ("inspected:hang")); // the slot's own instance never plays here
 
     auto& inspector = bench.processor.inspector;
     juce::String error;
     ASSERT_TRUE (inspector.start (1, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
     auto* stuck = bench.fixtures->last;
     const auto end = juce::Time::getMillisecondCounter() + 10000;
-    while (FixtureInstance::hanging == 0 && juce::Time::getMillisecondCounter() < end)
+    while (InspectedInstance::hanging == 0 && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    ASSERT_EQ (FixtureInstance::hanging.load(), 1);
+    ASSERT_EQ (InspectedInstance::hanging.load(), 1);
 
-    ASSERT_TRUE (bench.load ("fixture:wire"));
-    const auto aliveBefore = FixtureInstance::alive.load();
+    ASSERT_TRUE (bench.load ("inspected:wire"));
+    const auto aliveBefore = InspectedInstance::alive.load();
     const auto started = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (inspector.start (1, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
     EXPECT_GE (juce::Time::getMillisecondCounter() - started, static_cast<juce::uint32> (trelka::plugin::Inspector::cancelTimeoutMilliseconds - 50));
-    EXPECT_EQ (FixtureInstance::alive.load(), aliveBefore + 1); // the stuck one is not deleted
+    EXPECT_EQ (InspectedInstance::alive.load(), aliveBefore + 1); // the stuck one is not deleted
     EXPECT_TRUE (inspector.isBusy());
 
-    FixtureInstance::release.signal();
+    InspectedInstance::release.signal();
     ASSERT_TRUE (bench.waitUntilIdle (60000));
     EXPECT_EQ (stuck->blocks.load(), 1); // it left at the next block instead of carrying on
     const auto result = inspector.getResult (1);
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->id, 1);
-    EXPECT_EQ (result->pluginName, "Fixture wire");
+    EXPECT_EQ (result->pluginName, "Inspected wire");
 }
 } // namespace

@@ -54,7 +54,7 @@ TEST (ProcessingLoad, TheLastShortBlockIsMeasuredAgainstAWholeBlock)
 TEST (ProcessingLoad, APlugInBusyForHalfOfEachBlockReadsFiftyPercent)
 {
     trelka::test::InspectorBench bench;
-    ASSERT_TRUE (bench.load ("fixture:spin"));
+    ASSERT_TRUE (bench.load ("inspected:spin"));
     const auto result = bench.run (1);
     ASSERT_NE (result, nullptr);
     ASSERT_EQ (result->load.size(), 3u);

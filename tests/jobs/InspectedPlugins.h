@@ -6,17 +6,17 @@
 
 namespace trelka::test
 {
-// Plug-ins that misbehave on purpose, made by FixtureFormat from "fixture:<kind>":
+// Plug-ins that misbehave on purpose, made by InspectedFormat from "inspected:<kind>":
 // "spin" spends half of every block's real-time duration, busy; "hang" stops inside its first
 // block until `release` is signalled; "wire" passes audio through. Every one counts itself.
-class FixtureInstance final : public juce::AudioPluginInstance
+class InspectedInstance final : public juce::AudioPluginInstance
 {
 public:
-    explicit FixtureInstance (juce::String kindToUse);
-    ~FixtureInstance() override;
+    explicit InspectedInstance (juce::String kindToUse);
+    ~InspectedInstance() override;
 
     void fillInPluginDescription (juce::PluginDescription& description) const override;
-    const juce::String getName() const override { return "Fixture " + kind; }
+    const juce::String getName() const override { return "Inspected " + kind; }
     void prepareToPlay (double rate, int block) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
@@ -47,16 +47,16 @@ public:
     std::vector<std::vector<double>> blockSeconds;
 };
 
-// Makes FixtureInstances; after `allowed` of them (counting down) it refuses, with `refusal` as
+// Makes InspectedInstances; after `allowed` of them (counting down) it refuses, with `refusal` as
 // its message (empty: none).
-class FixtureFormat final : public juce::AudioPluginFormat
+class InspectedFormat final : public juce::AudioPluginFormat
 {
 public:
     static juce::PluginDescription describe (const juce::String& kind);
 
-    juce::String getName() const override { return "Fixture"; }
+    juce::String getName() const override { return "Inspected"; }
     void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
-    bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("fixture:"); }
+    bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("inspected:"); }
     juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
     bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
     bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
@@ -68,7 +68,7 @@ public:
 
     int allowed = 1000;
     juce::String refusal;
-    FixtureInstance* last = nullptr; // the instance made last
+    InspectedInstance* last = nullptr; // the instance made last
 
 protected:
     void createPluginInstance (const juce::PluginDescription& description, double, int,

@@ -1,14 +1,14 @@
-#include "FixturePlugins.h"
+#include "InspectedPlugins.h"
 
 #include <chrono>
 
 namespace trelka::test
 {
-std::atomic<int> FixtureInstance::alive { 0 };
-std::atomic<int> FixtureInstance::hanging { 0 };
-juce::WaitableEvent FixtureInstance::release { true };
+std::atomic<int> InspectedInstance::alive { 0 };
+std::atomic<int> InspectedInstance::hanging { 0 };
+juce::WaitableEvent InspectedInstance::release { true };
 
-FixtureInstance::FixtureInstance (juce::String kindToUse)
+InspectedInstance::InspectedInstance (juce::String kindToUse)
     : juce::AudioPluginInstance (BusesProperties()
                                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -17,24 +17,24 @@ FixtureInstance::FixtureInstance (juce::String kindToUse)
     ++alive;
 }
 
-FixtureInstance::~FixtureInstance()
+InspectedInstance::~InspectedInstance()
 {
     --alive;
 }
 
-void FixtureInstance::fillInPluginDescription (juce::PluginDescription& description) const
+void InspectedInstance::fillInPluginDescription (juce::PluginDescription& description) const
 {
-    description = FixtureFormat::describe (kind);
+    description = InspectedFormat::describe (kind);
 }
 
-void FixtureInstance::prepareToPlay (double rate, int block)
+void InspectedInstance::prepareToPlay (double rate, int block)
 {
     preparedRate = rate;
     preparedBlock = block;
     blockSeconds.emplace_back();
 }
 
-void FixtureInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void InspectedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     ++blocks;
     if (kind == "hang")
@@ -54,18 +54,18 @@ void FixtureInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 }
 
-juce::PluginDescription FixtureFormat::describe (const juce::String& kind)
+juce::PluginDescription InspectedFormat::describe (const juce::String& kind)
 {
     juce::PluginDescription description;
-    description.name = "Fixture " + kind;
-    description.pluginFormatName = "Fixture";
-    description.fileOrIdentifier = "fixture:" + kind;
+    description.name = "Inspected " + kind;
+    description.pluginFormatName = "Inspected";
+    description.fileOrIdentifier = "inspected:" + kind;
     description.numInputChannels = 2;
     description.numOutputChannels = 2;
     return description;
 }
 
-void FixtureFormat::createPluginInstance (const juce::PluginDescription& description, double, int,
+void InspectedFormat::createPluginInstance (const juce::PluginDescription& description, double, int,
                                           PluginCreationCallback callback)
 {
     if (allowed <= 0)
@@ -74,7 +74,7 @@ void FixtureFormat::createPluginInstance (const juce::PluginDescription& descrip
         return;
     }
     --allowed;
-    auto instance = std::make_unique<FixtureInstance> (description.fileOrIdentifier.fromFirstOccurrenceOf ("fixture:", false, false));
+    auto instance = std::make_unique<InspectedInstance> (description.fileOrIdentifier.fromFirstOccurrenceOf ("inspected:", false, false));
     last = instance.get();
     callback (std::move (instance), {});
 }
