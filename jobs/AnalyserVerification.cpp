@@ -29,12 +29,7 @@ juce::String roundedText (double value)
 
 trelka::SweepSettings sweep (double seconds, double levelDb, int harmonics, double tailSeconds, double impulseSeconds)
 {
-    trelka::SweepSettings settings;
-    settings.startHz = 10.0;
-    settings.endHz = 0.0;
-    settings.keepPreRinging = true;
-    settings.minWindowSeconds = 0.06;
-    settings.preSilenceSeconds = 0.25;
+    trelka::SweepSettings settings; // 10 Hz up, pre-ringing kept, 0.25 s of silence first
     settings.seconds = seconds;
     settings.levelDb = levelDb;
     settings.harmonics = harmonics;

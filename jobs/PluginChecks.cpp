@@ -149,17 +149,10 @@ private:
         InstanceDevice device (*job.instances[0], hosts[0].getLayout(), rate, deviceBlock);
         device.job = &job;
 
-        trelka::SweepSettings settings;
-        settings.startHz = 10.0;
-        settings.endHz = 0.0;
+        trelka::SweepSettings settings; // 10 Hz up, -18 dBFS, no harmonics, pre-ringing kept
         settings.seconds = 0.5;
-        settings.levelDb = -18.0;
-        settings.harmonics = 1;
         settings.tailSeconds = 0.2;
-        settings.minWindowSeconds = 0.06;
-        settings.keepPreRinging = true;
         settings.preSilenceSeconds = 0.08;
-        settings.impulseSeconds = 0.0;
         const auto response = trelka::measureFrequencyResponse (device, settings, 0);
 
         const auto reported = job.instances[0]->getLatencySamples();

@@ -1,5 +1,6 @@
 #include "jobs/CheckSignals.h"
 #include "jobs/ScopedDenormalsAllowed.h"
+#include "processor/TestInstances.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,7 @@
 namespace
 {
 using namespace trelka::plugin;
-
-juce::AudioBuffer<float> filled (int channels, int samples, const std::function<float (int, int)>& value)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, value (c, i));
-    return buffer;
-}
+using trelka::test::makeBuffer;
 
 TEST (CheckSignals, NoiseIsRepeatableWithinItsAmplitudeAndFillsChannelZeroFirst)
 {
@@ -40,30 +33,30 @@ TEST (CheckSignals, NoiseIsRepeatableWithinItsAmplitudeAndFillsChannelZeroFirst)
 
 TEST (CheckSignals, MaxDifferenceComparesTheCommonPartAndCountsNonFiniteAs180dB)
 {
-    const auto a = filled (2, 100, [] (int, int) { return 0.25f; });
+    const auto a = makeBuffer (2, 100, [] (int, int) { return 0.25f; });
     EXPECT_EQ (maxDifferenceDb (a, a), -300.0);
-    EXPECT_NEAR (maxDifferenceDb (a, filled (2, 100, [] (int, int) { return -0.25f; })), 20.0 * std::log10 (0.5), 1e-9);
+    EXPECT_NEAR (maxDifferenceDb (a, makeBuffer (2, 100, [] (int, int) { return -0.25f; })), 20.0 * std::log10 (0.5), 1e-9);
     // Only the first 50 samples and the one channel both have are compared.
-    EXPECT_EQ (maxDifferenceDb (a, filled (1, 50, [] (int, int) { return 0.25f; })), -300.0);
+    EXPECT_EQ (maxDifferenceDb (a, makeBuffer (1, 50, [] (int, int) { return 0.25f; })), -300.0);
     EXPECT_EQ (maxDifferenceDb (a, juce::AudioBuffer<float> (0, 100)), -300.0);
-    const auto nan = filled (2, 100, [] (int c, int i) { return c == 1 && i == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.25f; });
+    const auto nan = makeBuffer (2, 100, [] (int c, int i) { return c == 1 && i == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.25f; });
     EXPECT_NEAR (maxDifferenceDb (a, nan), 180.0, 1e-9);
 }
 
 TEST (CheckSignals, FinitenessIsJudgedFromTheFirstSampleOn)
 {
-    const auto nan = filled (2, 10, [] (int c, int i) { return c == 1 && i == 5 ? std::numeric_limits<float>::quiet_NaN() : 0.0f; });
+    const auto nan = makeBuffer (2, 10, [] (int c, int i) { return c == 1 && i == 5 ? std::numeric_limits<float>::quiet_NaN() : 0.0f; });
     EXPECT_FALSE (allFinite (nan, 0));
     EXPECT_FALSE (allFinite (nan, 5));
     EXPECT_TRUE (allFinite (nan, 6));
-    const auto infinite = filled (1, 10, [] (int, int i) { return i == 9 ? -std::numeric_limits<float>::infinity() : 0.0f; });
+    const auto infinite = makeBuffer (1, 10, [] (int, int i) { return i == 9 ? -std::numeric_limits<float>::infinity() : 0.0f; });
     EXPECT_FALSE (allFinite (infinite, 9));
 }
 
 TEST (CheckSignals, DenormalsAreTheNonZeroSamplesBelowTheSmallestNormal)
 {
     const auto smallest = std::numeric_limits<float>::min();
-    const auto buffer = filled (2, 4, [smallest] (int c, int i)
+    const auto buffer = makeBuffer (2, 4, [smallest] (int c, int i)
     {
         const float values[] = { 0.0f, smallest, smallest / 2.0f, std::numeric_limits<float>::denorm_min() };
         return c == 0 ? values[i] : -values[i];
@@ -82,7 +75,7 @@ TEST (CheckSignals, LevelTextShowsSilenceAtMinus299AndBelow)
 TEST (CheckSignals, PeakSecondDifferenceKeepsToItsRangeAndIgnoresNaN)
 {
     // A single 1.0 at sample 10: second differences 1, 2, 1 at n = 10, 11, 12.
-    auto spike = filled (1, 20, [] (int, int i) { return i == 10 ? 1.0f : 0.0f; });
+    auto spike = makeBuffer (1, 20, [] (int, int i) { return i == 10 ? 1.0f : 0.0f; });
     EXPECT_DOUBLE_EQ (secondDifference (spike, 0, 11), 2.0);
     EXPECT_DOUBLE_EQ (peakSecondDifference (spike, 0, 20), 2.0);
     EXPECT_DOUBLE_EQ (peakSecondDifference (spike, 12, 20), 1.0);
@@ -103,10 +96,10 @@ TEST (CheckSignals, ClickLevelOfASteadySineIsZeroAndOfAStepItsSizeAgainstTheBend
 {
     const auto rate = 48000.0;
     const auto sine = [rate] (int i) { return 0.25 * std::sin (juce::MathConstants<double>::twoPi * 997.0 * i / rate); };
-    const auto steady = filled (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i)); });
+    const auto steady = makeBuffer (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i)); });
     EXPECT_NEAR (clickLevelDb (steady, 7200, rate), 0.0, 0.05);
 
-    const auto stepped = filled (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i) * (i < 7200 ? 0.5 : 1.0)); });
+    const auto stepped = makeBuffer (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i) * (i < 7200 ? 0.5 : 1.0)); });
     EXPECT_NEAR (clickLevelDb (stepped, 7200, rate), 19.08, 0.01);
 
     EXPECT_EQ (clickLevelDb (juce::AudioBuffer<float> (2, 14400), 7200, rate), -300.0);

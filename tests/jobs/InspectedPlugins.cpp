@@ -6,6 +6,7 @@ namespace trelka::test
 {
 std::atomic<int> InspectedInstance::alive { 0 };
 std::atomic<int> InspectedInstance::hanging { 0 };
+std::atomic<int> InspectedInstance::saves { 0 };
 juce::WaitableEvent InspectedInstance::release { true };
 
 InspectedInstance::InspectedInstance (juce::String kindToUse)
@@ -51,6 +52,15 @@ void InspectedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         while (now - start < half)
             now = std::chrono::steady_clock::now();
         blockSeconds.back().push_back (std::chrono::duration<double> (now - start).count());
+    }
+}
+
+void InspectedInstance::getStateInformation (juce::MemoryBlock& destination)
+{
+    if (kind == "counter")
+    {
+        const int stamp = ++saves;
+        destination.replaceAll (&stamp, sizeof (stamp));
     }
 }
 

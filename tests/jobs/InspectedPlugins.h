@@ -8,7 +8,8 @@ namespace trelka::test
 {
 // Plug-ins that misbehave on purpose, made by InspectedFormat from "inspected:<kind>":
 // "spin" spends half of every block's real-time duration, busy; "hang" stops inside its first
-// block until `release` is signalled; "wire" passes audio through. Every one counts itself.
+// block until `release` is signalled; "counter" saves a state that counts every save of any instance, like a time stamp; "wire" passes
+// audio through. Every one counts itself.
 class InspectedInstance final : public juce::AudioPluginInstance
 {
 public:
@@ -31,11 +32,12 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
+    void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void*, int) override {}
 
     static std::atomic<int> alive;   // instances not deleted
     static std::atomic<int> hanging; // instances stopped inside a block now
+    static std::atomic<int> saves;
     static juce::WaitableEvent release;
 
     const juce::String kind;

@@ -134,6 +134,19 @@ TEST (Inspector, TheLoadJobUsesOneInstanceAndLeavesItAtTheJobsRateAndBlockSize)
     EXPECT_EQ (bench.fixtures->last->preparedBlock, 256);
 }
 
+// A plug-in whose state counts its saves sounds the same restored, but never saves back the
+// bytes it was given.
+TEST (Inspector, AStateThatChangesWithEverySaveIsTold)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("inspected:counter"));
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr);
+    ASSERT_EQ (result->lines.size(), 11u);
+    EXPECT_EQ (result->lines[4].status, trelka::plugin::CheckStatus::passed);
+    EXPECT_EQ (result->lines[4].detail, "the saved state gives the same sound, though it saves back differently");
+}
+
 // A job stuck inside its plug-in outlives the next start's wait: it is given up on, keeps its
 // instance for ever, and neither carries on nor publishes once it comes back.
 TEST (Inspector, AJobGivenUpOnIsNeverRevivedAndNeverPublishes)
