@@ -134,6 +134,20 @@ TEST (Inspector, TheLoadJobUsesOneInstanceAndLeavesItAtTheJobsRateAndBlockSize)
     EXPECT_EQ (bench.fixtures->last->preparedBlock, 256);
 }
 
+TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
+{
+    const auto started = juce::Time::getMillisecondCounter();
+    {
+        InspectorBench bench;
+        juce::String error;
+        ASSERT_TRUE (bench.processor.inspector.start (2, nullptr, bench.processor.formatManager, 96000.0, 512, error));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // well inside the job
+        EXPECT_TRUE (bench.processor.inspector.isBusy());
+    }
+    // The whole verification at 96 kHz takes seconds; a cancelled one stops within a block.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
+}
+
 // A plug-in whose state counts its saves sounds the same restored, but never saves back the
 // bytes it was given.
 TEST (Inspector, AStateThatChangesWithEverySaveIsTold)
