@@ -136,9 +136,9 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
     result.loudnessIn = measureLoudness (dry, sampleRate);
     result.loudnessOut = measureLoudness (processed, sampleRate);
 
-    // At least four samples, so that frames move on by a hop and have bins beside DC even at
-    // absurdly low rates.
-    const auto m = (size_t) std::max (4, powerOfTwoAtLeast (0.0427 * sampleRate));
+    // The power of two at or above the whole samples of 42.7 ms, and at least four samples, so
+    // that frames move on by a hop and have bins beside DC even at absurdly low rates.
+    const auto m = (size_t) std::max (4, powerOfTwoAtLeast (std::floor (0.0427 * sampleRate)));
     const auto hop = (int) m / 2;
     const auto window = hannWindow (m);
     double windowSquares = 0.0;
