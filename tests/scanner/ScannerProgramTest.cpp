@@ -3,6 +3,7 @@
 #include "platform/RunToEnd.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <csignal>
 
@@ -100,6 +101,33 @@ TEST_F (ScannerProgram, ABundleWithoutPluginsGivesAnEmptyListAndTwo)
     }
 }
 
+TEST_F (ScannerProgram, ABundleWithAPluginGivesItsDescriptionAndZero)
+{
+    // The project's test plug-in, a real JUCE VST3 with one effect type.
+    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3");
+    const auto printed = printedBy ({ bundle.getFullPathName(), output.getFullPathName() },
+                                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (printed.exitCode, 0);
+    EXPECT_EQ (printed.text, "");
+
+    const auto document = juce::parseXML (output);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getTagName(), "PLUGINS");
+    EXPECT_EQ (document->getNumAttributes(), 0);
+    ASSERT_EQ (document->getNumChildElements(), 1);
+
+    const auto* element = document->getFirstChildElement();
+    EXPECT_EQ (element->getTagName(), "PLUGIN");
+    juce::PluginDescription type;
+    ASSERT_TRUE (type.loadFromXml (*element));
+    EXPECT_EQ (type.pluginFormatName, "VST3");
+    EXPECT_EQ (type.fileOrIdentifier, bundle.getFullPathName());
+    EXPECT_EQ (type.name, "TrelkaTestPlugin");
+    EXPECT_EQ (type.manufacturerName, "Corvane Audio");
+    EXPECT_FALSE (type.isInstrument);
+    EXPECT_EQ (folderListing (output.getParentDirectory()), juce::StringArray { "result.xml" });
+}
+
 TEST_F (ScannerProgram, AnOutputItCannotWriteGivesFourAndChangesNothing)
 {
     const auto bundle = bundles.emptyFolder ("Empty");
@@ -122,6 +150,11 @@ TEST_F (ScannerProgram, AnOutputItCannotWriteGivesFourAndChangesNothing)
         EXPECT_EQ (folderListing (bundles.getFolder()), before);
         EXPECT_FALSE (target.existsAsFile());
     }
+
+    // Types found do not make up for a result that cannot be written.
+    const auto plugin = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3");
+    EXPECT_EQ (runScanner ({ plugin.getFullPathName(), cases[0].getFullPathName() }), 4);
+    EXPECT_EQ (folderListing (bundles.getFolder()), before);
 }
 
 TEST_F (ScannerProgram, AModuleThatCrashesWhileLoadingGivesThreeAndNoFile)
