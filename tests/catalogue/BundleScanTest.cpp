@@ -112,6 +112,17 @@ TEST_F (BundleScan, AScannerWithoutAUsableResultGivesTheProblemOfItsExitCode)
     }
 }
 
+TEST_F (BundleScan, TheRealScannerReadsAGoodBundle)
+{
+    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3");
+    ASSERT_TRUE (scan (bundle, options (TRELKA_SCANNER)));
+    EXPECT_TRUE (problem.isEmpty());
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_EQ (found[0].pluginFormatName, "VST3");
+    EXPECT_EQ (found[0].fileOrIdentifier, bundle.getFullPathName());
+    EXPECT_EQ (found[0].name, "TrelkaTestPlugin");
+}
+
 TEST_F (BundleScan, TheRealScannerOnBundlesThatFail)
 {
     const std::pair<juce::File, juce::String> cases[] = {
