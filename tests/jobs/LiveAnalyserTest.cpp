@@ -1,38 +1,11 @@
 #include "jobs/LiveAnalyser.h"
+#include "jobs/TestAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numbers>
 #include <random>
-
-// Counts the allocations of the thread that asks for it, for the audio-thread check below.
-namespace
-{
-thread_local bool countingAllocations = false;
-thread_local int allocations = 0;
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    return operator new (size);
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -329,17 +302,16 @@ TEST (LiveAnalyserAudioThread, PushAllocatesNothingWhetherActiveOrNotOrFull)
     const auto signal = sine (512, 1000.0, 0.5);
     const juce::AudioBuffer<float> mono (const_cast<float* const*> (signal.getArrayOfReadPointers()), 1, 0, 512);
 
-    allocations = 0;
-    countingAllocations = true;
+    trelka::test::startCountingAllocations();
     analyser.push (signal, signal, 0, rate);
     analyser.active = true;
     for (int i = 0; i < 400; ++i) // more than the FIFO holds
         analyser.push (i % 2 == 0 ? signal : mono, signal, 0, rate);
-    const auto pushAllocations = allocations;
-    auto check = std::make_unique<int> (1); // the counter itself sees allocations
-    countingAllocations = false;
+    EXPECT_EQ (trelka::test::stopCountingAllocations(), 0);
 
-    EXPECT_EQ (pushAllocations, 0);
-    EXPECT_EQ (allocations, 1);
+    // The counter itself sees allocations.
+    trelka::test::startCountingAllocations();
+    auto check = std::make_unique<int> (1);
+    EXPECT_EQ (trelka::test::stopCountingAllocations(), 1);
 }
 } // namespace
