@@ -179,7 +179,7 @@ void TrelkaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         runSlot (0, chunk, dry, a, midi, latency);
         runSlot (1, chunk, dry, b, slotBMidi, latency);
 
-        // The live analyser receives the chunk and slot A's aligned output here once it lands.
+        liveAnalyser.push (chunk, a, latency, sampleRate.load());
 
         for (int k = 0; k < len; ++k)
         {

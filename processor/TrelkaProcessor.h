@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/LiveAnalyser.h"
 #include "processor/DelayRing.h"
 #include "processor/HostedSlot.h"
 #include "processor/SettingsHolder.h"
@@ -71,6 +72,7 @@ public:
     SettingsHolder settingsHolder;
     juce::AudioPluginFormatManager formatManager;
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
+    LiveAnalyser liveAnalyser;
 
     // Written by the audio thread only; read by the message thread without a lock.
     std::array<float, loadHistorySize> loadHistory {};

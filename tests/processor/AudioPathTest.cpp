@@ -298,3 +298,40 @@ TEST (AudioPath, LatencyAndTailFollowTheSlots)
     EXPECT_EQ (bench.processor.layoutCounter.load(), counter + 4);
 }
 } // namespace
+
+// Slot A halves the signal and is aligned on slot B's latency of 100: the live analyser gets the
+// input and A's aligned output with that latency, only while the LIVE tab is shown.
+TEST (AudioPath, TheLiveAnalyserHearsTheInputAndSlotAsAlignedOutputWhileShown)
+{
+    Bench bench (512);
+    bench.load (0, "test:0.5:0");
+    bench.load (1, "test:1:100");
+    juce::Random random (5);
+    const auto noise = makeBuffer (2, 48000, [&random] (int, int) { return random.nextFloat() - 0.5f; });
+
+    auto& analyser = bench.processor.liveAnalyser;
+    bench.run (noise, 512);
+    juce::Thread::sleep (150);
+    const auto before = analyser.getSnapshot();
+    ASSERT_NE (before, nullptr);
+    EXPECT_EQ (before->seconds, 0.0); // nothing was pushed while hidden
+
+    analyser.active = true;
+    bench.run (noise, 512);
+    std::shared_ptr<const trelka::plugin::LiveAnalyser::Snapshot> snapshot;
+    for (int tries = 0; tries < 400 && (snapshot == nullptr || snapshot->seconds < 1.0); ++tries)
+    {
+        juce::Thread::sleep (5);
+        snapshot = analyser.getSnapshot();
+    }
+    ASSERT_NE (snapshot, nullptr);
+    EXPECT_EQ (snapshot->seconds, 1.0);
+    EXPECT_EQ (snapshot->latencySamples, 100);
+    ASSERT_GT (snapshot->averages, 0);
+    for (size_t i = 0; i < snapshot->frequencyHz.size(); ++i)
+        if (snapshot->frequencyHz[i] >= 100.0 && snapshot->frequencyHz[i] <= 10000.0)
+        {
+            ASSERT_NEAR (snapshot->gainDb[i], 20.0 * std::log10 (0.5), 0.01) << snapshot->frequencyHz[i] << " Hz";
+            ASSERT_GT (snapshot->coherence[i], 0.999) << snapshot->frequencyHz[i] << " Hz";
+        }
+}
