@@ -1,6 +1,7 @@
 #include "engine/EssPlan.h"
 
 #include "engine/Fft.h"
+#include "engine/PowerOfTwo.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
@@ -48,14 +49,6 @@ namespace detail
 namespace
 {
 std::mutex planCacheLock;
-
-size_t powerOfTwoAtLeast (double value)
-{
-    size_t n = 1;
-    while (static_cast<double> (n) < value)
-        n <<= 1;
-    return n;
-}
 
 size_t wrap (long index, size_t size)
 {
@@ -184,7 +177,7 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
     plan->gain = std::pow (10.0, settings.levelDb / 20.0);
     plan->preSamples = static_cast<int> (std::round (fs * settings.preSilenceSeconds));
     plan->totalSamples = static_cast<int> (std::round ((settings.tailSeconds + 0.05) * fs)) + sweepLength + plan->preSamples;
-    plan->fftSize = powerOfTwoAtLeast (static_cast<double> (plan->totalSamples) + latency);
+    plan->fftSize = (size_t) powerOfTwoAtLeast (static_cast<double> (plan->totalSamples) + latency);
 
     // The stimulus as the device receives it: in single precision.
     plan->stimulus.assign ((size_t) plan->totalSamples, 0.0);
@@ -214,7 +207,7 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
                                               : static_cast<int> (std::floor (std::log (k / (k - 1.0)) * L * 0.6 * fs));
         longestWindow = std::max (longestWindow, (size_t) (plan->preWindow[(size_t) k] + plan->postWindow[(size_t) k]));
     }
-    plan->harmonicFftSize = powerOfTwoAtLeast (static_cast<double> (std::max<size_t> (16384, longestWindow)));
+    plan->harmonicFftSize = (size_t) powerOfTwoAtLeast (static_cast<double> (std::max<size_t> (16384, longestWindow)));
 
     // Each order's reference: what a device producing exactly that harmonic yields through the
     // same chain, cut where the harmonic would pass 95 % of Nyquist.

@@ -2,6 +2,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Levels.h"
+#include "engine/PowerOfTwo.h"
 
 #include <cmath>
 #include <complex>
@@ -18,9 +19,7 @@ constexpr int widestLag = 4096;
 int findLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames, double sampleRate)
 {
     const auto length = std::min ((int) (10.0 * sampleRate), frames);
-    size_t n = 1;
-    while (n < 2 * (size_t) length)
-        n *= 2;
+    const auto n = (size_t) powerOfTwoAtLeast (2.0 * length);
 
     std::vector<double> monoA (n, 0.0), monoB (n, 0.0);
     for (int k = 0; k < length; ++k)

@@ -2,6 +2,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Levels.h"
+#include "engine/PowerOfTwo.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
@@ -137,9 +138,7 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
 
     // At least four samples, so that frames move on by a hop and have bins beside DC even at
     // absurdly low rates.
-    size_t m = 4;
-    while (m < (size_t) (0.0427 * sampleRate))
-        m *= 2;
+    const auto m = (size_t) std::max (4, powerOfTwoAtLeast (0.0427 * sampleRate));
     const auto hop = (int) m / 2;
     const auto window = hannWindow (m);
     double windowSquares = 0.0;

@@ -1,6 +1,7 @@
 #include "engine/SineAnalysis.h"
 
 #include "engine/Levels.h"
+#include "engine/PowerOfTwo.h"
 #include "engine/Spectrum.h"
 #include "engine/StimulusRender.h"
 
@@ -12,14 +13,6 @@ namespace trelka
 {
 namespace
 {
-int nextPowerOfTwo (double atLeast)
-{
-    int n = 1;
-    while (n < atLeast && n < (1 << 30))
-        n *= 2;
-    return n;
-}
-
 // Σ power over the band of hz, leaving out the bins in `taken`.
 double freeBandPower (const Spectrum& spectrum, double hz, const std::vector<char>& taken)
 {
@@ -46,7 +39,7 @@ int sineBlockLength (const SineSettings& settings, double sampleRate)
         const auto binsApart = 2.0 * kaiserHalfWidth (settings.kaiserBeta) + 2.0;
         wanted = std::max (wanted, std::min (binsApart * sampleRate / settings.freqHz, double (1 << 20)));
     }
-    return nextPowerOfTwo (wanted);
+    return powerOfTwoAtLeast (wanted);
 }
 
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)

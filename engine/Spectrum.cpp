@@ -2,6 +2,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Levels.h"
+#include "engine/PowerOfTwo.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
@@ -78,9 +79,7 @@ int kaiserHalfWidth (double beta)
 Spectrum kaiserSpectrum (const std::vector<double>& block, double sampleRate, double beta)
 {
     const auto n = block.size();
-    size_t size = 1;
-    while (size < n)
-        size *= 2;
+    const auto size = static_cast<size_t> (powerOfTwoAtLeast (static_cast<double> (n)));
 
     Spectrum spectrum;
     spectrum.sampleRate = sampleRate;

@@ -1,5 +1,7 @@
 #include "engine/ThdSweep.h"
 
+#include "engine/PowerOfTwo.h"
+
 #include <cmath>
 #include <limits>
 
@@ -18,11 +20,7 @@ SineSettings pointSettings (double freqHz, double levelDb, double sampleRate)
     settings.maxHarmonic = 400;
     settings.kaiserBeta = 20.0;
 
-    const auto wanted = static_cast<int> (sampleRate * (freqHz < 200.0 ? 1.3 : 0.65));
-    int size = 1;
-    while (size < wanted)
-        size *= 2;
-    settings.fftSize = size;
+    settings.fftSize = powerOfTwoAtLeast (static_cast<int> (sampleRate * (freqHz < 200.0 ? 1.3 : 0.65)));
     return settings;
 }
 } // namespace

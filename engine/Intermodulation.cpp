@@ -1,0 +1,127 @@
+#include "engine/Intermodulation.h"
+
+#include "engine/Levels.h"
+#include "engine/PowerOfTwo.h"
+#include "engine/Spectrum.h"
+#include "engine/StimulusRender.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace trelka
+{
+namespace
+{
+// The products of one measurement, with their running power sums against the reference.
+struct ProductSums
+{
+    ProductSums (const Spectrum& s, double r, Intermodulation& into) : spectrum (s), reference (r), result (into) {}
+
+    const Spectrum& spectrum;
+    double reference;
+    Intermodulation& result;
+    double total = 0.0, second = 0.0, third = 0.0;
+    std::vector<int> binsTaken;
+
+    void addImdProduct (int order, double hz)
+    {
+        if (hz <= 0.0 || hz >= spectrum.sampleRate / 2.0 - (spectrum.halfWidth + 1) * spectrum.binHz)
+            return;
+
+        // Two products may fall on one line (DFD about 200 Hz: f2 − f1 = 2·f1 − f2 = 80 Hz); the
+        // line is measured and counted once, under the first of them.
+        const auto bin = spectrum.binOf (hz);
+        for (auto taken : binsTaken)
+            if (taken == bin)
+                return;
+        binsTaken.push_back (bin);
+
+        const auto a = spectrum.amplitudeAt (hz);
+        result.products.push_back ({ order, hz, reference > 0.0 ? amplitudeToDb (a / reference) : noLevelDb,
+                                     amplitudeToDb (a) });
+        total += a * a;
+        if (order == 2)
+            second += a * a;
+        else if (order == 3)
+            third += a * a;
+    }
+};
+} // namespace
+
+Intermodulation measureIntermodulation (Device& device, const ImdSettings& settings, int channel)
+{
+    enum class Kind { smpte, ccif, dfd };
+    const auto name = settings.kind.toLowerCase();
+    const auto kind = name == "ccif" ? Kind::ccif : name == "dfd" ? Kind::dfd : Kind::smpte;
+    const auto fs = device.sampleRate();
+
+    Intermodulation result;
+    result.kind = kind == Kind::ccif ? "ccif" : kind == Kind::dfd ? "dfd" : "smpte";
+    result.levelDb = settings.levelDb;
+
+    double f1 = 60.0, f2 = 7000.0;
+    if (kind == Kind::ccif)
+    {
+        f1 = std::min (0.4 * fs, 19000.0);
+        f2 = f1 + 1000.0;
+    }
+    else if (kind == Kind::dfd)
+    {
+        const auto centre = settings.centreHz < 200.0 ? 200.0 : std::min (settings.centreHz, 0.45 * fs - 40.0);
+        f1 = centre - 40.0;
+        f2 = centre + 40.0;
+    }
+    result.f1Hz = f1;
+    result.f2Hz = f2;
+
+    const auto amplitude = std::pow (10.0, settings.levelDb / 20.0);
+    const auto a1 = (kind == Kind::smpte ? 0.8 : 0.5) * amplitude;
+    const auto a2 = (kind == Kind::smpte ? 0.2 : 0.5) * amplitude;
+
+    const auto settle = static_cast<int> (fs * settings.settleSeconds);
+    const auto n = powerOfTwoAtLeast (static_cast<int> (fs * settings.analysisSeconds));
+
+    const auto fade = 0.01 * fs;
+    std::vector<double> stimulus ((size_t) (settle + n));
+    for (size_t i = 0; i < stimulus.size(); ++i)
+    {
+        const auto t = static_cast<double> (i) / fs;
+        auto value = a1 * std::sin (2.0 * std::numbers::pi * f1 * t) + a2 * std::sin (2.0 * std::numbers::pi * f2 * t);
+        if ((double) i < std::trunc (fade))
+            value *= static_cast<double> (i) / fade;
+        stimulus[i] = value;
+    }
+
+    const auto output = renderStimulus (device, stimulus);
+    const auto spectrum = kaiserSpectrum (channelSlice (output, channel, settle, n), fs, 20.0);
+
+    const auto reference = kind == Kind::dfd ? spectrum.amplitudeAt (f1) + spectrum.amplitudeAt (f2)
+                                             : spectrum.amplitudeAt (f2);
+    ProductSums sums (spectrum, reference, result);
+    if (kind == Kind::smpte)
+    {
+        for (int k = 1; k <= 3; ++k)
+        {
+            sums.addImdProduct (k + 1, f2 - k * f1);
+            sums.addImdProduct (k + 1, f2 + k * f1);
+        }
+    }
+    else
+    {
+        sums.addImdProduct (2, f2 - f1);
+        sums.addImdProduct (3, 2.0 * f1 - f2);
+        sums.addImdProduct (3, 2.0 * f2 - f1);
+    }
+
+    if (reference > 0.0)
+    {
+        result.imdPercent = 100.0 * std::sqrt (sums.total) / reference;
+        result.imdDb = amplitudeToDb (std::sqrt (sums.total) / reference);
+        result.d2Db = amplitudeToDb (std::sqrt (sums.second) / reference);
+        result.d3Db = amplitudeToDb (std::sqrt (sums.third) / reference);
+    }
+
+    spectrum.toDisplay (result.displayHz, result.displayDb, 10.0, 1600);
+    return result;
+}
+} // namespace trelka

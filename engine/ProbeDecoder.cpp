@@ -1,0 +1,234 @@
+#include "engine/ProbeDecoder.h"
+
+#include "engine/FractionalDelay.h"
+#include "engine/Fft.h"
+
+#include <cmath>
+#include <complex>
+#include <new>
+#include <stdexcept>
+
+namespace trelka
+{
+namespace
+{
+const char* const shorterText = "the capture is shorter than the sequence";
+const char* const silentText = "sequence not found: nothing came back";
+const char* const notFoundText = "sequence not found: play it from a Trelka in SEND, and check the routing";
+const char* const memoryText = "sequence not found: not enough memory to search the capture";
+
+// Answers each render of the measurement list with the matching part of the aligned capture, so
+// the analysers see the device under test's responses as if they had rendered through it.
+class ReplayDevice : public Device
+{
+public:
+    ReplayDevice (const ProbeSequence& sequenceToUse, const juce::AudioBuffer<float>& alignedToUse)
+        : sequence (sequenceToUse), aligned (alignedToUse)
+    {
+    }
+
+    double sampleRate() const override { return sequence.sampleRate; }
+    int blockSize() const override { return 512; }
+    int numChannels() const override { return 2; }
+    int latencySamples() const override { return 0; }
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+    {
+        if (next >= sequence.parts.size())
+            throw std::runtime_error ("the sequence has fewer parts than this version of the Trelka plays");
+
+        const auto part = sequence.parts[next++];
+        if (part.length != input.getNumSamples() + juce::jmax (0, extraTail))
+            throw std::runtime_error ("the sequence was made by another version of the Trelka");
+
+        juce::AudioBuffer<float> output (2, part.length);
+        output.clear();
+
+        // Parts of a built sequence lie inside the aligned capture; a sequence edited by hand is
+        // only read where it overlaps it.
+        const auto from = juce::jmax (0, part.start);
+        const auto to = juce::jmin (aligned.getNumSamples(), part.start + part.length);
+        if (to > from && ! aligned.hasBeenCleared())
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, from - part.start, aligned, juce::jmin (c, aligned.getNumChannels() - 1), from, to - from);
+
+        return output;
+    }
+
+private:
+    const ProbeSequence& sequence;
+    const juce::AudioBuffer<float>& aligned;
+    size_t next = 0;
+};
+
+// The correlation of channel 0 with the chirp at every lag where the whole chirp lies inside the
+// capture, unscaled, through one FFT of the next power of two above capture plus chirp.
+std::vector<double> correlateWithChirp (const juce::AudioBuffer<float>& capture, const std::vector<double>& chirp)
+{
+    const auto N = static_cast<size_t> (capture.getNumSamples());
+    const auto n = chirp.size();
+    // In size_t, not powerOfTwoAtLeast: a capture of hours passes the int range of block lengths.
+    size_t M = 1;
+    while (M < N + n)
+        M *= 2;
+
+    const auto& fft = realFftFor (M);
+    const auto chirpBins = forwardRealFft (chirp, M);
+
+    // One buffer holds the capture and, once transformed, the correlation: long captures need
+    // every byte.
+    std::vector<double> values (M);
+    const auto* samples = capture.getReadPointer (0);
+    std::copy (samples, samples + N, values.begin());
+
+    std::vector<std::complex<double>> bins (M / 2 + 1);
+    fft.forward (values.data(), N, bins.data());
+    for (size_t b = 0; b < bins.size(); ++b)
+        bins[b] *= std::conj (chirpBins[b]);
+    fft.inverse (bins.data(), values.data());
+
+    values.resize (N >= n ? N - n + 1 : 1);
+    return values;
+}
+
+// The largest |values| over first .. last (inclusive); the earliest wins a tie.
+int largestIn (const std::vector<double>& values, int first, int last)
+{
+    auto best = first;
+    for (int j = first + 1; j <= last; ++j)
+        if (std::abs (values[(size_t) j]) > std::abs (values[(size_t) best]))
+            best = j;
+    return best;
+}
+
+// The correlation at one lag against the chirp's own energy: about 1 for a capture at unity gain.
+double chirpMatchAt (const juce::AudioBuffer<float>& capture, const std::vector<double>& chirp, int lag)
+{
+    const auto* samples = capture.getReadPointer (0);
+    const auto available = capture.getNumSamples() - lag;
+    double product = 0.0, energy = 0.0;
+    for (size_t k = 0; k < chirp.size(); ++k)
+    {
+        energy += chirp[k] * chirp[k];
+        if ((long long) k < available)
+            product += chirp[k] * samples[lag + (int) k];
+    }
+    return energy > 0.0 ? std::abs (product) / energy : 0.0;
+}
+
+// The capture over the sequence's length, sync chirp at syncStart, stretched by 1 + drift about
+// the found start; below 2 ppm it is shifted by whole samples instead of resampled.
+juce::AudioBuffer<float> alignCapture (const ProbeSequence& sequence, const juce::AudioBuffer<float>& capture,
+                                       double start, double drift)
+{
+    const auto length = sequence.audio.getNumSamples();
+    const auto N = capture.getNumSamples();
+    juce::AudioBuffer<float> aligned (2, length);
+    aligned.clear();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* source = capture.getReadPointer (juce::jmin (c, capture.getNumChannels() - 1));
+        auto* destination = aligned.getWritePointer (c);
+        if (std::abs (drift) < 2e-6)
+        {
+            const auto offset = static_cast<long long> (start) - sequence.syncStart;
+            for (int l = 0; l < length; ++l)
+                if (const auto m = offset + l; m >= 0 && m < N)
+                    destination[l] = source[m];
+        }
+        else
+        {
+            for (int l = 0; l < length; ++l)
+                destination[l] = readFractional (source, N, (l - sequence.syncStart) * (1.0 + drift) + start);
+        }
+    }
+    return aligned;
+}
+} // namespace
+
+double parabolicPeak (const std::vector<double>& values, int index)
+{
+    if (index <= 0 || (size_t) index + 1 >= values.size())
+        return index;
+
+    const auto a = std::abs (values[(size_t) index - 1]);
+    const auto b = std::abs (values[(size_t) index]);
+    const auto d = std::abs (values[(size_t) index + 1]);
+    const auto s = a - 2.0 * b + d;
+    return std::abs (s) > 1e-30 ? index + 0.5 * (a - d) / s : index;
+}
+
+ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::AudioBuffer<float>& capture)
+{
+    ProbeResult result;
+    const auto N = capture.getNumSamples();
+    if (capture.getNumChannels() < 1 || N < sequence.audio.getNumSamples() - sequence.syncStart)
+    {
+        result.message = shorterText;
+        return result;
+    }
+
+    try
+    {
+        const auto q = correlateWithChirp (capture, sequence.chirp);
+        const auto lags = static_cast<int> (q.size());
+        const auto n = static_cast<int> (sequence.chirp.size());
+
+        const auto strongest = std::abs (q[(size_t) largestIn (q, 0, lags - 1)]);
+        if (! (strongest > 0.0))
+        {
+            result.message = silentText;
+            return result;
+        }
+
+        // The sync chirp is the first peak that comes near the strongest, not the strongest
+        // itself: a loud closing chirp must not pass for the first.
+        auto I = 0;
+        while (std::abs (q[(size_t) I]) < 0.5 * strongest)
+            ++I;
+        I = largestIn (q, I, juce::jmin (I + n, lags) - 1);
+
+        const auto D = sequence.closingStart - sequence.syncStart;
+        const auto first = juce::jmax (0, I + static_cast<int> (std::floor (0.999 * D)) - 4);
+        const auto last = juce::jmin (I + static_cast<int> (std::ceil (1.001 * D)) + 4, lags - 1);
+        const auto hasSecond = first <= last;
+        const auto J = hasSecond ? largestIn (q, first, last) : 0;
+
+        result.chirpMatch = chirpMatchAt (capture, sequence.chirp, I);
+
+        if (! hasSecond || result.chirpMatch < 0.01 || std::abs (q[(size_t) J]) < 0.3 * std::abs (q[(size_t) I]))
+        {
+            result.message = notFoundText;
+            return result;
+        }
+
+        const auto P = parabolicPeak (q, I);
+        const auto Q = parabolicPeak (q, J);
+        const auto drift = (Q - P) / D - 1.0;
+        result.driftPpm = drift * 1000000.0;
+        result.startSample = std::abs (drift) < 2e-6 ? std::round (P) : P;
+
+        const auto aligned = alignCapture (sequence, capture, result.startSample, drift);
+        ReplayDevice replay (sequence, aligned);
+        runProbeMeasurements (replay, result);
+        result.found = true;
+    }
+    // A capture of minutes needs an FFT larger than itself: running out of memory is a capture
+    // we cannot search, not a failure of the program.
+    catch (const std::bad_alloc&)
+    {
+        result.message = memoryText;
+    }
+    catch (const std::length_error&)
+    {
+        result.message = memoryText;
+    }
+    // A part that does not match, or any analyser's failure: the fields filled so far stay.
+    catch (const std::exception& e)
+    {
+        result.message = e.what();
+    }
+    return result;
+}
+} // namespace trelka

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/ProbeMeasurements.h"
+#include "engine/ProbeSequence.h"
+
+#include <vector>
+
+namespace trelka
+{
+// Finds the sequence in a capture taken at the sequence's rate (one or more channels; a mono
+// capture serves both channels), aligns it to the sample, corrects the clock drift measured
+// between the two chirps and replays the captured stimuli into the measurement list. Never
+// throws for a capture that does not match: every failure is a message with `found` false.
+ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::AudioBuffer<float>& capture);
+
+// The sub-sample position of the peak of |values| at index, from the parabola through it and its
+// neighbours; an index at either end, or a flat neighbourhood, stays whole.
+double parabolicPeak (const std::vector<double>& values, int index);
+} // namespace trelka

@@ -1,0 +1,303 @@
+#include "engine/ProbeDecoder.h"
+
+#include "engine/SineAnalysis.h"
+#include "tests/engine/ProbeTestSequence.h"
+#include "tests/engine/ShapingDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <numbers>
+
+namespace
+{
+using trelka::test::probeSequence48k;
+
+const juce::String notFound = "sequence not found: play it from a Trelka in SEND, and check the routing";
+
+// The sequence's own audio after `leadingZeros` samples of silence, in 1 or 2 channels.
+juce::AudioBuffer<float> capture (int leadingZeros = 0, int channels = 2)
+{
+    const auto& audio = probeSequence48k().audio;
+    juce::AudioBuffer<float> c (channels, leadingZeros + audio.getNumSamples());
+    c.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        c.copyFrom (ch, leadingZeros, audio, ch, 0, audio.getNumSamples());
+    return c;
+}
+
+// Channel 0 of the buffer played on a clock `factor` times slower than the sequence's: sample m
+// of the result is the band-limited value at m / factor (windowed sinc, 48 samples either side).
+juce::AudioBuffer<float> stretched (const juce::AudioBuffer<float>& source, double factor)
+{
+    const auto n = source.getNumSamples();
+    const auto* x = source.getReadPointer (0);
+    const auto length = static_cast<int> (std::floor ((n - 1) * factor)) + 1;
+    constexpr int half = 48;
+
+    juce::AudioBuffer<float> result (1, length);
+    for (int m = 0; m < length; ++m)
+    {
+        const auto t = m / factor;
+        const auto j = static_cast<int> (std::floor (t));
+        // sin(π(t − k)) = ±sin(π t) for whole k: one sine per output sample.
+        const auto sinPiT = std::sin (std::numbers::pi * (t - j));
+        double sum = 0.0;
+        for (int k = std::max (0, j - half + 1); k <= std::min (n - 1, j + half); ++k)
+        {
+            const auto d = t - k;
+            const auto u = d / half;
+            const auto window = (1.0 - u * u) * (1.0 - u * u) * (1.0 - u * u);
+            const auto sinc = std::abs (d) < 1e-12 ? 1.0 : ((j - k) % 2 == 0 ? 1.0 : -1.0) * sinPiT / (std::numbers::pi * d);
+            sum += x[k] * sinc * window;
+        }
+        result.setSample (0, m, static_cast<float> (sum));
+    }
+    return result;
+}
+
+void expectIdentityResults (const trelka::ProbeResult& r)
+{
+    ASSERT_EQ (r.response.magnitudeDb.size(), 600u);
+    for (size_t j = 0; j < r.response.magnitudeDb.size(); ++j)
+        ASSERT_NEAR (r.response.magnitudeDb[j], 0.0, 0.05) << r.response.freq[j];
+    EXPECT_EQ (r.response.measuredLatency, 0);
+    EXPECT_NEAR (r.sine.fundamentalDb, -12.0, 0.01);
+    EXPECT_LT (r.sine.thdDb, -100.0);
+    EXPECT_EQ (r.intermodulation.kind, "smpte");
+    EXPECT_LT (r.intermodulation.imdDb, -100.0);
+    ASSERT_EQ (r.multitone.toneCount, 61);
+    for (const auto gain : r.multitone.toneGainDb)
+        ASSERT_NEAR (gain, 0.0, 0.01);
+    EXPECT_LT (r.multitone.tdnDb, -100.0);
+}
+
+TEST (ProbeDecoder, OwnAudioDecodesLikeAWire)
+{
+    const auto& s = probeSequence48k();
+    const auto r = trelka::decodeProbeCapture (s, s.audio);
+    ASSERT_TRUE (r.found) << r.message;
+    EXPECT_TRUE (r.message.isEmpty());
+    EXPECT_EQ (r.startSample, 12000.0);
+    EXPECT_NEAR (r.driftPpm, 0.0, 0.5);
+    EXPECT_NEAR (r.chirpMatch, 1.0, 0.01);
+    expectIdentityResults (r);
+}
+
+TEST (ProbeDecoder, FindsTheStartToTheSample)
+{
+    const auto& audio = probeSequence48k().audio;
+
+    // Cut at the sync chirp: the shortest capture that can hold the sequence.
+    juce::AudioBuffer<float> fromSync (2, audio.getNumSamples() - 12000);
+    for (int c = 0; c < 2; ++c)
+        fromSync.copyFrom (c, 0, audio, c, 12000, fromSync.getNumSamples());
+
+    struct Case { const char* name; juce::AudioBuffer<float> capture; double start; };
+    const Case cases[] = {
+        { "777 leading zeros", capture (777), 12777.0 },
+        { "mono, 777 leading zeros", capture (777, 1), 12777.0 },
+        { "cut at the sync chirp", fromSync, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto r = trelka::decodeProbeCapture (probeSequence48k(), c.capture);
+        ASSERT_TRUE (r.found) << r.message;
+        EXPECT_EQ (r.startSample, c.start);
+        EXPECT_NEAR (r.driftPpm, 0.0, 0.5);
+        EXPECT_NEAR (r.chirpMatch, 1.0, 0.01);
+        EXPECT_NEAR (r.sine.fundamentalDb, -12.0, 0.01);
+        EXPECT_NEAR (r.multitone.toneGainDb.front(), 0.0, 0.01);
+    }
+}
+
+TEST (ProbeDecoder, CorrectsClockDriftWithinATenthOfAPercent)
+{
+    const auto& s = probeSequence48k();
+
+    // 100 ppm: the sync chirp starts at 12000 · 1.0001 = 12001.2. A stretched chirp matches its
+    // template best a little later than its start, by up to its own growth of 12000 · 1e-4 = 1.2
+    // samples; both chirps grow alike, so the drift is unaffected. The whole-sample position the
+    // match is taken at lies a fraction of a sample off the chirp, which costs a few percent.
+    const auto slow = trelka::decodeProbeCapture (s, stretched (s.audio, 1.0001));
+    ASSERT_TRUE (slow.found) << slow.message;
+    EXPECT_NEAR (slow.driftPpm, 100.0, 1.0);
+    EXPECT_GE (slow.startSample, 12001.2);
+    EXPECT_LE (slow.startSample, 12001.2 + 1.2);
+    EXPECT_NE (slow.startSample, std::round (slow.startSample));
+    EXPECT_NEAR (slow.chirpMatch, 1.0, 0.05);
+    EXPECT_NEAR (slow.sine.fundamentalDb, -12.0, 0.05);
+    EXPECT_LT (slow.sine.thdDb, -80.0);
+
+    // 0.2 %: the closing chirp lies 0.001 · 614854 ≈ 615 samples beyond its window.
+    const auto tooSlow = trelka::decodeProbeCapture (s, stretched (s.audio, 1.002));
+    EXPECT_FALSE (tooSlow.found);
+    EXPECT_EQ (tooSlow.message, notFound);
+}
+
+TEST (ProbeDecoder, FailuresGiveTheirMessages)
+{
+    const auto& s = probeSequence48k();
+    const auto length = s.audio.getNumSamples();
+
+    auto silent = capture();
+    silent.clear();
+
+    juce::AudioBuffer<float> short1 (2, length - 12000 - 1);
+    for (int c = 0; c < 2; ++c)
+        short1.copyFrom (c, 0, s.audio, c, 12001, short1.getNumSamples());
+
+    auto noClosing = capture();
+    auto weakClosing = capture();
+    for (int c = 0; c < 2; ++c)
+    {
+        noClosing.clear (c, s.closingStart, 12000);
+        weakClosing.applyGain (c, s.closingStart, 12000, 0.25f);
+    }
+
+    struct Case { const char* name; juce::AudioBuffer<float> capture; juce::String message; };
+    const Case cases[] = {
+        { "silence", silent, "sequence not found: nothing came back" },
+        { "one sample too short", short1, "the capture is shorter than the sequence" },
+        { "no channel", juce::AudioBuffer<float> (0, length), "the capture is shorter than the sequence" },
+        { "only the sync chirp", noClosing, notFound },
+        { "closing chirp at a quarter", weakClosing, notFound },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto r = trelka::decodeProbeCapture (s, c.capture);
+        EXPECT_FALSE (r.found);
+        EXPECT_EQ (r.message, c.message);
+        EXPECT_TRUE (r.response.freq.empty());
+        EXPECT_EQ (r.sine.fundamentalDb, -300.0);
+    }
+}
+
+TEST (ProbeDecoder, ChirpMatchFollowsTheLevel)
+{
+    struct Case { float gain; bool found; };
+    for (const auto c : { Case { 0.005f, false }, Case { 0.02f, true } })
+    {
+        SCOPED_TRACE (c.gain);
+        auto quiet = capture();
+        quiet.applyGain (c.gain);
+        const auto r = trelka::decodeProbeCapture (probeSequence48k(), quiet);
+        EXPECT_EQ (r.found, c.found);
+        EXPECT_EQ (r.message, c.found ? juce::String() : notFound);
+        EXPECT_NEAR (r.chirpMatch, c.gain, 1e-3 * c.gain);
+        if (c.found)
+            EXPECT_NEAR (r.sine.gainDb, 20.0 * std::log10 (c.gain), 0.01);
+    }
+}
+
+TEST (ProbeDecoder, ASequenceOfAnotherVersionIsNamed)
+{
+    // A longer sine part: the sweep still replays, the sine's render no longer fits.
+    auto longerSine = probeSequence48k();
+    longerSine.parts[1].length += 1;
+    const auto a = trelka::decodeProbeCapture (longerSine, longerSine.audio);
+    EXPECT_FALSE (a.found);
+    EXPECT_EQ (a.message, "the sequence was made by another version of the Trelka");
+    EXPECT_EQ (a.response.freq.size(), 600u);
+    EXPECT_EQ (a.sine.fundamentalDb, -300.0);
+
+    // One part fewer: the multitone finds nothing left to replay.
+    auto fewer = probeSequence48k();
+    fewer.parts.pop_back();
+    const auto b = trelka::decodeProbeCapture (fewer, fewer.audio);
+    EXPECT_FALSE (b.found);
+    EXPECT_EQ (b.message, "the sequence has fewer parts than this version of the Trelka plays");
+    EXPECT_NEAR (b.sine.fundamentalDb, -12.0, 0.01);
+    EXPECT_EQ (b.intermodulation.kind, "smpte");
+    EXPECT_EQ (b.multitone.toneCount, 0);
+}
+
+TEST (ProbeDecoder, MeasuresWhatTheCaptureWentThrough)
+{
+    const auto shape = [] (double x) { return std::tanh (x); };
+    const auto& s = probeSequence48k();
+
+    auto shaped = capture();
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < shaped.getNumSamples(); ++i)
+            shaped.setSample (c, i, static_cast<float> (shape (shaped.getSample (c, i))));
+    const auto r = trelka::decodeProbeCapture (s, shaped);
+    ASSERT_TRUE (r.found) << r.message;
+
+    trelka::test::ShaperDevice device (48000.0, [&shape] (double x, int, int) { return shape (x); });
+    trelka::SineSettings settings;
+    settings.freqHz = 997.0;
+    settings.levelDb = -12.0;
+    const auto direct = trelka::measureSine (device, settings, 0);
+
+    // tanh x ≈ x − x³/3 gives a third harmonic near A²/12 of the fundamental at A = 0.251: −45.6 dB.
+    EXPECT_NEAR (direct.thdDb, -45.6, 1.0);
+    EXPECT_NEAR (r.sine.thdDb, direct.thdDb, 0.1);
+}
+
+TEST (ProbeDecoder, ParabolicPeak)
+{
+    struct Case { std::vector<double> values; int index; double expected; };
+    const Case cases[] = {
+        { { 0.0, 1.0, 4.0, 1.0, 0.0 }, 2, 2.0 },                   // symmetric
+        { { -0.89, 4.71, 8.31, 9.91, 9.51, 7.11, 2.71 }, 3, 3.3 }, // 10 − (x − 3.3)² exactly
+        { { 0.0, -1.0, -4.0, -2.0, 0.0 }, 2, 2.1 },                // magnitudes: 2 + 0.5 · (1 − 2) / (1 − 8 + 2)
+        { { 1.0, 1.0, 1.0 }, 1, 1.0 },                              // flat: no parabola
+        { { 4.0, 1.0, 0.0 }, 0, 0.0 },                              // at either end it stays whole
+        { { 0.0, 1.0, 4.0 }, 2, 2.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (trelka::parabolicPeak (c.values, c.index), c.expected, 1e-12) << c.index;
+}
+
+// Lowers the process's address-space limit to what it uses now plus `extra` bytes, for the life
+// of the object: the next large allocation fails instead of being granted.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit (size_t extra)
+    {
+        getrlimit (RLIMIT_AS, &saved);
+        size_t pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        auto lowered = saved;
+        lowered.rlim_cur = std::min<rlim_t> (saved.rlim_max, pages * (size_t) sysconf (_SC_PAGESIZE) + extra);
+        active = pages > 0 && setrlimit (RLIMIT_AS, &lowered) == 0;
+    }
+
+    ~AddressSpaceLimit() { setrlimit (RLIMIT_AS, &saved); }
+
+    rlimit saved {};
+    bool active = false;
+};
+
+TEST (ProbeDecoder, RunningOutOfMemoryIsNotFound)
+{
+    // 2^20 samples and the chirp: the correlation needs an FFT of 2^21 points, whose buffers
+    // alone (16 MB each) are more than the limit leaves.
+    const auto& s = probeSequence48k();
+    juce::AudioBuffer<float> longCapture (1, 1 << 20);
+    longCapture.clear();
+    longCapture.copyFrom (0, 777, s.audio, 0, 0, s.audio.getNumSamples());
+
+    trelka::ProbeResult r;
+    {
+        AddressSpaceLimit limit (8 << 20);
+        ASSERT_TRUE (limit.active);
+        r = trelka::decodeProbeCapture (s, longCapture);
+    }
+    EXPECT_FALSE (r.found);
+    EXPECT_EQ (r.message, "sequence not found: not enough memory to search the capture");
+
+    const auto unlimited = trelka::decodeProbeCapture (s, longCapture);
+    EXPECT_TRUE (unlimited.found) << unlimited.message;
+    EXPECT_EQ (unlimited.startSample, 12777.0);
+}
+} // namespace
