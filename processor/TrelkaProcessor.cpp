@@ -58,11 +58,21 @@ float TrelkaProcessor::outputLevel() const
     return std::pow (10.0f, outputParameter->get() * 0.05f);
 }
 
+// The host's position in samples while it plays, else -1.
+juce::int64 TrelkaProcessor::hostTime()
+{
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition(); position.hasValue() && position->getIsPlaying())
+            if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+                return *samples;
+    return -1;
+}
+
 void TrelkaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = juce::jmax (1, maximumBlockSize);
-    // The probe engine learns the rate here once it lands.
+    probeEngine.setSampleRate (newSampleRate);
 
     // Up to about four seconds of alignment.
     const auto channels = juce::jmax (2, getTotalNumOutputChannels());
@@ -148,8 +158,7 @@ void TrelkaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (auto ch = getTotalNumInputChannels(); ch < juce::jmin (c, getTotalNumOutputChannels()); ++ch)
         buffer.clear (ch, 0, n);
 
-    // The probe engine listens to the untouched input (with the host's play position) here
-    // once it lands.
+    probeEngine.listenBlock (buffer, hostTime());
 
     const auto latency = getLatencySamples();
     const auto target = listenTarget();
@@ -195,7 +204,8 @@ void TrelkaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     outputGain.setTargetValue (outputLevel());
     outputGain.applyGain (buffer, n);
 
-    // While the probe sends, its sequence replaces the output here once it lands.
+    // While the probe sends, its sequence replaces the output.
+    probeEngine.sendBlock (buffer);
 }
 
 void TrelkaProcessor::runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/LiveAnalyser.h"
+#include "jobs/ProbeEngine.h"
 #include "processor/DelayRing.h"
 #include "processor/HostedSlot.h"
 #include "processor/SettingsHolder.h"
@@ -73,6 +74,7 @@ public:
     juce::AudioPluginFormatManager formatManager;
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
     LiveAnalyser liveAnalyser;
+    ProbeEngine probeEngine;
 
     // Written by the audio thread only; read by the message thread without a lock.
     std::array<float, loadHistorySize> loadHistory {};
@@ -96,6 +98,7 @@ public:
 private:
     void handleAsyncUpdate() override;
     int listenTarget() const;
+    juce::int64 hostTime();
     float outputLevel() const;
     void runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
                   juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency);
