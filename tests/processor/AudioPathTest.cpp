@@ -335,3 +335,35 @@ TEST (AudioPath, TheLiveAnalyserHearsTheInputAndSlotAsAlignedOutputWhileShown)
             ASSERT_GT (snapshot->coherence[i], 0.999) << snapshot->frequencyHz[i] << " Hz";
         }
 }
+
+// The probe's send replaces the output after the output level, and the send carries the host's
+// play position to the engines that listen for it.
+TEST (AudioPath, TheProbeSendsAfterTheOutputLevelWithTheHostsPosition)
+{
+    struct PlayingHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo position;
+            position.setIsPlaying (true);
+            position.setTimeInSamples (4096);
+            return position;
+        }
+    } head;
+
+    Bench bench (512);
+    *bench.processor.outputParameter = -6.0f;
+    bench.processor.prepareToPlay (rate, 512);
+    bench.processor.setPlayHead (&head);
+    auto& probe = bench.processor.probeEngine;
+    for (int tries = 0; tries < 2000 && probe.sequenceSeconds() == 0.0; ++tries)
+        juce::Thread::sleep (5);
+
+    juce::String error;
+    ASSERT_TRUE (probe.play (error)) << error;
+    const auto out = bench.run (constant (512), 512);
+    EXPECT_EQ (out.getMagnitude (0, 512), 0.0f); // the sequence's silent lead-in, not the input at -6 dB
+    EXPECT_EQ (trelka::plugin::probeSendTime.load(), 4096);
+    EXPECT_TRUE (probe.getStatus().startsWith ("Sending 0.0 / "));
+    bench.processor.setPlayHead (nullptr);
+}
