@@ -50,6 +50,7 @@ struct ProbeEngine::State final : WorkerThread::State
         decodeFile();
     }
 
+    // Nothing sending, recording, requested, pending or being decoded.
     bool idle() const noexcept
     {
         return sendPosition.load() < 0 && recordPosition.load() < 0 && ! playRequested.load()
@@ -301,41 +302,34 @@ void ProbeEngine::sendBlock (juce::AudioBuffer<float>& buffer) noexcept
     s.sendPosition = next >= length ? -1 : next;
 }
 
-bool ProbeEngine::busyForRequests() const
+bool ProbeEngine::refusesRequest (juce::String& error) const
 {
     const auto& s = *state;
-    return s.sendPosition.load() >= 0 || s.recordPosition.load() >= 0 || s.playRequested.load()
-        || s.listenRequested.load() || s.decodePending.load() || s.busy.load();
+    if (s.current.load() == nullptr)
+    {
+        error = "the sequence is still being made";
+        return true;
+    }
+    if (! s.idle())
+    {
+        error = "the probe is busy";
+        return true;
+    }
+    return false;
 }
 
 bool ProbeEngine::play (juce::String& error)
 {
-    if (state->current.load() == nullptr)
-    {
-        error = "the sequence is still being made";
+    if (refusesRequest (error))
         return false;
-    }
-    if (busyForRequests())
-    {
-        error = "the probe is busy";
-        return false;
-    }
     state->playRequested = true;
     return true;
 }
 
 bool ProbeEngine::listen (juce::String& error)
 {
-    if (state->current.load() == nullptr)
-    {
-        error = "the sequence is still being made";
+    if (refusesRequest (error))
         return false;
-    }
-    if (busyForRequests())
-    {
-        error = "the probe is busy";
-        return false;
-    }
     state->listenRequested = true;
     return true;
 }

@@ -74,7 +74,8 @@ private:
     struct Prepared;
     struct State;
 
-    bool busyForRequests() const;
+    // Fills `error` when a play or listen request cannot be taken now.
+    bool refusesRequest (juce::String& error) const;
 
     std::shared_ptr<State> state;
     WorkerThread thread;
