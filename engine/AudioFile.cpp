@@ -1,5 +1,6 @@
 #include "engine/AudioFile.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -66,10 +67,10 @@ juce::String cannotReadText (const juce::File& file)
     return "cannot read " + file.getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)";
 }
 
-// Reads the whole file into a fresh buffer; false when it cannot be held in one.
-bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer)
+// Reads the file's first `length` frames into a fresh buffer; false when they cannot be held
+// in one.
+bool readStart (juce::AudioFormatReader& reader, juce::int64 length, juce::AudioBuffer<float>& buffer)
 {
-    const auto length = reader.lengthInSamples;
     if (length < 0 || length > std::numeric_limits<int>::max())
         return false;
 
@@ -99,16 +100,36 @@ bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer)
 bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate,
                     juce::String& error)
 {
+    bool truncated = false;
+    return readAudioFile (file, std::numeric_limits<double>::infinity(), out, sampleRate, truncated, error);
+}
+
+bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer<float>& out, double& sampleRate,
+                    bool& truncated, juce::String& error)
+{
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> audio;
+    juce::int64 length = 0;
 
     try
     {
         reader.reset (formats.createReaderFor (file));
-        if (reader == nullptr || ! readAll (*reader, audio))
+        if (reader != nullptr)
+        {
+            length = reader->lengthInSamples;
+            if (std::isfinite (maxSeconds))
+            {
+                // Whole frames within the limit; a rate that is no usable number keeps nothing.
+                const auto rate = reader->sampleRate;
+                const auto limit = rate > 0.0 && std::isfinite (rate) ? std::floor (maxSeconds * rate) : 0.0;
+                if (limit < static_cast<double> (length))
+                    length = static_cast<juce::int64> (juce::jmax (0.0, limit));
+            }
+        }
+        if (reader == nullptr || ! readStart (*reader, length, audio))
         {
             error = cannotReadText (file);
             return false;
@@ -122,6 +143,7 @@ bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& out, doubl
 
     out = std::move (audio);
     sampleRate = reader->sampleRate;
+    truncated = length < reader->lengthInSamples;
     return true;
 }
 

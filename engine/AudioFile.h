@@ -10,6 +10,12 @@ namespace trelka
 bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate,
                     juce::String& error);
 
+// The same for at most the file's first `maxSeconds` at its own rate: nothing beyond them is
+// decoded or held, so a file of hours costs no more memory than its kept part. `truncated`
+// tells whether the file went on past them.
+bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer<float>& out, double& sampleRate,
+                    bool& truncated, juce::String& error);
+
 // Writes the audio as a 32-bit IEEE-float WAV file with its own channel count, replacing any
 // file of that name. True only when every frame reached the file.
 bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);

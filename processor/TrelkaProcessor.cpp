@@ -48,6 +48,12 @@ double TrelkaProcessor::getSampleRateOrDefault() const
     return rate > 0.0 ? rate : 48000.0;
 }
 
+int TrelkaProcessor::getBlockSizeOrDefault() const
+{
+    const auto block = blockSize.load();
+    return block > 0 ? block : 512;
+}
+
 int TrelkaProcessor::listenTarget() const
 {
     return static_cast<const juce::AudioProcessorParameter*> (bypassParameter)->getValue() >= 0.5f ? 2 : listenParameter->getIndex();
@@ -98,7 +104,7 @@ void TrelkaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         prepareSlots();
-        // The program material is read again here once it lands.
+        refreshProgram();
     }
     else
     {
@@ -116,22 +122,17 @@ void TrelkaProcessor::releaseResources()
             slot->release();
 }
 
-void TrelkaProcessor::handleAsyncUpdate()
-{
-    // The saved state's queued slot loads and the program material join this once they land.
-    if (preparePending && prepared)
-        prepareSlots();
-}
-
 void TrelkaProcessor::prepareSlots()
 {
     preparePending = false;
     const auto rate = getSampleRateOrDefault();
-    const auto block = blockSize > 0 ? blockSize.load() : 512;
+    const auto block = getBlockSizeOrDefault();
     for (auto& slot : slots)
         slot->prepare (rate, block);
     updateLatency();
-    // The twins follow the new rate and block size here once they land.
+    if (twinsEnabled)
+        for (int index = 0; index < 2; ++index)
+            openTwin (index);
 }
 
 void TrelkaProcessor::updateLatency()
@@ -271,37 +272,4 @@ bool TrelkaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
         && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
 }
 
-void TrelkaProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    juce::XmlElement root ("TRELKA");
-    root.setAttribute ("version", 1);
-
-    if (auto xml = parameters.copyState().createXml())
-        root.addChildElement (xml.release());
-    if (auto xml = settingsHolder.settings.copyState().createXml())
-        root.addChildElement (xml.release());
-
-    auto* ui = root.createNewChildElement ("UI");
-    ui->setAttribute ("size", editorSizeIndex.load());
-    ui->setAttribute ("scale", static_cast<double> (editorScale.load()));
-
-    copyXmlToBinary (root, destination);
-}
-
-void TrelkaProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto root = getXmlFromBinary (data, sizeInBytes);
-    if (root == nullptr || ! root->hasTagName ("TRELKA"))
-        return;
-
-    for (auto* tree : { &parameters, &settingsHolder.settings })
-        if (auto* child = root->getChildByName (tree->state.getType()))
-            tree->replaceState (juce::ValueTree::fromXml (*child));
-
-    if (auto* ui = root->getChildByName ("UI"))
-    {
-        editorSizeIndex = juce::jlimit (0, 2, ui->getIntAttribute ("size", 1));
-        editorScale = static_cast<float> (juce::jlimit (0.85, 2.0, ui->getDoubleAttribute ("scale", 1.0)));
-    }
-}
 } // namespace trelka::plugin

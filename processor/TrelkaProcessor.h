@@ -4,12 +4,15 @@
 #include "jobs/ProbeEngine.h"
 #include "processor/DelayRing.h"
 #include "processor/HostedSlot.h"
+#include "processor/PendingSlotLoad.h"
+#include "processor/ProgramAudio.h"
 #include "processor/SettingsHolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,6 +62,35 @@ public:
     // Prepares both slots at the processor's rate and block size. Message thread.
     void prepareSlots();
 
+    // What loadSlot does with a plug-in that cannot be opened.
+    enum LoadFailure
+    {
+        keepWhatWasLoaded = 0, // the user's choice failed: the slot goes on as it was
+        keepAsMissing = 1      // a restore failed: the slot keeps the plug-in's description and state
+    };
+
+    // Loads a plug-in into slot 0 (A) or 1 (B). False, with the reason in `error`, when it
+    // cannot be opened. Real plug-ins (not the built-in references) enter the recent list.
+    // Message thread.
+    bool loadSlot (int index, const juce::PluginDescription& description, const juce::MemoryBlock& state,
+                   juce::String& error, int mode);
+    void unloadSlot (int index);
+
+    // The twins' private instances exist only between these two calls, that is while an
+    // editor is open. Message thread.
+    void openTwins();
+    void closeTwins();
+    void openTwin (int index);
+
+    // Reads the program material, at most its first 60 seconds, at the processor's rate.
+    // False, with the reason in `error`, when the file cannot be read or is empty; the material
+    // loaded before then stays. Message thread.
+    bool loadProgram (const juce::File& file, juce::String& error);
+    // The current program material; null when none. Any thread.
+    std::shared_ptr<const ProgramAudio> getProgramAudio() const;
+    // Reads the program file again when a restore changed it or the rate moved. Message thread.
+    void refreshProgram();
+
     static constexpr int loadHistorySize = 1024;
 
     std::atomic<int> editorSizeIndex { 1 };
@@ -76,10 +108,19 @@ public:
     LiveAnalyser liveAnalyser;
     ProbeEngine probeEngine;
 
+    mutable juce::CriticalSection programLock;
+    std::shared_ptr<const ProgramAudio> programAudio;
+    juce::File programFile;
+    int nextProgramId = 0;
+    std::atomic<bool> programDirty { false };
+
     // Written by the audio thread only; read by the message thread without a lock.
     std::array<float, loadHistorySize> loadHistory {};
     std::atomic<int> loadIndex { 0 };
     std::atomic<int> loadCount { 0 };
+
+    bool twinsEnabled = false;
+    std::array<juce::String, 2> twinErrors; // why twin A or B could not be opened
 
     // The audio path's own buffers: only prepareToPlay and processBlock touch them.
     DelayRing dryRing;
@@ -93,15 +134,22 @@ public:
     std::atomic<int> blockSize { 0 };
     std::atomic<bool> prepared { false };
     std::atomic<double> tailSeconds { 0.0 };
+    juce::CriticalSection pendingLock;
+    std::array<PendingSlotLoad, 2> pendingLoads;
     std::atomic<bool> preparePending { false };
 
 private:
     void handleAsyncUpdate() override;
+    int getBlockSizeOrDefault() const;
+    void carryOutPendingLoad (int index);
+    bool getSlotToSave (int index, juce::PluginDescription& description, juce::MemoryBlock& state);
     int listenTarget() const;
     juce::int64 hostTime();
     float outputLevel() const;
     void runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
                   juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency);
+
+    std::uint64_t lastLoadGeneration = 0; // guarded by pendingLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrelkaProcessor)
 };

@@ -220,6 +220,10 @@ TEST (ProcessorCore, RestoreClampsEditorSizeAndIgnoresForeignData)
         { "<UI size=\"7\" scale=\"0.5\"/>", 2, 0.85f },
         { "<UI size=\"-3\" scale=\"9\"/>", 0, 2.0f },
         { "<UI/>", 1, 1.0f },
+        { "<UI size=\"huge\" scale=\"wide\"/>", 0, 0.85f },
+        { "<UI size=\"2\" scale=\"1e999\"/>", 2, 1.0f },
+        { "<UI scale=\"nan\"/>", 1, 1.0f },
+        { "<UI scale=\"-inf\"/>", 1, 1.0f },
     };
     for (const auto& c : cases)
     {

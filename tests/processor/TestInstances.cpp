@@ -89,6 +89,8 @@ juce::PluginDescription TestFormat::describe (const juce::String& identifier)
 void TestFormat::createPluginInstance (const juce::PluginDescription& description, double, int,
                                        PluginCreationCallback callback)
 {
+    if (onCreate)
+        onCreate();
     const auto fields = juce::StringArray::fromTokens (description.fileOrIdentifier, ":", {});
     if (fields.size() < 3 || fields[0] != "test")
     {

@@ -79,6 +79,9 @@ class TestFormat final : public juce::AudioPluginFormat
 public:
     static juce::PluginDescription describe (const juce::String& identifier);
 
+    // Runs while each instance is being made: a stand-in for a host that acts meanwhile.
+    std::function<void()> onCreate;
+
     juce::String getName() const override { return "Test"; }
     void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
     bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("test:"); }

@@ -1,0 +1,48 @@
+#include "processor/RecentPlugins.h"
+
+#include "processor/SettingsFile.h"
+
+#include <algorithm>
+
+namespace trelka::plugin
+{
+namespace
+{
+constexpr const char* recentKey = "recentPlugins";
+constexpr size_t maximumRecent = 10;
+} // namespace
+
+std::vector<juce::PluginDescription> loadRecentPlugins()
+{
+    std::vector<juce::PluginDescription> list;
+    const auto settings = openSettingsFile();
+    if (const auto stored = settings->getXmlValue (recentKey))
+    {
+        for (auto* child : stored->getChildIterator())
+        {
+            juce::PluginDescription description;
+            if (description.loadFromXml (*child))
+                list.push_back (description);
+        }
+    }
+    return list;
+}
+
+void addRecentPlugin (const juce::PluginDescription& description)
+{
+    auto list = loadRecentPlugins();
+    const auto identifier = description.createIdentifierString();
+    std::erase_if (list, [&] (const juce::PluginDescription& entry) { return entry.createIdentifierString() == identifier; });
+    list.insert (list.begin(), description);
+    if (list.size() > maximumRecent)
+        list.resize (maximumRecent);
+
+    juce::XmlElement recent ("RECENT");
+    for (const auto& entry : list)
+        recent.addChildElement (entry.createXml().release());
+
+    const auto settings = openSettingsFile();
+    settings->setValue (recentKey, &recent);
+    settings->saveIfNeeded();
+}
+} // namespace trelka::plugin

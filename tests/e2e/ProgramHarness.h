@@ -1,0 +1,385 @@
+#pragma once
+
+// What the whole-program tests share: the real program started as a child process with its own
+// HOME, a JACK client of the test's own to play into it and listen to it, and the X calls that
+// find its window and close it the way a desktop does.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <numbers>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace trelka::e2e
+{
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+inline constexpr const char* programClient = "Corvane Trelka";
+
+template <typename Predicate>
+bool waitFor (std::chrono::milliseconds limit, Predicate&& ready)
+{
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end)
+    {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for (50ms);
+    }
+    return ready();
+}
+
+// The program as a child process with its own HOME; killed if a test leaves it running.
+class Program
+{
+public:
+    explicit Program (const juce::File& home)
+    {
+        std::vector<std::string> environment { "HOME=" + home.getFullPathName().toStdString() };
+        for (const char* name : { "DISPLAY", "JACK_DEFAULT_SERVER", "PATH", "XAUTHORITY" })
+            if (const char* value = std::getenv (name))
+                environment.push_back (std::string (name) + "=" + value);
+
+        std::vector<char*> envp;
+        for (auto& entry : environment)
+            envp.push_back (entry.data());
+        envp.push_back (nullptr);
+
+        const auto log = home.getChildFile ("program.log").getFullPathName().toStdString();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addchdir_np (&actions, home.getFullPathName().toRawUTF8());
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+
+        std::string path = TRELKA_PROGRAM_PATH;
+        char* argv[] = { path.data(), nullptr };
+        if (posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~Program()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid > 0; }
+
+    // The wait status once the program has ended within the limit.
+    std::optional<int> waitForExit (std::chrono::milliseconds limit)
+    {
+        int status = 0;
+        if (! waitFor (limit, [&] { return waitpid (pid, &status, WNOHANG) == pid; }))
+            return std::nullopt;
+        pid = -1;
+        return status;
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+// A JACK client of the test's own that plays a sine into the program and measures what comes back.
+class Loopback
+{
+public:
+    Loopback()
+    {
+        client = jack_client_open ("trelka-e2e", JackNoStartServer, nullptr);
+        if (client == nullptr)
+            return;
+        send = jack_port_register (client, "send", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        receive = jack_port_register (client, "receive", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        sampleRate = jack_get_sample_rate (client);
+        jack_set_process_callback (client, &Loopback::process, this);
+        jack_activate (client);
+    }
+
+    ~Loopback()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+
+    jack_client_t* get() const { return client; }
+    std::string sendName() const { return jack_port_name (send); }
+    std::string receiveName() const { return jack_port_name (receive); }
+
+    void startMeasuring()
+    {
+        squares = 0.0;
+        frames = 0;
+    }
+
+    double receivedRms() const
+    {
+        const auto n = frames.load();
+        return n > 0 ? std::sqrt (squares.load() / static_cast<double> (n)) : 0.0;
+    }
+
+    std::uint64_t receivedFrames() const { return frames.load(); }
+
+    static constexpr double amplitude = 0.5;
+
+private:
+    static int process (jack_nframes_t count, void* self)
+    {
+        auto& me = *static_cast<Loopback*> (self);
+        auto* out = static_cast<float*> (jack_port_get_buffer (me.send, count));
+        const auto* in = static_cast<const float*> (jack_port_get_buffer (me.receive, count));
+        const auto step = 2.0 * std::numbers::pi * 1000.0 / me.sampleRate;
+        double sum = 0.0;
+        for (jack_nframes_t i = 0; i < count; ++i)
+        {
+            out[i] = static_cast<float> (amplitude * std::sin (me.phase));
+            me.phase = std::fmod (me.phase + step, 2.0 * std::numbers::pi);
+            sum += static_cast<double> (in[i]) * in[i];
+        }
+        me.squares = me.squares.load() + sum;
+        me.frames = me.frames.load() + count;
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* send = nullptr;
+    jack_port_t* receive = nullptr;
+    double sampleRate = 48000.0;
+    double phase = 0.0;
+    std::atomic<double> squares { 0.0 };
+    std::atomic<std::uint64_t> frames { 0 };
+};
+
+inline std::vector<std::string> programPorts (jack_client_t* client, unsigned long flags)
+{
+    std::vector<std::string> names;
+    const auto pattern = std::string ("^") + programClient + ":";
+    if (const char** ports = jack_get_ports (client, pattern.c_str(), nullptr, flags))
+    {
+        for (auto** port = ports; *port != nullptr; ++port)
+            names.emplace_back (*port);
+        jack_free (ports);
+    }
+    return names;
+}
+
+inline std::vector<std::string> connectionsOf (jack_client_t* client, const std::string& port)
+{
+    std::vector<std::string> names;
+    if (const char** connections = jack_port_get_all_connections (client, jack_port_by_name (client, port.c_str())))
+    {
+        for (auto** c = connections; *c != nullptr; ++c)
+            names.emplace_back (*c);
+        jack_free (connections);
+    }
+    return names;
+}
+
+inline bool startsWith (const std::string& text, const std::string& prefix)
+{
+    return text.rfind (prefix, 0) == 0;
+}
+
+// A window's title (JUCE writes WM_NAME as UTF-8, which XFetchName does not read).
+inline std::string titleOf (Display* display, Window window)
+{
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty (display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &count, &remaining, &data)
+            == Success
+        && data != nullptr)
+    {
+        title.assign (reinterpret_cast<const char*> (data), count);
+        XFree (data);
+    }
+    return title;
+}
+
+// The program's top-level window, found by its title anywhere below the root.
+inline Window findWindow (Display* display, const char* title)
+{
+    std::vector<Window> pending { DefaultRootWindow (display) };
+    while (! pending.empty())
+    {
+        const auto window = pending.back();
+        pending.pop_back();
+        if (titleOf (display, window) == title)
+            return window;
+
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            pending.insert (pending.end(), children, children + count);
+            XFree (children);
+        }
+    }
+    return 0;
+}
+
+// What a desktop does when the user clicks a window's close button.
+inline void askWindowToClose (Display* display, Window window)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long> (XInternAtom (display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
+}
+
+// Prepares a temporary HOME as a user's who unmuted the input once (the wrapper mutes it on a
+// first start) and, when given, whose last session left the processor's state `filterState`
+// (base 64, as the wrapper keeps it). Returns the wrapper's settings file.
+inline juce::File prepareHome (const juce::File& home, const juce::String& filterState = {})
+{
+    const auto settingsFile = home.getChildFile (".config/Corvane Trelka.settings");
+    settingsFile.getParentDirectory().createDirectory();
+    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                        "  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n";
+    if (filterState.isNotEmpty())
+        text << "  <VALUE name=\"filterState\" val=\"" << filterState << "\"/>\n";
+    text << "</PROPERTIES>\n";
+    settingsFile.replaceWithText (text);
+    return settingsFile;
+}
+
+// The processor's state the wrapper saved into its settings file, as XML; null without one.
+inline std::unique_ptr<juce::XmlElement> savedProcessorState (const juce::File& settingsFile)
+{
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile settings (settingsFile, options);
+    juce::MemoryBlock state;
+    if (! state.fromBase64Encoding (settings.getValue ("filterState")))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+}
+
+// Waits until the program's two inputs and two outputs exist and are connected.
+inline bool waitForConnectedPorts (jack_client_t* client, std::vector<std::string>& inputs,
+                                   std::vector<std::string>& outputs)
+{
+    return waitFor (10s, [&] {
+        inputs = programPorts (client, JackPortIsInput);
+        outputs = programPorts (client, JackPortIsOutput);
+        if (inputs.size() != 2 || outputs.size() != 2)
+            return false;
+        for (const auto& port : inputs)
+            if (connectionsOf (client, port).empty())
+                return false;
+        for (const auto& port : outputs)
+            if (connectionsOf (client, port).empty())
+                return false;
+        return true;
+    });
+}
+
+// The level in dB, against the sine it plays, of what comes back from the program's first
+// output when the loopback plays into its first input; NaN when no audio came back in time.
+inline double measureGainDb (Loopback& loopback, const std::vector<std::string>& inputs,
+                             const std::vector<std::string>& outputs)
+{
+    jack_connect (loopback.get(), loopback.sendName().c_str(), inputs[0].c_str());
+    jack_connect (loopback.get(), outputs[0].c_str(), loopback.receiveName().c_str());
+    std::this_thread::sleep_for (300ms);
+    loopback.startMeasuring();
+    if (! waitFor (5s, [&] { return loopback.receivedFrames() >= 24000; }))
+        return std::nan ("");
+    const auto expectedRms = Loopback::amplitude / std::sqrt (2.0);
+    return 20.0 * std::log10 (loopback.receivedRms() / expectedRms);
+}
+
+// Closes the program's window as a user would and checks that the program then ends by itself,
+// normally, with exit code 0 and no core dump.
+inline testing::AssertionResult closesCleanly (Program& program, const juce::File& home)
+{
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
+    if (display == nullptr)
+        return testing::AssertionFailure() << "no X display";
+    Window window = 0;
+    if (! waitFor (10s, [&] { return (window = findWindow (display.get(), programClient)) != 0; }))
+        return testing::AssertionFailure() << "the program's window did not appear";
+    askWindowToClose (display.get(), window);
+
+    const auto status = program.waitForExit (20s);
+    if (! status.has_value())
+        return testing::AssertionFailure() << "the program did not end after its window was closed";
+    if (! WIFEXITED (*status))
+        return testing::AssertionFailure() << "ended by signal " << WTERMSIG (*status)
+                                           << (WCOREDUMP (*status) ? " with a core dump" : "");
+    if (WEXITSTATUS (*status) != 0)
+        return testing::AssertionFailure() << "exit code " << WEXITSTATUS (*status);
+    if (home.getChildFile ("core").exists())
+        return testing::AssertionFailure() << "a core file was left";
+    return testing::AssertionSuccess();
+}
+
+// A whole-program test: a temporary HOME, the test's own JACK client and the program, started
+// by start() and connected to the audio server. Skipped without the display and JACK server
+// that tools/test.sh provides.
+class WholeProgram : public testing::Test
+{
+protected:
+    ~WholeProgram() override
+    {
+        program.reset();
+        home.deleteRecursively();
+    }
+
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr || std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
+            GTEST_SKIP() << "needs the display and JACK server that tools/test.sh starts";
+        ASSERT_TRUE (home.createDirectory());
+        ASSERT_NE (loopback.get(), nullptr) << "no JACK server";
+    }
+
+    // Starts the program as a user whose last session left `filterState` (see prepareHome)
+    // and waits until its ports are connected.
+    void start (const juce::String& filterState = {})
+    {
+        settingsFile = prepareHome (home, filterState);
+        program.emplace (home);
+        ASSERT_TRUE (program->started());
+        ASSERT_TRUE (waitForConnectedPorts (loopback.get(), inputs, outputs))
+            << "within 10 s: " << inputs.size() << " inputs, " << outputs.size() << " outputs\n"
+            << home.getChildFile ("program.log").loadFileAsString();
+    }
+
+    const juce::TemporaryFile homeFolder;
+    const juce::File home = homeFolder.getFile();
+    juce::File settingsFile;
+    Loopback loopback;
+    std::optional<Program> program;
+    std::vector<std::string> inputs, outputs;
+};
+} // namespace trelka::e2e

@@ -1,0 +1,86 @@
+#include "processor/ModuleInfo.h"
+
+#include "tests/TemporaryTree.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using trelka::plugin::readModuleInfo;
+
+// A bundle folder made by hand, with the given module files.
+struct Bundle : trelka::test::TemporaryTree
+{
+    Bundle (std::initializer_list<Entry> files = {}) : TemporaryTree (files, ".vst3") {}
+    juce::File get() const { return root(); }
+};
+
+constexpr const char* inResources = "Contents/Resources/moduleinfo.json";
+constexpr const char* inContents = "Contents/moduleinfo.json";
+
+TEST (ModuleInfo, NamesAndVendorsFromTheFileThatCounts)
+{
+    struct Case
+    {
+        const char* label;
+        Bundle bundle;
+        bool found;
+        const char* name;
+        const char* vendor;
+    };
+    const char* classes = R"("Classes": [
+        { "Category": "Component Controller Class", "Name": "Controller", "Vendor": "Ctl Vendor" },
+        { "Category": "Audio Module Class", "Name": "Class Name", "Vendor": "Class Vendor" },
+        { "Category": "Audio Module Class", "Name": "Second", "Vendor": "Second Vendor" } ])";
+    const auto withClasses = [&] (const char* head) { return juce::String ("{ ") + head + classes + " }"; };
+    const auto topLevel = withClasses (R"("Name": "Top", "Factory Info": { "Vendor": "Factory" }, )");
+    const auto nameless = withClasses (R"("Name": "", )");
+    const auto factoryVendor = withClasses (R"("Factory Info": { "Vendor": "Factory" }, )");
+
+    const Case cases[] = {
+        { "top level wins over the class", Bundle { { inResources, topLevel.toRawUTF8() } }, true, "Top", "Factory" },
+        { "empty top-level name takes the first audio class", Bundle { { inResources, nameless.toRawUTF8() } }, true,
+          "Class Name", "Class Vendor" },
+        { "factory vendor is not replaced", Bundle { { inResources, factoryVendor.toRawUTF8() } }, true, "Class Name",
+          "Factory" },
+        { "Resources before Contents",
+          Bundle { { inResources, R"({ "Name": "Res" })" }, { inContents, R"({ "Name": "Con" })" } }, true, "Res", "" },
+        { "malformed Resources falls back to Contents",
+          Bundle { { inResources, R"({ "Name": "Res", )" }, { inContents, R"({ "Name": "Con" })" } }, true, "Con",
+          "" },
+        { "a JSON array is no object",
+          Bundle { { inResources, R"([ { "Name": "Res" } ])" }, { inContents, R"({ "Name": "Con" })" } }, true,
+          "Con", "" },
+        { "only Contents", Bundle { { inContents, R"({ "Name": "Con" })" } }, true, "Con", "" },
+        { "no name anywhere",
+          Bundle { { inResources, R"({ "Factory Info": { "Vendor": "Factory" }, "Classes": [] })" } }, false, "",
+          "Factory" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::String name = "unchanged", vendor = "unchanged";
+        EXPECT_EQ (readModuleInfo (c.bundle.get(), name, vendor), c.found);
+        EXPECT_EQ (name.toStdString(), c.name);
+        EXPECT_EQ (vendor.toStdString(), c.vendor);
+    }
+}
+
+TEST (ModuleInfo, WithoutAUsableFileNothingChanges)
+{
+    const Bundle cases[] = {
+        Bundle {},
+        Bundle { { inResources, "{ broken" }, { inContents, "" } },
+        Bundle { { "moduleinfo.json", R"({ "Name": "Wrong place" })" } },
+    };
+    for (const auto& bundle : cases)
+    {
+        juce::String name = "kept", vendor = "kept too";
+        EXPECT_FALSE (readModuleInfo (bundle.get(), name, vendor));
+        EXPECT_EQ (name.toStdString(), "kept");
+        EXPECT_EQ (vendor.toStdString(), "kept too");
+    }
+    juce::String name, vendor;
+    EXPECT_FALSE (readModuleInfo (juce::File ("/nonexistent/Plug.vst3"), name, vendor));
+}
+} // namespace
