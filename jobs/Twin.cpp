@@ -184,14 +184,14 @@ void Twin::Core::step()
     {
         const juce::ScopedNoDenormals noDenormals;
 
-        auto result = std::make_shared<Result>();
-        result->pluginName = setup.pluginName;
-        result->sampleRate = setup.sampleRate;
-        result->kind = jobSettings.kind;
-        result->levelDb = jobSettings.levelDb;
-        result->frequencyHz = jobSettings.frequencyHz;
-        result->channel = jobSettings.channel;
-        result->refined = longJob;
+        auto finished = std::make_shared<Result>();
+        finished->pluginName = setup.pluginName;
+        finished->sampleRate = setup.sampleRate;
+        finished->kind = jobSettings.kind;
+        finished->levelDb = jobSettings.levelDb;
+        finished->frequencyHz = jobSettings.frequencyHz;
+        finished->channel = jobSettings.channel;
+        finished->refined = longJob;
 
         try
         {
@@ -212,8 +212,8 @@ void Twin::Core::step()
             const auto outputChannel = (channel == 1 || channel == 3) ? 1 : 0;
 
             const auto start = std::chrono::steady_clock::now();
-            measureTwinKind (*result, { chosen, outputChannel, device, jobSettings, longJob, audio.get() });
-            result->seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            measureTwinKind (*finished, { chosen, outputChannel, device, jobSettings, longJob, audio.get() });
+            finished->seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         }
         catch (const trelka::Cancelled&)
         {
@@ -222,10 +222,10 @@ void Twin::Core::step()
         }
         catch (const std::exception& e)
         {
-            result->message = e.what();
+            finished->message = e.what();
         }
 
-        publish (std::move (result), setup.openGeneration);
+        publish (std::move (finished), setup.openGeneration);
         lastPluginGeneration = plugin;
         lastSettingsGeneration = settingsNow;
         lastWasLong = longJob;

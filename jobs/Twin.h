@@ -1,10 +1,16 @@
 #pragma once
 
+#include "engine/Aliasing.h"
+#include "engine/AttackRelease.h"
 #include "engine/Decay.h"
 #include "engine/FrequencyResponse.h"
+#include "engine/Intermodulation.h"
+#include "engine/Multitone.h"
 #include "engine/Noise.h"
 #include "engine/ProgramAnalysis.h"
+#include "engine/Scope.h"
 #include "engine/SineAnalysis.h"
+#include "engine/StaticCurve.h"
 #include "engine/ThdSweep.h"
 #include "jobs/WorkerThread.h"
 
@@ -82,8 +88,15 @@ public:
         trelka::ThdSweep thd;
         std::vector<trelka::FrequencyResponse> levelResponses;
         std::vector<double> levelsDb;
+        trelka::StaticCurve staticCurve;
+        trelka::CompressionFit compression;
+        trelka::AttackRelease attackRelease;
+        trelka::Scope scope;
         trelka::Decay decay;
         trelka::Noise noise;
+        trelka::Aliasing aliasing;
+        trelka::Intermodulation imd;
+        trelka::MultitoneAnalysis multitone;
         trelka::ProgramAnalysis program;
         std::shared_ptr<const juce::AudioBuffer<float>> programOutput;
         int programId = 0;

@@ -122,6 +122,21 @@ void measureTwinKind (Twin::Result& result, const TwinJob& job)
             break;
         }
 
+        case MeasurementKind::staticCurve:
+            result.staticCurve = trelka::measureStaticCurve (job.chosen, frequency, -60.0, 0.0, longJob ? 1.0 : 6.0,
+                                                             longJob ? 0.3 : 0.1, job.channel);
+            result.compression = trelka::fitCompression (result.staticCurve);
+            break;
+
+        case MeasurementKind::attackRelease:
+            result.attackRelease = trelka::measureAttackRelease (job.chosen, frequency, -40.0, -10.0, longJob ? 1.0 : 0.5,
+                                                                 longJob ? 2.0 : 1.0, job.channel);
+            break;
+
+        case MeasurementKind::scope:
+            result.scope = trelka::measureScope (job.chosen, frequency, { -24.0, -12.0, -6.0, 0.0 }, job.channel);
+            break;
+
         case MeasurementKind::decay:
             measureDecay (result, job, sweepFor (kind, longJob, level));
             break;
@@ -130,7 +145,56 @@ void measureTwinKind (Twin::Result& result, const TwinJob& job)
             result.noise = trelka::measureNoise (job.chosen, longJob ? 3.0 : 0.5, job.channel);
             break;
 
-        default:
+        case MeasurementKind::aliasingSpectrogram:
+        {
+            trelka::AliasingSettings aliasing;
+            aliasing.levelDb = level;
+            aliasing.sweepSeconds = longJob ? 6.0 : 1.5;
+            aliasing.sweep = true;
+            aliasing.overlap = longJob ? 4 : 8;
+            aliasing.settleSeconds = 0.25;
+            aliasing.fftSize = 0;
+            result.aliasing = trelka::measureAliasing (job.chosen, aliasing, job.channel);
+            break;
+        }
+
+        case MeasurementKind::aliasingWorstLines:
+        {
+            trelka::AliasingSettings aliasing;
+            aliasing.levelDb = level;
+            aliasing.sweepSeconds = 10.0;
+            aliasing.sweep = false;
+            aliasing.overlap = 4;
+            aliasing.frequencies = trelka::aliasingFrequencies (! longJob);
+            aliasing.settleSeconds = longJob ? 0.25 : 0.1;
+            aliasing.fftSize = longJob ? 0 : 16384;
+            result.aliasing = trelka::measureAliasing (job.chosen, aliasing, job.channel);
+            break;
+        }
+
+        case MeasurementKind::imdSmpte:
+        case MeasurementKind::imdCcif:
+        case MeasurementKind::imdDfd:
+        {
+            trelka::ImdSettings imd;
+            imd.kind = kind == MeasurementKind::imdSmpte ? "smpte" : kind == MeasurementKind::imdCcif ? "ccif" : "dfd";
+            imd.levelDb = level;
+            imd.centreHz = frequency;
+            imd.settleSeconds = longJob ? 0.5 : 0.1;
+            imd.analysisSeconds = longJob ? 1.3 : 0.65;
+            result.imd = trelka::measureIntermodulation (job.chosen, imd, job.channel);
+            break;
+        }
+
+        case MeasurementKind::multitone:
+        {
+            const auto tones = trelka::makeMultitone (job.chosen.sampleRate(), longJob ? 65536 : 16384,
+                                                      longJob ? 61 : 31, level);
+            result.multitone = trelka::measureMultitone (job.chosen, tones, longJob ? 0.5 : 0.1, job.channel);
+            break;
+        }
+
+        case MeasurementKind::program:
             break;
     }
 }

@@ -1,6 +1,7 @@
 #include "processor/TrelkaProcessor.h"
 
 #include "processor/ParameterLayouts.h"
+#include "processor/SettingsMapping.h"
 #include "references/ReferenceFormat.h"
 
 #include <cmath>
@@ -33,11 +34,22 @@ TrelkaProcessor::TrelkaProcessor()
 
     for (auto& slot : slots)
         slot = std::make_unique<HostedSlot> ([this] { updateLatency(); });
+    for (int i = 0; i < 2; ++i)
+        twins[static_cast<size_t> (i)] = std::make_unique<Twin> (i);
+
+    for (const auto* id : measurementSettingIds)
+        settingsHolder.settings.addParameterListener (id, this);
+    applySettings();
 }
 
 TrelkaProcessor::~TrelkaProcessor()
 {
     cancelPendingUpdate();
+    for (const auto* id : measurementSettingIds)
+        settingsHolder.settings.removeParameterListener (id, this);
+    // A twin follows its slot's instance: it lets go before the instance goes.
+    for (auto& twin : twins)
+        twin->close();
     for (auto& slot : slots)
         slot->unload();
 }

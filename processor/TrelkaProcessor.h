@@ -2,6 +2,7 @@
 
 #include "jobs/LiveAnalyser.h"
 #include "jobs/ProbeEngine.h"
+#include "jobs/Twin.h"
 #include "processor/DelayRing.h"
 #include "processor/HostedSlot.h"
 #include "processor/PendingSlotLoad.h"
@@ -20,7 +21,9 @@ namespace trelka::plugin
 {
 // The bench itself: the processor JUCE's standalone wrapper (or a host) runs. It owns the
 // parameter trees and, as they are joined to it, the slots and the measurement workers.
-class TrelkaProcessor final : public juce::AudioProcessor, public juce::AsyncUpdater
+class TrelkaProcessor final : public juce::AudioProcessor,
+                              public juce::AsyncUpdater,
+                              private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TrelkaProcessor();
@@ -91,6 +94,10 @@ public:
     // Reads the program file again when a restore changed it or the rate moved. Message thread.
     void refreshProgram();
 
+    // Reads the measurement settings and hands them to both twins. Any thread that changes a
+    // setting (the message thread, or the host's thread while a state is restored).
+    void applySettings();
+
     static constexpr int loadHistorySize = 1024;
 
     std::atomic<int> editorSizeIndex { 1 };
@@ -105,6 +112,7 @@ public:
     SettingsHolder settingsHolder;
     juce::AudioPluginFormatManager formatManager;
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
+    std::array<std::unique_ptr<Twin>, 2> twins;       // following A, B
     LiveAnalyser liveAnalyser;
     ProbeEngine probeEngine;
 
@@ -143,6 +151,7 @@ private:
     int getBlockSizeOrDefault() const;
     void carryOutPendingLoad (int index);
     bool getSlotToSave (int index, juce::PluginDescription& description, juce::MemoryBlock& state);
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
     int listenTarget() const;
     juce::int64 hostTime();
     float outputLevel() const;
