@@ -1,6 +1,7 @@
 #include "jobs/TwinMeasurement.h"
 
 #include "engine/IdentityDevice.h"
+#include "processor/ProgramAudio.h"
 
 namespace trelka::plugin
 {
@@ -65,6 +66,31 @@ void measureDecay (Twin::Result& result, const TwinJob& job, const trelka::Sweep
                                          job.chosen.sampleRate(), &own.decayResponse, own.decayPeak);
     result.decay.start = result.response.measuredLatency;
     result.response.decayResponse = {};
+}
+
+// Program material goes through the instance itself, whatever the channel choice.
+void measureProgram (Twin::Result& result, const TwinJob& job)
+{
+    const auto* program = job.audio;
+    if (program == nullptr || program->audio.getNumSamples() == 0)
+    {
+        result.message = "Drop an audio file here, or press LOAD AUDIO";
+        return;
+    }
+
+    auto length = program->audio.getNumSamples();
+    if (! job.longJob)
+        length = juce::jmin (length, static_cast<int> (10.0 * program->sampleRate));
+
+    juce::AudioBuffer<float> input (2, length);
+    for (int c = 0; c < 2; ++c)
+        input.copyFrom (c, 0, program->audio, juce::jmin (c, program->audio.getNumChannels() - 1), 0, length);
+
+    auto output = job.instance.renderAligned (input);
+    result.program = trelka::analyseProgram (input, output, program->sampleRate);
+    result.programOutput = std::make_shared<const juce::AudioBuffer<float>> (std::move (output));
+    result.programId = program->id;
+    result.programName = program->file.getFileName();
 }
 } // namespace
 
@@ -195,6 +221,7 @@ void measureTwinKind (Twin::Result& result, const TwinJob& job)
         }
 
         case MeasurementKind::program:
+            measureProgram (result, job);
             break;
     }
 }

@@ -93,7 +93,6 @@ public:
     std::shared_ptr<const ProgramAudio> getProgramAudio() const;
     // Reads the program file again when a restore changed it or the rate moved. Message thread.
     void refreshProgram();
-
     // Reads the measurement settings and hands them to both twins. Any thread that changes a
     // setting (the message thread, or the host's thread while a state is restored).
     void applySettings();

@@ -1,7 +1,9 @@
 #include "jobs/Twin.h"
 
 #include "TwinFixture.h"
+#include "processor/TestInstances.h"
 #include "processor/HostedSlot.h"
+#include "processor/ProgramAudio.h"
 #include "references/ReferenceFormat.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +233,7 @@ TEST_F (TwinBench, EveryKindPublishesItsMeasurementWithoutAnError)
         { 14, [] (const Result& r) { return r.imd.kind.equalsIgnoreCase ("ccif") && ! r.imd.displayHz.empty(); } },
         { 15, [] (const Result& r) { return r.imd.kind.equalsIgnoreCase ("dfd") && ! r.imd.displayHz.empty(); } },
         { 16, [] (const Result& r) { return r.multitone.toneCount == 31 && r.multitone.fftSize == 16384; } },
+        { 17, [] (const Result& r) { return r.message == "Drop an audio file here, or press LOAD AUDIO" && r.programOutput == nullptr; } },
     };
 
     load ("builtin:gain:0", "Reference");
@@ -291,6 +294,48 @@ TEST_F (TwinBench, LongJobsUseTheirLongerSettings)
         EXPECT_TRUE (result->refined);
         EXPECT_EQ (result->message, "");
         EXPECT_TRUE (c.filled (*result)) << "kind " << c.kind;
+    }
+}
+
+TEST_F (TwinBench, ProgramMaterialRendersTenSecondsQuickAndAllOfItLong)
+{
+    auto program = std::make_shared<trelka::plugin::ProgramAudio>();
+    program->file = juce::File ("/music/take.wav");
+    program->sampleRate = rate;
+    program->id = 4;
+    juce::Random random (7);
+    program->audio = trelka::test::makeBuffer (2, 12 * static_cast<int> (rate),
+                                               [&random] (int, int) { return random.nextFloat() - 0.5f; });
+
+    load ("builtin:gain:-6", "Reference");
+    auto settings = Twin::Settings {};
+    settings.kind = static_cast<int> (trelka::plugin::MeasurementKind::program);
+    settings.channel = 3; // no effect on program material
+    twin.setSettings (settings);
+    twin.setAudio (program);
+    ASSERT_TRUE (open (twin)) << error;
+
+    const auto quick = nextResult (0, 20000);
+    ASSERT_NE (quick, nullptr);
+    const auto refined = nextResult (quick->id, 20000);
+    ASSERT_NE (refined, nullptr);
+
+    for (const auto& [result, length] : { std::pair { quick, 10 * static_cast<int> (rate) },
+                                          std::pair { refined, 12 * static_cast<int> (rate) } })
+    {
+        EXPECT_EQ (result->message, "");
+        EXPECT_EQ (result->programId, 4);
+        EXPECT_EQ (result->programName, "take.wav");
+        ASSERT_NE (result->programOutput, nullptr);
+        const auto& output = *result->programOutput;
+        ASSERT_EQ (output.getNumSamples(), length);
+        ASSERT_EQ (output.getNumChannels(), 2);
+        const auto gain = static_cast<float> (std::pow (10.0, -6.0 / 20.0));
+        for (const auto i : { 0, 12345, length - 1 })
+        {
+            EXPECT_NEAR (output.getSample (0, i), gain * program->audio.getSample (0, i), 1.0e-5f);
+            EXPECT_NEAR (output.getSample (1, i), gain * program->audio.getSample (1, i), 1.0e-5f);
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "engine/AudioFile.h"
 #include "processor/TrelkaProcessor.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +27,99 @@ std::shared_ptr<const Twin::Result> nextResult (TrelkaProcessor& processor, int 
     return nullptr;
 }
 
+// The magnitude at the analysed point nearest to 1 kHz.
+double magnitudeAt1k (const trelka::FrequencyResponse& response)
+{
+    size_t best = 0;
+    for (size_t i = 0; i < response.freq.size(); ++i)
+        if (std::abs (response.freq[i] - 1000.0) < std::abs (response.freq[best] - 1000.0))
+            best = i;
+    return response.magnitudeDb.at (best);
+}
+
+juce::PluginDescription reference (const juce::String& spec)
+{
+    juce::PluginDescription description;
+    description.pluginFormatName = "Reference";
+    description.fileOrIdentifier = "builtin:" + spec;
+    return description;
+}
+
 struct ProcessorTwins : testing::Test
 {
     ProcessorTwins()
     {
-        juce::PluginDescription description;
-        description.pluginFormatName = "Reference";
-        description.fileOrIdentifier = "builtin:gain:0";
         juce::String error;
-        EXPECT_TRUE (processor.slots[0]->load (processor.formatManager, description, {}, 48000.0, 512, true, error));
+        EXPECT_TRUE (processor.loadSlot (0, reference ("gain:0"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
     }
 
     bool openTwinA()
     {
-        juce::String error;
-        return processor.twins[0]->open (*processor.slots[0], processor.formatManager, 48000.0, 512, error);
+        processor.openTwins();
+        return processor.twins[0]->getResult() == nullptr && processor.twinErrors[0].isEmpty();
     }
 
     TrelkaProcessor processor;
 };
+
+TEST_F (ProcessorTwins, TwinsFollowTheirSlotsOnlyWhileOpen)
+{
+    juce::String error;
+    ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-6"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr); // no editor, no twin
+
+    processor.openTwins();
+    EXPECT_EQ (processor.twinErrors[0], "");
+    EXPECT_EQ (processor.twinErrors[1], "");
+    auto result = nextResult (processor, 0);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NEAR (magnitudeAt1k (result->response), -6.0, 0.05);
+    EXPECT_EQ (processor.twins[1]->getResult(), nullptr); // slot B is empty
+
+    // A new plug-in in the slot: the twin lets go of the old one first and follows the new one.
+    ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-12"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    result = nextResult (processor, result->id);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NEAR (magnitudeAt1k (result->response), -12.0, 0.05);
+
+    processor.unloadSlot (0);
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+    ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-3"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    result = nextResult (processor, result->id);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NEAR (magnitudeAt1k (result->response), -3.0, 0.05);
+
+    processor.closeTwins();
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+    ASSERT_TRUE (processor.loadSlot (0, reference ("gain:0"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+}
+
+TEST_F (ProcessorTwins, TheProgramMaterialReachesTheTwins)
+{
+    const juce::TemporaryFile file (".wav");
+    juce::AudioBuffer<float> audio (2, 24000);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (c, i, random.nextFloat() - 0.5f);
+    ASSERT_TRUE (trelka::writeWavFile (file.getFile(), audio, 48000.0));
+
+    juce::String error;
+    ASSERT_TRUE (processor.loadProgram (file.getFile(), error)) << error;
+    setSetting (processor, "tab", 11.0f); // Program
+    processor.openTwins();
+
+    const auto result = nextResult (processor, 0);
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->kind, 17);
+    EXPECT_EQ (result->message, "");
+    EXPECT_EQ (result->programId, processor.getProgramAudio()->id);
+    ASSERT_NE (result->programOutput, nullptr);
+    EXPECT_EQ (result->programOutput->getNumSamples(), 24000);
+}
 
 TEST_F (ProcessorTwins, TheSettingsTreeDecidesWhatTheTwinsMeasure)
 {
