@@ -1,5 +1,8 @@
 #pragma once
 
+#include "jobs/LiveAnalyser.h"
+#include "jobs/ProbeEngine.h"
+#include "jobs/Twin.h"
 #include "processor/DelayRing.h"
 #include "processor/HostedSlot.h"
 #include "processor/PendingSlotLoad.h"
@@ -18,7 +21,9 @@ namespace trelka::plugin
 {
 // The bench itself: the processor JUCE's standalone wrapper (or a host) runs. It owns the
 // parameter trees and, as they are joined to it, the slots and the measurement workers.
-class TrelkaProcessor final : public juce::AudioProcessor, public juce::AsyncUpdater
+class TrelkaProcessor final : public juce::AudioProcessor,
+                              public juce::AsyncUpdater,
+                              private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TrelkaProcessor();
@@ -88,6 +93,9 @@ public:
     std::shared_ptr<const ProgramAudio> getProgramAudio() const;
     // Reads the program file again when a restore changed it or the rate moved. Message thread.
     void refreshProgram();
+    // Reads the measurement settings and hands them to both twins. Any thread that changes a
+    // setting (the message thread, or the host's thread while a state is restored).
+    void applySettings();
 
     static constexpr int loadHistorySize = 1024;
 
@@ -103,6 +111,9 @@ public:
     SettingsHolder settingsHolder;
     juce::AudioPluginFormatManager formatManager;
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
+    std::array<std::unique_ptr<Twin>, 2> twins;       // following A, B
+    LiveAnalyser liveAnalyser;
+    ProbeEngine probeEngine;
 
     mutable juce::CriticalSection programLock;
     std::shared_ptr<const ProgramAudio> programAudio;
@@ -139,7 +150,9 @@ private:
     int getBlockSizeOrDefault() const;
     void carryOutPendingLoad (int index);
     bool getSlotToSave (int index, juce::PluginDescription& description, juce::MemoryBlock& state);
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
     int listenTarget() const;
+    juce::int64 hostTime();
     float outputLevel() const;
     void runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
                   juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency);

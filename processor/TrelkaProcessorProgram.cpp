@@ -33,7 +33,8 @@ bool TrelkaProcessor::loadProgram (const juce::File& file, juce::String& error)
     program->id = ++nextProgramId;
     programAudio = std::move (program);
     programFile = file;
-    // Twin A and twin B are handed the new material here once they land.
+    for (auto& twin : twins)
+        twin->setAudio (programAudio);
     return true;
 }
 
@@ -56,13 +57,15 @@ void TrelkaProcessor::refreshProgram()
     if (! dirty)
         return;
 
-    // A file that can no longer be read loses its audio (the twins are told here once they land)
-    // but keeps its name, so that the next saved state still names it.
+    // A file that can no longer be read loses its audio but keeps its name, so that the next
+    // saved state still names it.
     juce::String error;
     if (file == juce::File() || ! loadProgram (file, error))
     {
         const juce::ScopedLock hold (programLock);
         programAudio.reset();
+        for (auto& twin : twins)
+            twin->setAudio (nullptr);
     }
 }
 } // namespace trelka::plugin

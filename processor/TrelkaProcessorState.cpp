@@ -173,6 +173,8 @@ bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& descri
                                 const juce::MemoryBlock& state, juce::String& error, int mode)
 {
     auto& slot = *slots[static_cast<size_t> (index)];
+    // The twin follows the slot's instance, which the load replaces: it lets go first.
+    twins[static_cast<size_t> (index)]->close();
     if (index == 0)
         loadCount = 0; // the load history starts afresh
 
@@ -193,6 +195,7 @@ bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& descri
 
 void TrelkaProcessor::unloadSlot (int index)
 {
+    twins[static_cast<size_t> (index)]->close();
     slots[static_cast<size_t> (index)]->unload();
     updateLatency();
 }
@@ -207,13 +210,22 @@ void TrelkaProcessor::openTwins()
 void TrelkaProcessor::closeTwins()
 {
     twinsEnabled = false;
+    for (auto& twin : twins)
+        twin->close();
 }
 
 void TrelkaProcessor::openTwin (int index)
 {
-    // Stand-in until the twins land: they close the slot's twin here (and before every slot
-    // change) and open it again while twinsEnabled and the slot is loaded, putting the reason
-    // for a failure into twinErrors. Until then there is no twin to open.
-    twinErrors[static_cast<size_t> (index)].clear();
+    auto& twin = *twins[static_cast<size_t> (index)];
+    auto& error = twinErrors[static_cast<size_t> (index)];
+    twin.close();
+    error.clear();
+
+    auto& slot = *slots[static_cast<size_t> (index)];
+    if (! twinsEnabled || slot.instance == nullptr)
+        return;
+
+    if (! twin.open (slot, formatManager, getSampleRateOrDefault(), getBlockSizeOrDefault(), error) && error.isEmpty())
+        error = "the plug-in refused a second instance";
 }
 } // namespace trelka::plugin

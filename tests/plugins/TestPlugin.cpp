@@ -16,12 +16,14 @@ struct Behaviour
     Buses buses;
     float gain;  // default of the "gain" parameter, a plain factor
     int latency; // samples, reported and really applied
+    bool hangs = false; // never comes back from processBlock
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
 const Behaviour behaviours[] = {
     { "TrelkaTestGain", Buses::stereo, 0.5f, 64 },
     { "TrelkaTestSideChain", Buses::monoWithSideChain, 0.25f, 0 },
+    { "TrelkaTestHang", Buses::stereo, 1.0f, 0, true },
 };
 
 const Behaviour& ownBehaviour()
@@ -72,6 +74,9 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
+        while (behaviour.hangs)
+            juce::Thread::sleep (100);
+
         const auto main = getBusBuffer (buffer, true, 0);
         const auto outputs = getMainBusNumOutputChannels();
         const auto factor = gain->get();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/Device.h"
+#include "processor/BusLayoutChoice.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace trelka::plugin
+{
+// The Device over a hosted plug-in instance that its caller owns and has prepared: renders block
+// by block, asking its job before each block. Blocks are never below HostedSlot::minimumChunk
+// samples, so the caller prepares the instance at max(minimumChunk, block) too.
+class InstanceDevice final : public trelka::Device
+{
+public:
+    InstanceDevice (juce::AudioPluginInstance& instanceToRender,
+                    const trelka::BusLayoutChoice& chosenLayout,
+                    double rateToUse,
+                    int blockToUse);
+
+    double sampleRate() const override { return rate; }
+    int blockSize() const override { return block; }
+    int latencySamples() const override { return instance->getLatencySamples(); }
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
+
+private:
+    juce::AudioPluginInstance* instance;
+    trelka::BusLayoutChoice layout;
+    double rate;
+    int block;
+    juce::AudioBuffer<float> scratch;
+    juce::MidiBuffer midi;
+};
+} // namespace trelka::plugin

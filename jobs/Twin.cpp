@@ -1,0 +1,449 @@
+#include "jobs/Twin.h"
+
+#include "engine/MidSideDevice.h"
+#include "jobs/InstanceDevice.h"
+#include "jobs/StateHash.h"
+#include "jobs/TwinMeasurement.h"
+#include "processor/HostedSlot.h"
+
+#include <chrono>
+
+namespace trelka::plugin
+{
+namespace
+{
+using ParameterPair = std::pair<juce::AudioProcessorParameter*, juce::AudioProcessorParameter*>;
+
+juce::uint32 now()
+{
+    return juce::Time::getMillisecondCounter();
+}
+} // namespace
+
+// Everything the twin thread touches. The message thread replaces the instance and what goes
+// with it only under pauseLock, and only once no job runs or the running one was given up on.
+struct Twin::Core final : WorkerThread::State, trelka::JobControl
+{
+    // What a job copies at its start, so that a job given up on keeps what it started with.
+    struct JobSetup
+    {
+        juce::AudioPluginInstance* instance = nullptr;
+        std::vector<ParameterPair> parameterPairs;
+        trelka::BusLayoutChoice layout;
+        double sampleRate = 48000.0;
+        int blockSize = 512;
+        juce::String pluginName;
+        int openGeneration = 0;
+    };
+
+    void step() override;
+
+    bool isCancelled() const override
+    {
+        return threadShouldExit() || paused.load() || settingsGeneration.load() != jobSettingsGeneration.load()
+            || (jobIsLong.load() && pluginGeneration.load() != jobPluginGeneration.load());
+    }
+
+    void bump()
+    {
+        ++pluginGeneration;
+        changeTime = now();
+        wake();
+    }
+
+    void resume (bool withBump)
+    {
+        if (withBump)
+            bump();
+        {
+            const juce::ScopedLock hold (pauseLock);
+            paused = twinInstance == nullptr;
+        }
+        wake();
+    }
+
+    bool waitIdle (int timeoutMs)
+    {
+        {
+            const juce::ScopedLock hold (pauseLock);
+            paused = true;
+        }
+        const auto start = now();
+        while (busy)
+        {
+            if (now() - start > static_cast<juce::uint32> (timeoutMs))
+                return false;
+            juce::Thread::sleep (1);
+        }
+        return true;
+    }
+
+    // Empties the result; results of jobs started before this are dropped, not published.
+    void forgetResults()
+    {
+        const juce::ScopedLock hold (resultLock);
+        result.reset();
+        ++openGeneration;
+    }
+
+    void publish (std::shared_ptr<Result> finished, int jobOpenGeneration)
+    {
+        const juce::ScopedLock hold (resultLock);
+        if (jobOpenGeneration != openGeneration)
+            return;
+        finished->id = ++resultCounter;
+        result = std::move (finished);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> twinInstance;
+    std::vector<ParameterPair> parameterPairs;
+    trelka::BusLayoutChoice layout;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    juce::String pluginName;
+
+    std::atomic<int> pluginGeneration { 0 };
+    std::atomic<int> settingsGeneration { 0 };
+    std::atomic<juce::uint32> changeTime { 0 };
+    std::atomic<bool> live { true };
+    std::atomic<bool> longSweepRequested { false };
+    std::atomic<bool> paused { true };
+    std::atomic<bool> busy { false };
+
+    juce::SpinLock settingsLock;
+    Settings settings;
+    std::shared_ptr<const ProgramAudio> programAudio;
+
+    std::atomic<int> jobPluginGeneration { 0 };
+    std::atomic<int> jobSettingsGeneration { 0 };
+    std::atomic<bool> jobIsLong { false };
+
+    juce::CriticalSection pauseLock;
+    juce::CriticalSection resultLock;
+    std::shared_ptr<const Result> result;
+    int resultCounter = 0;
+    int openGeneration = 0;
+
+    // The thread's own memory of the last published job.
+    int lastPluginGeneration = -1;
+    int lastSettingsGeneration = -1;
+    bool lastWasLong = false;
+};
+
+void Twin::Core::step()
+{
+    Settings jobSettings;
+    std::shared_ptr<const ProgramAudio> audio;
+    {
+        const juce::SpinLock::ScopedLockType hold (settingsLock);
+        jobSettings = settings;
+        audio = programAudio;
+    }
+
+    const int plugin = pluginGeneration;
+    const int settingsNow = settingsGeneration;
+    const auto changed = plugin != lastPluginGeneration || settingsNow != lastSettingsGeneration;
+
+    bool longJob = false;
+    if (longSweepRequested)
+        longJob = true;
+    else if (! live)
+        return;
+    else if (changed)
+        longJob = false;
+    else if (lastWasLong)
+        return;
+    else if (now() - changeTime.load() > 250)
+        longJob = true;
+    else
+        return;
+
+    JobSetup setup;
+    {
+        const juce::ScopedLock hold (pauseLock);
+        if (paused || twinInstance == nullptr)
+            return;
+        busy = true;
+        setup.instance = twinInstance.get();
+        setup.parameterPairs = parameterPairs;
+        setup.layout = layout;
+        setup.sampleRate = sampleRate;
+        setup.blockSize = blockSize;
+        setup.pluginName = pluginName;
+    }
+    {
+        const juce::ScopedLock hold (resultLock);
+        setup.openGeneration = openGeneration;
+    }
+
+    longSweepRequested = false;
+    jobPluginGeneration = plugin;
+    jobSettingsGeneration = settingsNow;
+    jobIsLong = longJob;
+
+    {
+        const juce::ScopedNoDenormals noDenormals;
+
+        auto finished = std::make_shared<Result>();
+        finished->pluginName = setup.pluginName;
+        finished->sampleRate = setup.sampleRate;
+        finished->kind = jobSettings.kind;
+        finished->levelDb = jobSettings.levelDb;
+        finished->frequencyHz = jobSettings.frequencyHz;
+        finished->channel = jobSettings.channel;
+        finished->refined = longJob;
+
+        try
+        {
+            for (const auto& [mainParameter, twinParameter] : setup.parameterPairs)
+            {
+                const auto value = mainParameter->getValue();
+                if (std::abs (twinParameter->getValue() - value) > 1.0e-7f)
+                    twinParameter->setValue (value);
+            }
+
+            InstanceDevice device (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize);
+            device.job = this;
+            trelka::MidSideDevice midSide (device);
+            midSide.job = this;
+
+            const auto channel = jobSettings.channel;
+            trelka::Device& chosen = channel >= 2 ? static_cast<trelka::Device&> (midSide) : device;
+            const auto outputChannel = (channel == 1 || channel == 3) ? 1 : 0;
+
+            const auto start = std::chrono::steady_clock::now();
+            measureTwinKind (*finished, { chosen, outputChannel, device, jobSettings, longJob, audio.get() });
+            finished->seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        }
+        catch (const trelka::Cancelled&)
+        {
+            busy = false;
+            return;
+        }
+        catch (const std::exception& e)
+        {
+            finished->message = e.what();
+        }
+
+        publish (std::move (finished), setup.openGeneration);
+        lastPluginGeneration = plugin;
+        lastSettingsGeneration = settingsNow;
+        lastWasLong = longJob;
+    }
+    busy = false;
+}
+
+Twin::Twin (int which)
+    : core (std::make_shared<Core>()),
+      thread (juce::String ("Trelka twin ") + (which == 0 ? "A" : "B"), 40, stopTimeoutMs, core)
+{
+}
+
+Twin::~Twin()
+{
+    close();
+    thread.stop();
+}
+
+bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, double rate, int block, juce::String& error)
+{
+    close();
+
+    if (slot.instance == nullptr)
+    {
+        error = "no plug-in loaded";
+        return false;
+    }
+
+    auto created = formats.createPluginInstance (slot.description, rate, block, error);
+    if (created == nullptr)
+    {
+        if (error.isEmpty())
+            error = "could not open a second instance of " + slot.getName();
+        return false;
+    }
+
+    // The instance device never renders blocks below the minimum chunk, so the twin is prepared
+    // for at least that: a plug-in never gets a block longer than it was prepared for.
+    const auto chunk = juce::jmax (HostedSlot::minimumChunk, block);
+    const auto chosenLayout = trelka::chooseBusLayout (*created, 2);
+    created->setRateAndBufferSizeDetails (rate, chunk);
+
+    juce::MemoryBlock state;
+    slot.instance->getStateInformation (state);
+    if (state.getSize() > 0)
+        created->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    lastStateHash = stateHash (state);
+
+    created->setNonRealtime (false);
+    created->prepareToPlay (rate, chunk);
+
+    std::vector<ParameterPair> pairs;
+    const auto& mainParameters = slot.instance->getParameters();
+    const auto& twinParameters = created->getParameters();
+    for (int i = 0; i < juce::jmin (mainParameters.size(), twinParameters.size()); ++i)
+        if (mainParameters[i]->isAutomatable())
+            pairs.emplace_back (mainParameters[i], twinParameters[i]);
+
+    core->forgetResults();
+    mainInstance = slot.instance.get();
+    {
+        const juce::ScopedLock hold (core->pauseLock);
+        core->twinInstance = std::move (created);
+        core->parameterPairs = std::move (pairs);
+        core->layout = chosenLayout;
+        core->sampleRate = rate;
+        core->blockSize = chunk;
+        core->pluginName = slot.getName();
+    }
+
+    mainInstance->addListener (this);
+    startTimerHz (20);
+
+    core->bump();
+    core->resume (false);
+    return true;
+}
+
+void Twin::close()
+{
+    stopTimer();
+    if (mainInstance != nullptr)
+        mainInstance->removeListener (this);
+    mainInstance = nullptr;
+
+    if (core->twinInstance == nullptr)
+    {
+        core->forgetResults();
+        return;
+    }
+
+    const auto idle = core->waitIdle (closeTimeoutMs);
+    core->forgetResults();
+
+    std::unique_ptr<juce::AudioPluginInstance> old;
+    {
+        const juce::ScopedLock hold (core->pauseLock);
+        old = std::move (core->twinInstance);
+        core->parameterPairs.clear();
+    }
+
+    if (idle)
+    {
+        old->releaseResources();
+        old.reset();
+    }
+    else
+    {
+        WorkerThread::abandon (old); // the stuck job still renders on it
+    }
+}
+
+void Twin::setSettings (const Settings& newSettings)
+{
+    {
+        const juce::SpinLock::ScopedLockType hold (core->settingsLock);
+        if (core->settings == newSettings)
+            return;
+        core->settings = newSettings;
+    }
+    ++core->settingsGeneration;
+    core->changeTime = now();
+    core->wake();
+}
+
+void Twin::setLive (bool on)
+{
+    if (core->live.exchange (on) != on && on)
+        core->bump();
+}
+
+void Twin::setAudio (std::shared_ptr<const ProgramAudio> audio)
+{
+    {
+        const juce::SpinLock::ScopedLockType hold (core->settingsLock);
+        if (core->programAudio == audio)
+            return;
+        core->programAudio = std::move (audio);
+    }
+    ++core->settingsGeneration;
+    core->changeTime = now();
+    core->wake();
+}
+
+void Twin::requestLongSweep()
+{
+    core->longSweepRequested = true;
+    core->wake();
+}
+
+std::shared_ptr<const Twin::Result> Twin::getResult() const
+{
+    const juce::ScopedLock hold (core->resultLock);
+    return core->result;
+}
+
+void Twin::audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float)
+{
+    if (processor != nullptr)
+    {
+        const auto& parameters = processor->getParameters();
+        if (juce::isPositiveAndBelow (index, parameters.size()) && ! parameters[index]->isAutomatable())
+            return;
+    }
+    core->bump();
+}
+
+void Twin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (details.programChanged || details.nonParameterStateChanged)
+        stateDirty = true;
+    if (details.latencyChanged || details.parameterInfoChanged)
+        core->bump();
+}
+
+void Twin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int)
+{
+    gestureEndTime = juce::jmax (static_cast<juce::uint32> (1), now());
+}
+
+void Twin::timerCallback()
+{
+    auto quietMoment = false;
+    const auto ended = gestureEndTime.load();
+    if (ended != 0 && now() - ended > 250)
+    {
+        gestureEndTime = 0;
+        quietMoment = true;
+    }
+
+    const auto dirty = stateDirty.exchange (false);
+    if (! dirty && ! quietMoment)
+        return;
+    if (mainInstance == nullptr || core->twinInstance == nullptr)
+        return;
+
+    syncState();
+}
+
+void Twin::syncState()
+{
+    juce::MemoryBlock state;
+    mainInstance->getStateInformation (state);
+    const auto hash = stateHash (state);
+    if (hash == lastStateHash)
+        return;
+
+    if (core->waitIdle (syncTimeoutMs))
+    {
+        core->twinInstance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        lastStateHash = hash;
+        core->resume (true);
+    }
+    else
+    {
+        core->resume (false);
+        stateDirty = true;
+    }
+}
+} // namespace trelka::plugin

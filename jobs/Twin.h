@@ -1,0 +1,156 @@
+#pragma once
+
+#include "engine/Aliasing.h"
+#include "engine/AttackRelease.h"
+#include "engine/Decay.h"
+#include "engine/FrequencyResponse.h"
+#include "engine/Intermodulation.h"
+#include "engine/Multitone.h"
+#include "engine/Noise.h"
+#include "engine/ProgramAnalysis.h"
+#include "engine/Scope.h"
+#include "engine/SineAnalysis.h"
+#include "engine/StaticCurve.h"
+#include "engine/ThdSweep.h"
+#include "jobs/WorkerThread.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace trelka::plugin
+{
+class HostedSlot;
+struct ProgramAudio;
+
+// What a twin renders; the processor picks it from the tab and its view.
+enum class MeasurementKind
+{
+    response = 0,
+    harmonics,
+    sineSpectrum,
+    thdAgainstLevel,
+    thdAgainstFrequency,
+    responseAtLevels,
+    staticCurve,
+    attackRelease,
+    scope,
+    decay,
+    noise,
+    aliasingSpectrogram,
+    aliasingWorstLines,
+    imdSmpte,
+    imdCcif,
+    imdDfd,
+    multitone,
+    program
+};
+
+/*  A second, private instance of the plug-in in slot A or B, on which every measurement of the
+    current tab is rendered offline, so the instance the audio plays is never driven with test
+    signals. It follows the slot's instance: changed parameter values are copied before each job,
+    and the whole state 250 ms after a gesture ends or when the plug-in reports a state change,
+    whenever the state's bytes changed.
+
+    Its thread, and everything that thread touches (the twin instance among it), live in a shared
+    heap core (see WorkerThread): a close that cannot wait for a stuck job abandons the instance,
+    and a destructor that cannot stop the thread abandons the core, so a job stuck inside the
+    plug-in never finds a deleted object. The listener callbacks may come from any thread,
+    including the plug-in's own: they touch only atomics.
+*/
+class Twin final : public juce::AudioProcessorListener, private juce::Timer
+{
+public:
+    struct Settings
+    {
+        int kind = 0; // a MeasurementKind
+        float levelDb = -18.0f;
+        float frequencyHz = 997.0f;
+        int channel = 0; // 0 left, 1 right, 2 mid, 3 side
+
+        // Floats compare as floats, so a NaN always counts as a change.
+        bool operator== (const Settings& other) const noexcept
+        {
+            return kind == other.kind && channel == other.channel && levelDb == other.levelDb
+                && frequencyHz == other.frequencyHz;
+        }
+    };
+
+    // Published behind a shared pointer and never changed afterwards; only the fields of the
+    // kind rendered are filled.
+    struct Result
+    {
+        trelka::FrequencyResponse response;
+        trelka::SineAnalysis sine;
+        trelka::ThdSweep thd;
+        std::vector<trelka::FrequencyResponse> levelResponses;
+        std::vector<double> levelsDb;
+        trelka::StaticCurve staticCurve;
+        trelka::CompressionFit compression;
+        trelka::AttackRelease attackRelease;
+        trelka::Scope scope;
+        trelka::Decay decay;
+        trelka::Noise noise;
+        trelka::Aliasing aliasing;
+        trelka::Intermodulation imd;
+        trelka::MultitoneAnalysis multitone;
+        trelka::ProgramAnalysis program;
+        std::shared_ptr<const juce::AudioBuffer<float>> programOutput;
+        int programId = 0;
+        juce::String programName;
+        juce::String pluginName;
+        juce::String message;
+        double sampleRate = 0.0;
+        double seconds = 0.0;
+        int kind = 0;
+        float levelDb = -18.0f;
+        float frequencyHz = 997.0f;
+        int channel = 0;
+        bool refined = false;
+        int id = 0;
+    };
+
+    // 0 follows slot A ("Trelka twin A"), anything else slot B. Starts the thread.
+    explicit Twin (int which);
+    ~Twin() override;
+
+    // Message thread. Makes a second instance of the slot's plug-in with its state and follows
+    // it; false, with the reason in `error`, leaves the twin closed.
+    bool open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, double rate, int block, juce::String& error);
+    // Message thread. Stops following and drops the twin instance; waits at most 3 s for a job.
+    void close();
+
+    // Any thread.
+    void setSettings (const Settings& newSettings);
+    void setLive (bool on);
+    void setAudio (std::shared_ptr<const ProgramAudio> audio);
+    void requestLongSweep();
+    std::shared_ptr<const Result> getResult() const;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override;
+    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* processor, int index) override;
+
+    static constexpr int stopTimeoutMs = 5000;
+    static constexpr int closeTimeoutMs = 3000;
+    static constexpr int syncTimeoutMs = 500;
+
+private:
+    struct Core;
+
+    void timerCallback() override;
+    void syncState();
+
+    std::shared_ptr<Core> core;
+    WorkerThread thread;
+    juce::AudioPluginInstance* mainInstance = nullptr;
+    std::uint64_t lastStateHash = 0;
+    std::atomic<bool> stateDirty { false };
+    std::atomic<juce::uint32> gestureEndTime { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (Twin)
+};
+} // namespace trelka::plugin

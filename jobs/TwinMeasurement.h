@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/Device.h"
+#include "jobs/Twin.h"
+
+namespace trelka::plugin
+{
+// One twin job: the devices it renders through and what it renders.
+struct TwinJob
+{
+    trelka::Device& chosen;   // the instance device or its mid-side wrapper, by channel
+    int channel;              // the analysed output channel of `chosen`
+    trelka::Device& instance; // the instance device itself: program material ignores the channel
+    const Twin::Settings& settings;
+    bool longJob;
+    const ProgramAudio* audio; // null without program material
+};
+
+// Renders the job's kind with its quick or long settings into the result's field for that kind.
+// A kind outside 0 ... 17 renders nothing. Throws what the engine throws (Cancelled among it).
+void measureTwinKind (Twin::Result& result, const TwinJob& job);
+} // namespace trelka::plugin

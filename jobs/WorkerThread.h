@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace trelka::plugin
+{
+/*  The thread of a worker of the bench (twins, inspector, live analyser, probe engine, program
+    null, report thread), made so that the worker can give up on it.
+
+    A job may hang inside a plug-in. JUCE's Thread cannot cope with that: its destructor waits
+    for ever, and stopThread kills the thread in the middle of whatever the plug-in was doing.
+    So a worker keeps everything its thread touches in one heap object derived from
+    WorkerThread::State, shared between the worker and the thread, and stops the thread with a
+    time-out. When the thread ends in time, the state is freed as usual. When it does not, the
+    thread and its state are abandoned: they stay alive, unreleased, for the rest of the process
+    (a deliberate leak), so a job that comes back from the plug-in later never finds a deleted
+    object, and the plug-in instances the state owns are never released or deleted.
+
+    How a worker uses it:
+    1. Derive its state from WorkerThread::State and put there every member the thread reads or
+       writes: flags, settings, the published result, and the plug-in instances of its jobs
+       (owned by std::unique_ptr in the state). Members only the message thread uses (timers,
+       listeners) stay in the worker itself.
+    2. Override `step`: one pass of the loop (pick a job, run it, publish). It runs after each
+       wake and after each `wakeMilliseconds` without one. A job's JobControl lives on the state
+       and answers true once `threadShouldExit` does.
+    3. Make the state with std::make_shared, keep one pointer to it, and construct the
+       WorkerThread member with the thread's name, wake interval, stop time-out and the state.
+       The thread starts at low priority in that constructor.
+    4. Call `stop` first thing in the worker's destructor (the WorkerThread's own destructor does
+       it too, for a worker with nothing else to order). Whatever the answer, the worker then
+       just drops its pointer to the state: an abandoned thread keeps its own.
+    5. A worker that gives up on one job but keeps its thread (closing a twin) waits with its own
+       time-out for the job and, when that passes, calls `abandon` on each instance the job may
+       still touch instead of deleting it.
+*/
+class WorkerThread
+{
+public:
+    class State
+    {
+    public:
+        virtual ~State() = default;
+
+        // One pass of the loop, on the worker's thread.
+        virtual void step() = 0;
+
+        // True once the worker is stopping: jobs end as soon as they can.
+        bool threadShouldExit() const noexcept { return exitRequested.load(); }
+
+        // Cuts the thread's current wait short. Any thread.
+        void wake() noexcept { wakeEvent.signal(); }
+
+    private:
+        friend class WorkerThread;
+        std::atomic<bool> exitRequested { false };
+        juce::WaitableEvent wakeEvent;
+    };
+
+    WorkerThread (const juce::String& threadName,
+                  int wakeMilliseconds,
+                  int stopTimeoutMilliseconds,
+                  std::shared_ptr<State> state);
+    ~WorkerThread();
+
+    // Asks the loop to end and waits up to the stop time-out. True when the thread ended; false
+    // when it was abandoned with its state. Later calls give the same answer at once.
+    bool stop();
+
+    // Gives up ownership of something a running job may still use: it is never deleted.
+    template <typename Type>
+    static void abandon (std::unique_ptr<Type>& owner)
+    {
+        [[maybe_unused]] auto* leaked = owner.release();
+    }
+
+private:
+    class Runner;
+
+    const int stopTimeout;
+    std::unique_ptr<Runner> runner;
+    bool abandoned = false;
+
+    JUCE_DECLARE_NON_COPYABLE (WorkerThread)
+};
+} // namespace trelka::plugin

@@ -1,0 +1,123 @@
+#include "jobs/WorkerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace
+{
+using trelka::plugin::WorkerThread;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+struct CountingState : WorkerThread::State
+{
+    void step() override
+    {
+        ++passes;
+        passed.signal();
+    }
+
+    std::atomic<int> passes { 0 };
+    juce::WaitableEvent passed;
+};
+
+// Stands in for a plug-in instance the state owns: it notes when it is deleted.
+struct Owned
+{
+    explicit Owned (std::atomic<bool>& deletedFlag) : deleted (deletedFlag) {}
+    ~Owned() { deleted = true; }
+    std::atomic<bool>& deleted;
+};
+
+// A job stuck inside a plug-in until the test lets it go; it then writes to its state, as a
+// job coming back from the plug-in would.
+struct HangingState : WorkerThread::State
+{
+    explicit HangingState (std::atomic<bool>& deletedFlag) : instance (std::make_unique<Owned> (deletedFlag)) {}
+
+    void step() override
+    {
+        entered.signal();
+        release.wait (-1);
+        cameBack = true;
+    }
+
+    std::unique_ptr<Owned> instance;
+    juce::WaitableEvent entered, release;
+    std::atomic<bool> cameBack { false };
+};
+
+TEST (WorkerThread, RunsAPassOnEveryWakeAndAfterEveryWaitAndStopsAtOnce)
+{
+    auto woken = std::make_shared<CountingState>();
+    auto idle = std::make_shared<CountingState>();
+    std::weak_ptr<CountingState> wokenWatch = woken;
+    {
+        WorkerThread wokenThread ("Test woken", 60000, 1000, woken);
+        WorkerThread idleThread ("Test idle", 5, 1000, idle);
+
+        woken->wake();
+        ASSERT_TRUE (woken->passed.wait (2000));
+        EXPECT_EQ (woken->passes.load(), 1); // no pass without a wake while the interval is long
+
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (idle->passed.wait (2000));
+
+        const auto start = Clock::now();
+        EXPECT_TRUE (wokenThread.stop());
+        EXPECT_LT (millisecondsSince (start), 200.0);
+        EXPECT_TRUE (wokenThread.stop());
+        EXPECT_TRUE (woken->threadShouldExit());
+    }
+    woken.reset();
+    EXPECT_TRUE (wokenWatch.expired());
+}
+
+TEST (WorkerThread, AbandonsAStuckThreadWithItsStateAfterTheTimeout)
+{
+    static std::atomic<bool> deleted { false };
+    auto state = std::make_shared<HangingState> (deleted);
+    std::weak_ptr<HangingState> watch = state;
+
+    auto worker = std::make_unique<WorkerThread> ("Test hanging", 60000, 150, state);
+    state->wake();
+    ASSERT_TRUE (state->entered.wait (2000));
+
+    const auto start = Clock::now();
+    EXPECT_FALSE (worker->stop());
+    const auto elapsed = millisecondsSince (start);
+    EXPECT_GE (elapsed, 140.0);
+    EXPECT_LT (elapsed, 350.0);
+    EXPECT_FALSE (worker->stop());
+
+    worker.reset();
+    state.reset();
+    ASSERT_FALSE (watch.expired());
+    EXPECT_FALSE (deleted.load());
+
+    // The job comes back from the plug-in: everything it touches is still there, and it stays.
+    auto stillThere = watch.lock();
+    stillThere->release.signal();
+    for (int i = 0; i < 200 && ! stillThere->cameBack; ++i)
+        juce::Thread::sleep (5);
+    EXPECT_TRUE (stillThere->cameBack.load());
+    stillThere.reset();
+    juce::Thread::sleep (50);
+    EXPECT_FALSE (watch.expired());
+    EXPECT_FALSE (deleted.load());
+}
+
+TEST (WorkerThread, AbandonedInstancesAreNeverDeleted)
+{
+    std::atomic<bool> deleted { false };
+    auto owner = std::make_unique<Owned> (deleted);
+    WorkerThread::abandon (owner);
+    EXPECT_EQ (owner, nullptr);
+    EXPECT_FALSE (deleted.load());
+}
+} // namespace

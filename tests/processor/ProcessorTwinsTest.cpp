@@ -1,0 +1,156 @@
+#include "engine/AudioFile.h"
+#include "processor/TrelkaProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using trelka::plugin::TrelkaProcessor;
+using trelka::plugin::Twin;
+
+void setSetting (TrelkaProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.settingsHolder.settings.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// The first result after `afterId` of twin A, pumping the message loop meanwhile.
+std::shared_ptr<const Twin::Result> nextResult (TrelkaProcessor& processor, int afterId, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (auto result = processor.twins[0]->getResult(); result != nullptr && result->id > afterId)
+            return result;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return nullptr;
+}
+
+// The magnitude at the analysed point nearest to 1 kHz.
+double magnitudeAt1k (const trelka::FrequencyResponse& response)
+{
+    size_t best = 0;
+    for (size_t i = 0; i < response.freq.size(); ++i)
+        if (std::abs (response.freq[i] - 1000.0) < std::abs (response.freq[best] - 1000.0))
+            best = i;
+    return response.magnitudeDb.at (best);
+}
+
+juce::PluginDescription reference (const juce::String& spec)
+{
+    juce::PluginDescription description;
+    description.pluginFormatName = "Reference";
+    description.fileOrIdentifier = "builtin:" + spec;
+    return description;
+}
+
+struct ProcessorTwins : testing::Test
+{
+    ProcessorTwins()
+    {
+        juce::String error;
+        EXPECT_TRUE (processor.loadSlot (0, reference ("gain:0"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    }
+
+    bool openTwinA()
+    {
+        processor.openTwins();
+        return processor.twins[0]->getResult() == nullptr && processor.twinErrors[0].isEmpty();
+    }
+
+    TrelkaProcessor processor;
+};
+
+TEST_F (ProcessorTwins, TwinsFollowTheirSlotsOnlyWhileOpen)
+{
+    juce::String error;
+    ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-6"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr); // no editor, no twin
+
+    processor.openTwins();
+    EXPECT_EQ (processor.twinErrors[0], "");
+    EXPECT_EQ (processor.twinErrors[1], "");
+    auto result = nextResult (processor, 0);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NEAR (magnitudeAt1k (result->response), -6.0, 0.05);
+    EXPECT_EQ (processor.twins[1]->getResult(), nullptr); // slot B is empty
+
+    // A new plug-in in the slot: the twin lets go of the old one first and follows the new one.
+    ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-12"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    result = nextResult (processor, result->id);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NEAR (magnitudeAt1k (result->response), -12.0, 0.05);
+
+    processor.unloadSlot (0);
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+    ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-3"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    result = nextResult (processor, result->id);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NEAR (magnitudeAt1k (result->response), -3.0, 0.05);
+
+    processor.closeTwins();
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+    ASSERT_TRUE (processor.loadSlot (0, reference ("gain:0"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+}
+
+TEST_F (ProcessorTwins, TheProgramMaterialReachesTheTwins)
+{
+    const juce::TemporaryFile file (".wav");
+    juce::AudioBuffer<float> audio (2, 24000);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (c, i, random.nextFloat() - 0.5f);
+    ASSERT_TRUE (trelka::writeWavFile (file.getFile(), audio, 48000.0));
+
+    juce::String error;
+    ASSERT_TRUE (processor.loadProgram (file.getFile(), error)) << error;
+    setSetting (processor, "tab", 11.0f); // Program
+    processor.openTwins();
+
+    const auto result = nextResult (processor, 0);
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->kind, 17);
+    EXPECT_EQ (result->message, "");
+    EXPECT_EQ (result->programId, processor.getProgramAudio()->id);
+    ASSERT_NE (result->programOutput, nullptr);
+    EXPECT_EQ (result->programOutput->getNumSamples(), 24000);
+}
+
+TEST_F (ProcessorTwins, TheSettingsTreeDecidesWhatTheTwinsMeasure)
+{
+    setSetting (processor, "tab", 2.0f);   // Distortion
+    setSetting (processor, "dview", 0.0f); // Spectrum
+    setSetting (processor, "freq", 440.0f);
+    setSetting (processor, "level", -12.0f);
+    setSetting (processor, "channel", 1.0f);
+    ASSERT_TRUE (openTwinA());
+
+    const auto result = nextResult (processor, 0);
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->kind, 2);
+    EXPECT_EQ (result->frequencyHz, 440.0f);
+    EXPECT_EQ (result->levelDb, -12.0f);
+    EXPECT_EQ (result->channel, 1);
+    EXPECT_NEAR (result->sine.freqHz, 440.0, 1.0);
+    EXPECT_EQ (result->message, "");
+}
+
+TEST_F (ProcessorTwins, TheChecksTabTurnsLiveOffAndRunStillMeasures)
+{
+    setSetting (processor, "tab", 10.0f); // Checks
+    ASSERT_TRUE (openTwinA());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+
+    processor.twins[0]->requestLongSweep();
+    const auto result = nextResult (processor, 0);
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->kind, 0);
+    EXPECT_TRUE (result->refined);
+}
+} // namespace
