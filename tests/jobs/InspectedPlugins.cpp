@@ -4,6 +4,15 @@
 
 namespace trelka::test
 {
+namespace
+{
+struct UnautomatableParameter final : juce::AudioParameterFloat
+{
+    UnautomatableParameter() : juce::AudioParameterFloat (juce::ParameterID { "fixed", 1 }, "Fixed", 0.0f, 1.0f, 0.0f) {}
+    bool isAutomatable() const override { return false; }
+};
+} // namespace
+
 std::atomic<int> InspectedInstance::alive { 0 };
 std::atomic<int> InspectedInstance::hanging { 0 };
 std::atomic<int> InspectedInstance::saves { 0 };
@@ -16,6 +25,13 @@ InspectedInstance::InspectedInstance (juce::String kindToUse)
       kind (std::move (kindToUse))
 {
     ++alive;
+    if (kind != "many")
+        return;
+    // Plain parameters are what an in-process plug-in has; AudioPluginInstance hides addParameter.
+    auto& processor = static_cast<juce::AudioProcessor&> (*this);
+    processor.addParameter (new UnautomatableParameter());
+    for (int i = 1; i <= 30; ++i)
+        processor.addParameter (new juce::AudioParameterFloat (juce::ParameterID { "p" + juce::String (i), 1 }, "P" + juce::String (i), 0.0f, 1.0f, 0.5f));
 }
 
 InspectedInstance::~InspectedInstance()

@@ -8,7 +8,8 @@ namespace trelka::test
 {
 // Plug-ins that misbehave on purpose, made by InspectedFormat from "inspected:<kind>":
 // "spin" spends half of every block's real-time duration, busy; "hang" stops inside its first
-// block until `release` is signalled; "counter" saves a state that counts every save of any instance, like a time stamp; "wire" passes
+// block until `release` is signalled; "counter" saves a state that counts every save of any instance, like a time stamp; "many" has
+// 30 automatable parameters and one that is not, none of which changes the sound; "wire" passes
 // audio through. Every one counts itself.
 class InspectedInstance final : public juce::AudioPluginInstance
 {

@@ -54,7 +54,10 @@ bool InspectorBench::waitUntilIdle (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
     while (processor.inspector.isBusy() && juce::Time::getMillisecondCounter() < end)
+    {
+        statusesSeen.addIfNotAlreadyThere (processor.inspector.getStatus());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
     return ! processor.inspector.isBusy();
 }
 

@@ -24,10 +24,12 @@ struct InspectorBench
     std::shared_ptr<const plugin::Inspection> run (int mode, double rate = 48000.0, int block = 512);
 
     // Runs the message loop until the inspector is idle, at most `milliseconds`; true if it is.
+    // Notes every status text seen meanwhile.
     bool waitUntilIdle (int milliseconds);
 
     plugin::TrelkaProcessor processor;
     InspectedFormat* fixtures; // owned by the processor's format manager
     juce::String error;
+    juce::StringArray statusesSeen;
 };
 } // namespace trelka::test

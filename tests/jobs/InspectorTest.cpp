@@ -148,6 +148,18 @@ TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
 }
 
+// Only automatable parameters count, and only the first 24 of them are jumped.
+TEST (Inspector, SmoothParametersTestsTwentyFourAndCountsTheRest)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("inspected:many"));
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr);
+    ASSERT_EQ (result->lines.size(), 11u);
+    EXPECT_EQ (result->lines[9].status, trelka::plugin::CheckStatus::passed);
+    EXPECT_EQ (result->lines[9].detail, "24 parameters jump without a click (6 more not tested)");
+}
+
 // A plug-in whose state counts its saves sounds the same restored, but never saves back the
 // bytes it was given.
 TEST (Inspector, AStateThatChangesWithEverySaveIsTold)

@@ -81,6 +81,9 @@ TEST (ProcessingLoad, APlugInBusyForHalfOfEachBlockReadsFiftyPercent)
             EXPECT_GE (row.maxPercent[b], row.p99Percent[b]);
         }
     }
+    // Every pair takes half a second here, long enough to be seen by a 5 ms poll.
+    EXPECT_TRUE (bench.statusesSeen.contains ("Load at 44.1 kHz, 32 samples...")) << bench.statusesSeen.joinIntoString (" | ");
+    EXPECT_TRUE (bench.statusesSeen.contains ("Load at 96.0 kHz, 2048 samples...")) << bench.statusesSeen.joinIntoString (" | ");
     EXPECT_EQ (bench.fixtures->last->preparedRate, 48000.0);
     EXPECT_EQ (bench.fixtures->last->preparedBlock, 512);
 }
