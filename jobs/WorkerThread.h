@@ -26,13 +26,15 @@ namespace trelka::plugin
        listeners) stay in the worker itself.
     2. Override `step`: one pass of the loop (pick a job, run it, publish). It runs after each
        wake and after each `wakeMilliseconds` without one. A job's JobControl lives on the state
-       and answers true once `threadShouldExit` does.
+       and answers true once `threadShouldExit` does; handed to onMessageThread, it lets a job
+       waiting for the message thread leave while that thread is the one stopping it.
     3. Make the state with std::make_shared, keep one pointer to it, and construct the
        WorkerThread member with the thread's name, wake interval, stop time-out and the state.
        The thread starts at low priority in that constructor.
-    4. Call `stop` first thing in the worker's destructor (the WorkerThread's own destructor does
-       it too, for a worker with nothing else to order). Whatever the answer, the worker then
-       just drops its pointer to the state: an abandoned thread keeps its own.
+    4. Call `stop` in the worker's destructor, after whatever the worker ends first (a twin
+       closes its instance); the WorkerThread's own destructor stops it too, for a worker with
+       nothing to do before. Whatever the answer, the worker then just drops its pointer to the
+       state: an abandoned thread keeps its own.
     5. A worker that gives up on one job but keeps its thread (closing a twin) waits with its own
        time-out for the job and, when that passes, calls `abandon` on each instance the job may
        still touch instead of deleting it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/Inspector.h"
 #include "jobs/LiveAnalyser.h"
 #include "jobs/ProbeEngine.h"
 #include "jobs/Twin.h"
@@ -112,6 +113,7 @@ public:
     juce::AudioPluginFormatManager formatManager;
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
     std::array<std::unique_ptr<Twin>, 2> twins;       // following A, B
+    Inspector inspector; // after the slots and twins: stopped, its instances let go, before they go
     LiveAnalyser liveAnalyser;
     ProbeEngine probeEngine;
 

@@ -565,7 +565,7 @@ TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
     auto hanging = std::make_unique<Twin> (1);
     error.clear();
     ASSERT_TRUE (hanging->open (slot, formats, rate, 512, error)) << error;
-    pumpFor (500); // its first job is inside the plug-in by now
+    pumpFor (1000); // its first job is inside the plug-in by now
 
     auto start = Clock::now();
     hanging->close();
