@@ -38,11 +38,6 @@ TEST_P (VerifyAnalyser, TenLinesAllPassed)
     for (size_t i = 0; i < 10; ++i)
     {
         EXPECT_EQ (lines[i].name, juce::String (names[i]));
-        // At 96 kHz the sweep stops at 22 kHz, so a delay's measured impulse is a sinc whose
-        // sample before the peak already reaches half of it (sinc(0.458) = 0.69): the engine's
-        // half-peak onset reads 255 for 256 there. Left out here until the engine settles it.
-        if (rate == 96000.0 && i == 2)
-            continue;
         EXPECT_EQ (lines[i].status, CheckStatus::passed) << rate << " Hz: " << lines[i].name << ": " << lines[i].detail;
     }
     EXPECT_EQ (lines[9].detail, "digital silence");
