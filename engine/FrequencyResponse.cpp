@@ -33,15 +33,28 @@ Complex valueAt (const Spectrum& response, double f, double binsPerHz)
 }
 
 // The delay of the linear response: the first sample within the searched range that reaches
-// half of the range's largest magnitude.
-int findDelay (const std::vector<double>& h, int search)
+// half of the range's largest magnitude. A sweep that ends well below Nyquist widens a single
+// impulse over its neighbours (the first zeros lie fs / (2 · endHz) samples away), so at high
+// rates the sample before a pure delay's peak already reaches half of it. Within that main lobe
+// the peak itself marks the delay; at 44.1 and 48 kHz the lobe is one sample wide and the
+// half-peak rule stands alone.
+int findDelay (const std::vector<double>& h, int search, double fs, double endHz)
 {
     double peak = 0.0;
+    int peakIndex = 0;
     for (int i = 0; i < search; ++i)
-        peak = std::max (peak, std::abs (h[(size_t) i]));
+    {
+        if (std::abs (h[(size_t) i]) > peak)
+        {
+            peak = std::abs (h[(size_t) i]);
+            peakIndex = i;
+        }
+    }
+
+    const auto mainLobe = static_cast<int> (std::floor (fs / (2.0 * endHz)));
     for (int i = 0; i < search; ++i)
         if (std::abs (h[(size_t) i]) >= peak / 2.0)
-            return i;
+            return peakIndex - i < mainLobe ? peakIndex : i;
     return 0;
 }
 
@@ -113,7 +126,7 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     const auto h = plan->deconvolve (recording);
     const auto fftSize = plan->fftSize;
     const auto search = static_cast<int> (std::min (settings.tailSeconds * fs + latency, static_cast<double> (fftSize / 2)));
-    const auto D = findDelay (h, search);
+    const auto D = findDelay (h, search, fs, result.endHz);
     result.measuredLatency = D;
 
     // Each order's response relative to the input, at the harmonic's own frequency.

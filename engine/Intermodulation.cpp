@@ -28,17 +28,18 @@ struct ProductSums
         if (hz <= 0.0 || hz >= spectrum.sampleRate / 2.0 - (spectrum.halfWidth + 1) * spectrum.binHz)
             return;
 
-        // Two products may fall on one line (DFD about 200 Hz: f2 − f1 = 2·f1 − f2 = 80 Hz); the
-        // line is measured and counted once, under the first of them.
+        const auto a = spectrum.amplitudeAt (hz);
+        result.products.push_back ({ order, hz, reference > 0.0 ? amplitudeToDb (a / reference) : noLevelDb,
+                                     amplitudeToDb (a) });
+
+        // Two products may fall on one line (DFD about 200 Hz: f2 − f1 = 2·f1 − f2 = 80 Hz); both
+        // are listed, but the line's power enters the totals once, under the first of them.
         const auto bin = spectrum.binOf (hz);
         for (auto taken : binsTaken)
             if (taken == bin)
                 return;
         binsTaken.push_back (bin);
 
-        const auto a = spectrum.amplitudeAt (hz);
-        result.products.push_back ({ order, hz, reference > 0.0 ? amplitudeToDb (a / reference) : noLevelDb,
-                                     amplitudeToDb (a) });
         total += a * a;
         if (order == 2)
             second += a * a;

@@ -34,43 +34,30 @@ double ratioDb (double numerator, double denominator)
     return numerator > 0.0 && denominator > 0.0 ? powerToDb (numerator / denominator) : nan;
 }
 
-// Windowed mid or side spectra of frames of one buffer; one channel is its own left and right.
-class FrameSpectra
+// |X|² per bin, unscaled, of the windowed mid or side signal of the frame from `start` on; a
+// buffer of one channel is its own left and right.
+std::vector<double> programFrameSpectrum (const juce::AudioBuffer<float>& audio, int start, bool side,
+                                          const std::vector<double>& window)
 {
-public:
-    FrameSpectra (const juce::AudioBuffer<float>& audioToUse, const std::vector<double>& windowToUse)
-        : audio (audioToUse), window (windowToUse), fft (realFftFor (windowToUse.size())),
-          frame (windowToUse.size()), bins (windowToUse.size() / 2 + 1)
+    const auto channels = audio.getNumChannels();
+    const auto* left = channels > 0 ? audio.getReadPointer (0, start) : nullptr;
+    const auto* right = channels > 1 ? audio.getReadPointer (1, start) : left;
+    std::vector<double> frame (window.size());
+    for (size_t i = 0; i < frame.size(); ++i)
     {
+        const double l = left != nullptr ? left[i] : 0.0;
+        const double r = right != nullptr ? right[i] : 0.0;
+        frame[i] = (side ? (l - r) : (l + r)) * 0.5 * window[i];
     }
 
-    // |X|² per bin, unscaled.
-    std::vector<double> power (int start, bool side)
-    {
-        const auto channels = audio.getNumChannels();
-        const auto* left = channels > 0 ? audio.getReadPointer (0, start) : nullptr;
-        const auto* right = channels > 1 ? audio.getReadPointer (1, start) : left;
-        for (size_t i = 0; i < frame.size(); ++i)
-        {
-            const double l = left != nullptr ? left[i] : 0.0;
-            const double r = right != nullptr ? right[i] : 0.0;
-            frame[i] = (side ? (l - r) : (l + r)) * 0.5 * window[i];
-        }
-        fft.forward (frame.data(), frame.size(), bins.data());
+    std::vector<std::complex<double>> bins (frame.size() / 2 + 1);
+    realFftFor (frame.size()).forward (frame.data(), frame.size(), bins.data());
 
-        std::vector<double> result (bins.size());
-        for (size_t k = 0; k < bins.size(); ++k)
-            result[k] = std::norm (bins[k]);
-        return result;
-    }
-
-private:
-    const juce::AudioBuffer<float>& audio;
-    const std::vector<double>& window;
-    const RealFft& fft;
-    std::vector<double> frame;
-    std::vector<std::complex<double>> bins;
-};
+    std::vector<double> result (bins.size());
+    for (size_t k = 0; k < bins.size(); ++k)
+        result[k] = std::norm (bins[k]);
+    return result;
+}
 
 // The sum of the bins from ceil(lo / binHz) to floor(min(hi, Nyquist) / binHz).
 double programBandPower (const std::vector<double>& power, double binHz, double nyquist, double lo, double hi)
@@ -136,9 +123,9 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
     result.loudnessIn = measureLoudness (dry, sampleRate);
     result.loudnessOut = measureLoudness (processed, sampleRate);
 
-    // At least four samples, so that frames move on by a hop and have bins beside DC even at
-    // absurdly low rates.
-    const auto m = (size_t) std::max (4, powerOfTwoAtLeast (0.0427 * sampleRate));
+    // The power of two at or above the whole samples of 42.7 ms, and at least four samples, so
+    // that frames move on by a hop and have bins beside DC even at absurdly low rates.
+    const auto m = (size_t) std::max (4, powerOfTwoAtLeast (std::floor (0.0427 * sampleRate)));
     const auto hop = (int) m / 2;
     const auto window = hannWindow (m);
     double windowSquares = 0.0;
@@ -148,7 +135,8 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
     const auto binHz = sampleRate / (double) m;
     const auto nyquist = sampleRate / 2.0;
 
-    FrameSpectra drySpectra (dry, window), processedSpectra (processed, window);
+    const auto spectrum = [&] (const juce::AudioBuffer<float>& audio, int start, bool side)
+    { return programFrameSpectrum (audio, start, side, window); };
     const auto bandPower = [&] (const std::vector<double>& power, double lo, double hi)
     { return programBandPower (power, binHz, nyquist, lo, hi); };
 
@@ -157,7 +145,7 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
     std::vector<double> levels, ratios;
     for (int start = 0; start + (int) m <= n; start += hop)
     {
-        const auto p = drySpectra.power (start, false);
+        const auto p = spectrum (dry, start, false);
         const auto low = bandPower (p, 150.0, std::min (1500.0, nyquist));
         const auto high = bandPower (p, 4000.0, std::min (16000.0, nyquist));
         starts.push_back (start);
@@ -181,8 +169,8 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
 
     for (size_t i = 0; i < frames; ++i)
     {
-        const auto pIn = drySpectra.power (starts[i], false);
-        const auto pOut = processedSpectra.power (starts[i], false);
+        const auto pIn = spectrum (dry, starts[i], false);
+        const auto pOut = spectrum (processed, starts[i], false);
 
         const auto row = std::min ((size_t) ((double) i / framesPerRow), rows - 1);
         for (size_t k = 0; k < bins; ++k)
@@ -201,8 +189,8 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
 
         add (dryMid, pIn);
         add (processedMid, pOut);
-        add (drySide, drySpectra.power (starts[i], true));
-        add (processedSide, processedSpectra.power (starts[i], true));
+        add (drySide, spectrum (dry, starts[i], true));
+        add (processedSide, spectrum (processed, starts[i], true));
 
         if (ratios[i] > -3.0)
         {

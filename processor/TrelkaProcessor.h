@@ -1,5 +1,8 @@
 #pragma once
 
+#include "jobs/Inspector.h"
+#include "jobs/LiveAnalyser.h"
+#include "jobs/ProbeEngine.h"
 #include "jobs/Twin.h"
 #include "processor/DelayRing.h"
 #include "processor/HostedSlot.h"
@@ -110,6 +113,9 @@ public:
     juce::AudioPluginFormatManager formatManager;
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
     std::array<std::unique_ptr<Twin>, 2> twins;       // following A, B
+    Inspector inspector; // after the slots and twins: stopped, its instances let go, before they go
+    LiveAnalyser liveAnalyser;
+    ProbeEngine probeEngine;
 
     mutable juce::CriticalSection programLock;
     std::shared_ptr<const ProgramAudio> programAudio;
@@ -148,6 +154,7 @@ private:
     bool getSlotToSave (int index, juce::PluginDescription& description, juce::MemoryBlock& state);
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     int listenTarget() const;
+    juce::int64 hostTime();
     float outputLevel() const;
     void runSlot (int index, const juce::AudioBuffer<float>& chunk, const juce::AudioBuffer<float>& dry,
                   juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency);

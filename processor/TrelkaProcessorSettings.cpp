@@ -11,12 +11,12 @@ void TrelkaProcessor::parameterChanged (const juce::String&, float)
 
 void TrelkaProcessor::applySettings()
 {
-    // The choice's probe mode waits for the probe engine, which takes it once it lands.
     const auto choice = mapMeasurementSettings (readMeasurementSettings (settingsHolder.settings));
     for (auto& twin : twins)
     {
         twin->setSettings (choice.twin);
         twin->setLive (choice.live);
     }
+    probeEngine.mode = choice.probeMode;
 }
 } // namespace trelka::plugin

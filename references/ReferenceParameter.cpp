@@ -52,7 +52,10 @@ juce::String ReferenceParameter::getText (float normalisedValue, int) const
 
 float ReferenceParameter::getValueForText (const juce::String& text) const
 {
-    return range.convertTo0to1 (juce::jlimit (range.start, range.end, text.getFloatValue()));
+    // JUCE reads "nan" as a NaN, which no clamp can bring into the range: like any other text
+    // that is not a number it reads as 0.
+    const auto plain = text.getFloatValue();
+    return range.convertTo0to1 (juce::jlimit (range.start, range.end, std::isnan (plain) ? 0.0f : plain));
 }
 
 juce::String ReferenceParameter::getParameterID() const

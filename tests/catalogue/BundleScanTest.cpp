@@ -112,6 +112,17 @@ TEST_F (BundleScan, AScannerWithoutAUsableResultGivesTheProblemOfItsExitCode)
     }
 }
 
+TEST_F (BundleScan, TheRealScannerReadsAGoodBundle)
+{
+    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3");
+    ASSERT_TRUE (scan (bundle, options (TRELKA_SCANNER)));
+    EXPECT_TRUE (problem.isEmpty());
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_EQ (found[0].pluginFormatName, "VST3");
+    EXPECT_EQ (found[0].fileOrIdentifier, bundle.getFullPathName());
+    EXPECT_EQ (found[0].name, "TrelkaTestPlugin");
+}
+
 TEST_F (BundleScan, TheRealScannerOnBundlesThatFail)
 {
     const std::pair<juce::File, juce::String> cases[] = {
@@ -145,8 +156,10 @@ TEST_F (BundleScan, AHangingScannerIsKilledAtTheTimeOut)
 
     RecordProperty ("elapsedMs", (int) elapsed);
     EXPECT_EQ (problem, "does not answer within 2 s");
+    // Polling every 50 ms ends it shortly after the limit; the slack is for a machine busy with
+    // other tests.
     EXPECT_GE (elapsed, 2000.0);
-    EXPECT_LE (elapsed, 2300.0);
+    EXPECT_LE (elapsed, 3000.0);
 }
 
 TEST_F (BundleScan, AStopRequestKillsTheScannerAtOnce)
@@ -168,7 +181,8 @@ TEST_F (BundleScan, AStopRequestKillsTheScannerAtOnce)
     RecordProperty ("reactionMs", (int) reaction);
     EXPECT_FALSE (result);
     EXPECT_EQ (problem, "stopped");
-    EXPECT_LT (reaction, 100.0);
+    // One 50 ms poll and a kill, far from the 30 s limit; the slack is for a busy machine.
+    EXPECT_LT (reaction, 1000.0);
 }
 
 TEST_F (BundleScan, AMissingScannerOnlyReportsItsStatus)

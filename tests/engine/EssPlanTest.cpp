@@ -100,6 +100,26 @@ TEST (EssPlan, HoldsTheStimulusAndWindowsOfItsSettings)
         EXPECT_EQ (plan->harmonicStart (k), std::lround (static_cast<double> (plan->fftSize) - std::log (k) * L * fs));
     EXPECT_EQ (plan->harmonicStart (1), 0);
 }
+TEST (EssPlan, OrderStartingAboveNinetyFivePercentOfNyquistHasASilentReference)
+{
+    // From 2750 Hz at 48 kHz, order 8 starts at 22000 Hz, below 0.95 · 24000 = 22800 Hz, and
+    // order 9 at 24750 Hz, above it: its reference is silence and its threshold 0.
+    auto settings = sweepOf (2750.0, 22000.0, 0.2);
+    settings.tailSeconds = 0.05;
+    settings.minWindowSeconds = 0.001;
+    settings.preSilenceSeconds = 0.0;
+    settings.keepPreRinging = false;
+    const auto plan = buildEssPlan (48000.0, settings, 9, 0, 2);
+
+    ASSERT_EQ (plan->references.size(), 10u);
+    EXPECT_TRUE (plan->references[0].empty());
+    EXPECT_GT (plan->thresholds[8], 0.0);
+    EXPECT_EQ (plan->thresholds[9], 0.0);
+    ASSERT_EQ (plan->references[9].size(), plan->harmonicFftSize / 2 + 1);
+    for (const auto& bin : plan->references[9])
+        ASSERT_EQ (std::abs (bin), 0.0);
+}
+
 TEST (EssPlan, DeconvolutionFindsAScaledDelayedCopy)
 {
     const auto plan = buildEssPlan (48000.0, sweepOf (20.0, 20000.0, 0.5), 1, 0, 2);

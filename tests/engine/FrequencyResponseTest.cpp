@@ -96,6 +96,20 @@ TEST (FrequencyResponse, IdentityIsFlatWithoutDelay)
     }
 }
 
+TEST (FrequencyResponse, FindsAPureDelayExactlyAtHighRates)
+{
+    // The automatic sweep ends at 22 kHz, so at these rates a delayed impulse comes back as a
+    // band-limited sinc whose sample before the peak reaches sinc(44000 / fs) of it: 0.64 at
+    // 88.2 kHz, 0.69 at 96 kHz, 0.92 at 192 kHz, all above half.
+    for (const double rate : { 88200.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        DelayDevice device (rate, 256, 0);
+        const auto response = trelka::measureFrequencyResponse (device, shortSweep(), 0);
+        EXPECT_EQ (response.measuredLatency, 256);
+    }
+}
+
 TEST (FrequencyResponse, FindsADelayAndCompensatesWhatIsReported)
 {
     // 100 samples at 48 kHz: 2.0833 ms, a phase of −360° · f · 100 / 48000, and −750° + 720° = −30° at 1 kHz.

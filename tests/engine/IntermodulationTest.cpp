@@ -50,8 +50,8 @@ TEST (Intermodulation, ProductListsOfEachKind)
         { "dfd", 12000.0, 48000.0, "dfd", 11960.0, 12040.0, { { 2, 80.0 }, { 3, 11880.0 }, { 3, 12120.0 } } },
         // Clamped to 0.45 · fs − 40 = 21560 Hz; 2·f2 − f1 = 21680 Hz is still below the limit.
         { "Dfd", 30000.0, 48000.0, "dfd", 21520.0, 21600.0, { { 2, 80.0 }, { 3, 21440.0 }, { 3, 21680.0 } } },
-        // Clamped up to 200 Hz, where f2 − f1 and 2·f1 − f2 are one line at 80 Hz: listed once.
-        { "dfd", 100.0, 48000.0, "dfd", 160.0, 240.0, { { 2, 80.0 }, { 3, 320.0 } } },
+        // Clamped up to 200 Hz, where f2 − f1 and 2·f1 − f2 are one line at 80 Hz: both are listed.
+        { "dfd", 100.0, 48000.0, "dfd", 160.0, 240.0, { { 2, 80.0 }, { 3, 80.0 }, { 3, 320.0 } } },
     };
     for (const auto& c : cases)
     {
@@ -119,9 +119,11 @@ TEST (Intermodulation, DfdAtTheLowestCentreCountsItsLineOnce)
     const auto bigA = std::pow (10.0, -6.0 / 20.0);
     const auto a = bigA / 2.0;
     const auto line = 0.01 * a * a, harmonic = 0.005 * a * a;
-    ASSERT_EQ (result.products.size(), 2u);
+    ASSERT_EQ (result.products.size(), 3u);
     EXPECT_NEAR (result.products[0].relativeDb, db (line / bigA), 0.01);
-    EXPECT_NEAR (result.products[1].relativeDb, db (harmonic / bigA), 0.01);
+    EXPECT_NEAR (result.products[1].relativeDb, db (line / bigA), 0.01);
+    EXPECT_NEAR (result.products[2].relativeDb, db (harmonic / bigA), 0.01);
+    // The shared line counts once, as second order; the third-order total holds 320 Hz alone.
     EXPECT_NEAR (result.d2Db, db (line / bigA), 0.01);
     EXPECT_NEAR (result.d3Db, db (harmonic / bigA), 0.01);
     EXPECT_NEAR (result.imdDb, db (std::hypot (line, harmonic) / bigA), 0.01);

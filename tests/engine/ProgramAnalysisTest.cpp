@@ -165,15 +165,17 @@ TEST (ProgramAnalysis, IdenticalRendersDifferByNothing)
 
 TEST (ProgramAnalysis, FrameLengthFollowsTheRate)
 {
-    // Frames of the power of two at or above 42.7 ms: 2048 at 44.1 kHz, 4096 at 48 kHz, 8192 at
-    // 96 kHz; one spectrogram row has a value per bin. 22050 Hz keeps the bands that start
-    // under 11025 Hz, the last cut there.
+    // Frames of the power of two at or above the whole samples of 42.7 ms: 2048 at 44.1 kHz, 4096
+    // at 48 kHz, 8192 at 96 kHz; at 47970 Hz 42.7 ms is 2048.3 samples, whole 2048, so 2048.
+    // One spectrogram row has a value per bin. 22050 Hz keeps the bands that start under
+    // 11025 Hz, the last cut there.
     const struct
     {
         double rate;
         size_t bins;
         size_t bands;
-    } cases[] = { { 44100.0, 1025, 12 }, { 48000.0, 2049, 12 }, { 96000.0, 4097, 12 }, { 22050.0, 513, 10 } };
+    } cases[] = { { 44100.0, 1025, 12 }, { 48000.0, 2049, 12 }, { 96000.0, 4097, 12 }, { 22050.0, 513, 10 },
+                  { 47970.0, 1025, 12 } };
 
     for (const auto& c : cases)
     {

@@ -14,9 +14,14 @@ struct Behaviour
 {
     const char* bundle;
     Buses buses;
-    float gain;  // default of the "gain" parameter, a plain factor
-    int latency; // samples, reported and really applied
-    bool hangs = false; // never comes back from processBlock
+    float gain;                // default of the "gain" parameter, a plain factor
+    int latency;               // samples, reported and really applied
+    bool hangs = false;        // never comes back from processBlock
+    int hiddenDelay = 0;       // samples applied on top without being reported
+    bool nanOnNoise = false;   // a negative input below -0.2 comes out as NaN
+    bool smoothGain = false;   // gain changes glide over 20 ms
+    bool modeSwitch = false;   // a "Mode" switch (normal, inverted, muted) that acts at once
+    bool ownBypass = false;    // a "Bypass" of its own that crossfades over 20 ms
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -24,6 +29,11 @@ const Behaviour behaviours[] = {
     { "TrelkaTestGain", Buses::stereo, 0.5f, 64 },
     { "TrelkaTestSideChain", Buses::monoWithSideChain, 0.25f, 0 },
     { "TrelkaTestHang", Buses::stereo, 1.0f, 0, true },
+    { .bundle = "TrelkaTestNaN", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .nanOnNoise = true },
+    { .bundle = "TrelkaTestHiddenDelay", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenDelay = 64 },
+    { .bundle = "TrelkaTestSmooth", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .modeSwitch = true },
+    { .bundle = "TrelkaTestCrossfade", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .ownBypass = true },
+    { "TrelkaTestLongLatency", Buses::stereo, 0.5f, 12000 },
 };
 
 const Behaviour& ownBehaviour()
@@ -36,8 +46,8 @@ const Behaviour& ownBehaviour()
     return behaviours[0];
 }
 
-// Main input times "gain", delayed by the latency it reports; a side-chain, when there is one,
-// is added to the output unscaled, so a fed side-chain shows in the result.
+// Main input times "gain", delayed by the latency it reports (and any hidden delay); a side-chain,
+// when there is one, is added to the output unscaled, so a fed side-chain shows in the result.
 class TestPlugin final : public juce::AudioProcessor
 {
 public:
@@ -46,19 +56,30 @@ public:
     {
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain",
                                                             juce::NormalisableRange<float> (0.0f, 2.0f), b.gain));
+        if (behaviour.modeSwitch)
+            addParameter (mode = new juce::AudioParameterChoice (juce::ParameterID { "mode", 1 }, "Mode",
+                                                                 juce::StringArray { "Normal", "Inverted", "Muted" }, 0));
+        if (behaviour.ownBypass)
+            addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false));
         setLatencySamples (behaviour.latency);
     }
 
     const juce::String getName() const override { return behaviour.bundle; }
     using juce::AudioProcessor::processBlock;
 
-    void prepareToPlay (double, int) override
+    void prepareToPlay (double rate, int) override
     {
-        delay.setSize (juce::jmax (1, getTotalNumOutputChannels()), behaviour.latency + 1);
+        delay.setSize (juce::jmax (1, getTotalNumOutputChannels()), behaviour.latency + behaviour.hiddenDelay + 1);
         delay.clear();
         delayPos = 0;
         setLatencySamples (behaviour.latency);
+        smoothedGain.reset (rate, behaviour.smoothGain ? 0.02 : 0.0);
+        smoothedGain.setCurrentAndTargetValue (gain->get());
+        bypassMix.reset (rate, 0.02);
+        bypassMix.setCurrentAndTargetValue (bypass != nullptr && bypass->get() ? 1.0f : 0.0f);
     }
+
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
 
     void releaseResources() override {}
 
@@ -79,20 +100,28 @@ public:
 
         const auto main = getBusBuffer (buffer, true, 0);
         const auto outputs = getMainBusNumOutputChannels();
-        const auto factor = gain->get();
+        constexpr float polarities[] = { 1.0f, -1.0f, 0.0f }; // by mode
+        const auto polarity = mode == nullptr ? 1.0f : polarities[mode->getIndex()];
+        smoothedGain.setTargetValue (gain->get());
+        bypassMix.setTargetValue (bypass != nullptr && bypass->get() ? 1.0f : 0.0f);
         const auto length = delay.getNumSamples();
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
+            const auto factor = polarity * smoothedGain.getNextValue();
+            const auto dry = bypassMix.getNextValue();
             for (int ch = 0; ch < outputs; ++ch)
             {
-                auto value = factor * main.getSample (juce::jmin (ch, main.getNumChannels() - 1), i);
+                const auto input = main.getSample (juce::jmin (ch, main.getNumChannels() - 1), i);
+                auto value = (1.0f - dry) * factor * input + dry * input;
+                if (behaviour.nanOnNoise && input < -0.2f)
+                    value = std::sqrt (input); // the fault: NaN
                 if (behaviour.buses == Buses::monoWithSideChain && getBusCount (true) > 1
                     && getBus (true, 1)->isEnabled())
                     value += getBusBuffer (buffer, true, 1).getSample (0, i);
                 delay.setSample (ch, delayPos, value);
             }
-            const auto readPos = (delayPos + 1) % length; // the oldest sample, `latency` ago
+            const auto readPos = (delayPos + 1) % length; // the oldest sample, the whole delay ago
             for (int ch = 0; ch < outputs; ++ch)
                 buffer.setSample (ch, i, delay.getSample (ch, readPos));
             delayPos = readPos;
@@ -139,6 +168,10 @@ private:
 
     const Behaviour& behaviour;
     juce::AudioParameterFloat* gain = nullptr;
+    juce::AudioParameterChoice* mode = nullptr;
+    juce::AudioParameterBool* bypass = nullptr;
+    juce::SmoothedValue<float> smoothedGain;
+    juce::SmoothedValue<float> bypassMix;
     juce::AudioBuffer<float> delay;
     int delayPos = 0;
 };

@@ -298,3 +298,72 @@ TEST (AudioPath, LatencyAndTailFollowTheSlots)
     EXPECT_EQ (bench.processor.layoutCounter.load(), counter + 4);
 }
 } // namespace
+
+// Slot A halves the signal and is aligned on slot B's latency of 100: the live analyser gets the
+// input and A's aligned output with that latency, only while the LIVE tab is shown.
+TEST (AudioPath, TheLiveAnalyserHearsTheInputAndSlotAsAlignedOutputWhileShown)
+{
+    Bench bench (512);
+    bench.load (0, "test:0.5:0");
+    bench.load (1, "test:1:100");
+    juce::Random random (5);
+    const auto noise = makeBuffer (2, 48000, [&random] (int, int) { return random.nextFloat() - 0.5f; });
+
+    auto& analyser = bench.processor.liveAnalyser;
+    bench.run (noise, 512);
+    juce::Thread::sleep (150);
+    const auto before = analyser.getSnapshot();
+    ASSERT_NE (before, nullptr);
+    EXPECT_EQ (before->seconds, 0.0); // nothing was pushed while hidden
+
+    analyser.active = true;
+    bench.run (noise, 512);
+    std::shared_ptr<const trelka::plugin::LiveAnalyser::Snapshot> snapshot;
+    for (int tries = 0; tries < 400 && (snapshot == nullptr || snapshot->seconds < 1.0); ++tries)
+    {
+        juce::Thread::sleep (5);
+        snapshot = analyser.getSnapshot();
+    }
+    ASSERT_NE (snapshot, nullptr);
+    EXPECT_EQ (snapshot->seconds, 1.0);
+    EXPECT_EQ (snapshot->latencySamples, 100);
+    ASSERT_GT (snapshot->averages, 0);
+    for (size_t i = 0; i < snapshot->frequencyHz.size(); ++i)
+        if (snapshot->frequencyHz[i] >= 100.0 && snapshot->frequencyHz[i] <= 10000.0)
+        {
+            ASSERT_NEAR (snapshot->gainDb[i], 20.0 * std::log10 (0.5), 0.01) << snapshot->frequencyHz[i] << " Hz";
+            ASSERT_GT (snapshot->coherence[i], 0.999) << snapshot->frequencyHz[i] << " Hz";
+        }
+}
+
+// The probe's send replaces the output after the output level, and the send carries the host's
+// play position to the engines that listen for it.
+TEST (AudioPath, TheProbeSendsAfterTheOutputLevelWithTheHostsPosition)
+{
+    struct PlayingHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo position;
+            position.setIsPlaying (true);
+            position.setTimeInSamples (4096);
+            return position;
+        }
+    } head;
+
+    Bench bench (512);
+    *bench.processor.outputParameter = -6.0f;
+    bench.processor.prepareToPlay (rate, 512);
+    bench.processor.setPlayHead (&head);
+    auto& probe = bench.processor.probeEngine;
+    for (int tries = 0; tries < 2000 && probe.sequenceSeconds() == 0.0; ++tries)
+        juce::Thread::sleep (5);
+
+    juce::String error;
+    ASSERT_TRUE (probe.play (error)) << error;
+    const auto out = bench.run (constant (512), 512);
+    EXPECT_EQ (out.getMagnitude (0, 512), 0.0f); // the sequence's silent lead-in, not the input at -6 dB
+    EXPECT_EQ (trelka::plugin::probeSendTime.load(), 4096);
+    EXPECT_TRUE (probe.getStatus().startsWith ("Sending 0.0 / "));
+    bench.processor.setPlayHead (nullptr);
+}

@@ -105,3 +105,18 @@ TEST (SettingsMapping, AFreshProcessorsSettingsGiveTheDefaults)
     EXPECT_EQ (choice.probeMode, 0);
 }
 } // namespace
+
+namespace
+{
+TEST (SettingsMapping, TheProbeEngineTakesTheModeChosenInTheSettings)
+{
+    trelka::plugin::TrelkaProcessor processor;
+    EXPECT_EQ (processor.probeEngine.mode.load(), 0);
+    auto* qmode = processor.settingsHolder.settings.getParameter ("qmode");
+    for (const auto mode : { 2, 1, 3, 0 })
+    {
+        qmode->setValueNotifyingHost (qmode->convertTo0to1 (static_cast<float> (mode)));
+        EXPECT_EQ (processor.probeEngine.mode.load(), mode);
+    }
+}
+} // namespace

@@ -38,6 +38,9 @@ TEST (ReferenceParameter, ValuesOutsideTheRangeAreClampedAndNaNIsIgnored)
     EXPECT_EQ (parameter.getValueForText ("100"), 1.0f);
     EXPECT_EQ (parameter.getValueForText ("-100"), 0.0f);
     EXPECT_FLOAT_EQ (parameter.getValueForText ("-18"), 42.0f / 84.0f);
+    // Text that is no number reads as 0 dB, also the text JUCE would read as a NaN.
+    EXPECT_FLOAT_EQ (parameter.getValueForText ("loud"), 60.0f / 84.0f);
+    EXPECT_FLOAT_EQ (parameter.getValueForText ("nan"), 60.0f / 84.0f);
 }
 
 TEST (ReferenceParameter, TextsNameAndLabel)

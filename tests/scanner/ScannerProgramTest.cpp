@@ -3,6 +3,7 @@
 #include "platform/RunToEnd.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <csignal>
 
@@ -55,6 +56,25 @@ protected:
     juce::File output = bundles.getFolder().getChildFile ("out").getChildFile ("result.xml");
 
     void SetUp() override { output.getParentDirectory().createDirectory(); }
+
+    // Scans the bundle into the output file expecting the exit code and silence on both streams;
+    // the document read back, checked to be a bare "PLUGINS" root, or null.
+    std::unique_ptr<juce::XmlElement> scanWithExitCode (const juce::File& bundle, int exitCode)
+    {
+        const auto printed = printedBy ({ bundle.getFullPathName(), output.getFullPathName() },
+                                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (printed.exitCode, exitCode);
+        EXPECT_EQ (printed.text, "");
+
+        auto document = juce::parseXML (output);
+        EXPECT_NE (document, nullptr);
+        if (document != nullptr)
+        {
+            EXPECT_EQ (document->getTagName(), "PLUGINS");
+            EXPECT_EQ (document->getNumAttributes(), 0);
+        }
+        return document;
+    }
 };
 
 TEST_F (ScannerProgram, TooFewArgumentsPrintTheUsageAndEndWithFour)
@@ -84,20 +104,33 @@ TEST_F (ScannerProgram, ABundleWithoutPluginsGivesAnEmptyListAndTwo)
     {
         SCOPED_TRACE (bundle.getFileName().toStdString());
         output.deleteFile();
-        const auto printed = printedBy ({ bundle.getFullPathName(), output.getFullPathName() },
-                                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-        EXPECT_EQ (printed.exitCode, 2);
-        EXPECT_EQ (printed.text, "");
-
-        const auto document = juce::parseXML (output);
+        const auto document = scanWithExitCode (bundle, 2);
         ASSERT_NE (document, nullptr);
-        EXPECT_EQ (document->getTagName(), "PLUGINS");
-        EXPECT_EQ (document->getNumAttributes(), 0);
         EXPECT_EQ (document->getNumChildElements(), 0);
         EXPECT_TRUE (output.loadFileAsString().startsWith ("<?xml"));
         // Only the result itself: the file it was written through is gone.
         EXPECT_EQ (folderListing (output.getParentDirectory()), juce::StringArray { "result.xml" });
     }
+}
+
+TEST_F (ScannerProgram, ABundleWithAPluginGivesItsDescriptionAndZero)
+{
+    // The project's test plug-in, a real JUCE VST3 with one effect type.
+    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3");
+    const auto document = scanWithExitCode (bundle, 0);
+    ASSERT_NE (document, nullptr);
+    ASSERT_EQ (document->getNumChildElements(), 1);
+
+    const auto* element = document->getFirstChildElement();
+    EXPECT_EQ (element->getTagName(), "PLUGIN");
+    juce::PluginDescription type;
+    ASSERT_TRUE (type.loadFromXml (*element));
+    EXPECT_EQ (type.pluginFormatName, "VST3");
+    EXPECT_EQ (type.fileOrIdentifier, bundle.getFullPathName());
+    EXPECT_EQ (type.name, "TrelkaTestPlugin");
+    EXPECT_EQ (type.manufacturerName, "Corvane Audio");
+    EXPECT_FALSE (type.isInstrument);
+    EXPECT_EQ (folderListing (output.getParentDirectory()), juce::StringArray { "result.xml" });
 }
 
 TEST_F (ScannerProgram, AnOutputItCannotWriteGivesFourAndChangesNothing)
@@ -122,6 +155,11 @@ TEST_F (ScannerProgram, AnOutputItCannotWriteGivesFourAndChangesNothing)
         EXPECT_EQ (folderListing (bundles.getFolder()), before);
         EXPECT_FALSE (target.existsAsFile());
     }
+
+    // Types found do not make up for a result that cannot be written.
+    const auto plugin = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3");
+    EXPECT_EQ (runScanner ({ plugin.getFullPathName(), cases[0].getFullPathName() }), 4);
+    EXPECT_EQ (folderListing (bundles.getFolder()), before);
 }
 
 TEST_F (ScannerProgram, AModuleThatCrashesWhileLoadingGivesThreeAndNoFile)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 // Bundles made in a scratch folder for the scanner tests. The misbehaving module is copied into
 // Name.vst3/Contents/<machine>-linux/Name.so, where the host looks for it; its behaviour follows
@@ -53,6 +54,9 @@ private:
         return bundle (name).getChildFile ("Contents").getChildFile (juce::String (system.machine) + "-linux");
     }
 
+    // Test programs run side by side: a name that is only checked to be free before it is made
+    // could be picked by two of them at once, and the first to finish would delete the other's
+    // bundles. The process id keeps the folders of running tests apart.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("trelka-bundles", {}, false);
+                            .getNonexistentChildFile ("trelka-bundles-" + juce::String (getpid()), {}, false);
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+namespace trelka::plugin
+{
+// Two channels of uniform noise in ±amplitude: channel 0 first, then channel 1, from one
+// generator with this seed, so a seed always gives the same noise.
+juce::AudioBuffer<float> makeNoise (int samples, double amplitude, std::int32_t seed);
+
+// The largest sample difference over the channels and samples both buffers have, in dB; −300
+// when there is none. A difference that is not finite counts as 1e9 (180 dB).
+double maxDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
+// No NaN or infinity in any channel from `first` on.
+bool allFinite (const juce::AudioBuffer<float>& buffer, int first);
+
+// Subnormal samples (non-zero with a zero exponent) over all channels.
+int countDenormals (const juce::AudioBuffer<float>& buffer);
+
+// "silence" at −299 dB and below, else the level with one decimal and " dB".
+juce::String levelText (double db);
+
+// |x[n] − 2 x[n−1] + x[n−2]| of one channel, n ≥ 2.
+double secondDifference (const juce::AudioBuffer<float>& buffer, int channel, int n);
+
+// The largest second difference over all channels for n in [max(2, from), min(to, length));
+// 0 for an empty range. NaN never raises it.
+double peakSecondDifference (const juce::AudioBuffer<float>& buffer, int from, int to);
+
+// How far the sharpest bend of the waveform just after `at` stands above the sharpest bend of
+// the undisturbed signal before (60 to 2 ms) and after (40 to 90 ms) it, in dB, not below −300.
+double clickLevelDb (const juce::AudioBuffer<float>& buffer, int at, double sampleRate);
+} // namespace trelka::plugin

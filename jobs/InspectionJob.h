@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/JobControl.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace trelka::plugin
+{
+// Everything one inspector job works with, copied when it is started, so that a later start
+// changes nothing for a job that still runs. It is its own cancel token: a job given up after a
+// timed-out cancel stays cancelled, whatever is started after it.
+class InspectionJob final : public trelka::JobControl
+{
+public:
+    bool isCancelled() const override { return cancelled.load(); }
+
+    // Tells the user what the job is doing; does nothing without a listener.
+    void setStatus (const juce::String& text) const
+    {
+        if (onStatus)
+            onStatus (text);
+    }
+
+    int mode = 0;
+    juce::String pluginName;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    bool savedBackSame = true; // checks: instance 2 saves back exactly what instance 0 gave it
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    std::function<void (const juce::String&)> onStatus;
+
+    std::atomic<bool> cancelled { false };
+    std::atomic<bool> finished { false }; // set by the job thread after its last touch
+};
+} // namespace trelka::plugin

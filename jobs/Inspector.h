@@ -1,0 +1,59 @@
+#pragma once
+
+#include "jobs/Inspection.h"
+#include "jobs/InspectionJob.h"
+#include "jobs/WorkerThread.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+namespace trelka::plugin
+{
+class HostedSlot;
+
+// The worker that inspects slot A's plug-in on fresh instances of its own, one job at a time:
+// mode 0 the eleven checks, mode 1 the processing-load table, mode 2 the analyser's
+// self-verification (no plug-in needed). Each mode keeps its latest published result.
+class Inspector
+{
+public:
+    Inspector();
+    ~Inspector();
+
+    // Message thread. Cancels the running job, makes the new job's instances from slot A (with
+    // its state and automatable parameter values) and queues it. False, with `error` written,
+    // when there is no plug-in in slot A or an instance cannot be made.
+    bool start (int mode,
+                HostedSlot* slotA,
+                juce::AudioPluginFormatManager& formats,
+                double sampleRate,
+                int blockSize,
+                juce::String& error);
+
+    // Message thread; empty until the mode's first result.
+    std::shared_ptr<const Inspection> getResult (int mode) const;
+    juce::String getStatus() const;
+
+    // True from a successful start until its job has ended, queued time included.
+    bool isBusy() const;
+
+    static constexpr int wakeMilliseconds = 200;
+    static constexpr int cancelTimeoutMilliseconds = 5000;
+    static constexpr int stopTimeoutMilliseconds = 10000;
+
+private:
+    class State;
+
+    // Cancels the current job and waits for it; a job that does not end in time keeps its
+    // instances for ever (never deleted while it may still use them).
+    void cancel();
+
+    std::shared_ptr<State> state;
+    std::unique_ptr<InspectionJob> current; // the job last started; message thread only
+    WorkerThread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (Inspector)
+};
+} // namespace trelka::plugin

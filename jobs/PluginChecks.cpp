@@ -1,0 +1,315 @@
+#include "jobs/PluginChecks.h"
+
+#include "engine/FrequencyResponse.h"
+#include "jobs/CheckSignals.h"
+#include "jobs/Host.h"
+#include "jobs/InstanceDevice.h"
+#include "jobs/ScopedDenormalsAllowed.h"
+#include "processor/HostedSlot.h"
+
+#include <cmath>
+#include <numeric>
+
+namespace trelka::plugin
+{
+namespace
+{
+juce::String integerText (double value)
+{
+    return juce::String (juce::roundToInt (value));
+}
+
+// The samples from..to of a buffer, as a buffer of their own.
+juce::AudioBuffer<float> part (const juce::AudioBuffer<float>& buffer, int from, int to)
+{
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), juce::jmax (0, to - from));
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        result.copyFrom (c, 0, buffer, c, from, result.getNumSamples());
+    return result;
+}
+
+double mean (const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : std::accumulate (values.begin(), values.end(), 0.0) / static_cast<double> (values.size());
+}
+
+class Checks
+{
+public:
+    explicit Checks (InspectionJob& jobToRun)
+        : job (jobToRun),
+          rate (job.sampleRate),
+          block (job.blockSize),
+          hosts { Host (*job.instances[0], job), Host (*job.instances[1], job),
+                  Host (*job.instances[2], job), Host (*job.instances[3], job) }
+    {
+    }
+
+    std::vector<CheckLine> run()
+    {
+        const auto noise = makeNoise (static_cast<int> (2.0 * rate), 0.25, 11);
+        job.setStatus ("Rendering...");
+        hosts[0].prepare (rate, block);
+        hosts[1].prepare (rate, block);
+        const auto o0 = hosts[0].render (noise, { block }, job);
+        const auto o1 = hosts[1].render (noise, { block }, job);
+
+        lines.push_back (noNaN (o0, o1));
+        lines.push_back (transparency (noise, o0));
+        lines.push_back (deterministic (o0, o1));
+        lines.push_back (blockSizes (noise, o0));
+        lines.push_back (stateRoundTrip (noise, o0));
+        lines.push_back (offline (noise, o0));
+        lines.push_back (latency());
+        lines.push_back (recovery());
+        lines.push_back (denormals());
+        smoothParametersAndBypass();
+        return std::move (lines);
+    }
+
+private:
+    static CheckLine noNaN (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1)
+    {
+        const juce::String name ("No NaN or infinity in the output");
+        if (! allFinite (o0, 0) || ! allFinite (o1, 0))
+            return { CheckStatus::failed, name, "NaN or infinity on plain noise" };
+        return { CheckStatus::passed, name, {} };
+    }
+
+    CheckLine transparency (const juce::AudioBuffer<float>& noise, const juce::AudioBuffer<float>& o0) const
+    {
+        const auto latency = juce::jmax (0, job.instances[0]->getLatencySamples());
+        juce::AudioBuffer<float> expected (2, noise.getNumSamples());
+        expected.clear();
+        if (latency < noise.getNumSamples())
+            for (int c = 0; c < 2; ++c)
+                expected.copyFrom (c, latency, noise, c, 0, noise.getNumSamples() - latency);
+
+        const auto d = maxDifferenceDb (o0, expected);
+        if (d <= -299.0)
+            return { CheckStatus::information, "Transparent at these settings",
+                     "the input, bit for bit, " + juce::String (latency) + " samples later" };
+        return { CheckStatus::information, "Changes the sound at these settings",
+                 "differs from the input by up to " + juce::String (d, 1) + " dB" };
+    }
+
+    static CheckLine deterministic (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1)
+    {
+        const juce::String name ("Deterministic");
+        const auto d = maxDifferenceDb (o0, o1);
+        if (d <= -140.0)
+            return { CheckStatus::passed, name,
+                     juce::String ("two instances give the same output") + (d <= -299.0 ? ", bit for bit" : "") };
+        return { CheckStatus::failed, name,
+                 "two instances differ by " + levelText (d) + ": random, time-dependent, or a demo noise" };
+    }
+
+    CheckLine blockSizes (const juce::AudioBuffer<float>& noise, const juce::AudioBuffer<float>& o0)
+    {
+        const juce::String name ("Independent of the block size");
+        job.setStatus ("Block sizes...");
+        hosts[1].prepare (rate, 1024);
+        const auto d = maxDifferenceDb (o0, hosts[1].render (noise, { 1, 17, 64, 333, 1024, 128, 7, 500 }, job));
+        if (d <= -100.0)
+            return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + levelText (d) };
+        return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output by " + levelText (d) };
+    }
+
+    CheckLine stateRoundTrip (const juce::AudioBuffer<float>& noise, const juce::AudioBuffer<float>& o0)
+    {
+        const juce::String name ("State round trip");
+        job.setStatus ("State...");
+        hosts[2].prepare (rate, block);
+        const auto d = maxDifferenceDb (o0, hosts[2].render (noise, { block }, job));
+        if (d <= -140.0)
+            return { CheckStatus::passed, name,
+                     juce::String ("the saved state gives the same sound")
+                         + (job.savedBackSame ? ", and saves back the same" : ", though it saves back differently") };
+        return { CheckStatus::failed, name, "the saved state sounds different: " + levelText (d) };
+    }
+
+    CheckLine offline (const juce::AudioBuffer<float>& noise, const juce::AudioBuffer<float>& o0)
+    {
+        job.setStatus ("Offline rendering...");
+        hosts[3].prepare (rate, block);
+        const auto d = maxDifferenceDb (o0, hosts[3].render (noise, { block }, job));
+        if (d <= -140.0)
+            return { CheckStatus::passed, "Offline renders the same as real time", {} };
+        return { CheckStatus::toKnow, "Offline renders differently",
+                 "by up to " + levelText (d) + " (often a higher quality on purpose)" };
+    }
+
+    CheckLine latency()
+    {
+        const juce::String name ("Latency as reported");
+        job.setStatus ("Latency...");
+        // The device never renders blocks below minimumChunk, so the instance is prepared for them.
+        const auto deviceBlock = juce::jmax (HostedSlot::minimumChunk, block);
+        hosts[0].prepare (rate, deviceBlock);
+        InstanceDevice device (*job.instances[0], hosts[0].getLayout(), rate, deviceBlock);
+        device.job = &job;
+
+        trelka::SweepSettings settings; // 10 Hz up, -18 dBFS, no harmonics, pre-ringing kept
+        settings.seconds = 0.5;
+        settings.tailSeconds = 0.2;
+        settings.preSilenceSeconds = 0.08;
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+
+        const auto reported = job.instances[0]->getLatencySamples();
+        const auto measured = response.measuredLatency;
+        if (std::abs (measured - reported) <= 2)
+            return { CheckStatus::passed, name, juce::String (reported) + " samples reported, " + juce::String (measured) + " measured" };
+        if (measured < reported)
+            return { CheckStatus::failed, name,
+                     juce::String (reported) + " reported but the sound comes after " + juce::String (measured) + ": the DAW will put it early" };
+        return { CheckStatus::toKnow, name,
+                 juce::String (reported) + " reported, its peak comes after " + juce::String (measured)
+                     + " (a filter's delay, or latency not reported)" };
+    }
+
+    CheckLine recovery()
+    {
+        const juce::String name ("Recovers from a NaN at its input");
+        job.setStatus ("NaN and infinity...");
+        auto input = makeNoise (static_cast<int> (1.5 * rate), 0.25, 12);
+        for (int c = 0; c < 2; ++c)
+        {
+            input.setSample (c, 100, std::numeric_limits<float>::quiet_NaN());
+            input.setSample (c, 200, std::numeric_limits<float>::infinity());
+        }
+        hosts[1].prepare (rate, block);
+        if (allFinite (hosts[1].render (input, { block }, job), static_cast<int> (rate)))
+            return { CheckStatus::passed, name, "clean again a second later" };
+        return { CheckStatus::failed, name, "still NaN or infinite a second later: it must be reloaded" };
+    }
+
+    CheckLine denormals()
+    {
+        const juce::String name ("Denormals");
+        job.setStatus ("Denormals...");
+        const auto loud = makeNoise (static_cast<int> (0.5 * rate), 0.25, 13);
+        auto tiny = makeNoise (static_cast<int> (1.25 * rate), 1.0e-30, 14);
+        const auto fadeEnd = static_cast<int> (0.25 * rate);
+        for (int c = 0; c < 2; ++c)
+            tiny.clear (c, fadeEnd, tiny.getNumSamples() - fadeEnd);
+
+        hosts[1].prepare (rate, block);
+        std::vector<double> loudTimes, tinyTimes;
+        auto count = 0;
+        {
+            const ScopedDenormalsAllowed denormalsAllowed;
+            hosts[1].render (loud, { block }, job, &loudTimes);
+            hosts[1].prepare (rate, block);
+            count = countDenormals (hosts[1].render (tiny, { block }, job, &tinyTimes));
+        }
+
+        const auto loudSum = std::accumulate (loudTimes.begin(), loudTimes.end(), 0.0);
+        const auto ratio = loudSum == 0.0 || tinyTimes.empty() ? 1.0 : mean (tinyTimes) / mean (loudTimes);
+        if (ratio > 4.0)
+            return { CheckStatus::failed, name, "a tiny input makes it " + juce::String (ratio, 1) + " times slower" };
+        if (count > 0)
+            return { CheckStatus::toKnow, name, juce::String (count) + " denormal samples come out as a tiny signal fades" };
+        return { CheckStatus::passed, name, "none out, and no slower (" + juce::String (ratio, 1) + "x)" };
+    }
+
+    // Checks 10 and 11 share instance 1 prepared at blocks of 64 and the test sine.
+    void smoothParametersAndBypass()
+    {
+        hosts[1].prepare (rate, 64);
+        auto& instance = *job.instances[1];
+        auto* bypass = instance.getBypassParameter();
+
+        auto tested = 0, untested = 0;
+        juce::StringArray clicks;
+        for (auto* parameter : instance.getParameters())
+        {
+            if (parameter == bypass || ! parameter->isAutomatable())
+                continue;
+            if (tested == 24)
+            {
+                ++untested;
+                continue;
+            }
+            ++tested;
+            job.setStatus ("Parameter " + parameter->getName (40) + "...");
+            const auto value = parameter->getValue();
+            const auto click = jumpClickDb (*parameter, value < 0.5f ? value + 0.4f : value - 0.4f);
+            if (click > 12.0)
+                clicks.add (parameter->getName (24)
+                            + (parameter->isDiscrete() || parameter->isBoolean() ? " (a switch)" : "")
+                            + " +" + integerText (click) + " dB");
+        }
+
+        const juce::String smooth ("Smooth parameters");
+        if (tested == 0)
+            lines.push_back ({ CheckStatus::notApplicable, smooth, "no automatable parameter" });
+        else if (clicks.isEmpty())
+            lines.push_back ({ CheckStatus::passed, smooth,
+                               juce::String (tested) + " parameters jump without a click"
+                                   + (untested > 0 ? " (" + juce::String (untested) + " more not tested)" : juce::String()) });
+        else
+            lines.push_back ({ CheckStatus::failed, smooth,
+                               juce::String (clicks.size()) + " of " + juce::String (tested)
+                                   + " click when they jump: " + clicks.joinIntoString (", ") });
+
+        const juce::String bypassName ("Click-free bypass");
+        if (bypass == nullptr)
+        {
+            lines.push_back ({ CheckStatus::notApplicable, bypassName, "no bypass parameter of its own" });
+            return;
+        }
+        job.setStatus ("Bypass...");
+        const auto click = jumpClickDb (*bypass, bypass->getValue() < 0.5f ? 1.0f : 0.0f);
+        if (click > 12.0)
+            lines.push_back ({ CheckStatus::failed, bypassName, "its bypass clicks: +" + integerText (click) + " dB" });
+        else
+            lines.push_back ({ CheckStatus::passed, bypassName, {} });
+    }
+
+    // The click a sudden jump of one of instance 1's parameters makes in a 997 Hz sine.
+    double jumpClickDb (juce::AudioProcessorParameter& parameter, float target)
+    {
+        auto& instance = *job.instances[1];
+        const auto old = parameter.getValue();
+        const auto jump = static_cast<int> (0.15 * rate);
+        // The click comes out the plug-in's latency after the jump: the sine runs on long enough
+        // for the whole after-jump window to follow it.
+        const auto length = static_cast<int> (0.3 * rate) + juce::jmax (0, instance.getLatencySamples());
+        juce::AudioBuffer<float> sine (2, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * 997.0 * i / rate));
+            sine.setSample (0, i, value);
+            sine.setSample (1, i, value);
+        }
+
+        const auto first = hosts[1].render (part (sine, 0, jump), { 64 }, job);
+        parameter.setValue (target);
+        const auto second = hosts[1].render (part (sine, jump, length), { 64 }, job);
+        parameter.setValue (old);
+        juce::AudioBuffer<float> silence (2, static_cast<int> (0.1 * rate));
+        silence.clear();
+        hosts[1].render (silence, { 64 }, job);
+
+        juce::AudioBuffer<float> joined (2, length);
+        for (int c = 0; c < 2; ++c)
+        {
+            joined.copyFrom (c, 0, first, c, 0, jump);
+            joined.copyFrom (c, jump, second, c, 0, length - jump);
+        }
+        return clickLevelDb (joined, jump + juce::jmax (0, instance.getLatencySamples()), rate);
+    }
+
+    InspectionJob& job;
+    const double rate;
+    const int block;
+    Host hosts[4];
+    std::vector<CheckLine> lines;
+};
+} // namespace
+
+std::vector<CheckLine> runChecks (InspectionJob& job)
+{
+    return Checks (job).run();
+}
+} // namespace trelka::plugin

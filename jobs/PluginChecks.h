@@ -1,0 +1,15 @@
+#pragma once
+
+#include "jobs/Inspection.h"
+#include "jobs/InspectionJob.h"
+
+#include <vector>
+
+namespace trelka::plugin
+{
+// The eleven automatic checks on the job's four instances (0 and 1 with slot A's settings, 2
+// restored from what 0 saved, 3 rendering offline), at the job's rate and block size: always
+// eleven lines in a fixed order. Throws Cancelled when the job is cancelled; any other
+// exception of the plug-in ends the job.
+std::vector<CheckLine> runChecks (InspectionJob& job);
+} // namespace trelka::plugin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/NullTest.h"
+#include "engine/ProgramAnalysis.h"
+#include "jobs/Twin.h"
+#include "jobs/WorkerThread.h"
+
+#include <memory>
+
+namespace trelka::plugin
+{
+// Nulls slot B's render of the program material against slot A's on its own thread, "Trelka
+// null": B is lined up and gain-matched on A, and what is left is analysed against A's render.
+// The main view owns one and hands it the twins' program-material results.
+class ProgramNull
+{
+public:
+    // Published behind a shared pointer and never changed afterwards. Its identity is the pair
+    // of twin result ids it was made from.
+    struct Result
+    {
+        int idA = 0;
+        int idB = 0;
+        trelka::NullTest test;          // its residual audio emptied
+        trelka::ProgramAnalysis program; // A's render against the residual, its spectrograms emptied
+    };
+
+    ProgramNull();
+    ~ProgramNull();
+
+    // Message thread: twin A's and twin B's program-material results. The pair already stored
+    // changes nothing; a pair whose ids were nulled last is not nulled again.
+    void setInputs (std::shared_ptr<const Twin::Result> a, std::shared_ptr<const Twin::Result> b);
+
+    // The last published result, empty before the first. Any thread.
+    std::shared_ptr<const Result> getResult() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+    WorkerThread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (ProgramNull)
+};
+} // namespace trelka::plugin

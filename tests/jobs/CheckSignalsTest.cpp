@@ -1,0 +1,121 @@
+#include "jobs/CheckSignals.h"
+#include "jobs/ScopedDenormalsAllowed.h"
+#include "processor/TestInstances.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::makeBuffer;
+
+TEST (CheckSignals, NoiseIsRepeatableWithinItsAmplitudeAndFillsChannelZeroFirst)
+{
+    const auto noise = makeNoise (1000, 0.25, 11);
+    ASSERT_EQ (noise.getNumChannels(), 2);
+    ASSERT_EQ (noise.getNumSamples(), 1000);
+    EXPECT_EQ (maxDifferenceDb (noise, makeNoise (1000, 0.25, 11)), -300.0);
+    EXPECT_GT (maxDifferenceDb (noise, makeNoise (1000, 0.25, 12)), -20.0);
+    EXPECT_LE (noise.getMagnitude (0, 1000), 0.25f);
+    EXPECT_GT (noise.getMagnitude (0, 1000), 0.24f);
+
+    // One generator: channel 1 goes on where channel 0 stopped.
+    const auto longer = makeNoise (2000, 0.25, 11);
+    for (int i = 0; i < 1000; ++i)
+    {
+        EXPECT_EQ (noise.getSample (0, i), longer.getSample (0, i));
+        EXPECT_EQ (noise.getSample (1, i), longer.getSample (0, 1000 + i));
+    }
+}
+
+TEST (CheckSignals, MaxDifferenceComparesTheCommonPartAndCountsNonFiniteAs180dB)
+{
+    const auto a = makeBuffer (2, 100, [] (int, int) { return 0.25f; });
+    EXPECT_EQ (maxDifferenceDb (a, a), -300.0);
+    EXPECT_NEAR (maxDifferenceDb (a, makeBuffer (2, 100, [] (int, int) { return -0.25f; })), 20.0 * std::log10 (0.5), 1e-9);
+    // Only the first 50 samples and the one channel both have are compared.
+    EXPECT_EQ (maxDifferenceDb (a, makeBuffer (1, 50, [] (int, int) { return 0.25f; })), -300.0);
+    EXPECT_EQ (maxDifferenceDb (a, juce::AudioBuffer<float> (0, 100)), -300.0);
+    const auto nan = makeBuffer (2, 100, [] (int c, int i) { return c == 1 && i == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.25f; });
+    EXPECT_NEAR (maxDifferenceDb (a, nan), 180.0, 1e-9);
+}
+
+TEST (CheckSignals, FinitenessIsJudgedFromTheFirstSampleOn)
+{
+    const auto nan = makeBuffer (2, 10, [] (int c, int i) { return c == 1 && i == 5 ? std::numeric_limits<float>::quiet_NaN() : 0.0f; });
+    EXPECT_FALSE (allFinite (nan, 0));
+    EXPECT_FALSE (allFinite (nan, 5));
+    EXPECT_TRUE (allFinite (nan, 6));
+    const auto infinite = makeBuffer (1, 10, [] (int, int i) { return i == 9 ? -std::numeric_limits<float>::infinity() : 0.0f; });
+    EXPECT_FALSE (allFinite (infinite, 9));
+}
+
+TEST (CheckSignals, DenormalsAreTheNonZeroSamplesBelowTheSmallestNormal)
+{
+    const auto smallest = std::numeric_limits<float>::min();
+    const auto buffer = makeBuffer (2, 4, [smallest] (int c, int i)
+    {
+        const float values[] = { 0.0f, smallest, smallest / 2.0f, std::numeric_limits<float>::denorm_min() };
+        return c == 0 ? values[i] : -values[i];
+    });
+    EXPECT_EQ (countDenormals (buffer), 4);
+}
+
+TEST (CheckSignals, LevelTextShowsSilenceAtMinus299AndBelow)
+{
+    EXPECT_EQ (levelText (-123.4), "-123.4 dB");
+    EXPECT_EQ (levelText (-40.0), "-40.0 dB");
+    EXPECT_EQ (levelText (-299.0), "silence");
+    EXPECT_EQ (levelText (-300.0), "silence");
+}
+
+TEST (CheckSignals, PeakSecondDifferenceKeepsToItsRangeAndIgnoresNaN)
+{
+    // A single 1.0 at sample 10: second differences 1, 2, 1 at n = 10, 11, 12.
+    auto spike = makeBuffer (1, 20, [] (int, int i) { return i == 10 ? 1.0f : 0.0f; });
+    EXPECT_DOUBLE_EQ (secondDifference (spike, 0, 11), 2.0);
+    EXPECT_DOUBLE_EQ (peakSecondDifference (spike, 0, 20), 2.0);
+    EXPECT_DOUBLE_EQ (peakSecondDifference (spike, 12, 20), 1.0);
+    EXPECT_DOUBLE_EQ (peakSecondDifference (spike, -50, 11), 1.0);
+    EXPECT_DOUBLE_EQ (peakSecondDifference (spike, 13, 100), 0.0);
+    EXPECT_DOUBLE_EQ (peakSecondDifference (spike, 15, 15), 0.0);
+    EXPECT_DOUBLE_EQ (peakSecondDifference (juce::AudioBuffer<float>(), 0, 10), 0.0);
+    spike.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_DOUBLE_EQ (peakSecondDifference (spike, 0, 20), 2.0);
+}
+
+// A 997 Hz sine of amplitude 0.25 at 48 kHz bends by at most 0.25 (2π 997 / 48000)² ≈ 0.00426
+// a sample, the same everywhere: no change reads 0 dB. Halving it at a zero crossing of the
+// slope... any step s at the jump bends the waveform by about |s|: halving at sample 7200, where
+// the sine stands at 0.25 sin(2π 997 · 0.15) = −0.0773, steps by 0.0386 against 0.00426 before:
+// 19.08 dB.
+TEST (CheckSignals, ClickLevelOfASteadySineIsZeroAndOfAStepItsSizeAgainstTheBends)
+{
+    const auto rate = 48000.0;
+    const auto sine = [rate] (int i) { return 0.25 * std::sin (juce::MathConstants<double>::twoPi * 997.0 * i / rate); };
+    const auto steady = makeBuffer (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i)); });
+    EXPECT_NEAR (clickLevelDb (steady, 7200, rate), 0.0, 0.05);
+
+    const auto stepped = makeBuffer (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i) * (i < 7200 ? 0.5 : 1.0)); });
+    EXPECT_NEAR (clickLevelDb (stepped, 7200, rate), 19.08, 0.01);
+
+    EXPECT_EQ (clickLevelDb (juce::AudioBuffer<float> (2, 14400), 7200, rate), -300.0);
+}
+
+TEST (CheckSignals, DenormalsAreAllowedOnlyInsideTheScope)
+{
+    const juce::ScopedNoDenormals flushing;
+    volatile float smallest = std::numeric_limits<float>::min();
+    volatile float half = 0.5f;
+    EXPECT_EQ (smallest * half, 0.0f);
+    {
+        const ScopedDenormalsAllowed allowed;
+        const float product = smallest * half;
+        EXPECT_EQ (std::fpclassify (product), FP_SUBNORMAL);
+    }
+    EXPECT_EQ (smallest * half, 0.0f);
+}
+} // namespace

@@ -1,0 +1,107 @@
+#include "InspectedPlugins.h"
+
+#include <chrono>
+
+namespace trelka::test
+{
+namespace
+{
+struct UnautomatableParameter final : juce::AudioParameterFloat
+{
+    UnautomatableParameter() : juce::AudioParameterFloat (juce::ParameterID { "fixed", 1 }, "Fixed", 0.0f, 1.0f, 0.0f) {}
+    bool isAutomatable() const override { return false; }
+};
+} // namespace
+
+std::atomic<int> InspectedInstance::alive { 0 };
+std::atomic<int> InspectedInstance::hanging { 0 };
+std::atomic<int> InspectedInstance::saves { 0 };
+juce::WaitableEvent InspectedInstance::release { true };
+
+InspectedInstance::InspectedInstance (juce::String kindToUse)
+    : juce::AudioPluginInstance (BusesProperties()
+                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      kind (std::move (kindToUse))
+{
+    ++alive;
+    if (kind != "many")
+        return;
+    // Plain parameters are what an in-process plug-in has; AudioPluginInstance hides addParameter.
+    auto& processor = static_cast<juce::AudioProcessor&> (*this);
+    processor.addParameter (new UnautomatableParameter());
+    for (int i = 1; i <= 30; ++i)
+        processor.addParameter (new juce::AudioParameterFloat (juce::ParameterID { "p" + juce::String (i), 1 }, "P" + juce::String (i), 0.0f, 1.0f, 0.5f));
+}
+
+InspectedInstance::~InspectedInstance()
+{
+    --alive;
+}
+
+void InspectedInstance::fillInPluginDescription (juce::PluginDescription& description) const
+{
+    description = InspectedFormat::describe (kind);
+}
+
+void InspectedInstance::prepareToPlay (double rate, int block)
+{
+    preparedRate = rate;
+    preparedBlock = block;
+    blockSeconds.emplace_back();
+}
+
+void InspectedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    ++blocks;
+    if (kind == "hang")
+    {
+        ++hanging;
+        release.wait();
+        --hanging;
+    }
+    else if (kind == "spin")
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto half = std::chrono::duration<double> (0.5 * buffer.getNumSamples() / preparedRate);
+        auto now = start;
+        while (now - start < half)
+            now = std::chrono::steady_clock::now();
+        blockSeconds.back().push_back (std::chrono::duration<double> (now - start).count());
+    }
+}
+
+void InspectedInstance::getStateInformation (juce::MemoryBlock& destination)
+{
+    if (kind == "counter")
+    {
+        const int stamp = ++saves;
+        destination.replaceAll (&stamp, sizeof (stamp));
+    }
+}
+
+juce::PluginDescription InspectedFormat::describe (const juce::String& kind)
+{
+    juce::PluginDescription description;
+    description.name = "Inspected " + kind;
+    description.pluginFormatName = "Inspected";
+    description.fileOrIdentifier = "inspected:" + kind;
+    description.numInputChannels = 2;
+    description.numOutputChannels = 2;
+    return description;
+}
+
+void InspectedFormat::createPluginInstance (const juce::PluginDescription& description, double, int,
+                                          PluginCreationCallback callback)
+{
+    if (allowed <= 0)
+    {
+        callback (nullptr, refusal);
+        return;
+    }
+    --allowed;
+    auto instance = std::make_unique<InspectedInstance> (description.fileOrIdentifier.fromFirstOccurrenceOf ("inspected:", false, false));
+    last = instance.get();
+    callback (std::move (instance), {});
+}
+} // namespace trelka::test

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace trelka::test
+{
+// Plug-ins that misbehave on purpose, made by InspectedFormat from "inspected:<kind>":
+// "spin" spends half of every block's real-time duration, busy; "hang" stops inside its first
+// block until `release` is signalled; "counter" saves a state that counts every save of any instance, like a time stamp; "many" has
+// 30 automatable parameters and one that is not, none of which changes the sound; "wire" passes
+// audio through. Every one counts itself.
+class InspectedInstance final : public juce::AudioPluginInstance
+{
+public:
+    explicit InspectedInstance (juce::String kindToUse);
+    ~InspectedInstance() override;
+
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    const juce::String getName() const override { return "Inspected " + kind; }
+    void prepareToPlay (double rate, int block) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+    using juce::AudioPluginInstance::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void*, int) override {}
+
+    static std::atomic<int> alive;   // instances not deleted
+    static std::atomic<int> hanging; // instances stopped inside a block now
+    static std::atomic<int> saves;
+    static juce::WaitableEvent release;
+
+    const juce::String kind;
+    double preparedRate = 0.0;
+    int preparedBlock = 0;
+    std::atomic<int> blocks { 0 };
+    // Per preparation, how long each block took from its start to its end, seconds, as the
+    // plug-in itself saw it ("spin" only).
+    std::vector<std::vector<double>> blockSeconds;
+};
+
+// Makes InspectedInstances; after `allowed` of them (counting down) it refuses, with `refusal` as
+// its message (empty: none).
+class InspectedFormat final : public juce::AudioPluginFormat
+{
+public:
+    static juce::PluginDescription describe (const juce::String& kind);
+
+    juce::String getName() const override { return "Inspected"; }
+    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
+    bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("inspected:"); }
+    juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
+    bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
+    bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
+    bool canScanForPlugins() const override { return false; }
+    bool isTrivialToScan() const override { return true; }
+    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
+    juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
+    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
+
+    int allowed = 1000;
+    juce::String refusal;
+    InspectedInstance* last = nullptr; // the instance made last
+
+protected:
+    void createPluginInstance (const juce::PluginDescription& description, double, int,
+                               PluginCreationCallback callback) override;
+};
+} // namespace trelka::test

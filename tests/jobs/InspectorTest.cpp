@@ -1,0 +1,209 @@
+#include "InspectorBench.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using trelka::test::InspectedInstance;
+using trelka::test::InspectorBench;
+
+TEST (Inspector, WithoutAPlugInInSlotAStartsNothingAndKeepsThePreviousResult)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("builtin:gain:0"));
+    const auto previous = bench.run (0);
+    ASSERT_NE (previous, nullptr);
+
+    bench.processor.slots[0]->unload();
+    for (const auto mode : { 0, 1 })
+    {
+        juce::String error;
+        EXPECT_FALSE (bench.processor.inspector.start (mode, bench.processor.slots[0].get(), bench.processor.formatManager,
+                                                       48000.0, 512, error));
+        EXPECT_EQ (error, "no plug-in loaded");
+        EXPECT_FALSE (bench.processor.inspector.isBusy());
+    }
+    EXPECT_EQ (bench.processor.inspector.getResult (0), previous);
+    EXPECT_EQ (bench.processor.inspector.getResult (1), nullptr);
+}
+
+TEST (Inspector, APlugInThatRefusesAnotherInstanceLeavesNoneBehind)
+{
+    struct Case
+    {
+        juce::String refusal, error;
+    };
+    const Case cases[] = {
+        { {}, "the plug-in refused another instance" },
+        { "no licence for a second copy", "no licence for a second copy" },
+    };
+
+    for (const auto& c : cases)
+    {
+        InspectorBench bench;
+        ASSERT_TRUE (bench.load ("inspected:wire"));
+        const auto before = InspectedInstance::alive.load();
+        bench.fixtures->allowed = 2; // the checks need four
+        bench.fixtures->refusal = c.refusal;
+
+        juce::String error;
+        EXPECT_FALSE (bench.processor.inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager,
+                                                       48000.0, 512, error));
+        EXPECT_EQ (error, c.error);
+        EXPECT_EQ (InspectedInstance::alive.load(), before);
+        EXPECT_FALSE (bench.processor.inspector.isBusy());
+    }
+}
+
+TEST (Inspector, IdsRiseAcrossModesAndEachModeKeepsItsOwnResult)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("builtin:gain:0"));
+
+    const auto checks = bench.run (0);
+    const auto load = bench.run (1);
+    const auto analyser = bench.run (2);
+    ASSERT_NE (checks, nullptr);
+    ASSERT_NE (load, nullptr);
+    ASSERT_NE (analyser, nullptr);
+
+    EXPECT_EQ (checks->id, 1);
+    EXPECT_EQ (load->id, 2);
+    EXPECT_EQ (analyser->id, 3);
+    EXPECT_EQ (bench.processor.inspector.getResult (0), checks);
+    EXPECT_EQ (bench.processor.inspector.getResult (1), load);
+
+    EXPECT_EQ (checks->mode, 0);
+    EXPECT_EQ (checks->pluginName, "Reference Gain");
+    EXPECT_EQ (load->mode, 1);
+    EXPECT_EQ (load->load.size(), 3u);
+    EXPECT_TRUE (load->lines.empty());
+    EXPECT_EQ (analyser->mode, 2);
+    EXPECT_EQ (analyser->pluginName, "the Trelka's analyser");
+    EXPECT_EQ (analyser->lines.size(), 10u);
+    for (const auto& result : { checks, load, analyser })
+    {
+        EXPECT_TRUE (result->error.isEmpty()) << result->error;
+        EXPECT_GT (result->seconds, 0.0);
+        EXPECT_EQ (result->sampleRate, 48000.0);
+    }
+    EXPECT_TRUE (bench.processor.inspector.getStatus().isEmpty());
+}
+
+TEST (Inspector, IsBusyFromTheStartUntilTheJobHasEnded)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("builtin:gain:0"));
+    juce::String error;
+    ASSERT_TRUE (bench.processor.inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager,
+                                                  48000.0, 512, error));
+    // Queued, not yet taken by the thread: the message loop has not run.
+    EXPECT_TRUE (bench.processor.inspector.isBusy());
+    EXPECT_EQ (bench.processor.inspector.getStatus(), "Starting...");
+    EXPECT_TRUE (bench.waitUntilIdle (60000));
+    EXPECT_NE (bench.processor.inspector.getResult (0), nullptr);
+}
+
+TEST (Inspector, ASecondStartCancelsTheFirstJobWhichPublishesNothing)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("builtin:gain:0"));
+    const auto first = bench.run (2);
+    ASSERT_NE (first, nullptr);
+
+    juce::String error;
+    auto& inspector = bench.processor.inspector;
+    ASSERT_TRUE (inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
+    ASSERT_TRUE (inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager, 44100.0, 512, error));
+    ASSERT_TRUE (bench.waitUntilIdle (60000));
+
+    const auto second = inspector.getResult (0);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->id, first->id + 1);
+    EXPECT_EQ (second->sampleRate, 44100.0);
+}
+
+TEST (Inspector, TheLoadJobUsesOneInstanceAndLeavesItAtTheJobsRateAndBlockSize)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("inspected:wire"));
+    const auto before = InspectedInstance::alive.load();
+    ASSERT_NE (bench.run (1, 44100.0, 256), nullptr);
+    EXPECT_EQ (InspectedInstance::alive.load(), before + 1);
+    EXPECT_EQ (bench.fixtures->last->preparedRate, 44100.0);
+    EXPECT_EQ (bench.fixtures->last->preparedBlock, 256);
+}
+
+TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
+{
+    const auto started = juce::Time::getMillisecondCounter();
+    {
+        InspectorBench bench;
+        juce::String error;
+        ASSERT_TRUE (bench.processor.inspector.start (2, nullptr, bench.processor.formatManager, 96000.0, 512, error));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // well inside the job
+        EXPECT_TRUE (bench.processor.inspector.isBusy());
+    }
+    // The whole verification at 96 kHz takes seconds; a cancelled one stops within a block.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
+}
+
+// Only automatable parameters count, and only the first 24 of them are jumped.
+TEST (Inspector, SmoothParametersTestsTwentyFourAndCountsTheRest)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("inspected:many"));
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr);
+    ASSERT_EQ (result->lines.size(), 11u);
+    EXPECT_EQ (result->lines[9].status, trelka::plugin::CheckStatus::passed);
+    EXPECT_EQ (result->lines[9].detail, "24 parameters jump without a click (6 more not tested)");
+}
+
+// A plug-in whose state counts its saves sounds the same restored, but never saves back the
+// bytes it was given.
+TEST (Inspector, AStateThatChangesWithEverySaveIsTold)
+{
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("inspected:counter"));
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr);
+    ASSERT_EQ (result->lines.size(), 11u);
+    EXPECT_EQ (result->lines[4].status, trelka::plugin::CheckStatus::passed);
+    EXPECT_EQ (result->lines[4].detail, "the saved state gives the same sound, though it saves back differently");
+}
+
+// A job stuck inside its plug-in outlives the next start's wait: it is given up on, keeps its
+// instance for ever, and neither carries on nor publishes once it comes back.
+TEST (Inspector, AJobGivenUpOnIsNeverRevivedAndNeverPublishes)
+{
+    InspectedInstance::release.reset();
+    InspectorBench bench;
+    ASSERT_TRUE (bench.load ("inspected:hang")); // the slot's own instance never plays here
+
+    auto& inspector = bench.processor.inspector;
+    juce::String error;
+    ASSERT_TRUE (inspector.start (1, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
+    auto* stuck = bench.fixtures->last;
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (InspectedInstance::hanging == 0 && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_EQ (InspectedInstance::hanging.load(), 1);
+
+    ASSERT_TRUE (bench.load ("inspected:wire"));
+    const auto aliveBefore = InspectedInstance::alive.load();
+    const auto started = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (inspector.start (1, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - started, static_cast<juce::uint32> (trelka::plugin::Inspector::cancelTimeoutMilliseconds - 50));
+    EXPECT_EQ (InspectedInstance::alive.load(), aliveBefore + 1); // the stuck one is not deleted
+    EXPECT_TRUE (inspector.isBusy());
+
+    InspectedInstance::release.signal();
+    ASSERT_TRUE (bench.waitUntilIdle (60000));
+    EXPECT_EQ (stuck->blocks.load(), 1); // it left at the next block instead of carrying on
+    const auto result = inspector.getResult (1);
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->id, 1);
+    EXPECT_EQ (result->pluginName, "Inspected wire");
+}
+} // namespace

@@ -1,0 +1,204 @@
+#include "InspectorBench.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+// The eleven checks as a plug-in developer reads them. Expected levels come from the signals:
+// the test noise is uniform in ±0.25 (2 × 96000 samples, so its largest sample and largest
+// difference of two independent samples come within 0.01 dB of the bound); the click levels
+// are those of the stepped 997 Hz sine the check plays, second differences taken on the ideal
+// signal (a gain step of ×0.0209 at the jump gives +25.09 dB, ×0.1905 +23.46 dB, ×0.5 → ×1
+// +19.08 dB, the fault "nan" filter 0.5 / (1 − 0.5 z⁻¹) after a ×0.1905 step +17.54 dB, ×0.5 →
+// ×1.3 +20.91 dB, ×0.5 → ×−0.5 +31.25 dB, and the block fault's 0.01 spikes every 64 samples
+// mask its step: +9.6 dB, below the 12 dB limit).
+namespace
+{
+using trelka::plugin::CheckStatus;
+
+// A detail starting with '^' is a regular expression; any other is the exact text.
+struct Expected
+{
+    CheckStatus status;
+    const char* name;
+    const char* detail;
+};
+
+void expectLine (const trelka::plugin::CheckLine& line, const Expected& expected, const juce::String& where)
+{
+    EXPECT_EQ (static_cast<int> (line.status), static_cast<int> (expected.status)) << where << ": " << line.detail;
+    EXPECT_EQ (line.name, juce::String (expected.name)) << where;
+    const std::string detail (expected.detail);
+    if (detail.rfind ("^", 0) == 0)
+        EXPECT_TRUE (std::regex_match (line.detail.toStdString(), std::regex (detail))) << where << ": " << line.detail;
+    else
+        EXPECT_EQ (line.detail, juce::String (expected.detail)) << where;
+}
+
+const Expected noNaN { CheckStatus::passed, "No NaN or infinity in the output", "" };
+const Expected bitForBit { CheckStatus::passed, "Deterministic", "two instances give the same output, bit for bit" };
+const Expected anyBlock { CheckStatus::passed, "Independent of the block size", "blocks of 1 to 1024 samples: silence" };
+const Expected sameState { CheckStatus::passed, "State round trip", "the saved state gives the same sound, and saves back the same" };
+const Expected sameOffline { CheckStatus::passed, "Offline renders the same as real time", "" };
+const Expected noLatency { CheckStatus::passed, "Latency as reported", "0 samples reported, 0 measured" };
+const Expected recovers { CheckStatus::passed, "Recovers from a NaN at its input", "clean again a second later" };
+const Expected staysNaN { CheckStatus::failed, "Recovers from a NaN at its input", "still NaN or infinite a second later: it must be reloaded" };
+const Expected noDenormals { CheckStatus::passed, "Denormals", "^none out, and no slower \\(\\d+\\.\\dx\\)$" };
+const Expected gainSmooth { CheckStatus::passed, "Smooth parameters", "1 parameters jump without a click" };
+const Expected faultGainClicks { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +23 dB" };
+const Expected noBypass { CheckStatus::notApplicable, "Click-free bypass", "no bypass parameter of its own" };
+
+Expected changes (const char* detail) { return { CheckStatus::information, "Changes the sound at these settings", detail }; }
+Expected transparent (const char* detail) { return { CheckStatus::information, "Transparent at these settings", detail }; }
+
+struct Row
+{
+    const char* plugin;
+    float slotGain; // slot A's gain, normalised, set before the checks; below 0: left alone
+    std::array<Expected, 11> lines;
+};
+
+const Row rows[] = {
+    { "builtin:delay:64", -1.0f,
+      { noNaN, transparent ("the input, bit for bit, 64 samples later"), bitForBit, anyBlock, sameState, sameOffline,
+        { CheckStatus::passed, "Latency as reported", "64 samples reported, 64 measured" }, recovers, noDenormals,
+        { CheckStatus::notApplicable, "Smooth parameters", "no automatable parameter" }, noBypass } },
+    { "builtin:gain:0", -1.0f,
+      { noNaN, transparent ("the input, bit for bit, 0 samples later"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, recovers, noDenormals,
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +25 dB" }, noBypass } },
+    { "builtin:fault:block", -1.0f,
+      { noNaN, changes ("differs from the input by up to -40.0 dB"), bitForBit,
+        { CheckStatus::failed, "Independent of the block size", "blocks of 1 to 1024 samples change the output by -40.0 dB" },
+        sameState, sameOffline, noLatency, recovers, noDenormals, gainSmooth, noBypass } },
+    { "builtin:fault:denormal", -1.0f,
+      { noNaN, changes ("^differs from the input by up to -1[12]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, staysNaN,
+        { CheckStatus::toKnow, "Denormals", "^\\d+ denormal samples come out as a tiny signal fades$" },
+        gainSmooth, noBypass } },
+    { "builtin:fault:bypass", -1.0f,
+      { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, recovers, noDenormals, gainSmooth,
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +19 dB" } } },
+    { "builtin:fault:random", -1.0f,
+      { noNaN, changes ("differs from the input by up to -66.0 dB"),
+        // Two independent ±0.0005 noises differ by up to 0.001 (-60 dB); the largest of 192000
+        // differences falls short of it by more than 0.05 dB about once in 550 runs.
+        { CheckStatus::failed, "Deterministic", "^two instances differ by -60\\.[01] dB: random, time-dependent, or a demo noise$" },
+        { CheckStatus::failed, "Independent of the block size", "^blocks of 1 to 1024 samples change the output by -60\\.[01] dB$" },
+        { CheckStatus::failed, "State round trip", "^the saved state sounds different: -60\\.[01] dB$" },
+        { CheckStatus::toKnow, "Offline renders differently", "^by up to -60\\.[01] dB \\(often a higher quality on purpose\\)$" },
+        noLatency, recovers, noDenormals,
+        // ±0.0005 of noise roughens the undisturbed sine's bends by up to 0.002 against 0.0043.
+        { CheckStatus::failed, "Smooth parameters", "^1 of 1 click when they jump: Gain \\+(19|2[0-3]) dB$" }, noBypass } },
+    { "builtin:fault:offline", -1.0f,
+      { noNaN, transparent ("the input, bit for bit, 0 samples later"), bitForBit, anyBlock, sameState,
+        { CheckStatus::toKnow, "Offline renders differently", "by up to -18.1 dB (often a higher quality on purpose)" },
+        noLatency, recovers, noDenormals, faultGainClicks, noBypass } },
+    { "builtin:fault:nan", -1.0f,
+      { noNaN, changes ("^differs from the input by up to -1[23]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, staysNaN,
+        // Its output halves every sample once the input stops: 24 of them per channel fall
+        // between the smallest normal float (2^-126) and the smallest denormal (2^-149).
+        { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades" },
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +18 dB" }, noBypass } },
+    { "builtin:fault:latency", -1.0f,
+      { noNaN, changes ("^differs from the input by up to -6\\.[01] dB$"), bitForBit, anyBlock, sameState, sameOffline,
+        { CheckStatus::failed, "Latency as reported", "100 reported but the sound comes after 0: the DAW will put it early" },
+        recovers, noDenormals,
+        // The click is looked for 100 samples after the jump, where there is none.
+        gainSmooth, noBypass } },
+    // Its saved state is empty, so only settings away from the defaults show the fault: slot A's
+    // gain at -6 dB (normalised 0.5) reaches instances 0, 1 and 3, and instance 2 plays 0 dB.
+    { "builtin:fault:state", 0.5f,
+      { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock,
+        { CheckStatus::failed, "State round trip", "the saved state sounds different: -18.1 dB" },
+        sameOffline, noLatency, recovers, noDenormals, faultGainClicks, noBypass } },
+};
+
+// The time ratio is the machine's: a busy machine can make any plug-in look slower once.
+bool slowedByTheMachine (const trelka::plugin::CheckLine& line)
+{
+    return line.status == CheckStatus::failed
+           && std::regex_match (line.detail.toStdString(), std::regex ("^a tiny input makes it \\d+\\.\\d times slower$"));
+}
+
+TEST (PluginChecks, EveryLineOfTheReferencesReadsAsTheFaultTheyCarry)
+{
+    for (const auto& row : rows)
+    {
+        trelka::test::InspectorBench bench;
+        ASSERT_TRUE (bench.load (row.plugin));
+        if (row.slotGain >= 0.0f)
+            bench.processor.slots[0]->instance->getParameters()[0]->setValue (row.slotGain);
+
+        const auto result = bench.run (0);
+        ASSERT_NE (result, nullptr) << row.plugin << ": " << bench.error;
+        EXPECT_TRUE (result->error.isEmpty()) << result->error;
+        ASSERT_EQ (result->lines.size(), 11u) << row.plugin;
+        for (size_t i = 0; i < 11; ++i)
+        {
+            const auto where = juce::String (row.plugin) + " line " + juce::String (static_cast<int> (i + 1));
+            if (i == 8 && slowedByTheMachine (result->lines[i]))
+                continue;
+            expectLine (result->lines[i], row.lines[i], where);
+        }
+    }
+}
+
+// A slow smoother in float ignoring the gain: noise around 1e-30 leaves it near 1.3e-32, which
+// takes about 13800 samples of the second of silence to fall below 2^-126 (×0.999 a sample);
+// from there it stays denormal (0.999 of a small denormal rounds back to itself) to the end.
+TEST (PluginChecks, TheDenormalFaultPutsOutDenormalsAsItsTinySignalFades)
+{
+    trelka::test::InspectorBench bench;
+    ASSERT_TRUE (bench.load ("builtin:fault:denormal"));
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr);
+    const auto& line = result->lines.at (8);
+    EXPECT_EQ (line.name, "Denormals");
+    if (line.status == CheckStatus::failed)
+    {
+        EXPECT_TRUE (slowedByTheMachine (line)) << line.detail;
+        return;
+    }
+    EXPECT_EQ (line.status, CheckStatus::toKnow) << line.detail;
+    const auto count = line.detail.getIntValue();
+    EXPECT_GT (count, 2 * (48000 - 20000)) << line.detail;
+    EXPECT_LE (count, 2 * 48000) << line.detail;
+}
+
+struct Vst3Case
+{
+    const char* plugin;
+    size_t line;
+    Expected expected;
+};
+
+TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
+{
+    const Vst3Case cases[] = {
+        { "vst3:TrelkaTestNaN", 0, { CheckStatus::failed, "No NaN or infinity in the output", "NaN or infinity on plain noise" } },
+        { "vst3:TrelkaTestHiddenDelay", 1, changes ("^differs from the input by up to -6\\.[01] dB$") },
+        { "vst3:TrelkaTestHiddenDelay", 6, { CheckStatus::toKnow, "Latency as reported",
+                                             "0 reported, its peak comes after 64 (a filter's delay, or latency not reported)" } },
+        { "vst3:TrelkaTestGain", 6, { CheckStatus::passed, "Latency as reported", "64 samples reported, 64 measured" } },
+        // Its gain glides; its three-way mode jumps from normal to inverted.
+        { "vst3:TrelkaTestSmooth", 9, { CheckStatus::failed, "Smooth parameters", "1 of 2 click when they jump: Mode (a switch) +31 dB" } },
+        { "vst3:TrelkaTestCrossfade", 10, { CheckStatus::passed, "Click-free bypass", "" } },
+        // 12000 samples of latency: the click comes out 250 ms after the jump, past the end of a
+        // sine cut at 300 ms, and is still found.
+        { "vst3:TrelkaTestLongLatency", 9, { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +21 dB" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        trelka::test::InspectorBench bench;
+        ASSERT_TRUE (bench.load (c.plugin));
+        const auto result = bench.run (0);
+        ASSERT_NE (result, nullptr) << c.plugin << ": " << bench.error;
+        ASSERT_EQ (result->lines.size(), 11u) << c.plugin << ": " << result->error;
+        expectLine (result->lines[c.line], c.expected, juce::String (c.plugin) + " line " + juce::String (static_cast<int> (c.line + 1)));
+    }
+}
+} // namespace

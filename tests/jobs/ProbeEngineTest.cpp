@@ -1,0 +1,345 @@
+#include "jobs/ProbeEngine.h"
+
+#include "engine/AudioFile.h"
+#include "engine/ProbeSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using trelka::plugin::ProbeEngine;
+
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+void waitForSequence (const ProbeEngine& engine, double previousSeconds = 0.0)
+{
+    for (int tries = 0; tries < 2000 && engine.sequenceSeconds() == previousSeconds; ++tries)
+        juce::Thread::sleep (5);
+    ASSERT_NE (engine.sequenceSeconds(), previousSeconds) << "no new sequence";
+}
+
+std::shared_ptr<const ProbeEngine::Outcome> waitForOutcome (const ProbeEngine& engine, int afterId = 0)
+{
+    for (int tries = 0; tries < 2000; ++tries)
+    {
+        if (auto outcome = engine.getOutcome(); outcome != nullptr && outcome->id > afterId)
+            return outcome;
+        juce::Thread::sleep (5);
+    }
+    ADD_FAILURE() << "no outcome";
+    return nullptr;
+}
+
+// Everything an engine sent, so that a wire of any delay can play it back into an input.
+struct Wire
+{
+    explicit Wire (int delaySamples) : delay (delaySamples) {}
+
+    void record (const juce::AudioBuffer<float>& sent)
+    {
+        for (int c = 0; c < 2; ++c)
+            history[static_cast<size_t> (c)].insert (history[static_cast<size_t> (c)].end(), sent.getReadPointer (c),
+                                                     sent.getReadPointer (c) + sent.getNumSamples());
+    }
+
+    // What arrives at the far end during the block that starts at `start`.
+    juce::AudioBuffer<float> arriving (juce::int64 start) const
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block; ++i)
+            {
+                const auto t = start + i - delay;
+                const auto& sent = history[static_cast<size_t> (c)];
+                buffer.setSample (c, i, t >= 0 && t < static_cast<juce::int64> (sent.size()) ? sent[static_cast<size_t> (t)] : 0.0f);
+            }
+        return buffer;
+    }
+
+    const int delay;
+    std::array<std::vector<float>, 2> history;
+};
+
+// An engine wired to itself through a delay of `delay` samples, as the audio thread runs it.
+struct Loop
+{
+    explicit Loop (ProbeEngine& e, int delay) : engine (e), wire (delay) {}
+
+    void runBlock()
+    {
+        auto buffer = wire.arriving (blocks * block);
+        engine.listenBlock (buffer, -1);
+        engine.sendBlock (buffer);
+        wire.record (buffer);
+        ++blocks;
+    }
+
+    // Runs blocks until the engine publishes, or gives up after more than a capture's worth.
+    std::shared_ptr<const ProbeEngine::Outcome> runUntilOutcome()
+    {
+        for (int i = 0; i < 2500 && engine.getOutcome() == nullptr && engine.getStatus() != "Decoding..."; ++i)
+            runBlock();
+        return waitForOutcome (engine);
+    }
+
+    ProbeEngine& engine;
+    Wire wire;
+    juce::int64 blocks = 0;
+};
+
+juce::String oneDecimal (double value)
+{
+    return juce::String (value, 1);
+}
+
+TEST (ProbeEngine, RefusesEverythingWhileTheSequenceIsBeingMade)
+{
+    ProbeEngine engine;
+    juce::String error;
+    EXPECT_EQ (engine.getStatus(), "Making the sequence...");
+    EXPECT_EQ (engine.sequenceSeconds(), 0.0);
+    EXPECT_FALSE (engine.play (error));
+    EXPECT_EQ (error, "the sequence is still being made");
+    error = {};
+    EXPECT_FALSE (engine.listen (error));
+    EXPECT_EQ (error, "the sequence is still being made");
+    error = {};
+    EXPECT_FALSE (engine.saveSequence (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("x.wav"), error));
+    EXPECT_EQ (error, "the sequence is still being made");
+
+    // Without a sequence the audio thread leaves the audio alone.
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.25f);
+    engine.listenBlock (buffer, 0);
+    engine.sendBlock (buffer);
+    EXPECT_EQ (buffer.getSample (0, 3), 0.25f);
+}
+
+TEST (ProbeEngine, LoopThroughADelayDecodesThatDelayAsItsLatency)
+{
+    ProbeEngine engine;
+    engine.mode = ProbeEngine::loop;
+    engine.setSampleRate (rate);
+    waitForSequence (engine);
+    const auto length = std::lround (engine.sequenceSeconds() * rate);
+    const auto counter = trelka::plugin::probeSendCounter.load();
+
+    juce::String error;
+    ASSERT_TRUE (engine.play (error)) << error;
+    EXPECT_FALSE (engine.play (error));
+    EXPECT_EQ (error, "the probe is busy");
+    error = {};
+    EXPECT_FALSE (engine.listen (error));
+    EXPECT_EQ (error, "the probe is busy");
+    EXPECT_EQ (engine.getStatus(), "Waiting for audio (is the DAW playing?)");
+
+    Loop loop (engine, 1234);
+    loop.runBlock();
+    EXPECT_EQ (engine.getStatus(), "Sending " + oneDecimal (block / rate) + " / " + oneDecimal (length / rate) + " s");
+    while (loop.blocks * block < length)
+        loop.runBlock();
+    const auto capture = length + 4 * 48000;
+    EXPECT_EQ (engine.getStatus(), "Listening " + oneDecimal (static_cast<double> (loop.blocks * block) / rate) + " / "
+                                       + oneDecimal (capture / rate) + " s");
+
+    const auto outcome = loop.runUntilOutcome();
+    ASSERT_NE (outcome, nullptr);
+    EXPECT_EQ (outcome->id, 1);
+    EXPECT_EQ (outcome->name, "LOOP");
+    EXPECT_TRUE (outcome->result.found) << outcome->result.message;
+    EXPECT_TRUE (outcome->latencyKnown);
+    EXPECT_EQ (outcome->latencySamples, 1234.0);
+    EXPECT_EQ (outcome->sampleRate, rate);
+    EXPECT_EQ (trelka::plugin::probeSendCounter.load(), counter); // a loop triggers no RETURN engine
+
+    for (int tries = 0; tries < 200 && engine.getStatus().isNotEmpty(); ++tries)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (engine.getStatus(), "");
+}
+
+// One SEND engine, and two RETURN engines 300 samples down the chain in the same process: the
+// host gives the sender and one receiver its play position, the other receiver none.
+TEST (ProbeEngine, ReturnEnginesHearASendAndMeasureTheChainWhenTheHostGivesTimes)
+{
+    ProbeEngine sender, timed, untimed;
+    timed.mode = ProbeEngine::receive;
+    untimed.mode = ProbeEngine::receive;
+    for (auto* engine : { &sender, &timed, &untimed })
+        engine->setSampleRate (rate);
+    for (auto* engine : { &sender, &timed, &untimed })
+        waitForSequence (*engine);
+
+    juce::String error;
+    ASSERT_TRUE (sender.play (error)) << error;
+    Wire chain (300);
+    bool mutedWhileRecording = true;
+    for (juce::int64 b = 0; b < 2500 && (timed.getOutcome() == nullptr || untimed.getOutcome() == nullptr); ++b)
+    {
+        const auto time = b * block;
+        juce::AudioBuffer<float> out (2, block);
+        out.clear();
+        sender.listenBlock (out, time);
+        sender.sendBlock (out);
+        chain.record (out);
+
+        auto heard = chain.arriving (time);
+        timed.listenBlock (heard, time);
+        const auto recording = timed.getStatus().startsWith ("Listening");
+        timed.sendBlock (heard);
+        if (recording)
+            mutedWhileRecording = mutedWhileRecording && heard.getMagnitude (0, block) == 0.0f;
+
+        heard = chain.arriving (time);
+        untimed.listenBlock (heard, -1);
+        untimed.sendBlock (heard);
+
+        if (b == 0)
+        {
+            EXPECT_TRUE (timed.getStatus().startsWith ("Listening "));
+            EXPECT_TRUE (untimed.getStatus().startsWith ("Listening "));
+        }
+    }
+    EXPECT_TRUE (mutedWhileRecording);
+    EXPECT_EQ (sender.getStatus(), ""); // SEND does not record its own send
+
+    const auto known = waitForOutcome (timed);
+    ASSERT_NE (known, nullptr);
+    EXPECT_EQ (known->name, "RETURN");
+    EXPECT_TRUE (known->result.found) << known->result.message;
+    EXPECT_TRUE (known->latencyKnown);
+    EXPECT_EQ (known->latencySamples, 300.0);
+
+    const auto unknown = waitForOutcome (untimed);
+    ASSERT_NE (unknown, nullptr);
+    EXPECT_EQ (unknown->name, "RETURN");
+    EXPECT_TRUE (unknown->result.found) << unknown->result.message;
+    EXPECT_FALSE (unknown->latencyKnown);
+
+    // A RETURN engine that sends does not hear itself.
+    for (int tries = 0; tries < 200 && timed.getStatus().isNotEmpty(); ++tries)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (timed.play (error)) << error;
+    const auto length = std::lround (timed.sequenceSeconds() * rate);
+    for (juce::int64 b = 0; b * block < length; ++b)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        buffer.clear();
+        timed.listenBlock (buffer, b * block);
+        timed.sendBlock (buffer);
+    }
+    EXPECT_EQ (timed.getStatus(), "");
+}
+
+// A send or a recording keeps the sequence it started with when a sequence for a new rate
+// becomes current halfway: the sequence at 44.1 kHz is shorter than where the send then stands.
+TEST (ProbeEngine, ANewSequenceLeavesARunningSendAndRecordingOnTheirOwn)
+{
+    ProbeEngine engine;
+    engine.mode = ProbeEngine::loop;
+    engine.setSampleRate (rate);
+    waitForSequence (engine);
+    const auto seconds48 = engine.sequenceSeconds();
+
+    engine.setSampleRate (44100.0);
+    juce::Thread::sleep (60); // the idle engine's thread is now building the new sequence
+    juce::String error;
+    ASSERT_TRUE (engine.play (error)) << error;
+
+    Loop loop (engine, 1234);
+    while (loop.blocks * block < 620000) // before the closing chirp at 48 kHz, after the end at 44.1 kHz
+        loop.runBlock();
+    waitForSequence (engine, seconds48);
+    ASSERT_LT (engine.sequenceSeconds() * 44100.0, static_cast<double> (loop.blocks * block));
+
+    const auto outcome = loop.runUntilOutcome();
+    ASSERT_NE (outcome, nullptr);
+    EXPECT_TRUE (outcome->result.found) << outcome->result.message;
+    EXPECT_EQ (outcome->sampleRate, rate);
+    EXPECT_EQ (outcome->latencySamples, 1234.0);
+}
+
+struct ProbeFiles : ::testing::Test
+{
+    ProbeFiles()
+    {
+        engine.setSampleRate (rate);
+        waitForSequence (engine);
+    }
+
+    ~ProbeFiles() override { folder.deleteRecursively(); }
+
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("ProbeEngineTest", "");
+    ProbeEngine engine;
+};
+
+TEST_F (ProbeFiles, AFileAtAnotherRateDecodesAgainstItsOwnSequence)
+{
+    const auto seconds48 = engine.sequenceSeconds();
+    const auto sequence = trelka::buildProbeSequence (44100.0);
+    const auto lead = 500;
+    juce::AudioBuffer<float> render (2, lead + sequence.audio.getNumSamples() + 44100);
+    render.clear();
+    for (int c = 0; c < 2; ++c)
+        render.copyFrom (c, lead, sequence.audio, c, 0, sequence.audio.getNumSamples());
+    const auto file = folder.getChildFile ("render.wav");
+    ASSERT_TRUE (trelka::writeWavFile (file, render, 44100.0));
+
+    juce::String error;
+    ASSERT_TRUE (engine.analyseFile (file, error)) << error;
+    const auto outcome = waitForOutcome (engine);
+    ASSERT_NE (outcome, nullptr);
+    EXPECT_EQ (outcome->name, "render.wav");
+    EXPECT_TRUE (outcome->result.found) << outcome->result.message;
+    EXPECT_TRUE (outcome->latencyKnown);
+    EXPECT_EQ (outcome->latencySamples, static_cast<double> (lead));
+    EXPECT_EQ (outcome->sampleRate, 44100.0);
+    EXPECT_EQ (engine.sequenceSeconds(), seconds48); // the stream's sequence stays current
+}
+
+TEST_F (ProbeFiles, MissingAndUnreadableFiles)
+{
+    juce::String error;
+    EXPECT_FALSE (engine.analyseFile (folder.getChildFile ("none.wav"), error));
+    EXPECT_EQ (error, "no such file");
+
+    const auto text = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (text.replaceWithText ("not audio"));
+    error = {};
+    ASSERT_TRUE (engine.analyseFile (text, error)) << error;
+    const auto outcome = waitForOutcome (engine);
+    ASSERT_NE (outcome, nullptr);
+    EXPECT_EQ (outcome->name, "notes.wav");
+    EXPECT_FALSE (outcome->result.found);
+    EXPECT_TRUE (outcome->result.message.startsWith ("cannot read " + text.getFullPathName()));
+    EXPECT_FALSE (outcome->latencyKnown);
+}
+
+TEST_F (ProbeFiles, SavedSequenceIsAFloatWaveOfItsLength)
+{
+    const auto file = folder.getChildFile ("new folder").getChildFile ("probe.wav");
+    juce::String error;
+    ASSERT_TRUE (engine.saveSequence (file, error)) << error;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->sampleRate, rate);
+    EXPECT_EQ (reader->lengthInSamples, std::llround (engine.sequenceSeconds() * rate));
+
+    // Under a file no folder can be made.
+    const auto blocked = file.getChildFile ("probe.wav");
+    EXPECT_FALSE (engine.saveSequence (blocked, error));
+    EXPECT_EQ (error, "cannot write " + blocked.getFullPathName());
+}
+} // namespace
