@@ -109,6 +109,7 @@ struct Twin::Core final : WorkerThread::State, trelka::JobControl
     std::atomic<bool> longSweepRequested { false };
     std::atomic<bool> paused { true };
     std::atomic<bool> busy { false };
+    std::atomic<int> jobsStarted { 0 };
 
     juce::SpinLock settingsLock;
     Settings settings;
@@ -163,6 +164,7 @@ void Twin::Core::step()
         const juce::ScopedLock hold (pauseLock);
         if (paused || twinInstance == nullptr)
             return;
+        ++jobsStarted;
         busy = true;
         setup.instance = twinInstance.get();
         setup.parameterPairs = parameterPairs;
@@ -434,6 +436,15 @@ void Twin::syncState()
     if (hash == lastStateHash)
         return;
 
+    // A job that would not pause for the last copy may be stuck in the plug-in: waiting for it
+    // again on every tick would keep the message thread blocked. The copy waits for its end.
+    const int job = core->jobsStarted;
+    if (job == jobThatHeldTheCopy && core->busy)
+    {
+        stateDirty = true;
+        return;
+    }
+
     if (core->waitIdle (syncTimeoutMs))
     {
         core->twinInstance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
@@ -442,6 +453,7 @@ void Twin::syncState()
     }
     else
     {
+        jobThatHeldTheCopy = job;
         core->resume (false);
         stateDirty = true;
     }

@@ -148,6 +148,7 @@ private:
     WorkerThread thread;
     juce::AudioPluginInstance* mainInstance = nullptr;
     std::uint64_t lastStateHash = 0;
+    int jobThatHeldTheCopy = -1;
     std::atomic<bool> stateDirty { false };
     std::atomic<juce::uint32> gestureEndTime { 0 };
 

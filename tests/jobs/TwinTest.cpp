@@ -459,6 +459,64 @@ TEST_F (TwinBench, APlugInsStateChangeIsCopiedOnTheNextTick)
     EXPECT_FALSE (rerun->refined);
 }
 
+TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
+{
+    auto& gate = *fixtures->gate;
+    load ("fixture:1:1");
+    gate.closed = true;
+    ASSERT_TRUE (open (twin)); // LIVE: a quick job starts
+    ASSERT_TRUE (gate.entered.wait (5000));
+    slotInstance().left->setValueNotifyingHost (0.25f);
+    gate.closed = false;
+    gate.opened.signal();
+    const auto quick = nextResult (0);
+    ASSERT_NE (quick, nullptr);
+    EXPECT_EQ (quick->id, 1); // the quick job was not cancelled
+    EXPECT_FALSE (quick->refined);
+    const auto quiet = settle (quick->id); // the change is measured next
+    ASSERT_GT (quiet, quick->id);
+
+    twin.setLive (false);
+    gate.opened.reset();
+    gate.closed = true;
+    twin.requestLongSweep();
+    ASSERT_TRUE (gate.entered.wait (5000));
+    slotInstance().left->setValueNotifyingHost (0.5f);
+    gate.closed = false;
+    gate.opened.signal();
+    EXPECT_TRUE (staysQuiet (quiet, 500)); // cancelled, and the request is not repeated
+}
+
+TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
+{
+    auto& gate = *fixtures->gate;
+    load ("fixture:1:1");
+    twin.setLive (false);
+    ASSERT_TRUE (open (twin));
+    gate.closed = true;
+    twin.requestLongSweep();
+    ASSERT_TRUE (gate.entered.wait (5000));
+
+    slotInstance().program = 5;
+    slotInstance().updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+
+    // The copy gives up waiting once; while the same job holds on, the message thread is free.
+    const auto start = Clock::now();
+    pumpFor (1500);
+    EXPECT_LT (millisecondsSince (start), 2200.0);
+    EXPECT_EQ (twinInstance().statesGiven.load(), 1);
+    std::atomic<int> served { 0 };
+    for (int i = 0; i < 10; ++i)
+        juce::MessageManager::callAsync ([&served] { ++served; });
+    pumpFor (100);
+    EXPECT_EQ (served.load(), 10);
+
+    gate.closed = false;
+    gate.opened.signal();
+    ASSERT_TRUE (pumpUntil ([this] { return twinInstance().statesGiven > 1; }));
+    EXPECT_EQ (twinInstance().program.load(), 5);
+}
+
 TEST_F (TwinBench, IdsRunOnAcrossCloseAndOpen)
 {
     load ("fixture:1:1");
