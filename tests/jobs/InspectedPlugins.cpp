@@ -19,7 +19,7 @@ std::atomic<int> InspectedInstance::saves { 0 };
 juce::WaitableEvent InspectedInstance::release { true };
 
 InspectedInstance::InspectedInstance (juce::String kindToUse)
-    : juce::AudioPluginInstance (BusesProperties()
+    : InProcessInstance (BusesProperties()
                                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       kind (std::move (kindToUse))

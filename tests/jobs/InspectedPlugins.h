@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/InProcessPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -11,7 +13,7 @@ namespace trelka::test
 // block until `release` is signalled; "counter" saves a state that counts every save of any instance, like a time stamp; "many" has
 // 30 automatable parameters and one that is not, none of which changes the sound; "wire" passes
 // audio through. Every one counts itself.
-class InspectedInstance final : public juce::AudioPluginInstance
+class InspectedInstance final : public InProcessInstance
 {
 public:
     explicit InspectedInstance (juce::String kindToUse);
@@ -23,16 +25,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
     using juce::AudioPluginInstance::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void*, int) override {}
 
@@ -52,22 +46,13 @@ public:
 
 // Makes InspectedInstances; after `allowed` of them (counting down) it refuses, with `refusal` as
 // its message (empty: none).
-class InspectedFormat final : public juce::AudioPluginFormat
+class InspectedFormat final : public InProcessFormat
 {
 public:
+    InspectedFormat() : InProcessFormat ("Inspected", "inspected") {}
+
     static juce::PluginDescription describe (const juce::String& kind);
 
-    juce::String getName() const override { return "Inspected"; }
-    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
-    bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("inspected:"); }
-    juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
-    bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
-    bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
-    bool canScanForPlugins() const override { return false; }
-    bool isTrivialToScan() const override { return true; }
-    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
-    juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
-    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
 
     int allowed = 1000;
     juce::String refusal;

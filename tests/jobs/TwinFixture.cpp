@@ -19,7 +19,7 @@ struct SavedState
 } // namespace
 
 FixtureInstance::FixtureInstance (float leftGain, float rightGain, std::shared_ptr<Gate> gateToUse)
-    : juce::AudioPluginInstance (BusesProperties()
+    : InProcessInstance (BusesProperties()
                                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       gate (std::move (gateToUse))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/InProcessPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -20,7 +22,7 @@ struct Gate
 // channel 1 input channel 1 times "right" (both automatable); "mode" is not automatable and does
 // nothing; "program" lives in the state only. It counts the states it is given and, while its
 // gate is closed, hangs inside processBlock.
-class FixtureInstance final : public juce::AudioPluginInstance
+class FixtureInstance final : public InProcessInstance
 {
 public:
     FixtureInstance (float left, float right, std::shared_ptr<Gate> gateToUse);
@@ -31,16 +33,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
     using juce::AudioPluginInstance::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int size) override;
 
@@ -56,22 +50,13 @@ public:
 
 // Makes FixtureInstances from identifiers "fixture:<left>:<right>"; "fixture:fail" cannot be
 // opened. Every instance it made stays listed (the twin's is the last one).
-class FixtureFormat final : public juce::AudioPluginFormat
+class FixtureFormat final : public InProcessFormat
 {
 public:
+    FixtureFormat() : InProcessFormat ("Fixture", "fixture") {}
+
     static juce::PluginDescription describe (const juce::String& identifier);
 
-    juce::String getName() const override { return "Fixture"; }
-    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
-    bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("fixture:"); }
-    juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
-    bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
-    bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
-    bool canScanForPlugins() const override { return false; }
-    bool isTrivialToScan() const override { return true; }
-    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
-    juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
-    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
 
     const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::vector<FixtureInstance*> made;

@@ -3,7 +3,7 @@
 namespace trelka::test
 {
 TestInstance::TestInstance (Options o)
-    : juce::AudioPluginInstance (o.buses), options (std::move (o)), gain (options.gain)
+    : InProcessInstance (o.buses), options (std::move (o)), gain (options.gain)
 {
     setLatencySamples (options.latency);
 }

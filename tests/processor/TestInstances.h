@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/InProcessPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
@@ -11,7 +13,7 @@ namespace trelka::test
 // A plug-in instance made inside the test: every channel it is given comes out as
 // gain × input (delayed by the latency it reports) + offset × (channel + 1), so an output
 // sample tells which channel it came from. It records what its host did to it.
-class TestInstance final : public juce::AudioPluginInstance
+class TestInstance final : public InProcessInstance
 {
 public:
     using Buses = BusesProperties; // open to the tests
@@ -39,16 +41,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioPluginInstance::processBlock;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return options.ownEditor; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int size) override;
 
@@ -74,25 +68,16 @@ public:
 
 // Makes TestInstances from descriptions of the form "test:<gain>:<latency>" (":editor" added
 // for one with its own editor); "test:fail" cannot be opened.
-class TestFormat final : public juce::AudioPluginFormat
+class TestFormat final : public InProcessFormat
 {
 public:
+    TestFormat() : InProcessFormat ("Test", "test") {}
+
     static juce::PluginDescription describe (const juce::String& identifier);
 
     // Runs while each instance is being made: a stand-in for a host that acts meanwhile.
     std::function<void()> onCreate;
 
-    juce::String getName() const override { return "Test"; }
-    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
-    bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("test:"); }
-    juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
-    bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
-    bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
-    bool canScanForPlugins() const override { return false; }
-    bool isTrivialToScan() const override { return true; }
-    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
-    juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
-    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
 
 protected:
     void createPluginInstance (const juce::PluginDescription& description, double, int,
