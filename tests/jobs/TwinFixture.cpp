@@ -1,5 +1,7 @@
 #include "TwinFixture.h"
 
+#include <stdexcept>
+
 namespace trelka::test
 {
 namespace
@@ -46,6 +48,8 @@ void FixtureInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         gate->entered.signal();
         gate->opened.wait (-1);
     }
+    if (gate->throws)
+        throw std::runtime_error ("the fixture broke");
     longestBlock = juce::jmax (longestBlock.load(), buffer.getNumSamples());
     buffer.applyGain (0, 0, buffer.getNumSamples(), left->get());
     if (buffer.getNumChannels() > 1)
