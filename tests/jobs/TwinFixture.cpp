@@ -91,7 +91,7 @@ void FixtureFormat::createPluginInstance (const juce::PluginDescription& descrip
     const auto tokens = juce::StringArray::fromTokens (description.fileOrIdentifier, ":", {});
     if (tokens.size() != 3)
     {
-        callback (nullptr, "the fixture refused");
+        callback (nullptr, tokens[1] == "mute" ? juce::String() : juce::String ("the fixture refused"));
         return;
     }
     auto instance = std::make_unique<FixtureInstance> (tokens[1].getFloatValue(), tokens[2].getFloatValue(), gate);

@@ -51,7 +51,7 @@ public:
 };
 
 // Makes FixtureInstances from identifiers "fixture:<left>:<right>"; "fixture:fail" cannot be
-// opened. Every instance it made stays listed (the twin's is the last one).
+// opened, and "fixture:mute" cannot be opened either but gives no reason. Every instance it made stays listed (the twin's is the last one).
 class FixtureFormat final : public InProcessFormat
 {
 public:

@@ -175,6 +175,10 @@ TEST_F (TwinBench, OpenFailsOnAnEmptySlotOrARefusedInstanceAndWorksAfterwards)
     pumpFor (100);
     EXPECT_EQ (twin.getResult(), nullptr);
 
+    slot.description = FixtureFormat::describe ("fixture:mute");
+    EXPECT_FALSE (open (twin));
+    EXPECT_EQ (error, "could not open a second instance of Fixture");
+
     load ("fixture:1:1");
     EXPECT_TRUE (open (twin)) << error;
     const auto result = nextResult (0);
