@@ -154,6 +154,7 @@ TEST (TwinSettings, EqualOnlyWhenEveryFieldIsEqualAndNoFieldIsNaN)
 
 TEST_F (TwinBench, AFreshTwinIsClosedAndRunsNothing)
 {
+    EXPECT_TRUE (twin.isCancelled()); // paused
     twin.requestLongSweep();
     pumpFor (200);
     EXPECT_EQ (twin.getResult(), nullptr);
@@ -577,6 +578,24 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     gate.opened.signal();
     ASSERT_TRUE (pumpUntil ([this] { return twinInstance().statesGiven > 1; }));
     EXPECT_EQ (twinInstance().program.load(), 5);
+}
+
+TEST_F (TwinBench, IsCancelledWhilePausedOrOnceTheSettingsChange)
+{
+    load ("fixture:1:1");
+    ASSERT_TRUE (open (twin));
+    ASSERT_GT (settle(), 0); // the last job was long and saw the current generations
+    EXPECT_FALSE (twin.isCancelled());
+
+    twin.setLive (false); // so that no new job takes the new settings on
+    pumpFor (100);
+    auto settings = Twin::Settings {};
+    settings.levelDb = -12.0f;
+    twin.setSettings (settings);
+    EXPECT_TRUE (twin.isCancelled());
+
+    twin.close();
+    EXPECT_TRUE (twin.isCancelled());
 }
 
 TEST_F (TwinBench, IdsRunOnAcrossCloseAndOpen)
