@@ -385,6 +385,11 @@ std::shared_ptr<const Twin::Result> Twin::getResult() const
     return core->result;
 }
 
+bool Twin::isCancelled() const
+{
+    return core->isCancelled();
+}
+
 void Twin::audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float)
 {
     if (processor != nullptr)

@@ -5,6 +5,7 @@
 #include "engine/Decay.h"
 #include "engine/FrequencyResponse.h"
 #include "engine/Intermodulation.h"
+#include "engine/JobControl.h"
 #include "engine/Multitone.h"
 #include "engine/Noise.h"
 #include "engine/ProgramAnalysis.h"
@@ -61,7 +62,7 @@ enum class MeasurementKind
     plug-in never finds a deleted object. The listener callbacks may come from any thread,
     including the plug-in's own: they touch only atomics.
 */
-class Twin final : public juce::AudioProcessorListener, private juce::Timer
+class Twin final : public trelka::JobControl, public juce::AudioProcessorListener, private juce::Timer
 {
 public:
     struct Settings
@@ -129,6 +130,10 @@ public:
     void setAudio (std::shared_ptr<const ProgramAudio> audio);
     void requestLongSweep();
     std::shared_ptr<const Result> getResult() const;
+
+    // Any thread. Whether the running job is to stop: the thread is ending, the twin is paused,
+    // the settings changed since the job began, or the plug-in changed during a long job.
+    bool isCancelled() const override;
 
     void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override;
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;

@@ -5,8 +5,6 @@
 
 namespace trelka::plugin
 {
-namespace
-{
 trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double levelDb)
 {
     trelka::SweepSettings sweep;
@@ -44,6 +42,8 @@ trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double level
     return sweep;
 }
 
+namespace
+{
 // From -60 dBFS up to 0 in equal steps, 0 included.
 std::vector<double> levelsUpToFullScale (double stepDb)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/SweepSettings.h"
 #include "jobs/Twin.h"
 
 namespace trelka::plugin
@@ -15,6 +16,10 @@ struct TwinJob
     bool longJob;
     const ProgramAudio* audio; // null without program material
 };
+
+// The sweep of the kinds that measure a response (0, 1, 5 and 9), for a quick or a long job at
+// the given level.
+trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double levelDb);
 
 // Renders the job's kind with its quick or long settings into the result's field for that kind.
 // A kind outside 0 ... 17 renders nothing. Throws what the engine throws (Cancelled among it).

@@ -1,5 +1,7 @@
 #include "TwinFixture.h"
 
+#include <stdexcept>
+
 namespace trelka::test
 {
 namespace
@@ -46,6 +48,8 @@ void FixtureInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         gate->entered.signal();
         gate->opened.wait (-1);
     }
+    if (gate->throws)
+        throw std::runtime_error ("the fixture broke");
     longestBlock = juce::jmax (longestBlock.load(), buffer.getNumSamples());
     buffer.applyGain (0, 0, buffer.getNumSamples(), left->get());
     if (buffer.getNumChannels() > 1)
@@ -87,7 +91,7 @@ void FixtureFormat::createPluginInstance (const juce::PluginDescription& descrip
     const auto tokens = juce::StringArray::fromTokens (description.fileOrIdentifier, ":", {});
     if (tokens.size() != 3)
     {
-        callback (nullptr, "the fixture refused");
+        callback (nullptr, tokens[1] == "mute" ? juce::String() : juce::String ("the fixture refused"));
         return;
     }
     auto instance = std::make_unique<FixtureInstance> (tokens[1].getFloatValue(), tokens[2].getFloatValue(), gate);

@@ -16,12 +16,14 @@ struct Gate
     std::atomic<bool> closed { false };
     juce::WaitableEvent entered;
     juce::WaitableEvent opened { true };
+    // While set, processBlock throws std::runtime_error ("the fixture broke").
+    std::atomic<bool> throws { false };
 };
 
 // An in-process plug-in for the twin's tests. Output channel 0 is input channel 0 times "left",
 // channel 1 input channel 1 times "right" (both automatable); "mode" is not automatable and does
 // nothing; "program" lives in the state only. It counts the states it is given and, while its
-// gate is closed, hangs inside processBlock.
+// gate is closed, hangs inside processBlock; while its gate throws, processBlock throws.
 class FixtureInstance final : public InProcessInstance
 {
 public:
@@ -49,7 +51,7 @@ public:
 };
 
 // Makes FixtureInstances from identifiers "fixture:<left>:<right>"; "fixture:fail" cannot be
-// opened. Every instance it made stays listed (the twin's is the last one).
+// opened, and "fixture:mute" cannot be opened either but gives no reason. Every instance it made stays listed (the twin's is the last one).
 class FixtureFormat final : public InProcessFormat
 {
 public:

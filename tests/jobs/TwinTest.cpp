@@ -154,6 +154,7 @@ TEST (TwinSettings, EqualOnlyWhenEveryFieldIsEqualAndNoFieldIsNaN)
 
 TEST_F (TwinBench, AFreshTwinIsClosedAndRunsNothing)
 {
+    EXPECT_TRUE (twin.isCancelled()); // paused
     twin.requestLongSweep();
     pumpFor (200);
     EXPECT_EQ (twin.getResult(), nullptr);
@@ -174,6 +175,10 @@ TEST_F (TwinBench, OpenFailsOnAnEmptySlotOrARefusedInstanceAndWorksAfterwards)
     EXPECT_EQ (error, "the fixture refused");
     pumpFor (100);
     EXPECT_EQ (twin.getResult(), nullptr);
+
+    slot.description = FixtureFormat::describe ("fixture:mute");
+    EXPECT_FALSE (open (twin));
+    EXPECT_EQ (error, "could not open a second instance of Fixture");
 
     load ("fixture:1:1");
     EXPECT_TRUE (open (twin)) << error;
@@ -367,6 +372,64 @@ TEST_F (TwinBench, EqualSettingsStartNothingAndANaNLevelAlwaysDoes)
     EXPECT_FALSE (second->refined);
 }
 
+TEST_F (TwinBench, AnExceptionInTheMeasurementIsPublishedAsItsMessageAndTheLoopGoesOn)
+{
+    load ("fixture:1:1");
+    twin.setLive (false);
+    ASSERT_TRUE (open (twin));
+
+    auto settings = Twin::Settings {};
+    settings.kind = static_cast<int> (trelka::plugin::MeasurementKind::sineSpectrum);
+    settings.levelDb = -10.0f;
+    twin.setSettings (settings);
+
+    fixtures->gate->throws = true;
+    twin.requestLongSweep();
+    const auto failed = nextResult (0);
+    ASSERT_NE (failed, nullptr);
+    EXPECT_EQ (failed->message, "the fixture broke");
+    EXPECT_EQ (failed->seconds, 0.0);
+    EXPECT_TRUE (failed->refined);
+    EXPECT_EQ (failed->kind, settings.kind);
+    EXPECT_EQ (failed->levelDb, -10.0f);
+    EXPECT_EQ (failed->pluginName, "Fixture");
+    EXPECT_EQ (failed->sampleRate, rate);
+
+    fixtures->gate->throws = false;
+    twin.requestLongSweep();
+    const auto next = nextResult (failed->id);
+    ASSERT_NE (next, nullptr);
+    EXPECT_EQ (next->id, failed->id + 1);
+    EXPECT_EQ (next->message, "");
+    EXPECT_NEAR (next->sine.fundamentalDb, -10.0, 0.1);
+}
+
+TEST_F (TwinBench, AKindOutsideTheListPublishesItsEchoFieldsOnly)
+{
+    load ("fixture:1:1");
+    twin.setLive (false);
+    ASSERT_TRUE (open (twin));
+
+    auto lastId = 0;
+    for (const auto kind : { -1, 18 })
+    {
+        const Twin::Settings settings { kind, -6.0f, 440.0f, 1 };
+        twin.setSettings (settings);
+        twin.requestLongSweep();
+        const auto result = nextResult (lastId);
+        ASSERT_NE (result, nullptr) << "kind " << kind;
+        lastId = result->id;
+        EXPECT_EQ (result->kind, kind);
+        EXPECT_EQ (result->levelDb, -6.0f);
+        EXPECT_EQ (result->frequencyHz, 440.0f);
+        EXPECT_EQ (result->channel, 1);
+        EXPECT_EQ (result->message, "") << "kind " << kind;
+        EXPECT_TRUE (result->response.freq.empty()) << "kind " << kind;
+        EXPECT_TRUE (result->levelResponses.empty()) << "kind " << kind;
+        EXPECT_EQ (result->programOutput, nullptr) << "kind " << kind;
+    }
+}
+
 TEST_F (TwinBench, LiveOffRunsOnlyOnRequest)
 {
     load ("fixture:1:1");
@@ -515,6 +578,24 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     gate.opened.signal();
     ASSERT_TRUE (pumpUntil ([this] { return twinInstance().statesGiven > 1; }));
     EXPECT_EQ (twinInstance().program.load(), 5);
+}
+
+TEST_F (TwinBench, IsCancelledWhilePausedOrOnceTheSettingsChange)
+{
+    load ("fixture:1:1");
+    ASSERT_TRUE (open (twin));
+    ASSERT_GT (settle(), 0); // the last job was long and saw the current generations
+    EXPECT_FALSE (twin.isCancelled());
+
+    twin.setLive (false); // so that no new job takes the new settings on
+    pumpFor (100);
+    auto settings = Twin::Settings {};
+    settings.levelDb = -12.0f;
+    twin.setSettings (settings);
+    EXPECT_TRUE (twin.isCancelled());
+
+    twin.close();
+    EXPECT_TRUE (twin.isCancelled());
 }
 
 TEST_F (TwinBench, IdsRunOnAcrossCloseAndOpen)

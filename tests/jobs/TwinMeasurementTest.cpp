@@ -1,0 +1,51 @@
+#include "jobs/TwinMeasurement.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using trelka::plugin::MeasurementKind;
+
+TEST (TwinMeasurement, SweepsOfTheResponseKindsQuickAndLong)
+{
+    struct Case
+    {
+        MeasurementKind kind;
+        bool longJob;
+        double seconds;
+        int harmonics;
+        double tailSeconds;
+        double minWindowSeconds;
+        bool keepPreRinging;
+        double preSilenceSeconds;
+        double impulseSeconds;
+    };
+
+    const Case cases[] = {
+        { MeasurementKind::response, false, 0.34, 1, 0.15, 0.06, true, 0.08, 0.0 },
+        { MeasurementKind::response, true, 4.0, 1, 0.5, 0.06, true, 0.25, 0.0 },
+        { MeasurementKind::harmonics, false, 0.9, 5, 0.15, 0.015, false, 0.08, 0.0 },
+        { MeasurementKind::harmonics, true, 8.0, 9, 0.5, 0.06, false, 0.25, 0.0 },
+        { MeasurementKind::responseAtLevels, false, 0.34, 1, 0.15, 0.06, true, 0.08, 0.0 },
+        { MeasurementKind::responseAtLevels, true, 2.0, 1, 0.5, 0.06, true, 0.25, 0.0 },
+        { MeasurementKind::decay, false, 1.0, 1, 2.0, 0.06, true, 0.08, 2.0 },
+        { MeasurementKind::decay, true, 4.0, 1, 8.0, 0.06, true, 0.25, 8.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto sweep = trelka::plugin::sweepFor (c.kind, c.longJob, -12.5);
+        const auto label = testing::Message() << "kind " << static_cast<int> (c.kind) << (c.longJob ? " long" : " quick");
+        EXPECT_EQ (sweep.startHz, 10.0) << label;
+        EXPECT_EQ (sweep.endHz, 0.0) << label;
+        EXPECT_EQ (sweep.levelDb, -12.5) << label;
+        EXPECT_EQ (sweep.seconds, c.seconds) << label;
+        EXPECT_EQ (sweep.harmonics, c.harmonics) << label;
+        EXPECT_EQ (sweep.tailSeconds, c.tailSeconds) << label;
+        EXPECT_EQ (sweep.minWindowSeconds, c.minWindowSeconds) << label;
+        EXPECT_EQ (sweep.keepPreRinging, c.keepPreRinging) << label;
+        EXPECT_EQ (sweep.preSilenceSeconds, c.preSilenceSeconds) << label;
+        EXPECT_EQ (sweep.impulseSeconds, c.impulseSeconds) << label;
+    }
+}
+} // namespace
