@@ -79,7 +79,14 @@ struct ProgramNull::State final : WorkerThread::State
     std::pair<int, int> failedIds { -1, -1 };
 };
 
-ProgramNull::ProgramNull() : state (std::make_shared<State>()), thread ("Trelka null", 500, 20000, state)
+ProgramNull::ProgramNull()
+    : state (std::make_shared<State>()),
+      lock (state->lock),
+      inputA (state->inputA),
+      inputB (state->inputB),
+      result (state->result),
+      wake (*state),
+      thread ("Trelka null", 500, 20000, state)
 {
 }
 

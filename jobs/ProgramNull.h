@@ -38,6 +38,28 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state;
+
+public:
+    // The view may equally store a pair into inputA and inputB under lock and signal wake
+    // itself: the same protocol as setInputs. The thread publishes into result under lock.
+    juce::CriticalSection& lock;
+    std::shared_ptr<const Twin::Result>& inputA;
+    std::shared_ptr<const Twin::Result>& inputB;
+    std::shared_ptr<const Result>& result;
+
+    // Wakes the thread when new inputs arrive.
+    class Wake
+    {
+    public:
+        explicit Wake (WorkerThread::State& s) : state (s) {}
+        void signal() const noexcept { state.wake(); }
+
+    private:
+        WorkerThread::State& state;
+    };
+    const Wake wake;
+
+private:
     WorkerThread thread;
 
     JUCE_DECLARE_NON_COPYABLE (ProgramNull)

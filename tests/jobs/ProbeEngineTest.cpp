@@ -121,6 +121,31 @@ TEST (ProbeEngine, RefusesEverythingWhileTheSequenceIsBeingMade)
     EXPECT_EQ (buffer.getSample (0, 3), 0.25f);
 }
 
+// The sequence's length in seconds is its length in samples over its rate, so a sequence
+// rebuilt for a rate even 0.4 Hz away would read differently.
+TEST (ProbeEngine, ARateWithinHalfAHertzKeepsTheSequenceAndAWiderChangeRebuildsItInTheBackground)
+{
+    ProbeEngine engine;
+    const auto started = juce::Time::getMillisecondCounter();
+    engine.setSampleRate (rate);
+    waitForSequence (engine);
+    const auto building = static_cast<int> (juce::Time::getMillisecondCounter() - started);
+    const auto seconds = engine.sequenceSeconds();
+
+    engine.setSampleRate (rate + 0.4);
+    juce::Thread::sleep (2 * building + 200); // time enough to have built another
+    EXPECT_EQ (engine.sequenceSeconds(), seconds);
+
+    // The old sequence stays current while the new one is made.
+    engine.setSampleRate (rate + 0.6);
+    for (int tries = 0; tries < 2000 && engine.sequenceSeconds() == seconds; ++tries)
+    {
+        EXPECT_EQ (engine.getStatus(), "");
+        juce::Thread::sleep (5);
+    }
+    EXPECT_NE (engine.sequenceSeconds(), seconds);
+}
+
 TEST (ProbeEngine, LoopThroughADelayDecodesThatDelayAsItsLatency)
 {
     ProbeEngine engine;

@@ -101,6 +101,25 @@ TEST (ProgramNull, APairIsNulledOnceAndANewRenderOfBAloneAgain)
     EXPECT_EQ (second->test.lag, -delay);
 }
 
+TEST (ProgramNull, AViewMayStoreThePairItselfAndSignalTheThread)
+{
+    const Renders renders;
+    ProgramNull worker;
+    {
+        const juce::ScopedLock sl (worker.lock);
+        worker.inputA = render (4, renders.a);
+        worker.inputB = render (7, renders.b);
+    }
+    worker.wake.signal();
+
+    const auto result = waitForResult (worker, 4, 7);
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->test.lag, -delay);
+
+    const juce::ScopedLock sl (worker.lock);
+    EXPECT_EQ (worker.result, result);
+}
+
 TEST (ProgramNull, TooShortRendersPublishTheNullTestsDefaultsWithoutAnalysis)
 {
     juce::AudioBuffer<float> shortAudio (2, 100);
