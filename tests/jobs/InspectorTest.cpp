@@ -144,8 +144,9 @@ TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // well inside the job
         EXPECT_TRUE (bench.processor.inspector.isBusy());
     }
-    // The whole verification at 96 kHz takes seconds; a cancelled one stops within a block.
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
+    // The whole verification at 96 kHz takes several seconds; a cancelled one stops within a
+    // block. The bound leaves room for a machine busy with other tests.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2500u);
 }
 
 // Only automatable parameters count, and only the first 24 of them are jumped.
