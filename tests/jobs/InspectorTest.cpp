@@ -139,14 +139,17 @@ TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
     const auto started = juce::Time::getMillisecondCounter();
     {
         InspectorBench bench;
+        // Spending half of every block's duration, the load table of this plug-in takes well over
+        // ten seconds: only a cancelled job ends in time.
+        ASSERT_TRUE (bench.load ("inspected:spin"));
         juce::String error;
-        ASSERT_TRUE (bench.processor.inspector.start (2, nullptr, bench.processor.formatManager, 96000.0, 512, error));
+        ASSERT_TRUE (bench.processor.inspector.start (1, bench.processor.slots[0].get(),
+                                                      bench.processor.formatManager, 48000.0, 512, error));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // well inside the job
         EXPECT_TRUE (bench.processor.inspector.isBusy());
     }
-    // The whole verification at 96 kHz takes several seconds; a cancelled one stops within a
-    // block. The bound leaves room for a machine busy with other tests.
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2500u);
+    // A cancelled job stops within a block; the bound leaves room for a busy machine.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
 }
 
 // Only automatable parameters count, and only the first 24 of them are jumped.
