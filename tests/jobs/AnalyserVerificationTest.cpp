@@ -1,3 +1,4 @@
+#include "engine/ShapingDevices.h"
 #include "jobs/AnalyserVerification.h"
 
 #include "references/ReferenceSpec.h"
@@ -114,6 +115,38 @@ TEST (VerifyAnalyser, ABellWithNothingToCompareFails)
     ASSERT_EQ (lines.size(), 2u);
     EXPECT_EQ (lines[0].status, CheckStatus::passed) << lines[0].detail;
     EXPECT_EQ (lines[1].status, CheckStatus::passed) << lines[1].detail;
+}
+
+// The silence line reads the noise level against a full-scale sine: a constant output of a reads
+// 20·log10(√2 a) dBFS, written with one decimal; only digital silence passes.
+TEST (VerifyAnalyser, SilenceIsDigitalSilenceOrItsLevelWithOneDecimal)
+{
+    struct Case
+    {
+        double levelDb;
+        CheckStatus status;
+        const char* detail;
+    };
+    const Case cases[] = {
+        { -400.0, CheckStatus::passed, "digital silence" }, // an output of exactly 0
+        { -120.34, CheckStatus::failed, "-120.3 dBFS" },
+        { -60.06, CheckStatus::failed, "-60.1 dBFS" },
+    };
+
+    juce::String error;
+    auto reference = trelka::parseReferenceSpec ("gain:0", error);
+    ASSERT_NE (reference, nullptr) << error;
+    for (const auto& c : cases)
+    {
+        const auto level = c.levelDb < -300.0 ? 0.0 : std::pow (10.0, c.levelDb / 20.0) / std::sqrt (2.0);
+        trelka::test::ShaperDevice constant (48000.0, [level] (double, int, int) { return level; });
+        std::vector<CheckLine> lines;
+        trelka::plugin::verifySilence (constant, *reference, { 48000.0, nullptr }, lines);
+        ASSERT_EQ (lines.size(), 1u);
+        EXPECT_EQ (lines[0].name, "Silence measured as silence");
+        EXPECT_EQ (lines[0].status, c.status) << c.levelDb;
+        EXPECT_EQ (lines[0].detail, c.detail);
+    }
 }
 
 TEST (VerifyAnalyser, ValueAtFrequencyTakesTheNearestGridPointInLogDistance)
