@@ -1,5 +1,7 @@
+#include "engine/ShapingDevices.h"
 #include "jobs/AnalyserVerification.h"
 
+#include "references/BiquadDesign.h"
 #include "references/ReferenceSpec.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +116,78 @@ TEST (VerifyAnalyser, ABellWithNothingToCompareFails)
     ASSERT_EQ (lines.size(), 2u);
     EXPECT_EQ (lines[0].status, CheckStatus::passed) << lines[0].detail;
     EXPECT_EQ (lines[1].status, CheckStatus::passed) << lines[1].detail;
+}
+
+// The bell is compared from 30 Hz to 18 kHz, both included: a point 1 dB and 1 degree off the
+// theory at either end fails, a point 50 off just outside them counts for nothing.
+TEST (VerifyAnalyser, TheBellIsComparedFrom30HzTo18kHzInclusive)
+{
+    struct Case
+    {
+        double offHz, off;
+        CheckStatus status;
+        const char* magnitude;
+        const char* phase;
+    };
+    const Case cases[] = {
+        { 30.0, 1.0, CheckStatus::failed, "1.0000 dB from the theory", "1.000 degrees from the theory" },
+        { 18000.0, 1.0, CheckStatus::failed, "1.0000 dB from the theory", "1.000 degrees from the theory" },
+        { 29.9, 50.0, CheckStatus::passed, "0.0000 dB from the theory", "0.000 degrees from the theory" },
+        { 18001.0, 50.0, CheckStatus::passed, "0.0000 dB from the theory", "0.000 degrees from the theory" },
+    };
+
+    const auto theory = trelka::makePeakFilter (48000.0, 1000.0, 1.0, 6.0);
+    for (const auto& c : cases)
+    {
+        trelka::FrequencyResponse response;
+        response.freq = { 29.9, 30.0, 1000.0, 18000.0, 18001.0 };
+        for (const auto f : response.freq)
+        {
+            const auto h = theory.response (f, 48000.0);
+            const auto off = f == c.offHz ? c.off : 0.0;
+            response.magnitudeDb.push_back (20.0 * std::log10 (std::abs (h)) + off);
+            response.phaseDeg.push_back (std::arg (h) * 180.0 / juce::MathConstants<double>::pi + off);
+        }
+        std::vector<CheckLine> lines;
+        trelka::plugin::addBellLines (response, 48000.0, lines);
+        ASSERT_EQ (lines.size(), 2u);
+        EXPECT_EQ (lines[0].status, c.status) << c.offHz;
+        EXPECT_EQ (lines[0].detail, c.magnitude) << c.offHz;
+        EXPECT_EQ (lines[1].status, c.status) << c.offHz;
+        EXPECT_EQ (lines[1].detail, c.phase) << c.offHz;
+    }
+}
+
+// The silence line reads the noise level against a full-scale sine: a constant output of a reads
+// 20·log10(√2 a) dBFS, written with one decimal; only digital silence passes.
+TEST (VerifyAnalyser, SilenceIsDigitalSilenceOrItsLevelWithOneDecimal)
+{
+    struct Case
+    {
+        double levelDb;
+        CheckStatus status;
+        const char* detail;
+    };
+    const Case cases[] = {
+        { -400.0, CheckStatus::passed, "digital silence" }, // an output of exactly 0
+        { -120.34, CheckStatus::failed, "-120.3 dBFS" },
+        { -60.06, CheckStatus::failed, "-60.1 dBFS" },
+    };
+
+    juce::String error;
+    auto reference = trelka::parseReferenceSpec ("gain:0", error);
+    ASSERT_NE (reference, nullptr) << error;
+    for (const auto& c : cases)
+    {
+        const auto level = c.levelDb < -300.0 ? 0.0 : std::pow (10.0, c.levelDb / 20.0) / std::sqrt (2.0);
+        trelka::test::ShaperDevice constant (48000.0, [level] (double, int, int) { return level; });
+        std::vector<CheckLine> lines;
+        trelka::plugin::verifySilence (constant, *reference, { 48000.0, nullptr }, lines);
+        ASSERT_EQ (lines.size(), 1u);
+        EXPECT_EQ (lines[0].name, "Silence measured as silence");
+        EXPECT_EQ (lines[0].status, c.status) << c.levelDb;
+        EXPECT_EQ (lines[0].detail, c.detail);
+    }
 }
 
 TEST (VerifyAnalyser, ValueAtFrequencyTakesTheNearestGridPointInLogDistance)

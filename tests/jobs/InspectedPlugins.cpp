@@ -1,6 +1,7 @@
 #include "InspectedPlugins.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace trelka::test
 {
@@ -68,6 +69,12 @@ void InspectedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         while (now - start < half)
             now = std::chrono::steady_clock::now();
         blockSeconds.back().push_back (std::chrono::duration<double> (now - start).count());
+    }
+    else if (kind.startsWith ("blocky") && buffer.getNumSamples() > 0)
+    {
+        const auto mark = static_cast<float> (std::pow (10.0, kind.substring (6).getDoubleValue() / 20.0));
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.getWritePointer (c)[0] += mark;
     }
 }
 

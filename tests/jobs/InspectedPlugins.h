@@ -12,7 +12,8 @@ namespace trelka::test
 // "spin" spends half of every block's real-time duration, busy; "hang" stops inside its first
 // block until `release` is signalled; "counter" saves a state that counts every save of any instance, like a time stamp; "many" has
 // 30 automatable parameters and one that is not, none of which changes the sound; "wire" passes
-// audio through. Every one counts itself.
+// audio through; "blocky<dB>" (say "blocky-120") adds that level to the first sample of every block,
+// so its output depends on the block size by exactly that much. Every one counts itself.
 class InspectedInstance final : public InProcessInstance
 {
 public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace
 {
 using trelka::test::InspectedInstance;
@@ -162,6 +164,31 @@ TEST (Inspector, SmoothParametersTestsTwentyFourAndCountsTheRest)
     ASSERT_EQ (result->lines.size(), 11u);
     EXPECT_EQ (result->lines[9].status, trelka::plugin::CheckStatus::passed);
     EXPECT_EQ (result->lines[9].detail, "24 parameters jump without a click (6 more not tested)");
+}
+
+// The block-size check allows differences up to -100 dB. A mark of level a at every block start
+// differs between blocks of 512 and the check's list by a, give or take half a float step of the
+// ±0.25 noise it is added to (±1.5e-8: ±0.13 dB at -120 dB, nothing visible at -90 dB).
+TEST (Inspector, BlockSizesMayChangeTheOutputByUpToMinus100dB)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "inspected:blocky-120", "^blocks of 1 to 1024 samples: -(119\\.9|120\\.[01]) dB$" },
+        { "inspected:blocky-90", "^blocks of 1 to 1024 samples change the output by -90\\.0 dB$" },
+    };
+    const trelka::plugin::CheckStatus statuses[] = { trelka::plugin::CheckStatus::passed, trelka::plugin::CheckStatus::failed };
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        InspectorBench bench;
+        ASSERT_TRUE (bench.load (cases[i].first));
+        const auto result = bench.run (0);
+        ASSERT_NE (result, nullptr);
+        ASSERT_EQ (result->lines.size(), 11u) << result->error;
+        const auto& line = result->lines[3];
+        EXPECT_EQ (line.name, "Independent of the block size");
+        EXPECT_EQ (line.status, statuses[i]) << line.detail;
+        EXPECT_TRUE (std::regex_match (line.detail.toStdString(), std::regex (cases[i].second))) << line.detail;
+    }
 }
 
 // A plug-in whose state counts its saves sounds the same restored, but never saves back the
