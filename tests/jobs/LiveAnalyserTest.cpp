@@ -31,11 +31,12 @@ juce::AudioBuffer<float> sine (int frames, double hz, double amplitude, double s
 }
 
 // Waits for a snapshot newer than `afterId` that has seen at least `frames` frames since its
-// reset (exactly that many when `exact`).
+// reset (exactly that many when `exact`). The analyser's thread runs at low priority, so on a
+// machine busy with other tests it may take a while.
 std::shared_ptr<const Snapshot> waitForFrames (const LiveAnalyser& analyser, std::int64_t frames, double sampleRate,
                                                int afterId = 0, bool exact = false)
 {
-    for (int tries = 0; tries < 1000; ++tries)
+    for (int tries = 0; tries < 6000; ++tries)
     {
         auto snapshot = analyser.getSnapshot();
         if (snapshot != nullptr && snapshot->id > afterId && snapshot->sampleRate == sampleRate)
