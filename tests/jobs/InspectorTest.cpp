@@ -171,23 +171,30 @@ TEST (Inspector, SmoothParametersTestsTwentyFourAndCountsTheRest)
 // ±0.25 noise it is added to (±1.5e-8: ±0.13 dB at -120 dB, nothing visible at -90 dB).
 TEST (Inspector, BlockSizesMayChangeTheOutputByUpToMinus100dB)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        { "inspected:blocky-120", "^blocks of 1 to 1024 samples: -(119\\.9|120\\.[01]) dB$" },
-        { "inspected:blocky-90", "^blocks of 1 to 1024 samples change the output by -90\\.0 dB$" },
+    struct Case
+    {
+        const char* plugin;
+        trelka::plugin::CheckStatus status;
+        const char* detail;
     };
-    const trelka::plugin::CheckStatus statuses[] = { trelka::plugin::CheckStatus::passed, trelka::plugin::CheckStatus::failed };
+    const Case cases[] = {
+        { "inspected:blocky-120", trelka::plugin::CheckStatus::passed,
+          "^blocks of 1 to 1024 samples: -(119\\.9|120\\.[01]) dB$" },
+        { "inspected:blocky-90", trelka::plugin::CheckStatus::failed,
+          "^blocks of 1 to 1024 samples change the output by -90\\.0 dB$" },
+    };
 
-    for (size_t i = 0; i < 2; ++i)
+    for (const auto& c : cases)
     {
         InspectorBench bench;
-        ASSERT_TRUE (bench.load (cases[i].first));
+        ASSERT_TRUE (bench.load (c.plugin));
         const auto result = bench.run (0);
         ASSERT_NE (result, nullptr);
         ASSERT_EQ (result->lines.size(), 11u) << result->error;
         const auto& line = result->lines[3];
         EXPECT_EQ (line.name, "Independent of the block size");
-        EXPECT_EQ (line.status, statuses[i]) << line.detail;
-        EXPECT_TRUE (std::regex_match (line.detail.toStdString(), std::regex (cases[i].second))) << line.detail;
+        EXPECT_EQ (line.status, c.status) << line.detail;
+        EXPECT_TRUE (std::regex_match (line.detail.toStdString(), std::regex (c.detail))) << line.detail;
     }
 }
 

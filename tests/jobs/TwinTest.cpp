@@ -210,35 +210,35 @@ TEST_F (TwinBench, GainReferenceGivesAQuickResultThenOneRefinedThenNothing)
     EXPECT_TRUE (staysQuiet (refined->id, 2000));
 }
 
+// A measurement kind and what its published result must hold.
+struct KindCase
+{
+    int kind;
+    std::function<bool (const Twin::Result&)> filled;
+};
+
 TEST_F (TwinBench, EveryKindPublishesItsMeasurementWithoutAnError)
 {
-    using Result = Twin::Result;
-    struct Case
-    {
-        int kind;
-        std::function<bool (const Result&)> filled;
-    };
-
     // Quick jobs on a wire (the gain reference at 0 dB).
-    const Case cases[] = {
-        { 0, [] (const Result& r) { return ! r.response.freq.empty() && r.response.harmonics == 1; } },
-        { 1, [] (const Result& r) { return ! r.response.freq.empty() && r.response.harmonics == 5; } },
-        { 2, [] (const Result& r) { return std::abs (r.sine.fundamentalDb - -18.0) < 0.1; } },
-        { 3, [] (const Result& r) { return r.thd.x.size() == 11 && r.thd.x.front() == -60.0 && r.thd.x.back() == 0.0; } },
-        { 4, [] (const Result& r) { return r.thd.x.size() == 10 && std::abs (r.thd.x.front() - 31.5) < 0.1; } },
-        { 5, [] (const Result& r) { return r.levelsDb == std::vector<double> { -40, -20, -10, 0 } && r.levelResponses.size() == 4; } },
-        { 6, [] (const Result& r) { return r.staticCurve.inputDb.size() == 11 && r.staticCurve.freqHz == 997.0; } },
-        { 7, [] (const Result& r) { return r.attackRelease.freqHz == 997.0 && r.attackRelease.highDb == -10.0; } },
-        { 8, [] (const Result& r) { return r.scope.levelsDb == std::vector<double> { -24, -12, -6, 0 }; } },
-        { 9, [] (const Result& r) { return ! r.decay.timeMs.empty() && r.response.decayResponse.empty() && ! r.response.freq.empty(); } },
-        { 10, [] (const Result& r) { return ! r.noise.spectrumHz.empty(); } },
-        { 11, [] (const Result& r) { return ! r.aliasing.frames.empty() && r.aliasing.seconds > 0.0; } },
-        { 12, [] (const Result& r) { return r.aliasing.lineHz.size() == 6 && r.aliasing.frames.empty(); } },
-        { 13, [] (const Result& r) { return r.imd.kind.equalsIgnoreCase ("smpte") && ! r.imd.displayHz.empty(); } },
-        { 14, [] (const Result& r) { return r.imd.kind.equalsIgnoreCase ("ccif") && ! r.imd.displayHz.empty(); } },
-        { 15, [] (const Result& r) { return r.imd.kind.equalsIgnoreCase ("dfd") && ! r.imd.displayHz.empty(); } },
-        { 16, [] (const Result& r) { return r.multitone.toneCount == 31 && r.multitone.fftSize == 16384; } },
-        { 17, [] (const Result& r) { return r.message == "Drop an audio file here, or press LOAD AUDIO" && r.programOutput == nullptr; } },
+    const KindCase cases[] = {
+        { 0, [] (const Twin::Result& r) { return ! r.response.freq.empty() && r.response.harmonics == 1; } },
+        { 1, [] (const Twin::Result& r) { return ! r.response.freq.empty() && r.response.harmonics == 5; } },
+        { 2, [] (const Twin::Result& r) { return std::abs (r.sine.fundamentalDb - -18.0) < 0.1; } },
+        { 3, [] (const Twin::Result& r) { return r.thd.x.size() == 11 && r.thd.x.front() == -60.0 && r.thd.x.back() == 0.0; } },
+        { 4, [] (const Twin::Result& r) { return r.thd.x.size() == 10 && std::abs (r.thd.x.front() - 31.5) < 0.1; } },
+        { 5, [] (const Twin::Result& r) { return r.levelsDb == std::vector<double> { -40, -20, -10, 0 } && r.levelResponses.size() == 4; } },
+        { 6, [] (const Twin::Result& r) { return r.staticCurve.inputDb.size() == 11 && r.staticCurve.freqHz == 997.0; } },
+        { 7, [] (const Twin::Result& r) { return r.attackRelease.freqHz == 997.0 && r.attackRelease.highDb == -10.0; } },
+        { 8, [] (const Twin::Result& r) { return r.scope.levelsDb == std::vector<double> { -24, -12, -6, 0 }; } },
+        { 9, [] (const Twin::Result& r) { return ! r.decay.timeMs.empty() && r.response.decayResponse.empty() && ! r.response.freq.empty(); } },
+        { 10, [] (const Twin::Result& r) { return ! r.noise.spectrumHz.empty(); } },
+        { 11, [] (const Twin::Result& r) { return ! r.aliasing.frames.empty() && r.aliasing.seconds > 0.0; } },
+        { 12, [] (const Twin::Result& r) { return r.aliasing.lineHz.size() == 6 && r.aliasing.frames.empty(); } },
+        { 13, [] (const Twin::Result& r) { return r.imd.kind.equalsIgnoreCase ("smpte") && ! r.imd.displayHz.empty(); } },
+        { 14, [] (const Twin::Result& r) { return r.imd.kind.equalsIgnoreCase ("ccif") && ! r.imd.displayHz.empty(); } },
+        { 15, [] (const Twin::Result& r) { return r.imd.kind.equalsIgnoreCase ("dfd") && ! r.imd.displayHz.empty(); } },
+        { 16, [] (const Twin::Result& r) { return r.multitone.toneCount == 31 && r.multitone.fftSize == 16384; } },
+        { 17, [] (const Twin::Result& r) { return r.message == "Drop an audio file here, or press LOAD AUDIO" && r.programOutput == nullptr; } },
     };
 
     load ("builtin:gain:0", "Reference");
@@ -269,17 +269,10 @@ TEST_F (TwinBench, EveryKindPublishesItsMeasurementWithoutAnError)
 
 TEST_F (TwinBench, LongJobsUseTheirLongerSettings)
 {
-    using Result = Twin::Result;
-    struct Case
-    {
-        int kind;
-        std::function<bool (const Result&)> filled;
-    };
-
-    const Case cases[] = {
-        { 3, [] (const Result& r) { return r.thd.x.size() == 31 && r.thd.x.front() == -60.0 && r.thd.x.back() == 0.0; } },
-        { 12, [] (const Result& r) { return r.aliasing.lineHz.size() == 12; } },
-        { 16, [] (const Result& r) { return r.multitone.toneCount == 61 && r.multitone.fftSize == 65536; } },
+    const KindCase cases[] = {
+        { 3, [] (const Twin::Result& r) { return r.thd.x.size() == 31 && r.thd.x.front() == -60.0 && r.thd.x.back() == 0.0; } },
+        { 12, [] (const Twin::Result& r) { return r.aliasing.lineHz.size() == 12; } },
+        { 16, [] (const Twin::Result& r) { return r.multitone.toneCount == 61 && r.multitone.fftSize == 65536; } },
     };
 
     load ("builtin:gain:0", "Reference");
