@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/ScratchFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -17,8 +19,7 @@ public:
     {
         if (const char* previous = std::getenv ("HOME"))
             savedHome = previous;
-        folder.getFile().createDirectory();
-        setenv ("HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
+        setenv ("HOME", folder.get().getFullPathName().toRawUTF8(), 1);
     }
 
     ~TemporaryHome()
@@ -27,13 +28,12 @@ public:
             setenv ("HOME", savedHome->c_str(), 1);
         else
             unsetenv ("HOME");
-        folder.getFile().deleteRecursively();
     }
 
-    juce::File get() const { return folder.getFile(); }
+    juce::File get() const { return folder.get(); }
 
 private:
-    juce::TemporaryFile folder;
+    ScratchFolder folder { "trelka-home" };
     std::optional<std::string> savedHome;
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/ScratchFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
@@ -9,15 +11,16 @@ namespace trelka::test
 {
 // A folder tree made by a test and deleted with the object. Each entry is a path relative to
 // the root and a text: a path ending in "/" makes a folder, any other a file holding the text.
+// A root suffix names the root "tree<suffix>" inside the scratch folder (a bundle needs ".vst3").
 class TemporaryTree
 {
 public:
     using Entry = std::pair<const char*, const char*>;
 
     explicit TemporaryTree (std::initializer_list<Entry> entries = {}, const juce::String& rootSuffix = {})
-        : folder (rootSuffix)
+        : rootFolder (rootSuffix.isEmpty() ? scratch.get() : scratch / ("tree" + rootSuffix))
     {
-        root().createDirectory();
+        rootFolder.createDirectory();
         for (const auto& [path, text] : entries)
         {
             const juce::String relative (path);
@@ -34,13 +37,12 @@ public:
         }
     }
 
-    ~TemporaryTree() { root().deleteRecursively(); }
-
-    juce::File root() const { return folder.getFile(); }
+    juce::File root() const { return rootFolder; }
     juce::File operator/ (const char* path) const { return root().getChildFile (path); }
 
 private:
-    juce::TemporaryFile folder;
+    ScratchFolder scratch;
+    juce::File rootFolder;
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryTree)
 };

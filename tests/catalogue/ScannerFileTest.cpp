@@ -1,4 +1,5 @@
 #include "catalogue/ScannerFile.h"
+#include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@ namespace
 {
 TEST (ScannerFile, NextToTheCodeOrInsideTheEnclosingBundle)
 {
-    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("trelka-scanner-file", {}, false);
+    const trelka::test::ScratchFolder scratch { "trelka-scanner-file" };
+    const auto& root = scratch.get();
 
     struct Case
     {
@@ -36,8 +37,6 @@ TEST (ScannerFile, NextToTheCodeOrInsideTheEnclosingBundle)
     // The walk only climbs through folders that exist: a bundle above a missing folder is not seen.
     const auto lost = root.getChildFile ("Trelka.vst3/Contents/gone/Trelka.so");
     EXPECT_EQ (trelka::plugin::scannerFileFor (lost), lost.getSiblingFile ("TrelkaScanner"));
-
-    root.deleteRecursively();
 
     // This test program runs from no bundle: the scanner is expected beside it.
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);

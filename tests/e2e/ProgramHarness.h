@@ -4,6 +4,8 @@
 // HOME, a JACK client of the test's own to play into it and listen to it, and the X calls that
 // find its window and close it the way a desktop does.
 
+#include "tests/ScratchFolder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -349,17 +351,12 @@ inline testing::AssertionResult closesCleanly (Program& program, const juce::Fil
 class WholeProgram : public testing::Test
 {
 protected:
-    ~WholeProgram() override
-    {
-        program.reset();
-        home.deleteRecursively();
-    }
+    ~WholeProgram() override { program.reset(); }
 
     void SetUp() override
     {
         if (std::getenv ("DISPLAY") == nullptr || std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
             GTEST_SKIP() << "needs the display and JACK server that tools/test.sh starts";
-        ASSERT_TRUE (home.createDirectory());
         ASSERT_NE (loopback.get(), nullptr) << "no JACK server";
     }
 
@@ -375,8 +372,8 @@ protected:
             << home.getChildFile ("program.log").loadFileAsString();
     }
 
-    const juce::TemporaryFile homeFolder;
-    const juce::File home = homeFolder.getFile();
+    const trelka::test::ScratchFolder homeFolder { "trelka-e2e-home" };
+    const juce::File home = homeFolder.get();
     juce::File settingsFile;
     Loopback loopback;
     std::optional<Program> program;

@@ -1,4 +1,5 @@
 #include "engine/AudioFile.h"
+#include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,9 @@ namespace
 class AudioFileTest : public testing::Test
 {
 protected:
-    juce::File folder;
+    trelka::test::ScratchFolder folder { "trelka-audio-files" };
 
-    void SetUp() override
-    {
-        // One folder per process: ctest runs the tests of this file in parallel processes.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("trelka-audio-files-" + juce::String ((int) getpid()));
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    juce::File file (const juce::String& name) const { return folder / name; }
 };
 
 juce::AudioBuffer<float> sine (int channels, int frames, double hz, double rate, float amplitude)
@@ -186,7 +176,7 @@ TEST_F (AudioFileTest, UnreadableFilesLeaveTheOutputAlone)
     const auto fakeWav = file ("fake.wav");
     ASSERT_TRUE (fakeWav.replaceWithText ("RIFF but nothing else"));
 
-    for (const auto& f : { file ("missing.wav"), text, fakeWav, folder })
+    for (const auto& f : { file ("missing.wav"), text, fakeWav, folder.get() })
     {
         SCOPED_TRACE (f.getFullPathName());
         expectRefused (readFile (f), f);

@@ -2,6 +2,7 @@
 
 #include "engine/AudioFile.h"
 #include "engine/ProbeSequence.h"
+#include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,9 @@ TEST (ProbeEngine, RefusesEverythingWhileTheSequenceIsBeingMade)
     EXPECT_FALSE (engine.listen (error));
     EXPECT_EQ (error, "the sequence is still being made");
     error = {};
-    EXPECT_FALSE (engine.saveSequence (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("x.wav"), error));
+    const trelka::test::ScratchFolder scratch;
+    EXPECT_FALSE (engine.saveSequence (scratch / "x.wav", error));
+    EXPECT_FALSE ((scratch / "x.wav").exists());
     EXPECT_EQ (error, "the sequence is still being made");
 
     // Without a sequence the audio thread leaves the audio alone.
@@ -297,10 +300,8 @@ struct ProbeFiles : ::testing::Test
         waitForSequence (engine);
     }
 
-    ~ProbeFiles() override { folder.deleteRecursively(); }
-
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("ProbeEngineTest", "");
+    const trelka::test::ScratchFolder scratch { "trelka-probe-files" };
+    const juce::File& folder = scratch.get();
     ProbeEngine engine;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/SpawnedProcess.h"
+#include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +58,19 @@ TEST (SpawnedProcess, ReportsExitStatusAndDeathBySignal)
 
 TEST (SpawnedProcess, DoesNotStartWhatIsNoProgram)
 {
-    const juce::TemporaryFile notAProgram;
-    ASSERT_TRUE (notAProgram.getFile().replaceWithText ("no program\n"));
-    const juce::TemporaryFile notExecutable;
-    ASSERT_TRUE (child.copyFileTo (notExecutable.getFile()));
-    ASSERT_EQ (chmod (notExecutable.getFile().getFullPathName().toRawUTF8(), 0644), 0);
-    ASSERT_EQ (chmod (notAProgram.getFile().getFullPathName().toRawUTF8(), 0755), 0);
+    const trelka::test::ScratchFolder scratch;
+    const auto notAProgram = scratch / "not-a-program";
+    ASSERT_TRUE (notAProgram.replaceWithText ("no program\n"));
+    const auto notExecutable = scratch / "not-executable";
+    ASSERT_TRUE (child.copyFileTo (notExecutable));
+    ASSERT_EQ (chmod (notExecutable.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (chmod (notAProgram.getFullPathName().toRawUTF8(), 0755), 0);
 
     const juce::String paths[] = {
         "/nonexistent/trelka-test-program",
-        notExecutable.getFile().getFullPathName(),
-        notAProgram.getFile().getFullPathName(),
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName(),
+        notExecutable.getFullPathName(),
+        notAProgram.getFullPathName(),
+        scratch.get().getFullPathName(),
     };
 
     for (const auto& path : paths)
@@ -106,15 +108,16 @@ TEST (SpawnedProcess, KillEndsAHangingProcessAndReapsIt)
 
 TEST (SpawnedProcess, KillReachesWhatTheProcessStarted)
 {
-    const juce::TemporaryFile idFile;
+    const trelka::test::ScratchFolder scratch;
+    const auto idFile = scratch / "grandchild-id";
     trelka::SpawnedProcess process;
-    ASSERT_TRUE (process.start ({ child.getFullPathName(), "hang-family", idFile.getFile().getFullPathName() }));
+    ASSERT_TRUE (process.start ({ child.getFullPathName(), "hang-family", idFile.getFullPathName() }));
 
     int grandchild = 0;
     for (int i = 0; i < 500 && grandchild <= 0; ++i)
     {
         juce::Thread::sleep (5);
-        grandchild = idFile.getFile().loadFileAsString().getIntValue();
+        grandchild = idFile.loadFileAsString().getIntValue();
     }
     ASSERT_GT (grandchild, 0);
     ASSERT_FALSE (isDeadOrZombie (grandchild));
@@ -135,9 +138,10 @@ TEST (SpawnedProcess, ChildGetsNullStreamsNoOtherDescriptorAndItsOwnGroup)
     ASSERT_GE (leaky, 0);
     ASSERT_EQ (pipe (pipeEnds), 0);
 
-    const juce::TemporaryFile report;
+    const trelka::test::ScratchFolder scratch;
+    const auto report = scratch / "report";
     trelka::SpawnedProcess process;
-    ASSERT_TRUE (process.start ({ child.getFullPathName(), "describe", report.getFile().getFullPathName() }));
+    ASSERT_TRUE (process.start ({ child.getFullPathName(), "describe", report.getFullPathName() }));
     const auto pid = process.getProcessId();
     ASSERT_TRUE (process.waitForEnd (5000));
     EXPECT_EQ (process.getExitCode(), 0);
@@ -147,7 +151,7 @@ TEST (SpawnedProcess, ChildGetsNullStreamsNoOtherDescriptorAndItsOwnGroup)
     close (pipeEnds[1]);
 
     juce::StringArray lines;
-    lines.addLines (report.getFile().loadFileAsString().trim());
+    lines.addLines (report.loadFileAsString().trim());
     const juce::StringArray expected {
         "fd 0 /dev/null", "fd 1 /dev/null", "fd 2 /dev/null",
         "pid " + juce::String (pid), "pgid " + juce::String (pid),

@@ -1,5 +1,6 @@
 #include "engine/AudioFile.h"
 #include "processor/TrelkaProcessor.h"
+#include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -99,16 +100,17 @@ TEST_F (ProcessorTwins, TwinsFollowTheirSlotsOnlyWhileOpen)
 
 TEST_F (ProcessorTwins, TheProgramMaterialReachesTheTwins)
 {
-    const juce::TemporaryFile file (".wav");
+    const trelka::test::ScratchFolder scratch;
+    const auto file = scratch / "program.wav";
     juce::AudioBuffer<float> audio (2, 24000);
     juce::Random random (3);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample (c, i, random.nextFloat() - 0.5f);
-    ASSERT_TRUE (trelka::writeWavFile (file.getFile(), audio, 48000.0));
+    ASSERT_TRUE (trelka::writeWavFile (file, audio, 48000.0));
 
     juce::String error;
-    ASSERT_TRUE (processor.loadProgram (file.getFile(), error)) << error;
+    ASSERT_TRUE (processor.loadProgram (file, error)) << error;
     setSetting (processor, "tab", 11.0f); // Program
     processor.openTwins();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/ScratchFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <sys/utsname.h>
@@ -11,10 +13,7 @@
 class TestBundles
 {
 public:
-    TestBundles() { folder.createDirectory(); }
-    ~TestBundles() { folder.deleteRecursively(); }
-
-    const juce::File& getFolder() const noexcept { return folder; }
+    const juce::File& getFolder() const noexcept { return scratch.get(); }
 
     juce::File withModule (const juce::String& name) const
     {
@@ -44,7 +43,7 @@ public:
         return bundle (name);
     }
 
-    juce::File bundle (const juce::String& name) const { return folder.getChildFile (name + ".vst3"); }
+    juce::File bundle (const juce::String& name) const { return scratch / (name + ".vst3"); }
 
 private:
     juce::File moduleFolder (const juce::String& name) const
@@ -54,9 +53,5 @@ private:
         return bundle (name).getChildFile ("Contents").getChildFile (juce::String (system.machine) + "-linux");
     }
 
-    // Test programs run side by side: a name that is only checked to be free before it is made
-    // could be picked by two of them at once, and the first to finish would delete the other's
-    // bundles. The process id keeps the folders of running tests apart.
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("trelka-bundles-" + juce::String (getpid()), {}, false);
+    trelka::test::ScratchFolder scratch { "trelka-bundles" };
 };
