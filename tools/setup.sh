@@ -12,6 +12,8 @@ packages=(
     libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     # the typeface embedded into the program
     fonts-inter
+    # opens a finished report with the desktop's default application
+    xdg-utils
     # tests
     libgtest-dev libbenchmark-dev
     # makes the MP3 file that the audio-file tests read (JUCE writes no MP3)
