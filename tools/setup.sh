@@ -18,6 +18,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     # makes the MP3 file that the audio-file tests read (JUCE writes no MP3)
     lame
+    # check the report page's mark-up and load it in a browser
+    tidy chromium
     # a private audio server and display for headless runs
     jackd2 xvfb xauth openbox x11-utils
 )
