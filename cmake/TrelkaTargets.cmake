@@ -6,13 +6,6 @@ function(trelka_add_library name)
     add_library(${name} STATIC ${ARGN})
     target_link_libraries(${name} PUBLIC trelka_juce_api PRIVATE juce::juce_recommended_warning_flags)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    set_property(GLOBAL APPEND PROPERTY TRELKA_PROGRAM_LIBRARIES ${name})
-endfunction()
-
-# The program is JUCE's standalone wrapper around the processor: it takes every product library.
-function(trelka_link_program)
-    get_property(libraries GLOBAL PROPERTY TRELKA_PROGRAM_LIBRARIES)
-    target_link_libraries(CorvaneTrelka_Standalone PRIVATE ${libraries})
 endfunction()
 
 # One GoogleTest executable; its main makes the test thread JUCE's message thread. SERIAL keeps
@@ -29,18 +22,28 @@ function(trelka_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${properties})
 endfunction()
 
-# A subsystem folder's library: every .cpp file in the folder. LIBRARIES names the other
-# subsystem libraries it uses; one that does not exist yet is left out.
+# Checks that every name in a link list is a library defined by now. Folders are added from the
+# bottom of the stack up, so a library can only name what lies below it, and a misspelt name is a
+# configure error instead of a silently missing link.
+function(trelka_require_targets owner)
+    foreach(library IN LISTS ARGN)
+        if(NOT TARGET ${library})
+            message(FATAL_ERROR "${owner} links ${library}, which is not a library defined below it")
+        endif()
+    endforeach()
+endfunction()
+
+# A subsystem folder's library: every .cpp file in the folder. LIBRARIES names exactly the other
+# subsystem libraries whose headers the folder includes.
 function(trelka_add_folder_library name)
     cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
-        return()
+        message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} holds no sources")
     endif()
+    trelka_require_targets(${name} ${ARG_LIBRARIES})
     trelka_add_library(${name} ${sources})
-    foreach(library IN LISTS ARG_LIBRARIES)
-        target_link_libraries(${name} PUBLIC $<TARGET_NAME_IF_EXISTS:${library}>)
-    endforeach()
+    target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES})
 endfunction()
 
 # A subsystem folder's test executable: every .cpp file in the test folder.
@@ -48,11 +51,8 @@ function(trelka_add_folder_test name)
     cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
-        return()
+        message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} holds no sources")
     endif()
-    set(libraries)
-    foreach(library IN LISTS ARG_LIBRARIES)
-        list(APPEND libraries $<TARGET_NAME_IF_EXISTS:${library}>)
-    endforeach()
-    trelka_add_test(${name} SOURCES ${sources} LIBRARIES ${libraries})
+    trelka_require_targets(${name} ${ARG_LIBRARIES})
+    trelka_add_test(${name} SOURCES ${sources} LIBRARIES ${ARG_LIBRARIES})
 endfunction()

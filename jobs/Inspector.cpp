@@ -3,7 +3,7 @@
 #include "jobs/AnalyserVerification.h"
 #include "jobs/PluginChecks.h"
 #include "jobs/ProcessingLoad.h"
-#include "processor/HostedSlot.h"
+#include "processor/hosting/HostedSlot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

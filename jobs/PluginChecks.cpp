@@ -5,7 +5,7 @@
 #include "jobs/Host.h"
 #include "jobs/InstanceDevice.h"
 #include "jobs/ScopedDenormalsAllowed.h"
-#include "processor/HostedSlot.h"
+#include "processor/hosting/HostedSlot.h"
 
 #include <cmath>
 #include <numeric>
