@@ -18,6 +18,8 @@ packages=(
     lame
     # a private audio server and display for headless runs
     jackd2 xvfb xauth openbox x11-utils
+    # real X input for the window tests
+    xdotool
 )
 
 missing=()
