@@ -2,6 +2,7 @@
 #include "FileTimes.h"
 
 #include "catalogue/Fingerprint.h"
+#include "catalogue/PluginBrowser.h"
 #include "catalogue/PluginCache.h"
 #include "tests/JucePrinters.h"
 
@@ -344,5 +345,37 @@ TEST_F (Catalogue, WhenTheBenchCannotRunTheScannerNothingIsStored)
         ASSERT_TRUE (pumpUntil ([&] { return ! failing.getProgress().scanning; }, 10000));
         EXPECT_EQ (failing.getStatus(), c.status);
     }
+}
+
+TEST (ProcessCatalogue, OneWhileAnyBrowserHoldsIt)
+{
+    const trelka::test::TemporaryHome home; // no VST3 folder of the user's
+    if (! trelka::test::systemFoldersAreEmpty())
+        GTEST_SKIP() << "VST3 bundles are installed system-wide";
+
+    PluginBrowser first, second;
+    const auto shared = getCatalogue();
+    const auto* address = shared.get();
+    EXPECT_EQ (getCatalogue().get(), address);
+
+    // Nothing installed: nothing listed, nothing queued.
+    shared->rescan (false);
+    EXPECT_TRUE (shared->getEntries().empty());
+    EXPECT_FALSE (shared->getProgress().scanning);
+    EXPECT_EQ (shared->getProgress().total, 0);
+}
+
+TEST (ProcessCatalogue, ANewOneOnceTheLastHolderHasLetGo)
+{
+    const trelka::test::TemporaryHome home;
+    std::weak_ptr<PluginCatalogue> gone;
+    {
+        const auto held = getCatalogue();
+        gone = held;
+        EXPECT_EQ (getCatalogue(), held);
+    }
+    EXPECT_TRUE (gone.expired());
+    const auto fresh = getCatalogue();
+    EXPECT_NE (fresh, nullptr);
 }
 } // namespace
