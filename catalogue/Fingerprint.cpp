@@ -1,9 +1,14 @@
 #include "catalogue/Fingerprint.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace trelka::plugin
@@ -20,11 +25,10 @@ struct Walk
     std::set<std::pair<dev_t, ino_t>> folders;
 };
 
-// The file's status through any symbolic links; false when it cannot be had (a dangling link).
-bool statusOf (const juce::File& file, struct stat& info)
+struct FolderCloser
 {
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0;
-}
+    void operator() (DIR* folder) const { closedir (folder); }
+};
 
 // In milliseconds: a rebuild of the same size within one second must still show.
 juce::int64 modifiedMs (const struct stat& info)
@@ -32,9 +36,10 @@ juce::int64 modifiedMs (const struct stat& info)
     return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) info.st_mtim.tv_nsec / 1000000;
 }
 
-bool counts (const juce::String& name)
+bool counts (const char* name)
 {
-    return name != "moduleinfo.json" && ! name.startsWithIgnoreCase ("TrelkaScanner");
+    constexpr const char* scanner = "TrelkaScanner";
+    return std::strcmp (name, "moduleinfo.json") != 0 && strncasecmp (name, scanner, std::strlen (scanner)) != 0;
 }
 
 void count (const struct stat& info, Walk& walk)
@@ -44,16 +49,25 @@ void count (const struct stat& info, Walk& walk)
     walk.latestMs = std::max (walk.latestMs, modifiedMs (info));
 }
 
-void walkFolder (const juce::File& folder, int depth, Walk& walk)
+// Straight on the system's calls: the catalogue fingerprints every cached bundle on the message
+// thread, and one status read per entry is all a fingerprint needs.
+void walkFolder (const std::string& path, int depth, Walk& walk)
 {
-    for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    const std::unique_ptr<DIR, FolderCloser> folder (opendir (path.c_str()));
+    if (folder == nullptr)
+        return;
+
+    while (const dirent* item = readdir (folder.get()))
     {
         if (walk.cut)
             return;
+        if (std::strcmp (item->d_name, ".") == 0 || std::strcmp (item->d_name, "..") == 0)
+            continue;
 
-        const auto file = item.getFile();
+        // Through symbolic links; a dangling one has no status and counts for nothing.
+        const auto child = path + "/" + item->d_name;
         struct stat info {};
-        if (! statusOf (file, info))
+        if (::stat (child.c_str(), &info) != 0)
             continue;
 
         if (S_ISDIR (info.st_mode))
@@ -63,9 +77,9 @@ void walkFolder (const juce::File& folder, int depth, Walk& walk)
             if (depth == maximumFingerprintDepth)
                 walk.cut = true;
             else
-                walkFolder (file, depth + 1, walk);
+                walkFolder (child, depth + 1, walk);
         }
-        else if (counts (file.getFileName()))
+        else if (counts (item->d_name))
         {
             if (walk.files == maximumFingerprintFiles)
                 walk.cut = true;
@@ -80,19 +94,23 @@ juce::String fingerprint (const juce::File& bundle)
 {
     Walk walk;
     struct stat info {};
+    const auto path = bundle.getFullPathName().toStdString();
 
-    if (bundle.isDirectory())
+    if (::stat (path.c_str(), &info) == 0)
     {
-        const auto contents = bundle.getChildFile ("Contents");
-        if (statusOf (contents, info) && S_ISDIR (info.st_mode))
+        if (! S_ISDIR (info.st_mode))
         {
-            walk.folders.insert ({ info.st_dev, info.st_ino });
-            walkFolder (contents, 0, walk);
+            count (info, walk);
         }
-    }
-    else if (statusOf (bundle, info))
-    {
-        count (info, walk);
+        else
+        {
+            const auto contents = path + "/Contents";
+            if (::stat (contents.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+            {
+                walk.folders.insert ({ info.st_dev, info.st_ino });
+                walkFolder (contents, 0, walk);
+            }
+        }
     }
 
     return juce::String (walk.bytes) + "/" + juce::String (walk.latestMs) + (walk.cut ? "+" : "");
