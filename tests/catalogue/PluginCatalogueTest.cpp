@@ -1,3 +1,4 @@
+#include "CachedBundles.h"
 #include "CatalogueHome.h"
 #include "FileTimes.h"
 
@@ -363,6 +364,23 @@ TEST (ProcessCatalogue, OneWhileAnyBrowserHoldsIt)
     EXPECT_TRUE (shared->getEntries().empty());
     EXPECT_FALSE (shared->getProgress().scanning);
     EXPECT_EQ (shared->getProgress().total, 0);
+}
+
+TEST (ProcessCatalogue, ACacheNestedTenMegabytesDeepIsAnEmptyCache)
+{
+    const trelka::test::TemporaryHome home;
+    trelka::test::writeCachedBundles (home.get().getChildFile (".vst3"), { "Alpha" });
+    // A parser that recursed into this would run out of stack while the catalogue is made.
+    std::string nesting = "<PLUGINCACHE>";
+    for (int i = 0; i < 10 * 1024 * 1024 / 3; ++i)
+        nesting += "<B>";
+    ASSERT_TRUE (cacheFile().replaceWithData (nesting.data(), nesting.size()));
+
+    PluginCatalogue catalogue (home.get().getChildFile ("TrelkaScanner"), 2000);
+    catalogue.rescan (false);
+    ASSERT_EQ (catalogue.getEntries().size(), 1u);
+    EXPECT_EQ (catalogue.getEntries()[0].state, CatalogueEntry::listed); // to be scanned again
+    EXPECT_EQ (catalogue.getProgress().total, 1);
 }
 
 TEST (ProcessCatalogue, ANewOneOnceTheLastHolderHasLetGo)
