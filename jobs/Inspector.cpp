@@ -198,7 +198,9 @@ bool Inspector::start (int mode,
         juce::MemoryBlock originalState;
         original.getStateInformation (originalState);
 
-        for (int i = 0; i < (mode == 0 ? 4 : 1); ++i)
+        // The checks' fifth instance lets every output compared with instance 0's come from an
+        // instance whose only history is its preparation (see runChecks).
+        for (int i = 0; i < (mode == 0 ? checkInstances : 1); ++i)
         {
             juce::String message;
             auto instance = formats.createPluginInstance (slotA->description, sampleRate, blockSize, message);
@@ -211,7 +213,7 @@ bool Inspector::start (int mode,
         }
 
         // Instance 2 gets only what instance 0 saves, as a host's project round trip would.
-        for (const auto i : { 0, 1, 3 })
+        for (const auto i : { 0, 1, 3, 4 })
             if (i < static_cast<int> (job->instances.size()))
                 copySettings (original, originalState, *job->instances[static_cast<size_t> (i)]);
 
