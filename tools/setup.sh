@@ -22,6 +22,8 @@ packages=(
     tidy chromium
     # a private audio server and display for headless runs
     jackd2 xvfb xauth openbox x11-utils
+    # real X input for the window tests
+    xdotool
 )
 
 missing=()
