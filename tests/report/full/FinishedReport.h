@@ -24,6 +24,9 @@ struct FinishedReport
     // The charts the report wrote, in name order.
     juce::StringArray pngNames() const;
 
+    // The page's text.
+    juce::String page() const { return report->page.loadFileAsString(); }
+
     // The page's h2 headings and its images, in page order.
     juce::StringArray headings() const;
     juce::StringArray images() const;

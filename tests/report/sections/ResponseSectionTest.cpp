@@ -2,6 +2,7 @@
 
 #include "engine/IdentityDevice.h"
 #include "report/ResponseSection.h"
+#include "tests/engine/ShapingDevices.h"
 #include "tests/engine/TestDevices.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,9 @@ TEST (ResponseSection, WritesFourChartsATableAndTheLatencies)
     {
         SCOPED_TRACE (juce::String (c.rate) + (c.withB ? " with B" : " without B"));
         SectionBench bench;
-        trelka::IdentityDevice a (c.rate, 512), b (c.rate, 512);
+        // A wire, and twice the amplitude: 20 log10 2 = 6.02 dB, no phase.
+        trelka::IdentityDevice a (c.rate, 512);
+        trelka::test::ShaperDevice b (c.rate, [] (double x, int, int) { return 2.0 * x; });
         const auto console = bench.write ([&] (ReportWriter& w) { w.writeResponse (a, c.withB ? &b : nullptr, -18.0, 1.0); });
 
         EXPECT_EQ (bench.headings(), juce::StringArray ({ "Frequency response" }));
@@ -57,6 +60,11 @@ TEST (ResponseSection, WritesFourChartsATableAndTheLatencies)
         EXPECT_EQ (tables[0].rows[12][1], c.at16k);
         EXPECT_EQ (tables[0].rows[13][1], c.rate > 44000.0 ? "0.00" : "n/a");
         EXPECT_EQ (tables[0].rows[5][2], "0.0"); // a wire's phase at 1 kHz
+        if (c.withB)
+        {
+            EXPECT_EQ (tables[0].rows[5][3], "6.02");
+            EXPECT_EQ (tables[0].rows[5][4], "0.0");
+        }
 
         // The console: heading, table (header and fourteen rows), latencies.
         EXPECT_EQ (console[0], "");
