@@ -137,7 +137,8 @@ TEST_F (Editor, AfterAFreeResizeNoScaleIsTicked)
     EXPECT_EQ (view().scaleKey.getText(), "137%");
 
     juce::Array<int> ticked;
-    for (juce::PopupMenu::MenuItemIterator it (makeSizeMenu (opened.getSizeIndex(), opened.getScale(), false)); it.next();)
+    const auto menu = makeSizeMenu (opened.getSizeIndex(), opened.getScale(), false);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (it.getItem().isTicked)
             ticked.add (it.getItem().itemID);
     EXPECT_EQ (ticked, juce::Array<int> { 2 }); // Medium only
