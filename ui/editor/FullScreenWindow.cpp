@@ -18,6 +18,7 @@ FullScreenWindow::FullScreenWindow (juce::Component& view, int width, int height
     : content (view), baseWidth (width), baseHeight (height)
 {
     tooltipWindow.setLookAndFeel (&look);
+    startTimer (50);
 }
 
 FullScreenWindow::~FullScreenWindow()
@@ -38,6 +39,19 @@ bool FullScreenWindow::keyPressed (const juce::KeyPress& key)
     if (onClose)
         onClose();
     return true;
+}
+
+void FullScreenWindow::focusGained (FocusChangeType)
+{
+    content.grabKeyboardFocus();
+}
+
+void FullScreenWindow::timerCallback()
+{
+    if (content.hasKeyboardFocus (true))
+        stopTimer();
+    else if (isShowing())
+        content.grabKeyboardFocus();
 }
 
 void FullScreenWindow::resized()

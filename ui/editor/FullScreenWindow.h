@@ -14,7 +14,7 @@ juce::AffineTransform fullScreenTransform (int windowWidth, int windowHeight, in
 
 // A borderless top-level window that shows the editor's main view over a whole display. It
 // holds the view without owning it and gives it back when it goes.
-class FullScreenWindow final : public juce::Component
+class FullScreenWindow final : public juce::Component, private juce::Timer
 {
 public:
     FullScreenWindow (juce::Component& view, int baseWidth, int baseHeight);
@@ -27,7 +27,14 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
+    // The view takes the keys whenever the window gets them.
+    void focusGained (FocusChangeType cause) override;
+
 private:
+    // An X window can take the focus only once it is mapped and framed, and JUCE may miss the
+    // moment the window manager gives it: until the view has the keys, it asks for them again.
+    void timerCallback() override;
+
     juce::Component& content;
     const int baseWidth;
     const int baseHeight;

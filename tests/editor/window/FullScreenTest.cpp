@@ -93,7 +93,7 @@ TEST_F (FullScreen, CoversTheDisplayAndComesBackOnEscape)
         EXPECT_TRUE (rowsAre (snapshot, 980, 999, trelka::ui::theme::background));
 
         // The view has the keys; escape is not its own, so it reaches the window, which leaves.
-        ASSERT_TRUE (pumpUntil ([&] { return v.hasKeyboardFocus (false) || full->hasKeyboardFocus (false); }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 2000));
         full->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
         ASSERT_TRUE (pumpUntil ([&] { return opened.getFullScreenWindow() == nullptr; }, 2000));
 
