@@ -9,9 +9,10 @@ function(trelka_add_library name)
 endfunction()
 
 # One GoogleTest executable; its main makes the test thread JUCE's message thread. SERIAL keeps
-# its tests from running beside others (they share the display or the audio server).
+# its tests from running beside others (they share the display or the audio server). PREFIX
+# goes before every test's name, so that `ctest -R <prefix>` selects the program's tests.
 function(trelka_add_test name)
-    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "PREFIX" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:trelka_test_main>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} trelka_juce_api GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -19,7 +20,11 @@ function(trelka_add_test name)
     if(ARG_SERIAL)
         set(properties PROPERTIES RUN_SERIAL TRUE)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${properties})
+    set(prefix)
+    if(ARG_PREFIX)
+        set(prefix TEST_PREFIX ${ARG_PREFIX})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${prefix} ${properties})
 endfunction()
 
 # Checks that every name in a link list is a library defined by now. Folders are added from the
@@ -48,11 +53,11 @@ endfunction()
 
 # A subsystem folder's test executable: every .cpp file in the test folder.
 function(trelka_add_folder_test name)
-    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "LIBRARIES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} holds no sources")
     endif()
     trelka_require_targets(${name} ${ARG_LIBRARIES})
-    trelka_add_test(${name} SOURCES ${sources} LIBRARIES ${ARG_LIBRARIES})
+    trelka_add_test(${name} PREFIX ${ARG_PREFIX} SOURCES ${sources} LIBRARIES ${ARG_LIBRARIES})
 endfunction()
