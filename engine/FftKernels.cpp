@@ -8,10 +8,6 @@
 #include <new>
 #include <type_traits>
 
-// Four-double vectors pass between the kernel's pieces, which are all inlined into the entry
-// points at the end of the file; no vector crosses a real call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace trelka::detail
 {
 namespace
@@ -32,7 +28,7 @@ TRELKA_INLINE T loadLanes (const double* p)
 }
 
 template <class T>
-TRELKA_INLINE void storeLanes (double* p, T v)
+TRELKA_INLINE void storeLanes (double* p, const T& v)
 {
     if constexpr (std::is_same_v<T, double>)
         *p = v;
@@ -51,7 +47,7 @@ TRELKA_INLINE T splatLanes (double x)
 
 // (r + i·m) ← (r + i·m)·(wr + i·wi)
 template <class T>
-TRELKA_INLINE void multiply (T& r, T& m, T wr, T wi)
+TRELKA_INLINE void multiply (T& r, T& m, const T& wr, const T& wi)
 {
     const auto re = r * wr - m * wi;
     m = r * wi + m * wr;
@@ -93,10 +89,19 @@ struct SoaSink
     SoaSink (double* r, double* m) : re (r), im (m) {}
 
     template <class T>
-    TRELKA_INLINE void store (size_t i, T r, T m) const
+    TRELKA_INLINE void store (size_t i, const T& r, const T& m) const
     {
         storeLanes (re + i, r);
         storeLanes (im + i, m);
+    }
+
+    // Eight values from i: each row's cache line written by consecutive stores.
+    TRELKA_INLINE void storeEight (size_t i, const Double4& r0, const Double4& m0, const Double4& r1, const Double4& m1) const
+    {
+        simd::store (re + i, r0);
+        simd::store (re + i + 4, r1);
+        simd::store (im + i, m0);
+        simd::store (im + i + 4, m1);
     }
 };
 
@@ -134,7 +139,7 @@ struct InterleavedSink
     double scale;
 
     template <class T>
-    TRELKA_INLINE void store (size_t i, T r, T m) const
+    TRELKA_INLINE void store (size_t i, const T& r, const T& m) const
     {
         T a = r, b = m;
         if constexpr (turned)
@@ -153,11 +158,18 @@ struct InterleavedSink
             simd::storeInterleaved (p + 2 * i, a, b);
         }
     }
+
+    TRELKA_INLINE void storeEight (size_t i, const Double4& r0, const Double4& m0, const Double4& r1, const Double4& m1) const
+    {
+        store (i, r0, m0);
+        store (i + 4, r1, m1);
+    }
 };
 
 // The four-point transform of a, b, c, d before the twiddles: y[r] = Σ_j x_j·(−i)^(r·j).
 template <class T>
-TRELKA_INLINE void butterfly4 (T ar, T ai, T br, T bi, T cr, T ci, T dr, T di, T (&yr)[4], T (&yi)[4])
+TRELKA_INLINE void butterfly4 (const T& ar, const T& ai, const T& br, const T& bi, const T& cr, const T& ci, const T& dr, const T& di,
+                               T (&yr)[4], T (&yi)[4])
 {
     const auto t0r = ar + cr, t0i = ai + ci, t1r = ar - cr, t1i = ai - ci;
     const auto t2r = br + dr, t2i = bi + di;
@@ -342,50 +354,51 @@ TRELKA_INLINE void inCacheTransform (const FftPasses& passes, const Source& sour
 // Work space of a split transform.
 struct SplitWork
 {
-    Buffer grid;      // all points, after the column transforms
-    Buffer batch[3];  // one batch of columns and its two pass buffers
-    Buffer rowBlock;  // eight transformed rows
-    Buffer row[2];    // a row's pass buffers
+    Buffer grid;     // all points, after the column transforms
+    Buffer batch[3]; // one batch of columns and its two pass buffers
+    Buffer rowBlock; // eight transformed rows
+    Buffer row[2];   // a row's pass buffers
 };
 
 constexpr size_t rowBlockSize = 8;
+constexpr size_t columnBatch = FftPlan::columnBatch;
 
 // Columns, twiddles, rows (see FftPlan). The source is read completely before the sink is
-// written, so both may be the same array.
+// written, so both may be the same array. The columns are copied out and back in loops of their
+// own: reading and writing whole cache lines in order beats doing it inside the passes.
 template <class Source, class Sink>
 TRELKA_INLINE void splitTransform (const FftPlan& plan, const Source& source, const Sink& sink, const SplitWork& work)
 {
     const auto rows = plan.rows, columns = plan.columns;
-    constexpr auto width = FftPlan::columnBatch;
     const auto g = work.batch[0];
 
-    for (size_t c0 = 0; c0 < columns; c0 += width)
+    for (size_t c0 = 0; c0 < columns; c0 += columnBatch)
     {
         for (size_t r = 0; r < rows; ++r)
         {
             Double4 re0, im0, re1, im1;
             source.load (r * columns + c0, re0, im0);
             source.load (r * columns + c0 + 4, re1, im1);
-            simd::store (g.re + r * width, re0);
-            simd::store (g.re + r * width + 4, re1);
-            simd::store (g.im + r * width, im0);
-            simd::store (g.im + r * width + 4, im1);
+            simd::store (g.re + r * columnBatch, re0);
+            simd::store (g.re + r * columnBatch + 4, re1);
+            simd::store (g.im + r * columnBatch, im0);
+            simd::store (g.im + r * columnBatch + 4, im1);
         }
 
-        runPasses<Double4> (plan.columnPasses, width, SoaSource { g }, SoaSink { g }, work.batch[1], work.batch[2]);
+        runPasses<Double4> (plan.columnPasses, columnBatch, SoaSource { g }, SoaSink { g }, work.batch[1], work.batch[2]);
 
-        const auto* batchTwiddles = plan.batchTwiddles.data() + (c0 / width) * rows * 2;
+        const auto* batchTwiddles = plan.batchTwiddles.data() + (c0 / columnBatch) * rows * 2;
         for (size_t k = 0; k < rows; ++k)
         {
             const auto tr = simd::splat (batchTwiddles[2 * k]), ti = simd::splat (batchTwiddles[2 * k + 1]);
-            const auto* lane = plan.laneTwiddles.data() + k * 2 * width;
+            const auto* lane = plan.laneTwiddles.data() + k * 2 * columnBatch;
             auto w0r = simd::load (lane), w1r = simd::load (lane + 4);
             auto w0i = simd::load (lane + 8), w1i = simd::load (lane + 12);
             multiply (w0r, w0i, tr, ti);
             multiply (w1r, w1i, tr, ti);
 
-            auto z0r = simd::load (g.re + k * width), z1r = simd::load (g.re + k * width + 4);
-            auto z0i = simd::load (g.im + k * width), z1i = simd::load (g.im + k * width + 4);
+            auto z0r = simd::load (g.re + k * columnBatch), z1r = simd::load (g.re + k * columnBatch + 4);
+            auto z0i = simd::load (g.im + k * columnBatch), z1i = simd::load (g.im + k * columnBatch + 4);
             multiply (z0r, z0i, w0r, w0i);
             multiply (z1r, z1i, w1r, w1i);
 
@@ -408,22 +421,23 @@ TRELKA_INLINE void splitTransform (const FftPlan& plan, const Source& source, co
                                 SoaSink { block.re + r * columns, block.im + r * columns }, work.row[0], work.row[1]);
         }
 
-        // Point k2 of row k is output k + rows·k2: four rows at a time, transposed in 4 × 4 blocks.
+        // Point k2 of row k is output k + rows·k2: the eight rows' points of four columns at a time,
+        // transposed in 4 × 4 blocks, each output's eight values stored one after the other.
         for (size_t c = 0; c < columns; c += 4)
         {
-            for (size_t h = 0; h < rowBlockSize; h += 4)
+            Double4 re[2][4], im[2][4];
+            for (size_t h = 0; h < 2; ++h)
             {
-                Double4 re[4], im[4];
                 for (size_t l = 0; l < 4; ++l)
                 {
-                    re[l] = simd::load (block.re + (h + l) * columns + c);
-                    im[l] = simd::load (block.im + (h + l) * columns + c);
+                    re[h][l] = simd::load (block.re + (4 * h + l) * columns + c);
+                    im[h][l] = simd::load (block.im + (4 * h + l) * columns + c);
                 }
-                simd::transpose (re[0], re[1], re[2], re[3]);
-                simd::transpose (im[0], im[1], im[2], im[3]);
-                for (size_t l = 0; l < 4; ++l)
-                    sink.store (k0 + h + rows * (c + l), re[l], im[l]);
+                simd::transpose (re[h][0], re[h][1], re[h][2], re[h][3]);
+                simd::transpose (im[h][0], im[h][1], im[h][2], im[h][3]);
             }
+            for (size_t l = 0; l < 4; ++l)
+                sink.storeEight (k0 + rows * (c + l), re[0][l], im[0][l], re[1][l], im[1][l]);
         }
     }
 }
@@ -432,7 +446,8 @@ TRELKA_INLINE void splitTransform (const FftPlan& plan, const Source& source, co
 // partner j = m − k, Fe = (z[k] + conj z[j])/2, Fo = (z[k] − conj z[j])/(2i), X[k] = Fe + w^k·Fo,
 // X[j] = conj(Fe − w^k·Fo), w = e^(−2πi/n).
 template <class T>
-TRELKA_INLINE void realSpectrumPair (T ar, T ai, T br, T bi, T wr, T wi, T& xkr, T& xki, T& xjr, T& xji)
+TRELKA_INLINE void realSpectrumPair (const T& ar, const T& ai, const T& br, const T& bi, const T& wr, const T& wi, T& xkr, T& xki,
+                                     T& xjr, T& xji)
 {
     const auto half = splatLanes<T> (0.5);
     const auto er = (ar + br) * half, ei = (ai - bi) * half;
@@ -479,7 +494,8 @@ TRELKA_INLINE void realSpectrum (Buffer z, const RealFftTwiddles& twiddles, size
 // The reverse: z[k] = Fe + i·Fo with Fe = (X[k] + conj X[j])/2, Fo = (X[k] − conj X[j])·conj(w^k)/2,
 // and z[j] = conj(Fe) + i·conj(Fo). Stored turned (i·conj z), ready for a forward transform.
 template <class T>
-TRELKA_INLINE void realPackPair (T ar, T ai, T br, T bi, T wr, T wi, T& zkr, T& zki, T& zjr, T& zji)
+TRELKA_INLINE void realPackPair (const T& ar, const T& ai, const T& br, const T& bi, const T& wr, const T& wi, T& zkr, T& zki,
+                                 T& zjr, T& zji)
 {
     const auto half = splatLanes<T> (0.5);
     const auto er = (ar + br) * half, ei = (ai - bi) * half;
@@ -561,7 +577,7 @@ size_t scratchDoubles (const FftPlan& plan, bool withNaturalOrder)
 {
     if (! plan.isSplit())
         return 2 * Carver::doublesFor (plan.size);
-    return (withNaturalOrder ? 2 : 1) * Carver::doublesFor (plan.size) + 3 * Carver::doublesFor (plan.rows * FftPlan::columnBatch)
+    return (withNaturalOrder ? 2 : 1) * Carver::doublesFor (plan.size) + 3 * Carver::doublesFor (plan.rows * columnBatch)
            + Carver::doublesFor (rowBlockSize * plan.columns) + 2 * Carver::doublesFor (plan.columns);
 }
 
@@ -570,7 +586,7 @@ SplitWork splitWork (const FftPlan& plan, Carver& carver)
     SplitWork work;
     work.grid = carver.take (plan.size);
     for (auto& b : work.batch)
-        b = carver.take (plan.rows * FftPlan::columnBatch);
+        b = carver.take (plan.rows * columnBatch);
     work.rowBlock = carver.take (rowBlockSize * plan.columns);
     for (auto& b : work.row)
         b = carver.take (plan.columns);

@@ -40,8 +40,10 @@ FftPlan::FftPlan (size_t n)
         return;
     }
 
+    // 16 to 64 times as many columns as rows: the transposed stores of a row land close together,
+    // and a row of at most 8192 points with its pass buffers still fits the cache.
     rows = 1;
-    while (4 * rows * rows <= n) // rows = 2^floor(log2(n) / 2)
+    while (64 * rows * rows <= n || n / rows > largestRow)
         rows *= 2;
     columns = n / rows;
     columnPasses = FftPasses (rows);

@@ -39,6 +39,7 @@ struct FftPlan
     bool isSplit() const { return rows > 0; }
 
     static constexpr size_t largestInCache = size_t { 1 } << 14;
+    static constexpr size_t largestRow = size_t { 1 } << 13;
     static constexpr size_t columnBatch = 8;
 
     size_t size = 0;

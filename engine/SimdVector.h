@@ -4,10 +4,8 @@
 // and inlined into two entry points: compiled plainly the operations become pairs of SSE2
 // instructions, inside a function marked TRELKA_AVX2_TARGET they become AVX2 and FMA ones. Every
 // helper here is always inlined, so no copy of one compiled for the wider set is ever shared
-// with portable code.
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi" // vectors never cross a call: everything is inlined
+// with portable code, and no vector crosses a real call (the engine builds with -Wno-psabi: the
+// compiler's notes on how vectors would be passed between functions do not apply).
 
 #if defined(__x86_64__) || defined(__i386__)
     #define TRELKA_HAS_AVX2_KERNELS 1
@@ -99,5 +97,3 @@ TRELKA_INLINE void transpose (Double4& a, Double4& b, Double4& c, Double4& d)
     d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
 }
 } // namespace trelka::simd
-
-#pragma GCC diagnostic pop
