@@ -31,17 +31,17 @@ FftPasses::FftPasses (size_t n)
     endsWithRadix2 = len == 2;
 }
 
-FftPlan::FftPlan (size_t n)
+FftPlan::FftPlan (size_t n, size_t largestWhole)
     : size (n)
 {
-    if (n <= largestInCache)
+    if (n <= largestWhole || n < smallestSplit)
     {
         whole = FftPasses (n);
         return;
     }
 
-    // 16 to 64 times as many columns as rows: the transposed stores of a row land close together,
-    // and a row of at most 8192 points with its pass buffers still fits the cache.
+    // 16 to 64 times as many columns as rows, so that the transposed stores of a row land close
+    // together, and rows of at most 8192 points, which fit the L2 cache with their pass buffers.
     rows = 1;
     while (64 * rows * rows <= n || n / rows > largestRow)
         rows *= 2;

@@ -27,18 +27,24 @@ struct FftPasses
     std::vector<double> twiddles;
 };
 
-// The tables of the fast complex transform of `size` points. Up to largestInCache points the
-// passes run over the whole array. Larger transforms are split into rows × columns (the point at
-// row r, column c is r · columns + c): transforms down the columns, eight columns at a time,
-// then the twiddles e^(−2πi·k·c/size), then transforms along the rows, stored transposed, so
-// that every pass works on data that fits the processor's cache.
+// The tables of the fast complex transform of `size` points. Up to largestWhole points the
+// passes run over the whole array: each pass streams through it in order, which the processor's
+// prefetching serves well while the work space (32 bytes a point) stays in the last-level cache.
+// Larger transforms are split into rows × columns (the point at row r, column c is
+// r · columns + c): transforms down the columns, eight columns at a time, then the twiddles
+// e^(−2πi·k·c/size), then transforms along the rows, stored transposed, so that every pass works
+// on data that fits the cache. Measured on a processor with 1 MB of L2 and 32 MB of L3 cache per
+// core complex, the whole-array passes are faster up to 2^20 points and the split beyond.
 struct FftPlan
 {
-    explicit FftPlan (size_t n);
+    static constexpr size_t defaultLargestWhole = size_t { 1 } << 20;
+
+    // largestWhole other than the default serves the tests, which check the split at small sizes.
+    explicit FftPlan (size_t n, size_t largestWhole = defaultLargestWhole);
 
     bool isSplit() const { return rows > 0; }
 
-    static constexpr size_t largestInCache = size_t { 1 } << 14;
+    static constexpr size_t smallestSplit = size_t { 1 } << 10; // at least 8 rows of 128 points
     static constexpr size_t largestRow = size_t { 1 } << 13;
     static constexpr size_t columnBatch = 8;
 

@@ -182,12 +182,13 @@ std::vector<double> inverse (const std::vector<Complex>& bins, size_t n)
 } // namespace radix2
 
 // The fast transforms at one instruction-set level, called directly so that every level this
-// processor has is checked, not just the one the engine picks.
+// processor has is checked, not just the one the engine picks. A largestWhole below the
+// default splits transforms that the engine would run whole.
 struct LevelledTransforms
 {
-    explicit LevelledTransforms (size_t n)
+    explicit LevelledTransforms (size_t n, size_t largestWhole = trelka::detail::FftPlan::defaultLargestWhole)
         : size (n),
-          half (std::max<size_t> (1, n / 2)),
+          half (std::max<size_t> (1, n / 2), largestWhole),
           twiddles ([n]
                     {
                         std::vector<Complex> table;
@@ -195,7 +196,7 @@ struct LevelledTransforms
                             table.push_back (trelka::detail::twiddle (k, n));
                         return table;
                     }()),
-          complex (n)
+          complex (n, largestWhole)
     {
     }
 
@@ -268,11 +269,13 @@ TEST (Fft, RoundTripsEveryPowerOfTwoUpTo2To20)
     }
 }
 
-// Every power of two the engine uses and more: below 16 points (one lane), whole arrays of vectors
-// up to 2^14 complex points, and the rows × columns split beyond. The last size needs more work
-// space than a thread keeps, so it takes its own.
+// Every power of two the engine uses and more: below 16 points (one lane), passes over the whole
+// array up to 2^20 complex points, and the rows × columns split beyond, which is also forced at
+// every size from its smallest on. The split of the last size needs more work space than a thread
+// keeps, so it takes its own.
 TEST (Fft, AgreesWithTheRadix2AlgorithmAtEveryPowerOfTwoAndLevel)
 {
+    using trelka::detail::FftPlan;
     for (size_t n = 1; n <= (size_t { 1 } << 21); n <<= 1)
     {
         const auto x = randomSignal (n, static_cast<unsigned> (n) + 17);
@@ -282,17 +285,21 @@ TEST (Fft, AgreesWithTheRadix2AlgorithmAtEveryPowerOfTwoAndLevel)
         radix2::transform (referenceForward, false);
         radix2::transform (referenceInverse, true);
 
-        const LevelledTransforms fast (n);
-        for (const auto level : trelka::availableSimdLevels())
+        for (const auto largestWhole : { FftPlan::defaultLargestWhole, size_t { 1 } })
         {
-            SCOPED_TRACE (testing::Message() << "n " << n << ", " << nameOf (level));
-            if (n >= 4) // smaller real transforms are not vector work
+            const LevelledTransforms fast (n, largestWhole);
+            EXPECT_EQ (fast.complex.isSplit(), n > largestWhole && n >= FftPlan::smallestSplit) << n;
+            for (const auto level : trelka::availableSimdLevels())
             {
-                EXPECT_LT (relativeDifference (fast.forward (x, level), referenceBins), 1e-12);
-                EXPECT_LT (relativeDifference (fast.inverse (referenceBins, level), radix2::inverse (referenceBins, n)), 1e-12);
+                SCOPED_TRACE (testing::Message() << "n " << n << ", " << nameOf (level) << (fast.complex.isSplit() ? ", split" : ""));
+                if (n >= 4) // smaller real transforms are not vector work
+                {
+                    EXPECT_LT (relativeDifference (fast.forward (x, level), referenceBins), 1e-12);
+                    EXPECT_LT (relativeDifference (fast.inverse (referenceBins, level), radix2::inverse (referenceBins, n)), 1e-12);
+                }
+                EXPECT_LT (relativeDifference (fast.transform (z, false, level), referenceForward), 1e-12);
+                EXPECT_LT (relativeDifference (fast.transform (z, true, level), referenceInverse), 1e-12);
             }
-            EXPECT_LT (relativeDifference (fast.transform (z, false, level), referenceForward), 1e-12);
-            EXPECT_LT (relativeDifference (fast.transform (z, true, level), referenceInverse), 1e-12);
         }
 
         SCOPED_TRACE (testing::Message() << "n " << n << ", shared transform");
@@ -304,22 +311,24 @@ TEST (Fft, AgreesWithTheRadix2AlgorithmAtEveryPowerOfTwoAndLevel)
     }
 }
 
-// Short input is zero-padded and long input truncated on every path: whole arrays, the split,
-// and the smallest sizes.
+// Short input is zero-padded and long input truncated on every path: the smallest sizes, whole
+// arrays and the split.
 TEST (Fft, PadsAndTruncatesAtEveryLevel)
 {
     struct Case
     {
-        size_t n, count;
+        size_t n, count, largestWhole;
     };
+    constexpr auto whole = trelka::detail::FftPlan::defaultLargestWhole;
     const Case cases[] = {
-        { 4, 1 }, { 8, 5 }, { 1024, 0 }, { 1024, 333 }, { 1024, 1029 }, { 1 << 16, 3 }, { 1 << 16, 40001 }, { 1 << 16, (1 << 16) + 7 },
+        { 4, 1, whole },           { 8, 5, whole },           { 1024, 0, whole },        { 1024, 333, whole },
+        { 1024, 1029, whole },     { 1 << 16, 3, 1 },         { 1 << 16, 40001, 1 },     { 1 << 16, (1 << 16) + 7, 1 },
     };
     for (const auto& c : cases)
     {
         const auto x = randomSignal (c.count, 41);
         const auto reference = radix2::forward (x, c.n);
-        const LevelledTransforms fast (c.n);
+        const LevelledTransforms fast (c.n, c.largestWhole);
         for (const auto level : trelka::availableSimdLevels())
         {
             SCOPED_TRACE (testing::Message() << "n " << c.n << " count " << c.count << ", " << nameOf (level));
