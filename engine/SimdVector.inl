@@ -41,16 +41,19 @@ inline Double4 lanewiseAbs (Double4 v)
     return v < 0.0 ? -v : v;
 }
 
+// As std::max lane by lane: a unless a < b, so a NaN in b is passed over.
 inline Double4 lanewiseMax (Double4 a, Double4 b)
 {
-    return a > b ? a : b;
+    return a < b ? b : a;
 }
 
-inline double largestLane (Double4 v)
+// The largest lane of v and `start` (std::max over them in lane order).
+inline double largestLane (double start, Double4 v)
 {
-    const auto a = v[0] > v[1] ? v[0] : v[1];
-    const auto b = v[2] > v[3] ? v[2] : v[3];
-    return a > b ? a : b;
+    auto largest = start;
+    for (int lane = 0; lane < 4; ++lane)
+        largest = largest < v[lane] ? v[lane] : largest;
+    return largest;
 }
 
 // Eight interleaved values (re, im, re, im, ...) at p, split into their real and imaginary parts.
