@@ -117,7 +117,9 @@ namespace avx2
 {
 namespace
 {
+#define TRELKA_AVX_VECTORS 1
 #include "engine/SimdVector.inl"
+#undef TRELKA_AVX_VECTORS
 #include "engine/FftKernelBody.inl"
 } // namespace
 } // namespace avx2

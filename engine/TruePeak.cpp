@@ -50,7 +50,9 @@ namespace portable
 #pragma GCC target("avx2,fma")
 namespace avx2
 {
+#define TRELKA_AVX_VECTORS 1
 #include "engine/SimdVector.inl"
+#undef TRELKA_AVX_VECTORS
 #include "engine/TruePeakKernel.inl"
 } // namespace avx2
 #pragma GCC pop_options

@@ -14,6 +14,8 @@ packages=(
     fonts-inter
     # tests
     libgtest-dev libbenchmark-dev
+    # the yardsticks the speed benchmarks compare with (only the benchmark program links them)
+    libfftw3-dev libebur128-dev
     # makes the MP3 file that the audio-file tests read (JUCE writes no MP3)
     lame
     # a private audio server and display for headless runs
