@@ -128,11 +128,6 @@ namespace
 
 namespace
 {
-bool useAvx2 (SimdLevel level)
-{
-    return TRELKA_HAS_AVX2_KERNELS && level == SimdLevel::avx2;
-}
-
 struct FreeDeleter
 {
     void operator() (double* p) const { std::free (p); }
@@ -149,9 +144,9 @@ ScratchBlock allocateScratch (size_t doubles)
     return ScratchBlock (memory);
 }
 
-// Work space for one transform. Up to the size of a 2^20-point real transform it is kept per
-// thread and reused, so repeated transforms neither allocate nor fault in fresh pages; larger
-// ones (rare, and long enough that it does not matter) get a block of their own for the call.
+// Work space for one transform. Up to 32 MB (a real transform of 2^21 points) it is kept per
+// thread and reused, so repeated transforms neither allocate nor fault in fresh pages; larger ones
+// (rare, and long enough for it not to matter much) get a block of their own for the call.
 class Scratch
 {
 public:
@@ -191,7 +186,7 @@ void complexTransform (const FftPlan& plan, std::complex<double>* data, bool inv
     Scratch scratch (scratchDoubles (plan, false));
     auto* values = reinterpret_cast<double*> (data);
 #if TRELKA_HAS_AVX2_KERNELS
-    if (useAvx2 (level))
+    if (level == SimdLevel::avx2)
         return avx2::complexEntry (plan, values, inverse, scratch.data);
 #endif
     portable::complexEntry (plan, values, inverse, scratch.data);
@@ -203,7 +198,7 @@ void realForward (const FftPlan& half, const RealFftTwiddles& twiddles, const do
     Scratch scratch (scratchDoubles (half, true));
     auto* bins = reinterpret_cast<double*> (output);
 #if TRELKA_HAS_AVX2_KERNELS
-    if (useAvx2 (level))
+    if (level == SimdLevel::avx2)
         return avx2::realForwardEntry (half, twiddles, input, count, bins, scratch.data);
 #endif
     portable::realForwardEntry (half, twiddles, input, count, bins, scratch.data);
@@ -214,7 +209,7 @@ void realInverse (const FftPlan& half, const RealFftTwiddles& twiddles, const st
     Scratch scratch (scratchDoubles (half, true));
     const auto* values = reinterpret_cast<const double*> (bins);
 #if TRELKA_HAS_AVX2_KERNELS
-    if (useAvx2 (level))
+    if (level == SimdLevel::avx2)
         return avx2::realInverseEntry (half, twiddles, values, output, scratch.data);
 #endif
     portable::realInverseEntry (half, twiddles, values, output, scratch.data);
