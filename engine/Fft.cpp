@@ -120,10 +120,17 @@ std::vector<std::complex<double>> forwardRealFft (const std::vector<double>& sam
 
 std::vector<double> inverseRealFft (const std::vector<std::complex<double>>& bins, size_t n)
 {
-    std::vector<std::complex<double>> used (n / 2 + 1);
-    std::copy_n (bins.begin(), std::min (used.size(), bins.size()), used.begin());
     std::vector<double> samples (n);
-    realFftFor (n).inverse (used.data(), samples.data());
+    const auto used = n / 2 + 1;
+    if (bins.size() >= used) // inverse reads only the first n/2 + 1 bins
+    {
+        realFftFor (n).inverse (bins.data(), samples.data());
+        return samples;
+    }
+
+    std::vector<std::complex<double>> padded (used);
+    std::copy (bins.begin(), bins.end(), padded.begin());
+    realFftFor (n).inverse (padded.data(), samples.data());
     return samples;
 }
 } // namespace trelka
