@@ -23,17 +23,6 @@ juce::var curvesToJson (const std::vector<std::vector<double>>& curves)
         array.add (toJsonArray (curve));
     return array;
 }
-
-// The distortion charts' common range: from the floor of the analysis up to just above the
-// fundamental.
-void distortionRange (PlotSpec& spec, double ceiling)
-{
-    spec.autoY = true;
-    spec.autoYPad = 6.0;
-    spec.autoYMinSpan = 30.0;
-    spec.autoYFloor = -160.0;
-    spec.autoYCeiling = ceiling;
-}
 } // namespace
 
 juce::var harmonicsToJson (const trelka::FrequencyResponse& response)
@@ -56,7 +45,7 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
 
     auto harmonics = makeFrequencyPlot ("Harmonics at " + level + " dBFS", subtitle + (b != nullptr ? "   |   B dashed" : ""),
                                         "Level (dB re fundamental)");
-    distortionRange (harmonics, 5.0);
+    setDistortionRange (harmonics, 5.0);
     for (int order = 2; order <= a.harmonics; ++order)
     {
         const auto index = static_cast<size_t> (order - 2);
@@ -68,7 +57,7 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
     harmonics.notes.push_back ("x axis: fundamental frequency");
 
     auto hammerstein = makeFrequencyPlot ("Hammerstein branches at " + level + " dBFS", subtitle, "Branch level (dB)");
-    distortionRange (hammerstein, 12.0);
+    setDistortionRange (hammerstein, 12.0);
     for (int order = 1; order <= a.harmonics; ++order)
     {
         const auto index = static_cast<size_t> (order - 1);
@@ -87,7 +76,7 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
 PlotSpec harmonicsThdPlot (const juce::String& subtitle)
 {
     auto spec = makeFrequencyPlot ("THD against frequency (swept sine)", subtitle, "THD (dB re fundamental)");
-    distortionRange (spec, 5.0);
+    setDistortionRange (spec, 5.0);
     return spec;
 }
 

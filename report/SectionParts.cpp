@@ -9,6 +9,15 @@ juce::String plainNumber (double value)
     return juce::String (value);
 }
 
+void setDistortionRange (PlotSpec& spec, double ceiling)
+{
+    spec.autoY = true;
+    spec.autoYPad = 6.0;
+    spec.autoYMinSpan = 30.0;
+    spec.autoYFloor = -160.0;
+    spec.autoYCeiling = ceiling;
+}
+
 const std::vector<double>& curveAt (const std::vector<std::vector<double>>& curves, size_t index)
 {
     static const std::vector<double> none;

@@ -29,6 +29,10 @@ struct SectionTable
 // -6 reads "-6" and 31.5 reads "31.5".
 juce::String plainNumber (double value);
 
+// The y range of the distortion charts (dB re fundamental): found from the data with 6 dB to
+// spare, at least 30 dB tall, from no lower than -160 dB up to no higher than `ceiling`.
+void setDistortionRange (PlotSpec& spec, double ceiling);
+
 // Entry `index` of a list of curves, or an empty curve when the list is shorter: a result may
 // hold fewer orders, points or periods than another one drawn beside it.
 const std::vector<double>& curveAt (const std::vector<std::vector<double>>& curves, size_t index);

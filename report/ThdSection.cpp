@@ -23,15 +23,6 @@ const std::vector<double>& harmonicRow (const trelka::ThdSweep& sweep, size_t ro
     return curveAt (sweep.harmonicDbc, row);
 }
 
-void distortionRange (PlotSpec& spec)
-{
-    spec.autoY = true;
-    spec.autoYPad = 6.0;
-    spec.autoYMinSpan = 30.0;
-    spec.autoYFloor = -160.0;
-    spec.autoYCeiling = 5.0;
-}
-
 // THD, H2 and H3 of A (and the worst non-harmonic line when asked) and of B.
 void addDistortionSeries (PlotSpec& spec, const trelka::ThdSweep& a, const trelka::ThdSweep* b, bool withWorstLine)
 {
@@ -81,7 +72,7 @@ SectionChart thdFrequencyChart (double levelDb, const trelka::ThdSweep& a, const
 {
     auto spec = makeFrequencyPlot ("THD against frequency at " + plainNumber (levelDb) + " dBFS (stepped sines)", subtitle,
                                    "dB re fundamental");
-    distortionRange (spec);
+    setDistortionRange (spec, 5.0);
     addDistortionSeries (spec, a, b, true);
     return { spec, "thd_vs_frequency", "THD, H2, H3 and the worst non-harmonic line against frequency" };
 }
@@ -97,7 +88,7 @@ std::vector<SectionChart> thdLevelCharts (double freqHz, const std::vector<doubl
     distortion.xMax = levels.empty() ? 0.0 : levels.back();
     distortion.xLabel = "Input level (dBFS peak)";
     distortion.yLabel = "dB re fundamental";
-    distortionRange (distortion);
+    setDistortionRange (distortion, 5.0);
 
     auto gain = distortion;
     gain.title = "Gain against level at " + tickLabel (freqHz) + "Hz";

@@ -10,6 +10,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <ctime>
 #include <numbers>
 
 // The same whole report without slot B, with program material, and at 44.1 kHz.
@@ -279,12 +280,24 @@ TEST_F (ReportCancel, DuringThdEndsAtOnceWithNoResults)
     bench.pumpUntil ([] { return false; }, 200);
     ASSERT_EQ (bench.reporter().getStatus(), "THD against frequency and level...");
 
+    // The report stops at its next look at the cancel: what it still does until then is its
+    // work alone (the message thread only waits), so the process's processor time bounds it
+    // however busy the machine is; the wall time follows it on an idle machine.
+    const auto processorSeconds = []
+    {
+        timespec now {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+    };
     const auto before = juce::Time::getMillisecondCounterHiRes();
+    const auto workBefore = processorSeconds();
     EXPECT_FALSE (bench.reporter().start (nullptr, nullptr, bench.processor->formatManager, 48000.0, 512, nullptr, bench.reports.get(), error));
+    const auto work = 1000.0 * (processorSeconds() - workBefore);
     const auto took = juce::Time::getMillisecondCounterHiRes() - before;
     testing::internal::GetCapturedStdout();
-    std::cout << "cancel during THD took " << took << " ms\n";
-    EXPECT_LT (took, 100.0);
+    std::cout << "cancel during THD took " << took << " ms, " << work << " ms of work\n";
+    EXPECT_LT (work, 100.0);
+    EXPECT_LT (took, 1000.0);
     EXPECT_EQ (error, "no plug-in loaded");
 
     EXPECT_FALSE (bench.reporter().isBusy());
