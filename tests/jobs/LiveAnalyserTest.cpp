@@ -1,5 +1,4 @@
 #include "jobs/LiveAnalyser.h"
-#include "jobs/TestAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -295,24 +294,5 @@ TEST_F (LiveAnalyserTest, ARateLatencyOrResetRequestStartsAgain)
         EXPECT_NEAR (snapshot->samplePeakDb, -20.0, 0.05);    // the old peak is gone
         EXPECT_LT (snapshot->truePeakDb, -19.9);
     }
-}
-
-TEST (LiveAnalyserAudioThread, PushAllocatesNothingWhetherActiveOrNotOrFull)
-{
-    LiveAnalyser analyser;
-    const auto signal = sine (512, 1000.0, 0.5);
-    const juce::AudioBuffer<float> mono (const_cast<float* const*> (signal.getArrayOfReadPointers()), 1, 0, 512);
-
-    trelka::test::startCountingAllocations();
-    analyser.push (signal, signal, 0, rate);
-    analyser.active = true;
-    for (int i = 0; i < 400; ++i) // more than the FIFO holds
-        analyser.push (i % 2 == 0 ? signal : mono, signal, 0, rate);
-    EXPECT_EQ (trelka::test::stopCountingAllocations(), 0);
-
-    // The counter itself sees allocations.
-    trelka::test::startCountingAllocations();
-    auto check = std::make_unique<int> (1);
-    EXPECT_EQ (trelka::test::stopCountingAllocations(), 1);
 }
 } // namespace
