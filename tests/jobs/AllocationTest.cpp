@@ -24,8 +24,8 @@ TEST (LiveAnalyserAudioThread, PushAllocatesNothingWhetherActiveOrNotOrFull)
     trelka::test::startCountingAllocations();
     analyser.push (signal, signal, 0, rate);
     analyser.active = true;
-    for (int i = 0; i < 400; ++i) // more than the FIFO holds
-        analyser.push (i % 2 == 0 ? signal : mono, signal, 0, rate);
+    for (int i = 0; i < 400; ++i) // more than the FIFO, and more latency changes than its queue, holds
+        analyser.push (i % 2 == 0 ? signal : mono, signal, i % 3, rate);
     EXPECT_EQ (trelka::test::stopCountingAllocations(), 0);
 
     // The counter itself sees allocations.

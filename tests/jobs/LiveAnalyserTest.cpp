@@ -173,6 +173,22 @@ TEST_F (LiveAnalyserTest, AttenuatedDelayedNoiseReadsItsGainWithTheLatencyPassed
     EXPECT_NEAR (snapshot->gainHistory.back(), 20.0 * std::log10 (0.5), 1e-6);
 }
 
+TEST_F (LiveAnalyserTest, ALatencyChangeAppliesFromTheFramesPushedWithIt)
+{
+    // Both parts are in the FIFO before the thread looks (131071 frames fit). The first is
+    // analysed at latency 0 and then discarded by the reset; the second, all of it, at 1000.
+    const DelayedNoise noise;
+    const auto before = sine (9600, 1000.0, 0.9);
+    pushAll (analyser, before, before, 0, rate);
+    pushAll (analyser, noise.input, noise.output, DelayedNoise::delay, rate);
+
+    const auto snapshot = waitForFrames (analyser, DelayedNoise::frames, rate, 0, true);
+    EXPECT_EQ (snapshot->latencySamples, DelayedNoise::delay);
+    EXPECT_NEAR (snapshot->samplePeakDb, 20.0 * std::log10 (0.25), 0.1); // half of noise within ±0.5
+    ASSERT_FALSE (snapshot->gainHistory.empty());
+    EXPECT_NEAR (snapshot->gainHistory.back(), 20.0 * std::log10 (0.5), 1e-6);
+}
+
 TEST_F (LiveAnalyserTest, AWrongLatencyLosesCoherence)
 {
     const DelayedNoise noise;

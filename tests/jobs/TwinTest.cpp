@@ -722,4 +722,37 @@ TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
     ASSERT_NE (result, nullptr);
     EXPECT_NEAR (magnitudeAt (result->response, 1000.0), 0.0, 0.05);
 }
+TEST_F (TwinBench, AJobGivenUpOnInAParameterCallNeverReadsTheSlotsInstanceAfterItsUnload)
+{
+    auto& gate = *fixtures->parameterGate;
+    load ("fixture:1:1");
+    twin.setLive (false);
+    ASSERT_TRUE (open (twin));
+
+    // The slot's plug-in now has gains 0.5 and 0.25; a job copies both into the twin, left first,
+    // and hangs in the twin's "left".
+    slotInstance().left->setValueNotifyingHost (0.25f);
+    slotInstance().right->setValueNotifyingHost (0.125f);
+    auto& abandoned = twinInstance();
+    gate.closed = true;
+    twin.requestLongSweep();
+    ASSERT_TRUE (gate.entered.wait (10000));
+
+    twin.close(); // gives the job up after its time-out
+    slot.unload(); // which lets the slot delete its instance
+
+    // The plug-in returns from its parameter call: the job finishes its copy from the values the
+    // slot had when the job began (reading them now would read a deleted instance) and ends.
+    gate.closed = false;
+    gate.opened.signal();
+    ASSERT_TRUE (pumpUntil ([&abandoned] { return abandoned.right->get() == 0.25f; }, 10000));
+    EXPECT_EQ (abandoned.left->get(), 0.5f);
+
+    load ("fixture:0.5:0.5");
+    ASSERT_TRUE (open (twin)) << error;
+    twin.requestLongSweep();
+    const auto result = nextResult (0);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NEAR (magnitudeAt (result->response, 1000.0), decibels (0.5), 0.05);
+}
 } // namespace
