@@ -36,6 +36,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 inline constexpr const char* programClient = "Corvane Trelka";
+// How long a test waits for the program: it may start slowly on a busy machine or under a sanitizer.
+inline constexpr auto generousWait = 120s;
 
 template <typename Predicate>
 bool waitFor (std::chrono::milliseconds limit, Predicate&& ready)
@@ -296,7 +298,7 @@ inline std::unique_ptr<juce::XmlElement> savedProcessorState (const juce::File& 
 inline bool waitForConnectedPorts (jack_client_t* client, std::vector<std::string>& inputs,
                                    std::vector<std::string>& outputs)
 {
-    return waitFor (10s, [&] {
+    return waitFor (generousWait, [&] {
         inputs = programPorts (client, JackPortIsInput);
         outputs = programPorts (client, JackPortIsOutput);
         if (inputs.size() != 2 || outputs.size() != 2)
@@ -333,11 +335,11 @@ inline double measureGainDb (Loopback& loopback, const std::vector<std::string>&
                 return false;
         return true;
     };
-    if (! waitFor (20s, steady))
+    if (! waitFor (generousWait, steady))
         return std::nan ("");
 
     const auto from = loopback.windowsMeasured();
-    if (! waitFor (5s, [&] { return loopback.windowsMeasured() >= from + 5; }))
+    if (! waitFor (generousWait, [&] { return loopback.windowsMeasured() >= from + 5; }))
         return std::nan ("");
     double power = 0.0;
     for (int i = from; i < from + 5; ++i)
@@ -353,12 +355,12 @@ inline testing::AssertionResult closesCleanly (Program& program, const juce::Fil
     if (display == nullptr)
         return testing::AssertionFailure() << "no X display";
     Window window = 0;
-    if (! waitFor (10s, [&] { return (window = findWindow (display.get(), programClient)) != 0; }))
+    if (! waitFor (generousWait, [&] { return (window = findWindow (display.get(), programClient)) != 0; }))
         return testing::AssertionFailure() << "the program's window did not appear";
     askWindowToClose (display.get(), window);
 
     const auto log = home.getChildFile ("program.log");
-    const auto status = program.waitForExit (20s);
+    const auto status = program.waitForExit (generousWait);
     if (! status.has_value())
         return testing::AssertionFailure() << "the program did not end after its window was closed";
     if (! WIFEXITED (*status))
@@ -395,7 +397,7 @@ protected:
         program.emplace (home);
         ASSERT_TRUE (program->started());
         ASSERT_TRUE (waitForConnectedPorts (loopback.get(), inputs, outputs))
-            << "within 10 s: " << inputs.size() << " inputs, " << outputs.size() << " outputs\n"
+            << "in time: " << inputs.size() << " inputs, " << outputs.size() << " outputs\n"
             << home.getChildFile ("program.log").loadFileAsString();
     }
 

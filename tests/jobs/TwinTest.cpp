@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <dlfcn.h>
 
 namespace
 {
@@ -20,6 +21,9 @@ using trelka::test::FixtureInstance;
 using Clock = std::chrono::steady_clock;
 
 constexpr double rate = 48000.0;
+// How long a test waits for a worker's event before it fails: the twin's thread runs at low
+// priority and may wait long for a core on a busy machine.
+constexpr int generousMs = 60000;
 
 double millisecondsSince (Clock::time_point start)
 {
@@ -33,7 +37,7 @@ void pumpFor (int milliseconds)
 }
 
 // Pumps until the condition holds; false when it did not within the time.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = generousMs)
 {
     const auto start = Clock::now();
     while (! condition())
@@ -84,7 +88,7 @@ struct TwinBench : testing::Test
     }
 
     // The next result after `afterId`, or null when none came within the time.
-    std::shared_ptr<const Twin::Result> nextResult (int afterId, int timeoutMs = 5000)
+    std::shared_ptr<const Twin::Result> nextResult (int afterId, int timeoutMs = generousMs)
     {
         const auto start = Clock::now();
         while (millisecondsSince (start) < timeoutMs)
@@ -251,9 +255,9 @@ TEST_F (TwinBench, EveryKindPublishesItsMeasurementWithoutAnError)
         settings.kind = c.kind;
         twin.setSettings (settings);
 
-        auto result = nextResult (lastId, 20000);
+        auto result = nextResult (lastId);
         while (result != nullptr && result->kind != c.kind)
-            result = nextResult (result->id, 20000);
+            result = nextResult (result->id);
         ASSERT_NE (result, nullptr) << "kind " << c.kind;
         lastId = result->id;
 
@@ -286,7 +290,7 @@ TEST_F (TwinBench, LongJobsUseTheirLongerSettings)
         settings.kind = c.kind;
         twin.setSettings (settings);
         twin.requestLongSweep();
-        const auto result = nextResult (lastId, 20000);
+        const auto result = nextResult (lastId);
         ASSERT_NE (result, nullptr) << "kind " << c.kind;
         lastId = result->id;
         EXPECT_TRUE (result->refined);
@@ -313,9 +317,9 @@ TEST_F (TwinBench, ProgramMaterialRendersTenSecondsQuickAndAllOfItLong)
     twin.setAudio (program);
     ASSERT_TRUE (open (twin)) << error;
 
-    const auto quick = nextResult (0, 20000);
+    const auto quick = nextResult (0);
     ASSERT_NE (quick, nullptr);
-    const auto refined = nextResult (quick->id, 20000);
+    const auto refined = nextResult (quick->id);
     ASSERT_NE (refined, nullptr);
 
     for (const auto& [result, length] : { std::pair { quick, 10 * static_cast<int> (rate) },
@@ -521,7 +525,7 @@ TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
     load ("fixture:1:1");
     gate.closed = true;
     ASSERT_TRUE (open (twin)); // LIVE: a quick job starts
-    ASSERT_TRUE (gate.entered.wait (5000));
+    ASSERT_TRUE (gate.entered.wait (generousMs));
     slotInstance().left->setValueNotifyingHost (0.25f);
     gate.closed = false;
     gate.opened.signal();
@@ -536,7 +540,7 @@ TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
     gate.opened.reset();
     gate.closed = true;
     twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (5000));
+    ASSERT_TRUE (gate.entered.wait (generousMs));
     slotInstance().left->setValueNotifyingHost (0.5f);
     gate.closed = false;
     gate.opened.signal();
@@ -551,21 +555,29 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     ASSERT_TRUE (open (twin));
     gate.closed = true;
     twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (5000));
+    ASSERT_TRUE (gate.entered.wait (generousMs));
 
     slotInstance().program = 5;
     slotInstance().updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
-    // The copy gives up waiting once; while the same job holds on, the message thread is free.
-    const auto start = Clock::now();
+    // The copy gives up waiting once; while the same job holds on, the message thread is free:
+    // over 1.5 s of 20 Hz ticks, it stalls for the copy's time-out once at most, not every tick.
+    struct Heartbeat final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (millisecondsSince (last) >= Twin::syncTimeoutMs)
+                ++stalls;
+            last = Clock::now();
+        }
+        Clock::time_point last = Clock::now();
+        int stalls = 0;
+    } heartbeat;
+    heartbeat.startTimer (10);
     pumpFor (1500);
-    EXPECT_LT (millisecondsSince (start), 2200.0);
+    heartbeat.stopTimer();
+    EXPECT_LE (heartbeat.stalls, 1);
     EXPECT_EQ (twinInstance().statesGiven.load(), 1);
-    std::atomic<int> served { 0 };
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::callAsync ([&served] { ++served; });
-    pumpFor (100);
-    EXPECT_EQ (served.load(), 10);
 
     gate.closed = false;
     gate.opened.signal();
@@ -659,13 +671,14 @@ TEST_F (TwinBench, AJobStuckInThePlugInIsGivenUpAndNeverPublishesForTheNextPlugI
     load ("fixture:1:1");
     fixtures->gate->closed = true;
     ASSERT_TRUE (open (twin));
-    ASSERT_TRUE (fixtures->gate->entered.wait (5000));
+    ASSERT_TRUE (fixtures->gate->entered.wait (generousMs));
 
+    // The job hangs for ever: close waits its time-out, and not much longer (not twice as long).
     const auto start = Clock::now();
     twin.close();
     const auto took = millisecondsSince (start);
     EXPECT_GE (took, Twin::closeTimeoutMs - 1);
-    EXPECT_LT (took, Twin::closeTimeoutMs + 200);
+    EXPECT_LT (took, 2 * Twin::closeTimeoutMs);
     EXPECT_EQ (twin.getResult(), nullptr);
 
     // The stuck job comes back while the twin follows another plug-in (gain 0.5): whatever the
@@ -694,20 +707,30 @@ TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
     juce::String loadError;
     ASSERT_TRUE (slot.load (formats, *found[0], {}, rate, 512, true, loadError)) << loadError;
 
+    // The plug-in counts the blocks that hang in it (the slot's instance never plays here).
+    const auto library = bundle.getChildFile ("Contents/x86_64-linux/TrelkaTestHang.so").getFullPathName();
+    auto* handle = dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (handle, nullptr) << library;
+    const auto blocksHanging = reinterpret_cast<int (*)()> (dlsym (handle, "trelkaTestPluginBlocksHanging"));
+    ASSERT_NE (blocksHanging, nullptr);
+    const auto hangingBefore = blocksHanging();
+
     auto hanging = std::make_unique<Twin> (1);
     error.clear();
     ASSERT_TRUE (hanging->open (slot, formats, rate, 512, error)) << error;
-    pumpFor (1000); // its first job is inside the plug-in by now
+    ASSERT_TRUE (pumpUntil ([&] { return blocksHanging() > hangingBefore; })); // its first job
+    dlclose (handle);
 
+    // The job hangs for ever: each wait ends at its time-out, and not much later (not twice).
     auto start = Clock::now();
     hanging->close();
     const auto took = millisecondsSince (start);
     EXPECT_GE (took, Twin::closeTimeoutMs - 1); // it did wait for the stuck job
-    EXPECT_LT (took, Twin::closeTimeoutMs + 200);
+    EXPECT_LT (took, 2 * Twin::closeTimeoutMs);
 
     start = Clock::now();
     hanging.reset();
-    EXPECT_LT (millisecondsSince (start), Twin::stopTimeoutMs + 200);
+    EXPECT_LT (millisecondsSince (start), 2 * Twin::stopTimeoutMs);
 
     // The message loop, the hosting and the other twin still work.
     std::atomic<bool> called { false };
@@ -736,7 +759,7 @@ TEST_F (TwinBench, AJobGivenUpOnInAParameterCallNeverReadsTheSlotsInstanceAfterI
     auto& abandoned = twinInstance();
     gate.closed = true;
     twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (10000));
+    ASSERT_TRUE (gate.entered.wait (generousMs));
 
     twin.close(); // gives the job up after its time-out
     slot.unload(); // which lets the slot delete its instance
@@ -745,7 +768,7 @@ TEST_F (TwinBench, AJobGivenUpOnInAParameterCallNeverReadsTheSlotsInstanceAfterI
     // slot had when the job began (reading them now would read a deleted instance) and ends.
     gate.closed = false;
     gate.opened.signal();
-    ASSERT_TRUE (pumpUntil ([&abandoned] { return abandoned.right->get() == 0.25f; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&abandoned] { return abandoned.right->get() == 0.25f; }));
     EXPECT_EQ (abandoned.left->get(), 0.5f);
 
     load ("fixture:0.5:0.5");

@@ -36,6 +36,10 @@ const Behaviour behaviours[] = {
     { "TrelkaTestLongLatency", Buses::stereo, 0.5f, 12000 },
 };
 
+// Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
+// that loaded a bundle finds it with dlsym to know that a job is inside the plug-in.
+std::atomic<int> blocksHanging { 0 };
+
 const Behaviour& ownBehaviour()
 {
     // The library's own path: <name>.vst3/Contents/x86_64-linux/<name>.so
@@ -95,8 +99,12 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
-        while (behaviour.hangs)
-            juce::Thread::sleep (100);
+        if (behaviour.hangs)
+        {
+            ++blocksHanging;
+            for (;;)
+                juce::Thread::sleep (100);
+        }
 
         const auto main = getBusBuffer (buffer, true, 0);
         const auto outputs = getMainBusNumOutputChannels();
@@ -176,6 +184,11 @@ private:
     int delayPos = 0;
 };
 } // namespace
+
+extern "C" __attribute__ ((visibility ("default"))) int trelkaTestPluginBlocksHanging()
+{
+    return blocksHanging.load();
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
