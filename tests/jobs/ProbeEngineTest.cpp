@@ -16,17 +16,20 @@ using trelka::plugin::ProbeEngine;
 
 constexpr double rate = 48000.0;
 constexpr int block = 512;
+// Waits for the engine's thread poll every 5 ms for a minute: it runs at low priority, and a
+// busy machine may keep it from a core for long.
+constexpr int generousTries = 12000;
 
 void waitForSequence (const ProbeEngine& engine, double previousSeconds = 0.0)
 {
-    for (int tries = 0; tries < 2000 && engine.sequenceSeconds() == previousSeconds; ++tries)
+    for (int tries = 0; tries < generousTries && engine.sequenceSeconds() == previousSeconds; ++tries)
         juce::Thread::sleep (5);
     ASSERT_NE (engine.sequenceSeconds(), previousSeconds) << "no new sequence";
 }
 
 std::shared_ptr<const ProbeEngine::Outcome> waitForOutcome (const ProbeEngine& engine, int afterId = 0)
 {
-    for (int tries = 0; tries < 2000; ++tries)
+    for (int tries = 0; tries < generousTries; ++tries)
     {
         if (auto outcome = engine.getOutcome(); outcome != nullptr && outcome->id > afterId)
             return outcome;
@@ -141,7 +144,7 @@ TEST (ProbeEngine, ARateWithinHalfAHertzKeepsTheSequenceAndAWiderChangeRebuildsI
 
     // The old sequence stays current while the new one is made.
     engine.setSampleRate (rate + 0.6);
-    for (int tries = 0; tries < 2000 && engine.sequenceSeconds() == seconds; ++tries)
+    for (int tries = 0; tries < generousTries && engine.sequenceSeconds() == seconds; ++tries)
     {
         EXPECT_EQ (engine.getStatus(), "");
         juce::Thread::sleep (5);
@@ -186,7 +189,7 @@ TEST (ProbeEngine, LoopThroughADelayDecodesThatDelayAsItsLatency)
     EXPECT_EQ (outcome->sampleRate, rate);
     EXPECT_EQ (trelka::plugin::probeSendCounter.load(), counter); // a loop triggers no RETURN engine
 
-    for (int tries = 0; tries < 200 && engine.getStatus().isNotEmpty(); ++tries)
+    for (int tries = 0; tries < generousTries && engine.getStatus().isNotEmpty(); ++tries)
         juce::Thread::sleep (5);
     EXPECT_EQ (engine.getStatus(), "");
 }
@@ -250,7 +253,7 @@ TEST (ProbeEngine, ReturnEnginesHearASendAndMeasureTheChainWhenTheHostGivesTimes
     EXPECT_FALSE (unknown->latencyKnown);
 
     // A RETURN engine that sends does not hear itself.
-    for (int tries = 0; tries < 200 && timed.getStatus().isNotEmpty(); ++tries)
+    for (int tries = 0; tries < generousTries && timed.getStatus().isNotEmpty(); ++tries)
         juce::Thread::sleep (5);
     ASSERT_TRUE (timed.play (error)) << error;
     const auto length = std::lround (timed.sequenceSeconds() * rate);

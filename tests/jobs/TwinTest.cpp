@@ -1,6 +1,7 @@
 #include "jobs/Twin.h"
 
 #include "TwinFixture.h"
+#include "tests/MessageLoop.h"
 #include "processor/TestInstances.h"
 #include "processor/hosting/HostedSlot.h"
 #include "processor/hosting/ProgramAudio.h"
@@ -21,9 +22,8 @@ using trelka::test::FixtureInstance;
 using Clock = std::chrono::steady_clock;
 
 constexpr double rate = 48000.0;
-// How long a test waits for a worker's event before it fails: the twin's thread runs at low
-// priority and may wait long for a core on a busy machine.
-constexpr int generousMs = 60000;
+using trelka::test::generousWaitMs;
+using trelka::test::pumpUntil;
 
 double millisecondsSince (Clock::time_point start)
 {
@@ -34,19 +34,6 @@ double millisecondsSince (Clock::time_point start)
 void pumpFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Pumps until the condition holds; false when it did not within the time.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = generousMs)
-{
-    const auto start = Clock::now();
-    while (! condition())
-    {
-        if (millisecondsSince (start) > timeoutMs)
-            return false;
-        pumpFor (5);
-    }
-    return true;
 }
 
 // The response's magnitude at the analysed point nearest to `hz`.
@@ -88,7 +75,7 @@ struct TwinBench : testing::Test
     }
 
     // The next result after `afterId`, or null when none came within the time.
-    std::shared_ptr<const Twin::Result> nextResult (int afterId, int timeoutMs = generousMs)
+    std::shared_ptr<const Twin::Result> nextResult (int afterId, int timeoutMs = generousWaitMs)
     {
         const auto start = Clock::now();
         while (millisecondsSince (start) < timeoutMs)
@@ -525,7 +512,7 @@ TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
     load ("fixture:1:1");
     gate.closed = true;
     ASSERT_TRUE (open (twin)); // LIVE: a quick job starts
-    ASSERT_TRUE (gate.entered.wait (generousMs));
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
     slotInstance().left->setValueNotifyingHost (0.25f);
     gate.closed = false;
     gate.opened.signal();
@@ -540,7 +527,7 @@ TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
     gate.opened.reset();
     gate.closed = true;
     twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (generousMs));
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
     slotInstance().left->setValueNotifyingHost (0.5f);
     gate.closed = false;
     gate.opened.signal();
@@ -555,7 +542,7 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     ASSERT_TRUE (open (twin));
     gate.closed = true;
     twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (generousMs));
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
 
     slotInstance().program = 5;
     slotInstance().updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
@@ -671,7 +658,7 @@ TEST_F (TwinBench, AJobStuckInThePlugInIsGivenUpAndNeverPublishesForTheNextPlugI
     load ("fixture:1:1");
     fixtures->gate->closed = true;
     ASSERT_TRUE (open (twin));
-    ASSERT_TRUE (fixtures->gate->entered.wait (generousMs));
+    ASSERT_TRUE (fixtures->gate->entered.wait (generousWaitMs));
 
     // The job hangs for ever: close waits its time-out, and not much longer (not twice as long).
     const auto start = Clock::now();
@@ -759,7 +746,7 @@ TEST_F (TwinBench, AJobGivenUpOnInAParameterCallNeverReadsTheSlotsInstanceAfterI
     auto& abandoned = twinInstance();
     gate.closed = true;
     twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (generousMs));
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
 
     twin.close(); // gives the job up after its time-out
     slot.unload(); // which lets the slot delete its instance
