@@ -362,7 +362,8 @@ inline testing::AssertionResult closesCleanly (Program& program, const juce::Fil
     const auto log = home.getChildFile ("program.log");
     const auto status = program.waitForExit (generousWait);
     if (! status.has_value())
-        return testing::AssertionFailure() << "the program did not end after its window was closed";
+        return testing::AssertionFailure() << "the program did not end after its window was closed\n"
+                                           << log.loadFileAsString();
     if (! WIFEXITED (*status))
         return testing::AssertionFailure() << "ended by signal " << WTERMSIG (*status)
                                            << (WCOREDUMP (*status) ? " with a core dump" : "") << "\n"

@@ -27,6 +27,23 @@ void waitForSequence (const ProbeEngine& engine, double previousSeconds = 0.0)
     ASSERT_NE (engine.sequenceSeconds(), previousSeconds) << "no new sequence";
 }
 
+// Processor time used so far by this process's thread of that name, in ticks of 10 ms.
+long processorTicksOf (const juce::String& threadName)
+{
+    long ticks = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != threadName)
+            continue;
+        // The fields after the parenthesised name start with the 3rd (state); utime is the 14th
+        // and stime the 15th.
+        const auto fields = juce::StringArray::fromTokens (
+            task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", {});
+        ticks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+    }
+    return ticks;
+}
+
 std::shared_ptr<const ProbeEngine::Outcome> waitForOutcome (const ProbeEngine& engine, int afterId = 0)
 {
     for (int tries = 0; tries < generousTries; ++tries)
@@ -277,8 +294,13 @@ TEST (ProbeEngine, ANewSequenceLeavesARunningSendAndRecordingOnTheirOwn)
     waitForSequence (engine);
     const auto seconds48 = engine.sequenceSeconds();
 
+    // The idle engine's thread starts building the new sequence: it has used 20 ms of processor
+    // time since (waking up and finding nothing to do costs microseconds).
+    const auto before = processorTicksOf ("Trelka probe");
     engine.setSampleRate (44100.0);
-    juce::Thread::sleep (60); // the idle engine's thread is now building the new sequence
+    for (int tries = 0; tries < generousTries && processorTicksOf ("Trelka probe") < before + 2; ++tries)
+        juce::Thread::sleep (5);
+    ASSERT_GE (processorTicksOf ("Trelka probe"), before + 2);
     juce::String error;
     ASSERT_TRUE (engine.play (error)) << error;
 
