@@ -9,6 +9,7 @@
 #include "processor/hosting/DelayRing.h"
 #include "processor/hosting/HostedSlot.h"
 #include "processor/hosting/ProgramAudio.h"
+#include "report/Reporter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -121,6 +122,7 @@ public:
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
     std::array<std::unique_ptr<Twin>, 2> twins;       // following A, B
     Inspector inspector; // after the slots and twins: stopped, its instances let go, before they go
+    Reporter reporter;   // its copies are its own; a report goes on while the editor is closed
     LiveAnalyser liveAnalyser;
     ProbeEngine probeEngine;
 

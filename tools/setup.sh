@@ -10,14 +10,20 @@ packages=(
     juce-modules-source libasound2-dev libjack-jackd2-dev libflac-dev libvorbis-dev libogg-dev
     libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
-    # the typeface embedded into the program
-    fonts-inter
+    # the typeface embedded into the program, and the one the report's charts are drawn in
+    fonts-inter fonts-dejavu-core
+    # opens a finished report with the desktop's default application
+    xdg-utils
     # tests
     libgtest-dev libbenchmark-dev
     # makes the MP3 file that the audio-file tests read (JUCE writes no MP3)
     lame
+    # check the report page's mark-up and load it in a browser
+    tidy chromium
     # a private audio server and display for headless runs
     jackd2 xvfb xauth openbox x11-utils
+    # real X input for the window tests
+    xdotool
 )
 
 missing=()
