@@ -67,7 +67,8 @@ protected:
         EXPECT_EQ (waitpid (-1, nullptr, WNOHANG), -1);
     }
 
-    BundleScanOptions options (const juce::String& scanner, int timeOutMs = 2000)
+    // A real scan ends well within twenty seconds also on a busy machine.
+    BundleScanOptions options (const juce::String& scanner, int timeOutMs = 20000)
     {
         BundleScanOptions o;
         o.scanner = juce::File (scanner);

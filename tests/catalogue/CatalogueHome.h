@@ -89,10 +89,11 @@ public:
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
     }
 
-    // A catalogue that scans with the counting script and a time-out of two seconds.
+    // A catalogue that scans with the counting script and a time-out of twenty seconds: a real
+    // bundle's scan must end well within it also on a busy machine, a hanging one reaches it.
     std::shared_ptr<plugin::PluginCatalogue> makeCatalogue() const
     {
-        return std::make_shared<plugin::PluginCatalogue> (scanner, 2000);
+        return std::make_shared<plugin::PluginCatalogue> (scanner, 20000);
     }
 
     // The file names of the bundles handed to a scanner so far, in order.

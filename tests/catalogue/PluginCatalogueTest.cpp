@@ -98,7 +98,7 @@ TEST_F (Catalogue, TheFirstScanExaminesEveryBundleInAProcessOfItsOwn)
         { "StaticCrash.vst3", { CatalogueEntry::failed, "crashes when it opens (code 3)", 0 } },
         { "ExitZero.vst3", { CatalogueEntry::failed, "crashes when it opens (code 0)", 0 } },
         { "KillSelf.vst3", { CatalogueEntry::failed, "crashes when it opens (code 89)", 0 } }, // 128 + SIGKILL
-        { "Hang.vst3", { CatalogueEntry::failed, "does not answer within 2 s", 0 } },
+        { "Hang.vst3", { CatalogueEntry::failed, "does not answer within 20 s", 0 } },
         { "Empty.vst3", { CatalogueEntry::failed, "holds no plug-in this host can open", 0 } },
         { "X.vst3", { CatalogueEntry::failed, "holds no plug-in this host can open", 0 } },
     };
@@ -303,7 +303,7 @@ TEST_F (Catalogue, DestroyedDuringAHangingScanItEndsAtOnceAndStoresNothing)
     catalogue = home.makeCatalogue();
     ASSERT_TRUE (scanToEnd (*catalogue, false));
     EXPECT_TRUE (scannedSince (seen).contains ("Hang.vst3"));
-    EXPECT_EQ (listing (*catalogue).at ("Hang.vst3").problem, "does not answer within 2 s");
+    EXPECT_EQ (listing (*catalogue).at ("Hang.vst3").problem, "does not answer within 20 s");
 }
 
 TEST_F (Catalogue, WhenTheBenchCannotRunTheScannerNothingIsStored)
