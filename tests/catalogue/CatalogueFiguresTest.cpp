@@ -49,15 +49,14 @@ TEST_F (CatalogueFigures, AScanThroughTheCatalogueCostsLittleMoreThanTheScannerI
     start = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (trelka::test::scanToEnd (catalogue, false));
     const auto throughCatalogueMs = (juce::Time::getMillisecondCounterHiRes() - start) / count;
-    // One 50 ms poll per bundle, and a fifth of the scanner's own time for what else the
-    // machine runs meanwhile.
 
     for (const auto& entry : catalogue.getEntries())
         EXPECT_EQ (entry.state, CatalogueEntry::scanned) << entry.bundle.getFileName();
     RecordProperty ("scannerAloneMsPerBundle", juce::String (aloneMs, 1).toStdString());
     RecordProperty ("catalogueMsPerBundle", juce::String (throughCatalogueMs, 1).toStdString());
     std::cout << "scan per bundle: " << aloneMs << " ms alone, " << throughCatalogueMs << " ms through the catalogue\n";
-    // The catalogue waits for its scanner in steps of at most 50 ms.
+    // The catalogue waits for its scanner in steps of at most 50 ms; a fifth of the scanner's own
+    // time is left for what else the machine runs meanwhile.
     EXPECT_LT (throughCatalogueMs, aloneMs + 50.0 + aloneMs / 5.0);
 }
 
