@@ -2,6 +2,7 @@
 
 #include "catalogue/PluginCatalogue.h"
 #include "scanner/TestBundles.h"
+#include "tests/MessageLoop.h"
 #include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,6 @@
 
 namespace trelka::test
 {
-// Runs the message loop until the condition holds, for at most timeoutMs. True when it held.
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 // Runs the message loop for a while, for tests that show something does not happen.
 inline void pumpFor (int ms)
 {
