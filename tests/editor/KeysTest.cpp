@@ -76,6 +76,8 @@ TEST_F (Keys, LettersActInEitherCaseButNotWithCtrlOrAlt)
     EXPECT_EQ (v.statusLine, "");
     EXPECT_TRUE (v.keyPressed (letter ('r', juce::ModifierKeys::shiftModifier)));
     EXPECT_EQ (v.statusLine, "Measuring with a long sweep...");
+    // The sweep ends before LIVE changes, which would cancel it.
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.resultA != nullptr && v.resultA->refined; }, 60000));
 
     EXPECT_TRUE (v.keyPressed (letter ('l')));
     EXPECT_EQ (v.getSetting ("live"), 1);
@@ -84,7 +86,6 @@ TEST_F (Keys, LettersActInEitherCaseButNotWithCtrlOrAlt)
     EXPECT_EQ (v.getSetting ("live"), 0);
 
     // H holds A's result, C forgets every held one.
-    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.resultA != nullptr; }, 30000));
     EXPECT_TRUE (v.keyPressed (letter ('h')));
     EXPECT_EQ (processor->heldResults.size(), 1u);
     EXPECT_TRUE (v.clearKey.isEnabled());
