@@ -102,7 +102,7 @@ public:
     {
         juce::ChildProcess gdb;
         if (pid <= 0
-            || ! gdb.start (juce::StringArray { "timeout", "60", "gdb", "-batch", "-p", juce::String (pid), "-ex",
+            || ! gdb.start (juce::StringArray { "timeout", "120", "gdb", "-batch", "-nx", "-p", juce::String (pid), "-ex",
                                                 "thread apply all bt" }))
             return "(no gdb)";
         return gdb.readAllProcessOutput();
