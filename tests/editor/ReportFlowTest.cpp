@@ -7,6 +7,7 @@
 #include "tests/editor/EditorBench.h"
 #include "tests/editor/FilePlugins.h"
 #include "tests/editor/MenuItems.h"
+#include "ui/editor/ReportArrival.h"
 
 #include <cstdlib>
 #include <optional>
@@ -52,6 +53,38 @@ ReportStepTable failingSection()
         return std::vector<ReportStep> { { "Frequency response",
                                            [] (ReportRun&) { throw std::runtime_error ("the sweep broke"); } } };
     };
+}
+
+TEST (ReportArrival, WhatTheViewDoesWithANewReport)
+{
+    struct Case
+    {
+        const char* what;
+        int previousId;
+        bool openWhenDone;
+        const char* error;
+        bool tell, open;
+        const char* status;
+    };
+    const char* const saved = "Report saved in Documents, Corvane Trelka, Reports";
+    const Case cases[] = {
+        { "published before the view existed", -1, false, "", false, false, "" },
+        { "the first one, started here", -1, true, "", true, true, saved },
+        { "the first one, started here, failed", -1, true, "cannot write /x", true, false, "Report: cannot write /x" },
+        { "a later one, started elsewhere", 3, false, "", true, false, saved },
+        { "a later one, started here", 3, true, "", true, true, saved },
+        { "a later one, failed", 0, false, "B: no plug-in loaded", true, false, "Report: B: no plug-in loaded" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Report report;
+        report.error = c.error;
+        const auto arrival = reportArrival (report, c.previousId, c.openWhenDone);
+        EXPECT_EQ (arrival.tell, c.tell);
+        EXPECT_EQ (arrival.open, c.open);
+        EXPECT_EQ (arrival.statusLine, c.status);
+    }
 }
 
 class ReportFlow : public EditorBench
