@@ -58,6 +58,8 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     listenAttachment = attachToParameter (processor.parameters, "listen", [this] (float) { updateListenKey(); });
 
     setWantsKeyboardFocus (true);
+    // Every click, on the view or any child, passes through mouseDown.
+    addMouseListener (this, true);
 
     slotKeyA.setTooltip ("The plug-in to measure: an installed one, a favourite, a recent one, a reference or a file");
     slotKeyA.onClick = [this] { showBrowser (0); };

@@ -34,15 +34,38 @@ class TrelkaProcessor;
 // the editor's base size and scaled by a transform. Message thread only.
 class MainView final : public juce::Component,
                        public ui::TextSource,
+                       public juce::FileDragAndDropTarget,
                        public juce::Timer
 {
 public:
     explicit MainView (TrelkaProcessor& processorToUse);
     ~MainView() override;
 
+    // Every click on the view or a child; brings the keys back to the view.
+    void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    // The drop overlay, while an audio file is dragged over the view.
+    void paintOverChildren (juce::Graphics& g) override;
+    // The shortcuts; keys the view does not handle go on to its parent.
+    bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void collectTexts (juce::StringArray& texts) override;
+
+    // Audio files dropped anywhere on the view become the program material.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // Reads the file as the program material and shows the PROGRAM tab; on failure the tab stays
+    // and the status line says why.
+    void loadAudioFile (const juce::File& file);
+
+    // Shows or hides the help overlay; showing it closes the browser.
+    void showHelp (bool show);
+
+    // The status block's lines as the next paint draws them.
+    juce::StringArray statusLines() const;
 
     // The timer loop: takes in whatever the workers published since the last tick.
     void timerCallback() override;
@@ -97,13 +120,6 @@ public:
     void loadPluginFile (int slot, const juce::File& file);
     // Loads the plug-in into the slot; the status line takes the processor's error on failure.
     void loadSlot (int slot, const juce::PluginDescription& description);
-
-    // Shows or hides the help overlay; showing it closes the browser.
-    void showHelp (bool show);
-
-    // Reads the file as the program material and shows the PROGRAM tab; on failure the tab stays
-    // and the status line says why.
-    void loadAudioFile (const juce::File& file);
 
     // The chart's curves as CSV, "\n" line ends.
     juce::String curvesAsCsv() const;
@@ -167,11 +183,16 @@ public:
     std::shared_ptr<const Twin::Result> resultA, resultB;
     // The one status line: a command's error text or a short confirmation.
     juce::String statusLine;
+    // Set while audio files are dragged over the view.
+    bool dropHighlight = false;
 
 private:
     juce::RangedAudioParameter* setting (const juce::String& id) const;
     bool slotLoaded (int index) const;
     void showBrowser (int slot);
+    void paintHeader (float scale);
+    void swapListening();
+    void startInspectorIfStale (int tab);
     void toggleSetting (const char* id, const ui::TextKey& key);
     void bindSelector (ui::Segmented& selector, const char* id, const char* tooltip);
 
@@ -192,6 +213,13 @@ private:
     int lastReportId = -1;
     juce::String reportStatus;
     bool openReportWhenDone = false; // the menu started a report whose page is to be opened
+
+    int lastTab = -1; // the tab the painted captions are for
+
+    // The painted background and the display scale and bounds it was made for.
+    juce::Image headerImage;
+    float headerScale = 0.0f;
+    juce::Rectangle<int> headerBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };

@@ -112,18 +112,3 @@ void MainView::loadSlot (int slot, const juce::PluginDescription& description)
     updateChart();
 }
 } // namespace trelka::plugin
-
-namespace trelka::plugin
-{
-// Stand-in until dropped files land with the keys, which bring the one shared loader.
-void MainView::loadAudioFile (const juce::File& file)
-{
-    juce::String error;
-    const auto loaded = processor.loadProgram (file, error);
-    statusLine = loaded ? juce::String() : error;
-    if (loaded)
-        setSetting ("tab", 11.0f);
-    refreshHeader();
-    updateChart();
-}
-} // namespace trelka::plugin
