@@ -5,6 +5,9 @@
 #include "ui/Theme.h"
 #include "ui/editor/ChecksPlan.h"
 
+#include <regex>
+#include <string>
+
 namespace
 {
 using namespace trelka::plugin;
@@ -195,16 +198,15 @@ TEST (ChecksView, StatusIconsOnBlack)
 
 using ChecksTab = EditorBench;
 
-TEST_F (ChecksTab, RunChecksThePlugInInSlotAAndThePanelListsTheLines)
+TEST_F (ChecksTab, TheTabChecksThePlugInInSlotAAndThePanelListsTheLines)
 {
     load (0, "gain:0");
     openEditor();
     auto& v = view();
+    // Showing the tab is enough: the checks of a plug-in never checked start by themselves.
     v.setSetting ("tab", 10.0f);
     EXPECT_TRUE (v.checksView.isVisible());
     EXPECT_FALSE (v.chart.isVisible());
-
-    v.runMeasurement();
     ASSERT_TRUE (trelka::test::pumpUntil (
         [&]
         {
@@ -218,6 +220,21 @@ TEST_F (ChecksTab, RunChecksThePlugInInSlotAAndThePanelListsTheLines)
     EXPECT_EQ (shown.lines.size(), 11u);
     EXPECT_EQ (v.checksView.pluginName, "Reference Gain");
     EXPECT_TRUE (v.checksView.status.isEmpty());
+
+    // The status block sums them up: "<n> PASSED  -  <n> FAILED  -  <n> TO KNOW  -  IN <s> S",
+    // the three counts adding up to at most the eleven lines.
+    juce::String found;
+    for (const auto& line : v.statusLines())
+        if (line.contains (" PASSED  -  "))
+            found = line;
+    ASSERT_TRUE (found.isNotEmpty()) << v.statusLines().joinIntoString ("|");
+    std::smatch counts;
+    const auto text = found.toStdString();
+    ASSERT_TRUE (std::regex_match (text, counts, std::regex (R"((\d+) PASSED  -  (\d+) FAILED  -  (\d+) TO KNOW  -  IN \d+(\.\d)? S)")))
+        << text;
+    const auto counted = std::stoi (counts[1]) + std::stoi (counts[2]) + std::stoi (counts[3]);
+    EXPECT_GE (counted, 1);
+    EXPECT_LE (counted, 11);
 }
 
 TEST_F (ChecksTab, VerifyingTheAnalyserPassesOnEveryReference)

@@ -108,6 +108,18 @@ TEST_F (Help, TheHelpKeyOpensAndClosesTheOverlayOnTheCurrentTab)
     EXPECT_FALSE (v.helpView.isVisible());
     EXPECT_FALSE (v.helpKey.isOn());
 
+    // "?" does the same, and Right while it is open turns the page with the tab.
+    const juce::KeyPress question ('?', juce::ModifierKeys::shiftModifier, '?');
+    EXPECT_TRUE (v.keyPressed (question));
+    ASSERT_TRUE (v.helpView.isVisible());
+    EXPECT_TRUE (v.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_NE (v.getSetting ("tab"), 11);
+    EXPECT_TRUE (v.helpView.isVisible());
+    EXPECT_EQ (v.helpView.getTab(), v.getSetting ("tab"));
+    EXPECT_TRUE (v.keyPressed (question));
+    EXPECT_FALSE (v.helpView.isVisible());
+    EXPECT_FALSE (v.helpKey.isOn());
+
     // A click on the overlay closes it and turns the key off.
     v.helpKey.onClick();
     auto click = trelka::test::mouseEvent (v.helpView, { 200.0f, 200.0f });

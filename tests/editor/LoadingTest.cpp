@@ -107,6 +107,12 @@ TEST_F (Loading, TheBrowsersRowsReachTheSlots)
     EXPECT_FALSE (v.statusLine.isEmpty());
     EXPECT_FALSE (v.statusLine.startsWith ("Loading"));
     EXPECT_EQ (slotName (0), "Phaser");
+
+    // Unloading shows at once, before the timer's next tick (no message is pumped here).
+    v.browser.onUnload (0);
+    EXPECT_EQ (processor->slots[0]->instance, nullptr);
+    EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
+    EXPECT_EQ (v.slotKeyB.getText(), "B  REFERENCE GAIN");
 }
 
 TEST (Choosers, WhatEachChooserAsks)
