@@ -4,44 +4,19 @@
 #include "engine/AudioFile.h"
 #include "platform/Vst3Bundles.h"
 #include "tests/ScratchFolder.h"
-#include "tests/editor/EditorBench.h"
+#include "tests/editor/window/WindowBench.h"
 
 #include <limits>
 
 namespace
 {
 using namespace trelka::plugin;
-using trelka::test::EditorBench;
 using trelka::test::pumpFor;
 using trelka::test::pumpUntil;
 
-class ExportWindow : public EditorBench
+class ExportWindow : public trelka::test::WindowBench
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs the display that tools/test.sh starts";
-    }
-
-    void showInWindow (TrelkaEditor& shown)
-    {
-        window = std::make_unique<juce::DocumentWindow> ("Trelka editor test", juce::Colours::black,
-                                                         juce::DocumentWindow::closeButton);
-        window->setContentNonOwned (&shown, true);
-        window->setTopLeftPosition (60, 60);
-        window->setVisible (true);
-        pumpFor (300);
-    }
-
-    void TearDown() override
-    {
-        if (window != nullptr)
-            window->clearContentComponent();
-        editor.reset();
-        window.reset();
-    }
-
     // The file browsers of the choosers open on the desktop.
     static std::vector<juce::FileBrowserComponent*> openBrowsers()
     {
@@ -62,8 +37,6 @@ protected:
                 return browser;
         return nullptr;
     }
-
-    std::unique_ptr<juce::DocumentWindow> window;
 };
 
 TEST_F (ExportWindow, CopyPutsTheCurvesOnTheClipboard)
