@@ -34,6 +34,6 @@ juce::File exportFolder();
 ChooserSpec chartChooser (juce::Time now);
 ChooserSpec curvesChooser (juce::Time now);
 
-// A chooser as the spec says: no parent, file packages not treated as folders.
+// The chooser `spec` describes, with no parent and file packages not treated as folders.
 std::unique_ptr<juce::FileChooser> makeChooser (const ChooserSpec& spec);
 } // namespace trelka::plugin
