@@ -3,8 +3,8 @@
 # 1. builds everything, JUCE, the test plug-ins and the helper programs included, with
 #    AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs every test there
 #    but those labelled address-space-limit (no sanitizer runs in a limited address space);
-# 2. builds the jobs, processor and whole-program tests with ThreadSanitizer into build-tsan/
-#    and runs those;
+# 2. builds the jobs, processor, report-thread and whole-program tests with ThreadSanitizer into
+#    build-tsan/ and runs those;
 # both with the private display and audio server of tools/test-services.sh. Every process of a
 # run (the tests, the real program, the scanner, the helper programs) writes its sanitizer
 # reports into <build folder>/sanitizer-reports/. The check fails on a failed test or on any
@@ -58,7 +58,7 @@ check() {
 }
 
 check build-asan address,undefined "-LE address-space-limit"
-check build-tsan thread "-L ^(jobs|processor|e2e)$" \
-    trelka_jobs_tests trelka_processor_tests trelka_e2e_tests
+check build-tsan thread "-L ^(jobs|processor|reporter|e2e)$" \
+    trelka_jobs_tests trelka_processor_tests trelka_reporter_tests trelka_e2e_tests
 
 exit $status
