@@ -41,7 +41,8 @@ check() {
     local supp="$root/tools/sanitizers"
     export ASAN_OPTIONS="$common:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1"
     export LSAN_OPTIONS="$common:suppressions=$supp/lsan.supp"
-    export UBSAN_OPTIONS="$common:suppressions=$supp/ubsan.supp:print_stacktrace=1"
+    # A finding ends its process, so that its test fails even where the report misses the log file.
+    export UBSAN_OPTIONS="$common:suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1"
     export TSAN_OPTIONS="$common:suppressions=$supp/tsan.supp:second_deadlock_stack=1"
 
     (cd "$folder" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 1800 $selection) || status=1
