@@ -90,6 +90,14 @@ public:
     void applyPreset (int index);
     void startInspector (int mode);
 
+    // The PLAY key: sends, listens, or asks for a rendered sequence to decode, by "qmode".
+    void probeAction();
+    // Asks where to save the probe sequence as a WAV file.
+    void saveProbeSequence();
+    // The choosers' results; an empty file (nothing chosen) changes nothing.
+    void onRenderedSequenceChosen (const juce::File& file);
+    void onProbeSequenceFileChosen (const juce::File& file);
+
     bool hasListenAttachment() const { return listenAttachment != nullptr; }
 
     std::function<void()> onToggleFullScreen;
@@ -143,6 +151,8 @@ public:
     juce::String statusLine;
     // Set while audio files are dragged over the view.
     bool dropHighlight = false;
+    // The one chooser the view has open; a new one replaces it.
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
     juce::RangedAudioParameter* setting (const juce::String& id) const;
