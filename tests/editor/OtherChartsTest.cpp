@@ -197,12 +197,14 @@ TEST_F (OtherCharts, LiveShowsTheGainOfASineAndOfTheMusic)
         for (int c = 0; c < 2; ++c)
             sine.setSample (c, i, 0.5f * (float) std::sin (2.0 * std::numbers::pi * 997.0 * i / 48000.0));
     play (*processor, sine);
+    // The analyser starts afresh when the stream begins and after a reset: what was queued before
+    // that is not counted, so two of the seconds played are waited for.
     const auto name = "A  " + processor->slots[0]->getName();
     EXPECT_EQ (name, "A  Reference Gain");
     ASSERT_TRUE (pumpUntil ([&]
                             {
                                 const auto snapshot = processor->liveAnalyser.getSnapshot();
-                                return snapshot != nullptr && snapshot->seconds >= 2.9 && curveNamed (v.chart, name) != nullptr;
+                                return snapshot != nullptr && snapshot->seconds >= 2.0 && curveNamed (v.chart, name) != nullptr;
                             },
                             20000));
     EXPECT_NEAR (highestBetween (*curveNamed (v.chart, name), 900.0, 1100.0), -12.0, 0.2);
@@ -213,11 +215,13 @@ TEST_F (OtherCharts, LiveShowsTheGainOfASineAndOfTheMusic)
     ASSERT_TRUE (pumpUntil ([&]
                             {
                                 const auto snapshot = processor->liveAnalyser.getSnapshot();
-                                return snapshot != nullptr && snapshot->seconds >= 3.9 && curveNamed (v.chart, "ON THE MUSIC") != nullptr;
+                                // Noise is coherent in every band, the sine only around 1 kHz.
+                                const auto* music = curveNamed (v.chart, "ON THE MUSIC");
+                                return snapshot != nullptr && snapshot->seconds >= 2.0 && music != nullptr
+                                    && valuesBetween (*music, 100.0, 10000.0).size() > 100;
                             },
                             20000));
     const auto gains = valuesBetween (*curveNamed (v.chart, "ON THE MUSIC"), 100.0, 10000.0);
-    ASSERT_GT (gains.size(), 100u);
     for (const auto g : gains)
         EXPECT_NEAR (g, -6.0, 0.2);
 }
@@ -265,10 +269,16 @@ TEST_F (OtherCharts, ProbeLoopDecodesItsOwnSequenceAndSavesIt)
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
-    const auto blocks = (int) std::ceil ((processor->probeEngine.sequenceSeconds() + 2.0) * 48000.0 / 512.0);
-    for (int i = 0; i < blocks; ++i)
+    // Until the recording, which runs past the sequence, is complete (at most a minute of audio).
+    for (int i = 0; i < 60 * 48000 / 512; ++i)
+    {
         processor->processBlock (block, midi);
-    ASSERT_TRUE (pumpUntil ([&] { return curveNamed (v.chart, "PROBE  LOOP") != nullptr; }, 60000)) << v.chart.getMessage();
+        const auto status = processor->probeEngine.getStatus();
+        if (i > 10 && ! status.startsWith ("Sending") && ! status.startsWith ("Listening"))
+            break;
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return curveNamed (v.chart, "PROBE  LOOP") != nullptr; }, 60000))
+        << v.chart.getMessage() << " | " << processor->probeEngine.getStatus();
     const auto outcome = processor->probeEngine.getOutcome();
     ASSERT_NE (outcome, nullptr);
     EXPECT_EQ (outcome->name, "LOOP");
