@@ -244,6 +244,7 @@ void MainView::resized()
 {
     MainViewKeyWidths widths;
     widths.header = headerWidth();
+    widths.maker = makerWidth();
     widths.slotKeyA = slotKeyA.idealWidth();
     widths.editKeyA = editKeyA.idealWidth();
     widths.slotKeyB = slotKeyB.idealWidth();
