@@ -154,27 +154,31 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio
 
     file.getParentDirectory().createDirectory();
 
-    // The stream appends to a file that exists, so a file that stays would keep its old bytes.
-    if (! file.deleteFile())
-        return false;
+    // Written beside the target and moved over it only when complete, so a write that fails
+    // (a full disk, a size limit) leaves the file that was there as it was.
+    juce::TemporaryFile temporary (file);
+    const auto& partial = temporary.getFile();
 
     bool failed = false;
     juce::int64 end = 0;
-    auto stream = std::make_unique<CheckedFileStream> (file, failed, end);
-    if (failed)
-        return false;
+    {
+        auto stream = std::make_unique<CheckedFileStream> (partial, failed, end);
+        if (failed)
+            return false;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+        if (writer == nullptr)
+            return false;
 
-    stream.release(); // the writer owns it now
+        stream.release(); // the writer owns it now
 
-    const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    writer.reset(); // completes the headers and closes the file
+        const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        writer.reset(); // completes the headers and closes the file
+        failed = failed || ! written;
+    }
 
-    return written && ! failed && file.getSize() == end;
+    return ! failed && partial.getSize() == end && temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace trelka

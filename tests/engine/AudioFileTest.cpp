@@ -233,7 +233,11 @@ TEST_F (AudioFileTest, AnOldFileThatCannotBeRemovedFailsTheWrite)
 TEST_F (AudioFileTest, WritesThatDoNotReachTheDiskFail)
 {
     // A file-size limit makes the kernel refuse the bytes, as a full disk would. The two sizes
-    // fail once while the writer streams the samples and once only in the closing flush.
+    // fail once while the writer streams the samples and once only in the closing flush. The
+    // files that were there before a failed write keep their bytes.
+    for (const auto* name : { "large.wav", "small.wav" })
+        ASSERT_TRUE (file (name).replaceWithText ("the earlier take"));
+
     const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
     rlimit previous {};
     ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
@@ -251,6 +255,10 @@ TEST_F (AudioFileTest, WritesThatDoNotReachTheDiskFail)
     EXPECT_FALSE (large);
     EXPECT_FALSE (small);
     EXPECT_TRUE (fits);
+    for (const auto* name : { "large.wav", "small.wav" })
+        EXPECT_EQ (file (name).loadFileAsString(), "the earlier take") << name;
+    // Nothing half-written is left beside them.
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 3);
 }
 
 // A WAV header whose data chunk claims far more frames than the file holds.
