@@ -1,6 +1,7 @@
 #include "catalogue/BundleScan.h"
 
 #include "platform/SpawnedProcess.h"
+#include "platform/XmlReader.h"
 
 namespace trelka::plugin
 {
@@ -84,7 +85,9 @@ bool scanBundle (const juce::File& bundle,
     }
 
     const auto exitCode = scanner.getExitCode();
-    const auto document = juce::parseXML (output);
+    // The scanner runs the plug-in's code, which may have written anything into the file.
+    juce::String unreadable;
+    const auto document = readXmlFile (output, unreadable);
     output.deleteFile();
 
     if (exitCode == foundTypes && appendDescriptions (document.get(), descriptions) > 0)

@@ -10,10 +10,12 @@ packages=(
     juce-modules-source libasound2-dev libjack-jackd2-dev libflac-dev libvorbis-dev libogg-dev
     libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    # the readers of outside files: XML (saved states, settings) and audio files
+    libexpat1-dev libsndfile1-dev
     # the typeface embedded into the program
     fonts-inter
-    # tests
-    libgtest-dev libbenchmark-dev
+    # tests, and the fuzz targets that tools/fuzz.sh builds with clang's libFuzzer
+    libgtest-dev libbenchmark-dev clang libclang-rt-dev
     # makes the MP3 file that the audio-file tests read (JUCE writes no MP3)
     lame
     # a private audio server and display for headless runs
