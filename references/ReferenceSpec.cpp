@@ -122,7 +122,8 @@ std::unique_ptr<ReferenceProcessor> parseReferenceSpec (const juce::String& spec
 
 bool describeReference (const juce::String& identifier, juce::PluginDescription& description)
 {
-    if (! identifier.startsWith ("builtin:"))
+    // Cutting the prefix off text that is not UTF-8 would already overrun JUCE's copy of the rest.
+    if (! isValidUtf8 (identifier) || ! identifier.startsWith ("builtin:"))
         return false;
 
     juce::String error;

@@ -92,6 +92,8 @@ TEST_F (BundleScan, AScannerWithoutAUsableResultGivesTheProblemOfItsExitCode)
         { "NoPluginChild", "crashes when it opens (code 0)" },
         { "NoFile", "crashes when it opens (code 0)" },
         { "Malformed", "crashes when it opens (code 0)" },
+        { "Looping", "crashes when it opens (code 0)" },
+        { "CutCharacter", "crashes when it opens (code 0)" },
         // A document is not read unless the scanner says it found something.
         { "Exit-2", "holds no plug-in this host can open" },
         { "Exit-3", "crashes when it opens (code 3)" },
