@@ -1,7 +1,7 @@
 #include "catalogue/BundleScan.h"
 
+#include "catalogue/PluginXml.h"
 #include "platform/SpawnedProcess.h"
-#include "platform/XmlReader.h"
 
 namespace trelka::plugin
 {
@@ -13,26 +13,15 @@ constexpr int foundTypes = 0;
 constexpr int foundNothing = 2;
 constexpr int couldNotWrite = 4;
 
-// Reads every "PLUGIN" child (tag compared ignoring case); one JUCE cannot read is skipped.
-int appendDescriptions (const juce::XmlElement* document, std::vector<juce::PluginDescription>& descriptions)
-{
-    if (document == nullptr)
-        return 0;
-
-    int appended = 0;
-    for (const auto* element : document->getChildWithTagNameIterator ("PLUGIN"))
-    {
-        juce::PluginDescription description;
-        if (description.loadFromXml (*element))
-        {
-            descriptions.push_back (description);
-            ++appended;
-        }
-    }
-
-    return appended;
-}
+constexpr const char* couldNotWriteProblem = "the scanner could not write its result";
+constexpr const char* doesNotStartProblem = "the scanner does not start";
+constexpr const char* noTemporaryFolderProblem = "the temporary folder is missing";
 } // namespace
+
+bool isBenchProblem (const juce::String& problem)
+{
+    return problem == couldNotWriteProblem || problem == doesNotStartProblem || problem == noTemporaryFolderProblem;
+}
 
 juce::String problemForExitCode (int exitCode)
 {
@@ -42,7 +31,7 @@ juce::String problemForExitCode (int exitCode)
     // The bench always passes both arguments, so a 4 means the output file could not be written:
     // a full or unwritable temporary folder, which says nothing about the plug-in.
     if (exitCode == couldNotWrite)
-        return "the scanner could not write its result";
+        return couldNotWriteProblem;
 
     return "crashes when it opens (code " + juce::String::toHexString (exitCode) + ")";
 }
@@ -58,6 +47,14 @@ bool scanBundle (const juce::File& bundle,
         return false;
     }
 
+    // Without it every scanner would fail to hand over its result, and a plug-in that crashes
+    // would be told apart from a good one only by luck of the queue's order.
+    if (! options.temporaryFolder.isDirectory())
+    {
+        problem = noTemporaryFolderProblem;
+        return false;
+    }
+
     // Only named here: the scanner creates it, whole or not at all.
     const auto output = options.temporaryFolder.getNonexistentChildFile (
         "temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".xml", false);
@@ -65,7 +62,7 @@ bool scanBundle (const juce::File& bundle,
     SpawnedProcess scanner;
     if (! scanner.start ({ options.scanner.getFullPathName(), bundle.getFullPathName(), output.getFullPathName() }))
     {
-        problem = "the scanner does not start";
+        problem = doesNotStartProblem;
         return false;
     }
 
@@ -85,13 +82,18 @@ bool scanBundle (const juce::File& bundle,
     }
 
     const auto exitCode = scanner.getExitCode();
-    // The scanner runs the plug-in's code, which may have written anything into the file.
-    juce::String unreadable;
-    const auto document = readXmlFile (output, unreadable);
+    const auto document = readPluginXml (output);
     output.deleteFile();
 
-    if (exitCode == foundTypes && appendDescriptions (document.get(), descriptions) > 0)
-        return true;
+    if (exitCode == foundTypes && document != nullptr)
+    {
+        const auto found = readPluginChildren (*document, bundle);
+        if (! found.empty())
+        {
+            descriptions.insert (descriptions.end(), found.begin(), found.end());
+            return true;
+        }
+    }
 
     problem = problemForExitCode (exitCode);
     return false;

@@ -6,19 +6,13 @@ function(trelka_add_library name)
     add_library(${name} STATIC ${ARGN})
     target_link_libraries(${name} PUBLIC trelka_juce_api PRIVATE juce::juce_recommended_warning_flags)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    set_property(GLOBAL APPEND PROPERTY TRELKA_PROGRAM_LIBRARIES ${name})
-endfunction()
-
-# The program is JUCE's standalone wrapper around the processor: it takes every product library.
-function(trelka_link_program)
-    get_property(libraries GLOBAL PROPERTY TRELKA_PROGRAM_LIBRARIES)
-    target_link_libraries(CorvaneTrelka_Standalone PRIVATE ${libraries})
 endfunction()
 
 # One GoogleTest executable; its main makes the test thread JUCE's message thread. SERIAL keeps
-# its tests from running beside others (they share the display or the audio server).
+# its tests from running beside others (they share the display or the audio server). PREFIX
+# goes before every test's name, so that `ctest -R <prefix>` selects the program's tests.
 function(trelka_add_test name)
-    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "PREFIX" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:trelka_test_main>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} trelka_juce_api GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -26,33 +20,44 @@ function(trelka_add_test name)
     if(ARG_SERIAL)
         set(properties PROPERTIES RUN_SERIAL TRUE)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${properties})
+    set(prefix)
+    if(ARG_PREFIX)
+        set(prefix TEST_PREFIX ${ARG_PREFIX})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${prefix} ${properties})
 endfunction()
 
-# A subsystem folder's library: every .cpp file in the folder. LIBRARIES names the other
-# subsystem libraries it uses; one that does not exist yet is left out.
+# Checks that every name in a link list is a library defined by now. Folders are added from the
+# bottom of the stack up, so a library can only name what lies below it, and a misspelt name is a
+# configure error instead of a silently missing link.
+function(trelka_require_targets owner)
+    foreach(library IN LISTS ARGN)
+        if(NOT TARGET ${library})
+            message(FATAL_ERROR "${owner} links ${library}, which is not a library defined below it")
+        endif()
+    endforeach()
+endfunction()
+
+# A subsystem folder's library: every .cpp file in the folder. LIBRARIES names exactly the other
+# subsystem libraries whose headers the folder includes.
 function(trelka_add_folder_library name)
     cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
-        return()
+        message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} holds no sources")
     endif()
+    trelka_require_targets(${name} ${ARG_LIBRARIES})
     trelka_add_library(${name} ${sources})
-    foreach(library IN LISTS ARG_LIBRARIES)
-        target_link_libraries(${name} PUBLIC $<TARGET_NAME_IF_EXISTS:${library}>)
-    endforeach()
+    target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES})
 endfunction()
 
 # A subsystem folder's test executable: every .cpp file in the test folder.
 function(trelka_add_folder_test name)
-    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "LIBRARIES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
-        return()
+        message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} holds no sources")
     endif()
-    set(libraries)
-    foreach(library IN LISTS ARG_LIBRARIES)
-        list(APPEND libraries $<TARGET_NAME_IF_EXISTS:${library}>)
-    endforeach()
-    trelka_add_test(${name} SOURCES ${sources} LIBRARIES ${libraries})
+    trelka_require_targets(${name} ${ARG_LIBRARIES})
+    trelka_add_test(${name} PREFIX ${ARG_PREFIX} SOURCES ${sources} LIBRARIES ${ARG_LIBRARIES})
 endfunction()

@@ -32,12 +32,19 @@ Complex valueAt (const Spectrum& response, double f, double binsPerHz)
     return (1.0 - u) * response[i] + u * response[i + 1];
 }
 
+// How far the largest magnitude within the searched range must stand above the RMS of the whole
+// deconvolved response to count as an arrival. Noise alone peaks about sqrt(2 ln N) times its RMS
+// over N samples: 13 dB for the 24000 samples of a half-second search. A real response, even a
+// wet reverb without a direct sound, stands 25 dB and more above it; a response that arrives
+// after the searched range puts its energy into the RMS and so sinks below it.
+constexpr double clearPeakRatio = 10.0; // 20 dB
+
 // The delay of the linear response: the first sample within the searched range that reaches
-// half of the range's largest magnitude. A sweep that ends well below Nyquist widens a single
-// impulse over its neighbours (the first zeros lie fs / (2 · endHz) samples away), so at high
-// rates the sample before a pure delay's peak already reaches half of it. Within that main lobe
-// the peak itself marks the delay; at 44.1 and 48 kHz the lobe is one sample wide and the
-// half-peak rule stands alone.
+// half of the range's largest magnitude, or −1 when nothing stands clear of the response's
+// noise there. A sweep that ends well below Nyquist widens a single impulse over its neighbours
+// (the first zeros lie fs / (2 · endHz) samples away), so at high rates the sample before a pure
+// delay's peak already reaches half of it. Within that main lobe the peak itself marks the delay;
+// at 44.1 and 48 kHz the lobe is one sample wide and the half-peak rule stands alone.
 int findDelay (const std::vector<double>& h, int search, double fs, double endHz)
 {
     double peak = 0.0;
@@ -50,6 +57,13 @@ int findDelay (const std::vector<double>& h, int search, double fs, double endHz
             peakIndex = i;
         }
     }
+
+    double energy = 0.0;
+    for (const auto value : h)
+        energy += value * value;
+    const auto rms = std::sqrt (energy / static_cast<double> (std::max<size_t> (1, h.size())));
+    if (! (peak > 0.0) || peak < clearPeakRatio * rms)
+        return -1;
 
     const auto mainLobe = static_cast<int> (std::floor (fs / (2.0 * endHz)));
     for (int i = 0; i < search; ++i)
@@ -126,8 +140,13 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     const auto h = plan->deconvolve (recording);
     const auto fftSize = plan->fftSize;
     const auto search = static_cast<int> (std::min (settings.tailSeconds * fs + latency, static_cast<double> (fftSize / 2)));
-    const auto D = findDelay (h, search, fs, result.endHz);
-    result.measuredLatency = D;
+    // Without a clear arrival the latency stays unmeasured, and the response is read where the
+    // device says its output begins.
+    const auto found = findDelay (h, search, fs, result.endHz);
+    const auto D = found >= 0 ? found : latency;
+    result.measuredLatency = found;
+    if (found < 0)
+        result.note += (result.note.isEmpty() ? "" : "; ") + juce::String (noClearArrivalNote);
 
     // Each order's response relative to the input, at the harmonic's own frequency.
     std::vector<Spectrum> responses ((size_t) H + 1);

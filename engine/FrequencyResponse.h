@@ -18,7 +18,7 @@ struct FrequencyResponse
     double endHz = 0.0;
     int harmonics = 0;
     int reportedLatency = 0;
-    int measuredLatency = 0;
+    int measuredLatency = 0;           // −1 when nothing clear arrived (see noClearArrivalNote)
     std::vector<double> freq;
     std::vector<double> magnitudeDb;
     std::vector<double> phaseDeg;      // unwrapped, within ±180° at 1 kHz
@@ -30,8 +30,13 @@ struct FrequencyResponse
     std::vector<double> impulse;
     std::vector<double> decayResponse;
     int decayPeak = 0;
-    juce::String note;
+    juce::String note;                 // why the sweep was lengthened, and/or noClearArrivalNote
 };
+
+// What `note` says (after the plan's reason, if any) when the deconvolved response has no peak
+// standing clear of its own noise within the searched range: the device was silent, or its
+// output came later than the measurement lasted.
+inline constexpr const char* noClearArrivalNote = "nothing clear arrived within the measurement, so its latency is not measured";
 
 // Plays one sweep through the device and analyses the given output channel (clamped to the
 // channels the device returns). Lets Cancelled and every other exception of the device pass.

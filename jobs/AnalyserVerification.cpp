@@ -6,7 +6,7 @@
 #include "engine/SineAnalysis.h"
 #include "engine/StaticCurve.h"
 #include "jobs/InstanceDevice.h"
-#include "processor/BusLayoutChoice.h"
+#include "processor/hosting/BusLayoutChoice.h"
 #include "references/BiquadDesign.h"
 #include "references/ReferenceSpec.h"
 

@@ -49,6 +49,19 @@ bool allFinite (const juce::AudioBuffer<float>& buffer, int first)
     return true;
 }
 
+double peakLevelDb (const juce::AudioBuffer<float>& buffer, int first)
+{
+    auto peak = 0.0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const auto* x = buffer.getReadPointer (c);
+        for (int i = juce::jmax (0, first); i < buffer.getNumSamples(); ++i)
+            if (std::isfinite (x[i]))
+                peak = juce::jmax (peak, std::abs (static_cast<double> (x[i])));
+    }
+    return trelka::amplitudeToDb (peak);
+}
+
 int countDenormals (const juce::AudioBuffer<float>& buffer)
 {
     auto count = 0;

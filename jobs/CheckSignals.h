@@ -17,6 +17,10 @@ double maxDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuff
 // No NaN or infinity in any channel from `first` on.
 bool allFinite (const juce::AudioBuffer<float>& buffer, int first);
 
+// The largest finite sample magnitude over all channels from `first` on, in dB; −300 when there
+// is none. NaN and infinity are passed over: allFinite tells of them.
+double peakLevelDb (const juce::AudioBuffer<float>& buffer, int first);
+
 // Subnormal samples (non-zero with a zero exponent) over all channels.
 int countDenormals (const juce::AudioBuffer<float>& buffer);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/JobControl.h"
-#include "processor/BusLayoutChoice.h"
+#include "processor/hosting/BusLayoutChoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,9 +1,10 @@
 #include "jobs/Inspector.h"
 
 #include "jobs/AnalyserVerification.h"
+#include "jobs/PluginCopy.h"
 #include "jobs/PluginChecks.h"
 #include "jobs/ProcessingLoad.h"
-#include "processor/HostedSlot.h"
+#include "processor/hosting/HostedSlot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -100,25 +101,6 @@ private:
     }
 };
 
-namespace
-{
-// Slot A's plug-in state and automatable parameter values, as a fresh instance gets them.
-void copySettings (juce::AudioPluginInstance& from, const juce::MemoryBlock& state, juce::AudioPluginInstance& to)
-{
-    if (state.getSize() > 0)
-        to.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-
-    const auto& source = from.getParameters();
-    const auto& target = to.getParameters();
-    for (int i = 0; i < juce::jmin (source.size(), target.size()); ++i)
-    {
-        const auto value = source[i]->getValue();
-        if (source[i]->isAutomatable() && std::abs (value - target[i]->getValue()) > 1.0e-7f)
-            target[i]->setValue (value);
-    }
-}
-} // namespace
-
 Inspector::Inspector()
     : state (std::make_shared<State>()),
       thread ("Trelka inspector", wakeMilliseconds, stopTimeoutMilliseconds, state)
@@ -198,20 +180,18 @@ bool Inspector::start (int mode,
         juce::MemoryBlock originalState;
         original.getStateInformation (originalState);
 
-        for (int i = 0; i < (mode == 0 ? 4 : 1); ++i)
+        // The checks' fifth instance lets every output compared with instance 0's come from an
+        // instance whose only history is its preparation (see runChecks).
+        for (int i = 0; i < (mode == 0 ? checkInstances : 1); ++i)
         {
-            juce::String message;
-            auto instance = formats.createPluginInstance (slotA->description, sampleRate, blockSize, message);
+            auto instance = createCopy (*slotA, formats, sampleRate, blockSize, error);
             if (instance == nullptr)
-            {
-                error = message.isNotEmpty() ? message : juce::String ("the plug-in refused another instance");
                 return false; // the job and the instances made so far go with it
-            }
             job->instances.push_back (std::move (instance));
         }
 
         // Instance 2 gets only what instance 0 saves, as a host's project round trip would.
-        for (const auto i : { 0, 1, 3 })
+        for (const auto i : { 0, 1, 3, 4 })
             if (i < static_cast<int> (job->instances.size()))
                 copySettings (original, originalState, *job->instances[static_cast<size_t> (i)]);
 

@@ -5,7 +5,7 @@
 #include "jobs/Host.h"
 #include "jobs/InstanceDevice.h"
 #include "jobs/ScopedDenormalsAllowed.h"
-#include "processor/HostedSlot.h"
+#include "processor/hosting/HostedSlot.h"
 
 #include <cmath>
 #include <numeric>
@@ -33,6 +33,11 @@ double mean (const std::vector<double>& values)
     return values.empty() ? 0.0 : std::accumulate (values.begin(), values.end(), 0.0) / static_cast<double> (values.size());
 }
 
+// Which instance each check renders on. A comparison with instance 0's output is only fair
+// from an instance whose only history is its preparation: many plug-ins keep delay lines, tails
+// and envelopes through release and prepare. So the block sizes get instance 4 of their own, the
+// NaN input goes to instance 4 afterwards (no later check uses it), and the denormal, parameter
+// and bypass checks run on instance 1, which has only rendered plain noise.
 class Checks
 {
 public:
@@ -41,7 +46,8 @@ public:
           rate (job.sampleRate),
           block (job.blockSize),
           hosts { Host (*job.instances[0], job), Host (*job.instances[1], job),
-                  Host (*job.instances[2], job), Host (*job.instances[3], job) }
+                  Host (*job.instances[2], job), Host (*job.instances[3], job),
+                  Host (*job.instances[4], job) }
     {
     }
 
@@ -57,11 +63,22 @@ public:
         lines.push_back (noNaN (o0, o1));
         lines.push_back (transparency (noise, o0));
         lines.push_back (deterministic (o0, o1));
-        lines.push_back (blockSizes (noise, o0));
-        lines.push_back (stateRoundTrip (noise, o0));
-        lines.push_back (offline (noise, o0));
+        if (lines.back().status == CheckStatus::passed)
+        {
+            lines.push_back (blockSizes (noise, o0));
+            lines.push_back (stateRoundTrip (noise, o0));
+            lines.push_back (offline (noise, o0));
+        }
+        else
+        {
+            // Outputs that two fresh instances do not share cannot show a fault of their own.
+            const juce::String detail ("not compared: two fresh instances already differ");
+            lines.push_back ({ CheckStatus::notApplicable, "Independent of the block size", detail });
+            lines.push_back ({ CheckStatus::notApplicable, "State round trip", detail });
+            lines.push_back ({ CheckStatus::notApplicable, "Offline renders the same as real time", detail });
+        }
         lines.push_back (latency());
-        lines.push_back (recovery());
+        lines.push_back (recovery (o0));
         lines.push_back (denormals());
         smoothParametersAndBypass();
         return std::move (lines);
@@ -108,8 +125,8 @@ private:
     {
         const juce::String name ("Independent of the block size");
         job.setStatus ("Block sizes...");
-        hosts[1].prepare (rate, 1024);
-        const auto d = maxDifferenceDb (o0, hosts[1].render (noise, { 1, 17, 64, 333, 1024, 128, 7, 500 }, job));
+        hosts[4].prepare (rate, 1024);
+        const auto d = maxDifferenceDb (o0, hosts[4].render (noise, { 1, 17, 64, 333, 1024, 128, 7, 500 }, job));
         if (d <= -100.0)
             return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + levelText (d) };
         return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output by " + levelText (d) };
@@ -157,6 +174,9 @@ private:
 
         const auto reported = job.instances[0]->getLatencySamples();
         const auto measured = response.measuredLatency;
+        if (measured < 0) // silent, or later than the measurement lasts: no latency to compare
+            return { CheckStatus::toKnow, name,
+                     juce::String (reported) + " reported, but nothing clear arrived within the measurement" };
         if (std::abs (measured - reported) <= 2)
             return { CheckStatus::passed, name, juce::String (reported) + " samples reported, " + juce::String (measured) + " measured" };
         if (measured < reported)
@@ -167,7 +187,8 @@ private:
                      + " (a filter's delay, or latency not reported)" };
     }
 
-    CheckLine recovery()
+    // On instance 4: whatever the NaN leaves behind reaches no later check.
+    CheckLine recovery (const juce::AudioBuffer<float>& o0)
     {
         const juce::String name ("Recovers from a NaN at its input");
         job.setStatus ("NaN and infinity...");
@@ -177,10 +198,21 @@ private:
             input.setSample (c, 100, std::numeric_limits<float>::quiet_NaN());
             input.setSample (c, 200, std::numeric_limits<float>::infinity());
         }
-        hosts[1].prepare (rate, block);
-        if (allFinite (hosts[1].render (input, { block }, job), static_cast<int> (rate)))
-            return { CheckStatus::passed, name, "clean again a second later" };
-        return { CheckStatus::failed, name, "still NaN or infinite a second later: it must be reloaded" };
+        hosts[4].prepare (rate, block);
+        const auto output = hosts[4].render (input, { block }, job);
+        const auto second = static_cast<int> (rate);
+        if (! allFinite (output, second))
+            return { CheckStatus::failed, name, "still NaN or infinite a second later: it must be reloaded" };
+
+        // Finite is not enough: a plug-in stuck at a constant far above what it gives on the same
+        // noise has not recovered either.
+        const auto peakDb = peakLevelDb (output, second);
+        const auto referenceDb = peakLevelDb (o0, 0);
+        if (peakDb > referenceDb + 20.0)
+            return { CheckStatus::failed, name,
+                     "finite a second later but stuck at " + levelText (peakDb) + ", against "
+                         + levelText (referenceDb) + " on plain noise: it must be reloaded" };
+        return { CheckStatus::passed, name, "clean again a second later" };
     }
 
     CheckLine denormals()
@@ -303,7 +335,7 @@ private:
     InspectionJob& job;
     const double rate;
     const int block;
-    Host hosts[4];
+    Host hosts[checkInstances];
     std::vector<CheckLine> lines;
 };
 } // namespace

@@ -7,9 +7,12 @@
 
 namespace trelka::plugin
 {
-// The eleven automatic checks on the job's four instances (0 and 1 with slot A's settings, 2
-// restored from what 0 saved, 3 rendering offline), at the job's rate and block size: always
-// eleven lines in a fixed order. Throws Cancelled when the job is cancelled; any other
+// The instances the checks need: 0, 1 and 4 with slot A's settings, 2 restored from what 0
+// saved, 3 rendering offline.
+inline constexpr int checkInstances = 5;
+
+// The eleven automatic checks on the job's five instances, at the job's rate and block size:
+// always eleven lines in a fixed order. Throws Cancelled when the job is cancelled; any other
 // exception of the plug-in ends the job.
 std::vector<CheckLine> runChecks (InspectionJob& job);
 } // namespace trelka::plugin

@@ -4,7 +4,7 @@
 #include "jobs/InstanceDevice.h"
 #include "jobs/StateHash.h"
 #include "jobs/TwinMeasurement.h"
-#include "processor/HostedSlot.h"
+#include "processor/hosting/HostedSlot.h"
 
 #include <chrono>
 

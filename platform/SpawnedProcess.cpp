@@ -1,9 +1,9 @@
 #include "platform/SpawnedProcess.h"
 
+#include "platform/SpawnSetup.h"
+
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,47 +23,6 @@ int exitCodeOf (int status)
 
     return WEXITSTATUS (status);
 }
-
-// Owns the posix_spawn set-up records for one call, so every early return releases them.
-struct SpawnSetup
-{
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init (&actions);
-        posix_spawnattr_init (&attributes);
-    }
-
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy (&actions);
-        posix_spawnattr_destroy (&attributes);
-    }
-
-    bool prepare()
-    {
-        // The child must not hold our pipes, sockets or files open, nor write into our console.
-        if (posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0
-            || posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0
-            || posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) != 0
-            || posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1) != 0)
-            return false;
-
-        // Its own process group, so that a kill reaches whatever it starts, and a clean signal
-        // state: nothing blocked and every handler at its default, whatever this process changed.
-        sigset_t noSignals, allSignals;
-        sigemptyset (&noSignals);
-        sigfillset (&allSignals);
-
-        return posix_spawnattr_setpgroup (&attributes, 0) == 0
-            && posix_spawnattr_setsigmask (&attributes, &noSignals) == 0
-            && posix_spawnattr_setsigdefault (&attributes, &allSignals) == 0
-            && posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK
-                                                          | POSIX_SPAWN_SETSIGDEF) == 0;
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
 } // namespace
 
 SpawnedProcess::~SpawnedProcess()
@@ -86,7 +45,7 @@ bool SpawnedProcess::start (const juce::StringArray& arguments)
     argv.push_back (nullptr);
 
     SpawnSetup setup;
-    if (! setup.prepare())
+    if (! setup.prepare (SpawnSetup::Detach::ownGroup))
         return false;
 
     // glibc reports a failed exec (missing file, no permission, not a program) as the result here.

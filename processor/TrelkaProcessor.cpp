@@ -17,6 +17,12 @@ ParameterType* findParameter (juce::AudioProcessorValueTreeState& tree, const ch
     jassert (parameter != nullptr);
     return parameter;
 }
+
+TrelkaProcessor::EditorFactory& editorFactory()
+{
+    static TrelkaProcessor::EditorFactory factory;
+    return factory;
+}
 } // namespace
 
 TrelkaProcessor::TrelkaProcessor()
@@ -270,10 +276,14 @@ std::vector<float> TrelkaProcessor::getLoadHistory() const
     return values;
 }
 
+void TrelkaProcessor::setEditorFactory (EditorFactory factory)
+{
+    editorFactory() = std::move (factory);
+}
+
 juce::AudioProcessorEditor* TrelkaProcessor::createEditor()
 {
-    // Stands in for the bench's own editor until it lands.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return editorFactory() ? editorFactory() (*this) : nullptr;
 }
 
 bool TrelkaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -4,17 +4,19 @@
 #include "jobs/LiveAnalyser.h"
 #include "jobs/ProbeEngine.h"
 #include "jobs/Twin.h"
-#include "processor/DelayRing.h"
-#include "processor/HostedSlot.h"
 #include "processor/PendingSlotLoad.h"
-#include "processor/ProgramAudio.h"
 #include "processor/SettingsHolder.h"
+#include "processor/hosting/DelayRing.h"
+#include "processor/hosting/HostedSlot.h"
+#include "processor/hosting/ProgramAudio.h"
+#include "report/Reporter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,12 @@ public:
     bool isMidiEffect() const override { return false; }
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
     juce::AudioProcessorEditor* createEditor() override;
+
+    // Makes the editor for a processor. The program's entry point installs it before the first
+    // processor exists, so that this library never includes the interface built on top of it.
+    // Without one (a test that links no interface) createEditor returns null.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (TrelkaProcessor&)>;
+    static void setEditorFactory (EditorFactory factory);
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -114,6 +122,7 @@ public:
     std::array<std::unique_ptr<HostedSlot>, 2> slots; // A, B
     std::array<std::unique_ptr<Twin>, 2> twins;       // following A, B
     Inspector inspector; // after the slots and twins: stopped, its instances let go, before they go
+    Reporter reporter;   // its copies are its own; a report goes on while the editor is closed
     LiveAnalyser liveAnalyser;
     ProbeEngine probeEngine;
 

@@ -14,6 +14,24 @@ using trelka::plugin::BundleScanOptions;
 using trelka::plugin::problemForExitCode;
 using trelka::plugin::scanBundle;
 
+TEST (BundleScanProblems, OnlyTheBenchsOwnFaultsAreTheBenchs)
+{
+    const std::pair<juce::String, bool> cases[] = {
+        { problemForExitCode (4), true },
+        { "the scanner does not start", true },
+        { "the temporary folder is missing", true },
+        { problemForExitCode (2), false },
+        { problemForExitCode (3), false },
+        { problemForExitCode (0), false },
+        { "does not answer within 30 s", false },
+        { "stopped", false },
+        { "", false },
+        { "The scanner does not start", false }, // the texts are the bench's own, compared exactly
+    };
+    for (const auto& [problem, benchs] : cases)
+        EXPECT_EQ (trelka::plugin::isBenchProblem (problem), benchs) << problem;
+}
+
 TEST (BundleScanProblems, EachExitCodeHasItsText)
 {
     const std::pair<int, const char*> cases[] = {
@@ -67,14 +85,16 @@ protected:
     }
 };
 
-TEST_F (BundleScan, ReadsEveryPluginTheScannerWrote)
+TEST_F (BundleScan, ReadsEveryPluginOfTheBundleTheScannerWrote)
 {
+    // The document also lists a plug-in of another bundle and one of another format: not this
+    // bundle's VST3 types, so they are dropped.
     ASSERT_TRUE (scan (bundles.bundle ("Good"), options (TRELKA_FAKE_SCANNER)));
     EXPECT_TRUE (problem.isEmpty());
     ASSERT_EQ (found.size(), 2u);
     EXPECT_EQ (found[0].name, "Alpha");
     EXPECT_EQ (found[0].pluginFormatName, "VST3");
-    EXPECT_EQ (found[0].fileOrIdentifier, "/plugins/Alpha.vst3");
+    EXPECT_EQ (found[0].fileOrIdentifier, bundles.bundle ("Good").getFullPathName());
     EXPECT_EQ (found[0].uniqueId, 0x1f); // JUCE keeps the id in hexadecimal
     EXPECT_FALSE (found[0].isInstrument);
     EXPECT_EQ (found[1].name, "Beta");
@@ -92,6 +112,8 @@ TEST_F (BundleScan, AScannerWithoutAUsableResultGivesTheProblemOfItsExitCode)
         { "NoPluginChild", "crashes when it opens (code 0)" },
         { "NoFile", "crashes when it opens (code 0)" },
         { "Malformed", "crashes when it opens (code 0)" },
+        { "Foreign", "crashes when it opens (code 0)" }, // only other bundles' or formats' types
+        { "Deep", "crashes when it opens (code 0)" },    // nested deeper than the reader takes
         { "Looping", "crashes when it opens (code 0)" },
         { "CutCharacter", "crashes when it opens (code 0)" },
         // A document is not read unless the scanner says it found something.
@@ -193,6 +215,17 @@ TEST_F (BundleScan, AMissingScannerOnlyReportsItsStatus)
     EXPECT_FALSE (scan (bundles.emptyFolder ("Empty"), options (missing.getFullPathName())));
     EXPECT_TRUE (problem.isEmpty());
     EXPECT_EQ (statuses, juce::StringArray { "the scanner is missing (TrelkaScanner)" });
+}
+
+TEST_F (BundleScan, NoTemporaryFolderStartsNoScanner)
+{
+    // A scanner that always wrote its result would show it had run.
+    auto o = options (TRELKA_FAKE_SCANNER);
+    o.temporaryFolder = temporary.getChildFile ("gone");
+    EXPECT_FALSE (scan (bundles.bundle ("Good"), o));
+    EXPECT_EQ (problem, "the temporary folder is missing");
+    EXPECT_TRUE (found.empty());
+    EXPECT_TRUE (statuses.isEmpty());
 }
 
 TEST_F (BundleScan, AScannerThatCannotRunDoesNotStart)

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace
 {
@@ -306,7 +307,8 @@ TEST (FrequencyResponse, ChannelIsClampedAndASilentOutputGivesFloors)
         ASSERT_NEAR (v, 0.0, 0.001);
 
     const auto side = trelka::measureFrequencyResponse (device, settings, 5);
-    EXPECT_EQ (side.measuredLatency, 0);
+    EXPECT_EQ (side.measuredLatency, -1); // nothing arrived to measure
+    EXPECT_EQ (side.note, juce::String (trelka::noClearArrivalNote));
     for (size_t j = 0; j < side.freq.size(); ++j)
     {
         ASSERT_EQ (side.magnitudeDb[j], -300.0);
@@ -317,6 +319,119 @@ TEST (FrequencyResponse, ChannelIsClampedAndASilentOutputGivesFloors)
             for (const auto& branch : side.hammersteinDb)
                 ASSERT_EQ (branch[j], -300.0) << f;
     }
+}
+
+// A Schroeder reverb with no dry path: four parallel combs (gain 0.84) into two allpasses (0.5).
+// Its shortest path is the shortest comb, 1422 samples; everything after is diffuse.
+class WetReverbDevice : public trelka::test::FixedRateDevice
+{
+public:
+    WetReverbDevice() : FixedRateDevice (fs) {}
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+    {
+        struct Line
+        {
+            std::vector<double> samples;
+            size_t position = 0;
+            double next (double in, double feedback)
+            {
+                const auto out = samples[position];
+                samples[position] = in + feedback * out;
+                position = (position + 1) % samples.size();
+                return out;
+            }
+        };
+        std::vector<Line> combs, allpasses;
+        for (const auto length : { 1557, 1617, 1491, 1422 })
+            combs.push_back ({ std::vector<double> ((size_t) length) });
+        for (const auto length : { 225, 556 })
+            allpasses.push_back ({ std::vector<double> ((size_t) length) });
+
+        const auto length = input.getNumSamples() + std::max (0, extraTail);
+        juce::AudioBuffer<float> output (2, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const double x = i < input.getNumSamples() ? input.getSample (0, i) : 0.0;
+            double sum = 0.0;
+            for (auto& comb : combs)
+                sum += comb.next (x, 0.84);
+            for (auto& allpass : allpasses)
+            {
+                // y = −g·s + d, the line taking s + g·y.
+                const auto delayed = allpass.samples[allpass.position];
+                const auto y = -0.5 * sum + delayed;
+                allpass.next (sum + 0.5 * y, 0.0);
+                sum = y;
+            }
+            output.setSample (0, i, static_cast<float> (0.25 * sum));
+            output.setSample (1, i, static_cast<float> (0.25 * sum));
+        }
+        return output;
+    }
+};
+
+TEST (FrequencyResponse, LeavesTheLatencyUnmeasuredWhenNothingClearArrives)
+{
+    // The inspector's latency sweep: 0.5 s, 0.2 s of tail, 0.08 s of silence first, in all
+    // 0.83 s recorded. The default long sweep (L = round(10 · 4 / ln 2200) / 10 = 0.5 s, about
+    // 3.85 s long) records its first 3.3 s through a 1.5 s delay, but its peak lies 72000 samples
+    // in, far beyond the 24000 searched.
+    trelka::SweepSettings inspectorSweep;
+    inspectorSweep.seconds = 0.5;
+    inspectorSweep.tailSeconds = 0.2;
+    inspectorSweep.preSilenceSeconds = 0.08;
+    const trelka::SweepSettings longSweep;
+
+    std::mt19937 generator (7);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    ShaperDevice silence (fs, [] (double, int, int) { return 0.0; });
+    DelayDevice longDelay (fs, 72000, 0);
+    // A dither's noise alone, ±0.0005 (−66 dB): it peaks about 13 dB above its own RMS.
+    ShaperDevice noiseAlone (fs, [&] (double, int, int) { return 0.0005 * uniform (generator); });
+    ShaperDevice quiet (fs, [] (double x, int, int) { return 0.001 * x; });
+    // −60 dB of the −18 dBFS sweep over noise at −100 dBFS.
+    ShaperDevice quietOverNoise (fs, [&] (double x, int, int) { return 0.001 * x + 0.00001 * uniform (generator); });
+    WetReverbDevice reverb;
+
+    struct Case
+    {
+        const char* name;
+        trelka::Device& device;
+        const trelka::SweepSettings& settings;
+        int lowest, highest; // the measured latency's range; −1 for none
+    };
+    const Case cases[] = {
+        { "silence", silence, inspectorSweep, -1, -1 },
+        { "1.5 s delay, nothing recorded", longDelay, inspectorSweep, -1, -1 },
+        { "1.5 s delay, its sweep's start recorded", longDelay, longSweep, -1, -1 },
+        { "noise alone", noiseAlone, inspectorSweep, -1, -1 },
+        { "-60 dB", quiet, inspectorSweep, 0, 0 },
+        { "-60 dB over noise at -100 dBFS", quietOverNoise, inspectorSweep, 0, 0 },
+        { "-60 dB over noise, long sweep", quietOverNoise, longSweep, 0, 0 },
+        { "wet reverb", reverb, inspectorSweep, 1422, 9600 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto response = trelka::measureFrequencyResponse (c.device, c.settings, 0);
+        EXPECT_GE (response.measuredLatency, c.lowest);
+        EXPECT_LE (response.measuredLatency, c.highest);
+        EXPECT_EQ (response.note, c.lowest < 0 ? juce::String (trelka::noClearArrivalNote) : juce::String());
+        // The noise lies 22 dB under the quiet sweep (−78 dBFS): single points move by hundredths of a dB.
+        if (c.lowest == 0)
+            EXPECT_NEAR (response.magnitudeDb[300], -60.0, 0.2);
+    }
+}
+
+TEST (FrequencyResponse, ANoteOfItsOwnFollowsThePlansReason)
+{
+    // Five orders lengthen the sweep (as in the polynomial test above); a silent device adds its note.
+    ShaperDevice silence (fs, [] (double, int, int) { return 0.0; });
+    const auto response = trelka::measureFrequencyResponse (silence, shortSweep (5), 0);
+    EXPECT_EQ (response.measuredLatency, -1);
+    EXPECT_EQ (response.note, "sweep lengthened to 3.62 s so each harmonic's response fits its window; "
+                                  + juce::String (trelka::noClearArrivalNote));
 }
 
 TEST (FrequencyResponse, CancellationPassesThrough)

@@ -53,6 +53,34 @@ TEST (CheckSignals, FinitenessIsJudgedFromTheFirstSampleOn)
     EXPECT_FALSE (allFinite (infinite, 9));
 }
 
+TEST (CheckSignals, PeakLevelKeepsToItsRangeAndPassesOverNonFiniteSamples)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto infinity = std::numeric_limits<float>::infinity();
+    // Channel 0: 0.5 at sample 2; channel 1: −0.1 at 6, NaN at 7, +infinity at 8, 0.01 at 9.
+    const auto buffer = makeBuffer (2, 10, [=] (int c, int i)
+    {
+        if (c == 0)
+            return i == 2 ? 0.5f : 0.0f;
+        const float values[] = { 0, 0, 0, 0, 0, 0, -0.1f, nan, infinity, 0.01f };
+        return values[i];
+    });
+
+    struct Case
+    {
+        int first;
+        double expectedDb;
+    };
+    const Case cases[] = {
+        { 0, 20.0 * std::log10 (0.5) },
+        { 3, 20.0 * std::log10 (0.1) },
+        { 7, -40.0 }, // 0.01
+        { 10, -300.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (peakLevelDb (buffer, c.first), c.expectedDb, 1e-6) << c.first;
+}
+
 TEST (CheckSignals, DenormalsAreTheNonZeroSamplesBelowTheSmallestNormal)
 {
     const auto smallest = std::numeric_limits<float>::min();

@@ -31,13 +31,17 @@ TEST (Inspector, WithoutAPlugInInSlotAStartsNothingAndKeepsThePreviousResult)
 
 TEST (Inspector, APlugInThatRefusesAnotherInstanceLeavesNoneBehind)
 {
+    // The checks need five instances; the last refused one is the fifth, for the block sizes
+    // and the NaN input.
     struct Case
     {
+        int allowed;
         juce::String refusal, error;
     };
     const Case cases[] = {
-        { {}, "the plug-in refused another instance" },
-        { "no licence for a second copy", "no licence for a second copy" },
+        { 2, {}, "the plug-in refused another instance" },
+        { 2, "no licence for a second copy", "no licence for a second copy" },
+        { 4, {}, "the plug-in refused another instance" },
     };
 
     for (const auto& c : cases)
@@ -45,7 +49,7 @@ TEST (Inspector, APlugInThatRefusesAnotherInstanceLeavesNoneBehind)
         InspectorBench bench;
         ASSERT_TRUE (bench.load ("inspected:wire"));
         const auto before = InspectedInstance::alive.load();
-        bench.fixtures->allowed = 2; // the checks need four
+        bench.fixtures->allowed = c.allowed;
         bench.fixtures->refusal = c.refusal;
 
         juce::String error;

@@ -1,4 +1,6 @@
 #include "InspectorBench.h"
+#include "engine/FrequencyResponse.h"
+#include "jobs/InstanceDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,7 @@ const Expected noBypass { CheckStatus::notApplicable, "Click-free bypass", "no b
 
 Expected changes (const char* detail) { return { CheckStatus::information, "Changes the sound at these settings", detail }; }
 Expected transparent (const char* detail) { return { CheckStatus::information, "Transparent at these settings", detail }; }
+Expected notCompared (const char* name) { return { CheckStatus::notApplicable, name, "not compared: two fresh instances already differ" }; }
 
 struct Row
 {
@@ -85,9 +88,10 @@ const Row rows[] = {
         // Two independent ±0.0005 noises differ by up to 0.001 (-60 dB); the largest of 192000
         // differences falls short of it by more than 0.05 dB about once in 550 runs.
         { CheckStatus::failed, "Deterministic", "^two instances differ by -60\\.[01] dB: random, time-dependent, or a demo noise$" },
-        { CheckStatus::failed, "Independent of the block size", "^blocks of 1 to 1024 samples change the output by -60\\.[01] dB$" },
-        { CheckStatus::failed, "State round trip", "^the saved state sounds different: -60\\.[01] dB$" },
-        { CheckStatus::toKnow, "Offline renders differently", "^by up to -60\\.[01] dB \\(often a higher quality on purpose\\)$" },
+        // Two fresh instances already differ, so its block sizes, saved state and offline
+        // rendering cannot be told apart from that and are not judged.
+        notCompared ("Independent of the block size"), notCompared ("State round trip"),
+        notCompared ("Offline renders the same as real time"),
         noLatency, recovers, noDenormals,
         // ±0.0005 of noise roughens the undisturbed sine's bends by up to 0.002 against 0.0043.
         { CheckStatus::failed, "Smooth parameters", "^1 of 1 click when they jump: Gain \\+(19|2[0-3]) dB$" }, noBypass } },
@@ -123,27 +127,101 @@ bool slowedByTheMachine (const trelka::plugin::CheckLine& line)
            && std::regex_match (line.detail.toStdString(), std::regex ("^a tiny input makes it \\d+\\.\\d times slower$"));
 }
 
+// Loads the row's plug-in into slot A, runs the checks and compares all eleven lines.
+void expectRow (const Row& row)
+{
+    trelka::test::InspectorBench bench;
+    ASSERT_TRUE (bench.load (row.plugin));
+    if (row.slotGain >= 0.0f)
+        bench.processor.slots[0]->instance->getParameters()[0]->setValue (row.slotGain);
+
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr) << row.plugin << ": " << bench.error;
+    EXPECT_TRUE (result->error.isEmpty()) << result->error;
+    ASSERT_EQ (result->lines.size(), 11u) << row.plugin;
+    for (size_t i = 0; i < 11; ++i)
+    {
+        const auto where = juce::String (row.plugin) + " line " + juce::String (static_cast<int> (i + 1));
+        if (i == 8 && slowedByTheMachine (result->lines[i]))
+            continue;
+        expectLine (result->lines[i], row.lines[i], where);
+    }
+}
+
 TEST (PluginChecks, EveryLineOfTheReferencesReadsAsTheFaultTheyCarry)
 {
     for (const auto& row : rows)
-    {
-        trelka::test::InspectorBench bench;
-        ASSERT_TRUE (bench.load (row.plugin));
-        if (row.slotGain >= 0.0f)
-            bench.processor.slots[0]->instance->getParameters()[0]->setValue (row.slotGain);
+        expectRow (row);
+}
 
-        const auto result = bench.run (0);
-        ASSERT_NE (result, nullptr) << row.plugin << ": " << bench.error;
-        EXPECT_TRUE (result->error.isEmpty()) << result->error;
-        ASSERT_EQ (result->lines.size(), 11u) << row.plugin;
-        for (size_t i = 0; i < 11; ++i)
-        {
-            const auto where = juce::String (row.plugin) + " line " + juce::String (static_cast<int> (i + 1));
-            if (i == 8 && slowedByTheMachine (result->lines[i]))
-                continue;
-            expectLine (result->lines[i], row.lines[i], where);
-        }
-    }
+// Habits of real plug-ins, in test plug-ins that keep their faults through release and prepare.
+// The click levels are those of the stepped 997 Hz sine on the ideal signals (as above): a gain
+// step of ×1 → ×0.2 gives +23.36 dB; the same step before the low-pass 0.5 / (1 − 0.5 z⁻¹)
+// +17.44 dB; an instant bypass from that low-pass to the input +17.90 dB, from the feedback delay
+// (1000 samples, ×0.5) to the input +27.20 dB, and from the silence of a 1.5 s delay to the
+// input +25.19 dB.
+const Row habits[] = {
+    // Its echoes stay in an instance through a new preparation: only a fresh instance renders
+    // the block sizes as instance 0 rendered its noise. They also keep the NaN for ever; the
+    // loud noise's echoes (0.25 × 2^-60 after the tiny signal) stay far above the denormals.
+    { "vst3:TrelkaTestFeedbackDelay", -1.0f,
+      { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, staysNaN, noDenormals, gainSmooth,
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +27 dB" } } },
+    // NaN for ever after check 8; checks 9 to 11 run on an instance that never saw it, so its
+    // unsmoothed gain clicks at its real level (within 3 dB of 17.44) and its 24 denormal
+    // outputs a channel show as for the reference "nan" filter.
+    { "vst3:TrelkaTestPoisonedFilter", -1.0f,
+      { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, staysNaN,
+        { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades" },
+        { CheckStatus::failed, "Smooth parameters", "^1 of 1 click when they jump: Gain \\+(1[5-9]|20) dB$" },
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +18 dB" } } },
+    // Finite but stuck at 65535 (+96.33 dB) against noise of ±0.25 (−12.04 dB) once it met the
+    // infinity.
+    { "vst3:TrelkaTestStuck", -1.0f,
+      { noNaN, transparent ("the input, bit for bit, 0 samples later"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency,
+        { CheckStatus::failed, "Recovers from a NaN at its input",
+          "finite a second later but stuck at 96.3 dB, against -12.0 dB on plain noise: it must be reloaded" },
+        noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +23 dB" },
+        { CheckStatus::passed, "Click-free bypass", "" } } },
+    // Nothing of the latency sweep comes out within its 0.83 s. Its output in the first 1.5 s is
+    // silence, so the NaN input and the parameter jump show nothing either; its bypass brings in
+    // the input at once. Noise against noise 1.5 s later differs by up to 0.5 (−6.02 dB).
+    { "vst3:TrelkaTestLongDelay", -1.0f,
+      { noNaN, changes ("^differs from the input by up to -6\\.[0-2] dB$"), bitForBit, anyBlock, sameState, sameOffline,
+        { CheckStatus::toKnow, "Latency as reported", "0 reported, but nothing clear arrived within the measurement" },
+        recovers, noDenormals, gainSmooth,
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +25 dB" } } },
+    // ±0.0005 from one generator for all instances: instance 1 draws where instance 0 stopped.
+    { "vst3:TrelkaTestSharedNoise", -1.0f,
+      { noNaN, changes ("differs from the input by up to -66.0 dB"),
+        { CheckStatus::failed, "Deterministic", "^two instances differ by -60\\.[01] dB: random, time-dependent, or a demo noise$" },
+        notCompared ("Independent of the block size"), notCompared ("State round trip"),
+        notCompared ("Offline renders the same as real time"), noLatency, recovers, noDenormals,
+        // The noise roughens the undisturbed sine's bends by up to 0.002 against 0.0043.
+        { CheckStatus::failed, "Smooth parameters", "^1 of 1 click when they jump: Gain \\+(19|2[0-3]) dB$" },
+        { CheckStatus::passed, "Click-free bypass", "" } } },
+};
+
+TEST (PluginChecks, HabitsOfRealPlugInsGetTheVerdictsTheyDeserve)
+{
+    for (const auto& row : habits)
+        expectRow (row);
+}
+
+// The long delay's response, measured as the twins measure (the default long sweep records the
+// first 3.3 s of its sweep 1.5 s late), says that nothing clear arrived.
+TEST (PluginChecks, TheLongDelaysResponseCarriesTheNote)
+{
+    trelka::test::InspectorBench bench;
+    ASSERT_TRUE (bench.load ("vst3:TrelkaTestLongDelay"));
+    auto& slot = *bench.processor.slots[0];
+    trelka::plugin::InstanceDevice device (*slot.instance, slot.layout, 48000.0, 512);
+    const auto response = trelka::measureFrequencyResponse (device, trelka::SweepSettings(), 0);
+    EXPECT_EQ (response.measuredLatency, -1);
+    EXPECT_EQ (response.note, juce::String (trelka::noClearArrivalNote));
 }
 
 // A slow smoother in float ignoring the gain: noise around 1e-30 leaves it near 1.3e-32, which

@@ -2,8 +2,8 @@
 
 #include "TwinFixture.h"
 #include "processor/TestInstances.h"
-#include "processor/HostedSlot.h"
-#include "processor/ProgramAudio.h"
+#include "processor/hosting/HostedSlot.h"
+#include "processor/hosting/ProgramAudio.h"
 #include "references/ReferenceFormat.h"
 
 #include <gtest/gtest.h>

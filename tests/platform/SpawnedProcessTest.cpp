@@ -154,7 +154,7 @@ TEST (SpawnedProcess, ChildGetsNullStreamsNoOtherDescriptorAndItsOwnGroup)
     lines.addLines (report.loadFileAsString().trim());
     const juce::StringArray expected {
         "fd 0 /dev/null", "fd 1 /dev/null", "fd 2 /dev/null",
-        "pid " + juce::String (pid), "pgid " + juce::String (pid),
+        "pid " + juce::String (pid), "pgid " + juce::String (pid), "sid " + juce::String (getsid (0)),
     };
     EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }

@@ -22,6 +22,13 @@ struct Behaviour
     bool smoothGain = false;   // gain changes glide over 20 ms
     bool modeSwitch = false;   // a "Mode" switch (normal, inverted, muted) that acts at once
     bool ownBypass = false;    // a "Bypass" of its own that crossfades over 20 ms
+    // The faults below are kept through release and prepare, as many real plug-ins keep their
+    // delay lines, filter states and error states.
+    int feedbackDelay = 0;         // samples of an echo fed back at ×0.5
+    bool persistentFilter = false; // a one-pole low-pass 0.5 / (1 − 0.5 z⁻¹), NaN for ever once fed one
+    bool stuckAfterInfinity = false; // puts out 65535 for ever once an infinity came in
+    double hiddenSeconds = 0.0;    // a delay of this many seconds, not reported
+    float sharedNoise = 0.0f;      // amplitude of noise added from one generator all instances share
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -34,7 +41,23 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestSmooth", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .modeSwitch = true },
     { .bundle = "TrelkaTestCrossfade", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .ownBypass = true },
     { "TrelkaTestLongLatency", Buses::stereo, 0.5f, 12000 },
+    { .bundle = "TrelkaTestFeedbackDelay", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .feedbackDelay = 1000 },
+    { .bundle = "TrelkaTestPoisonedFilter", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .persistentFilter = true },
+    { .bundle = "TrelkaTestStuck", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .stuckAfterInfinity = true },
+    { .bundle = "TrelkaTestLongDelay", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 1.5 },
+    { .bundle = "TrelkaTestSharedNoise", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .sharedNoise = 0.0005f },
 };
+
+// One generator for every instance in the process: each draw moves it on for all of them.
+float sharedNoiseSample()
+{
+    static std::atomic<juce::uint64> counter { 0 };
+    auto z = (counter.fetch_add (1) + 1) * 0x9e3779b97f4a7c15ull; // splitmix64
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<float> (static_cast<double> (z >> 11) / 9007199254740992.0 * 2.0 - 1.0);
+}
 
 const Behaviour& ownBehaviour()
 {
@@ -62,6 +85,8 @@ public:
         if (behaviour.ownBypass)
             addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false));
         setLatencySamples (behaviour.latency);
+        echoes.setSize (2, juce::jmax (1, behaviour.feedbackDelay));
+        echoes.clear();
     }
 
     const juce::String getName() const override { return behaviour.bundle; }
@@ -69,7 +94,8 @@ public:
 
     void prepareToPlay (double rate, int) override
     {
-        delay.setSize (juce::jmax (1, getTotalNumOutputChannels()), behaviour.latency + behaviour.hiddenDelay + 1);
+        const auto hidden = behaviour.hiddenDelay + static_cast<int> (behaviour.hiddenSeconds * rate);
+        delay.setSize (juce::jmax (1, getTotalNumOutputChannels()), behaviour.latency + hidden + 1);
         delay.clear();
         delayPos = 0;
         setLatencySamples (behaviour.latency);
@@ -119,6 +145,7 @@ public:
                 if (behaviour.buses == Buses::monoWithSideChain && getBusCount (true) > 1
                     && getBus (true, 1)->isEnabled())
                     value += getBusBuffer (buffer, true, 1).getSample (0, i);
+                value = persistentFaults (juce::jmin (ch, 1), value, input);
                 delay.setSample (ch, delayPos, value);
             }
             const auto readPos = (delayPos + 1) % length; // the oldest sample, the whole delay ago
@@ -153,6 +180,27 @@ public:
     }
 
 private:
+    float persistentFaults (int channel, float value, float input)
+    {
+        if (behaviour.persistentFilter)
+        {
+            filterStates[channel] = value + 0.5 * filterStates[channel];
+            value = static_cast<float> (0.5 * filterStates[channel]);
+        }
+        if (behaviour.feedbackDelay > 0)
+        {
+            auto* echo = echoes.getWritePointer (channel) + echoPositions[channel];
+            value += 0.5f * *echo;
+            *echo = value;
+            echoPositions[channel] = (echoPositions[channel] + 1) % behaviour.feedbackDelay;
+        }
+        if (behaviour.sharedNoise > 0.0f)
+            value += behaviour.sharedNoise * sharedNoiseSample();
+        if (behaviour.stuckAfterInfinity && std::isinf (input))
+            stuck = true;
+        return stuck ? 65535.0f : value;
+    }
+
     static BusesProperties busesFor (Buses buses)
     {
         using Set = juce::AudioChannelSet;
@@ -174,6 +222,10 @@ private:
     juce::SmoothedValue<float> bypassMix;
     juce::AudioBuffer<float> delay;
     int delayPos = 0;
+    juce::AudioBuffer<float> echoes;
+    int echoPositions[2] = { 0, 0 };
+    double filterStates[2] = { 0.0, 0.0 };
+    bool stuck = false;
 };
 } // namespace
 

@@ -7,13 +7,19 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-// Bundles made in a scratch folder for the scanner tests. The misbehaving module is copied into
+#include <optional>
+
+// Bundles made in a scratch folder (or a folder of the test's choosing, such as ~/.vst3) for the
+// scanner and catalogue tests. The misbehaving module is copied into
 // Name.vst3/Contents/<machine>-linux/Name.so, where the host looks for it; its behaviour follows
 // from Name (see helpers/TestModule.cpp).
 class TestBundles
 {
 public:
-    const juce::File& getFolder() const noexcept { return scratch.get(); }
+    TestBundles() : scratch (std::in_place, "trelka-bundles"), folder (scratch->get()) {}
+    explicit TestBundles (const juce::File& target) : folder (target) { target.createDirectory(); }
+
+    const juce::File& getFolder() const noexcept { return folder; }
 
     juce::File withModule (const juce::String& name) const
     {
@@ -43,7 +49,21 @@ public:
         return bundle (name);
     }
 
-    juce::File bundle (const juce::String& name) const { return scratch / (name + ".vst3"); }
+    // A copy of a real plug-in bundle under a new name: its module is renamed to match, since
+    // the host loads Contents/<machine>-linux/<bundle name>.so.
+    juce::File copyOf (const juce::File& source, const juce::String& name) const
+    {
+        source.copyDirectoryTo (bundle (name));
+        const auto module = moduleFolder (name).getChildFile (source.getFileNameWithoutExtension() + ".so");
+        if (name != source.getFileNameWithoutExtension())
+            module.moveFileTo (moduleFolder (name).getChildFile (name + ".so"));
+        return bundle (name);
+    }
+
+    // The module file inside a bundle made by withModule or copyOf.
+    juce::File moduleOf (const juce::String& name) const { return moduleFolder (name).getChildFile (name + ".so"); }
+
+    juce::File bundle (const juce::String& name) const { return folder.getChildFile (name + ".vst3"); }
 
 private:
     juce::File moduleFolder (const juce::String& name) const
@@ -53,5 +73,6 @@ private:
         return bundle (name).getChildFile ("Contents").getChildFile (juce::String (system.machine) + "-linux");
     }
 
-    trelka::test::ScratchFolder scratch { "trelka-bundles" };
+    std::optional<trelka::test::ScratchFolder> scratch;
+    juce::File folder;
 };

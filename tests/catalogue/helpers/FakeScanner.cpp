@@ -1,6 +1,9 @@
 // Stands in for the scanner program where the real one cannot be made to do something: it
 // answers by the name of the bundle it is given (without folder and extension).
-//   Good          writes two readable plug-ins (one with a lower-case tag) among other elements
+//   Good          writes two readable plug-ins of the bundle (one with a lower-case tag) among
+//                 other elements and plug-ins that are not the bundle's
+//   Foreign       writes only plug-ins that are not the bundle's, and ends with 0
+//   Deep          writes a good document with one element nested 17 levels deep, and ends with 0
 //   NoPluginChild writes a document without "PLUGIN" and ends with 0
 //   NoFile        writes nothing and ends with 0
 //   Malformed     writes a broken document and ends with 0
@@ -20,24 +23,52 @@
 
 namespace
 {
+// @BUNDLE@ stands for the bundle's path as given.
 const char* goodDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
 <PLUGINS>
   <PLUGIN name="Alpha" descriptiveName="" format="VST3" category="Fx" manufacturer="Tests"
-          version="1.0" file="/plugins/Alpha.vst3" uniqueId="1f" isInstrument="0"
+          version="1.0" file="@BUNDLE@" uniqueId="1f" isInstrument="0"
           fileTime="0" infoUpdateTime="0" numInputs="2" numOutputs="2" isShell="0"
           hasARAExtension="0" uid="11"/>
   <NOTE text="not a plug-in"/>
-  <plugin name="Beta" format="VST3" manufacturer="Tests" file="/plugins/Alpha.vst3"
+  <PLUGIN name="Other bundle" format="VST3" manufacturer="Tests" file="/plugins/Other.vst3" uniqueId="21"/>
+  <PLUGIN name="Other format" format="AudioUnit" manufacturer="Tests" file="@BUNDLE@" uniqueId="22"/>
+  <plugin name="Beta" format="VST3" manufacturer="Tests" file="@BUNDLE@"
           uniqueId="20" uid="12" isInstrument="1"/>
 </PLUGINS>
 )";
 
-bool write (const char* path, const char* text)
+const char* foreignDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
+<PLUGINS>
+  <PLUGIN name="Other bundle" format="VST3" manufacturer="Tests" file="@BUNDLE@/../Other.vst3" uniqueId="21"/>
+  <PLUGIN name="Relative" format="VST3" manufacturer="Tests" file="Good.vst3" uniqueId="23"/>
+  <PLUGIN name="Other format" format="VST" manufacturer="Tests" file="@BUNDLE@" uniqueId="22"/>
+</PLUGINS>
+)";
+
+std::string withBundle (std::string text, const std::string& bundle)
+{
+    const std::string marker = "@BUNDLE@";
+    for (auto at = text.find (marker); at != std::string::npos; at = text.find (marker, at + bundle.size()))
+        text.replace (at, marker.size(), bundle);
+    return text;
+}
+
+std::string deepDocument (const std::string& bundle)
+{
+    std::string text = withBundle (goodDocument, bundle);
+    std::string nested;
+    for (int level = 2; level <= 17; ++level)
+        nested = "<L>" + nested + "</L>";
+    return text.insert (text.find ("</PLUGINS>"), nested);
+}
+
+bool write (const char* path, const std::string& text)
 {
     FILE* out = std::fopen (path, "w");
     if (out == nullptr)
         return false;
-    std::fputs (text, out);
+    std::fputs (text.c_str(), out);
     return std::fclose (out) == 0;
 }
 } // namespace
@@ -47,12 +78,18 @@ int main (int argc, char* argv[])
     if (argc < 3)
         return 4;
 
-    std::string name = argv[1];
-    name = name.substr (name.find_last_of ('/') + 1);
+    const std::string bundle = argv[1];
+    std::string name = bundle.substr (bundle.find_last_of ('/') + 1);
     name = name.substr (0, name.find ('.'));
 
     if (name == "Good")
-        return write (argv[2], goodDocument) ? 0 : 4;
+        return write (argv[2], withBundle (goodDocument, bundle)) ? 0 : 4;
+
+    if (name == "Foreign")
+        return write (argv[2], withBundle (foreignDocument, bundle)) ? 0 : 4;
+
+    if (name == "Deep")
+        return write (argv[2], deepDocument (bundle)) ? 0 : 4;
 
     if (name == "NoPluginChild")
         return write (argv[2], "<?xml version=\"1.0\"?>\n<PLUGINS><NOTE/></PLUGINS>\n") ? 0 : 4;
@@ -71,7 +108,7 @@ int main (int argc, char* argv[])
         return write (argv[2], "<PLUGINS><PLUGIN name=\"\xc3") ? 0 : 4;
 
     if (name.rfind ("Exit-", 0) == 0)
-        return write (argv[2], goodDocument) ? std::atoi (name.c_str() + 5) : 99;
+        return write (argv[2], withBundle (goodDocument, bundle)) ? std::atoi (name.c_str() + 5) : 99;
 
     if (name.rfind ("Signal-", 0) == 0)
     {

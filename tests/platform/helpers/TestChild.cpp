@@ -3,8 +3,8 @@
 //   signal N        ends by signal N (no core dump)
 //   hang            waits forever
 //   hang-family F   starts a grandchild that waits forever, writes its id to F, waits forever
-//   describe F      writes its open descriptors (with their targets), its process id and its
-//                   process group to F, one "name value" line each, and ends with status 0
+//   describe F      writes its open descriptors (with their targets), its process id, process
+//                   group and session to F, one "name value" line each, and ends with status 0
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -50,6 +50,7 @@ int describe (const char* path)
 
     lines.push_back ("pid " + std::to_string (getpid()));
     lines.push_back ("pgid " + std::to_string (getpgrp()));
+    lines.push_back ("sid " + std::to_string (getsid (0)));
 
     FILE* out = std::fopen (path, "w");
     if (out == nullptr)

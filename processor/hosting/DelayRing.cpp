@@ -1,4 +1,4 @@
-#include "processor/DelayRing.h"
+#include "processor/hosting/DelayRing.h"
 
 namespace trelka::plugin
 {

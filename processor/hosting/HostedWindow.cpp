@@ -1,4 +1,4 @@
-#include "processor/HostedWindow.h"
+#include "processor/hosting/HostedWindow.h"
 
 namespace trelka::plugin
 {

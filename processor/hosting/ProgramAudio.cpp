@@ -1,4 +1,4 @@
-#include "processor/ProgramAudio.h"
+#include "processor/hosting/ProgramAudio.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "processor/BusLayoutChoice.h"
+#include "processor/hosting/BusLayoutChoice.h"
 
 namespace trelka
 {

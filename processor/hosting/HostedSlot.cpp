@@ -1,4 +1,4 @@
-#include "processor/HostedSlot.h"
+#include "processor/hosting/HostedSlot.h"
 
 namespace trelka::plugin
 {

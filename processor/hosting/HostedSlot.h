@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/BusLayoutChoice.h"
-#include "processor/HostedWindow.h"
+#include "processor/hosting/BusLayoutChoice.h"
+#include "processor/hosting/HostedWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

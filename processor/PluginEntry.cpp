@@ -1,6 +1,0 @@
-#include "processor/TrelkaProcessor.h"
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new trelka::plugin::TrelkaProcessor();
-}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/Device.h"
+#include "report/HtmlPage.h"
+#include "report/PlotSpec.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace trelka::plugin
+{
+// What every report section writes through, for one report on the report thread: the folder
+// its files go into, the page, the root of results.json, the channel the engine measures and
+// the plug-ins' names. Sections log to the console, append to the page (none when `page` is
+// null) and set one key of `json` each.
+struct ReportWriter
+{
+    juce::File folder;
+    HtmlPage* page = nullptr; // not owned
+    juce::DynamicObject::Ptr json { new juce::DynamicObject() };
+    int channel = 0;
+    juce::String nameA, nameB; // nameB is read only when a section is given a B device
+
+    // Logs an empty line and "== " + title; on the page, an h2.
+    void section (const juce::String& title);
+
+    // On the page, then on the console.
+    void table (const juce::StringArray& header, const std::vector<juce::StringArray>& rows);
+
+    // Renders the chart at 1400 × 780 as name + ".png" in the folder and places it on the page
+    // with its caption; a file that cannot be written is logged and still linked.
+    void lineChart (const PlotSpec& spec, const juce::String& name, const juce::String& caption);
+    void spectrogramChart (const SpectrogramSpec& spec, const juce::String& name, const juce::String& caption);
+
+    // Writes the audio as a 32-bit float WAV file of that name in the folder, through a
+    // temporary sibling; a file that cannot be written is logged.
+    void wavFile (const juce::String& fileName, const juce::AudioBuffer<float>& audio, double sampleRate);
+
+    // "A: " + nameA, with B "   |   B: " + nameB, then "   |   " + A's rate in kHz with one decimal.
+    juce::String subtitle (const trelka::Device& deviceA, const trelka::Device* deviceB) const;
+
+    // Logs "  ! could not write " + the path and notes the file.
+    void couldNotWrite (const juce::File& file);
+
+    // Every file the report could not write, in the order it tried them.
+    juce::Array<juce::File> unwritten;
+
+    static constexpr int chartWidth = 1400;
+    static constexpr int chartHeight = 780;
+};
+} // namespace trelka::plugin

@@ -1,0 +1,84 @@
+#include "ReportBench.h"
+
+#include "references/ReferenceSpec.h"
+
+#include <gtest/gtest.h>
+
+namespace trelka::test
+{
+namespace
+{
+bool describe (const juce::String& plugin, juce::PluginDescription& description)
+{
+    if (plugin.startsWith ("builtin:"))
+        return trelka::describeReference (plugin, description);
+
+    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile (plugin.fromFirstOccurrenceOf ("vst3:", false, false) + ".vst3");
+    juce::OwnedArray<juce::PluginDescription> found;
+    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
+    if (found.isEmpty())
+        return false;
+    description = *found[0];
+    return true;
+}
+} // namespace
+
+ReportBench::ReportBench()
+    : processor (std::make_unique<plugin::TrelkaProcessor>())
+{
+}
+
+bool ReportBench::load (int slot, const juce::String& plugin, const juce::String& name)
+{
+    juce::PluginDescription description;
+    juce::String error;
+    auto& target = *processor->slots[static_cast<size_t> (slot)];
+    const auto loaded = describe (plugin, description)
+                        && target.load (processor->formatManager, description, {}, 48000.0, 512, true, error);
+    EXPECT_TRUE (loaded) << plugin << ": " << error;
+    if (loaded && name.isNotEmpty())
+        target.description.name = name; // as a plug-in of that name describes itself
+    return loaded;
+}
+
+bool ReportBench::start (juce::String& error, std::shared_ptr<const plugin::ProgramAudio> audio)
+{
+    auto* slotB = processor->slots[1]->instance != nullptr ? processor->slots[1].get() : nullptr;
+    return reporter().start (processor->slots[0].get(), slotB, processor->formatManager, 48000.0, 512,
+                             std::move (audio), reports.get(), error);
+}
+
+bool ReportBench::pumpUntil (const std::function<bool()>& condition, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    for (;;)
+    {
+        if (processor != nullptr)
+            statusesSeen.addIfNotAlreadyThere (reporter().getStatus());
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+}
+
+std::shared_ptr<const plugin::Report> ReportBench::waitForReport (int lastId, int milliseconds)
+{
+    std::shared_ptr<const plugin::Report> report;
+    pumpUntil ([&]
+    {
+        report = reporter().getReport();
+        return report != nullptr && report->id > lastId && ! reporter().isBusy();
+    }, milliseconds);
+    statusesSeen.addIfNotAlreadyThere (reporter().getStatus());
+    return report != nullptr && report->id > lastId ? report : nullptr;
+}
+
+juce::Array<juce::File> reportFolders (const juce::File& parent)
+{
+    auto folders = parent.findChildFiles (juce::File::findDirectories, false);
+    folders.sort();
+    return folders;
+}
+} // namespace trelka::test

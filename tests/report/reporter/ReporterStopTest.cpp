@@ -1,0 +1,271 @@
+#include "ReportBench.h"
+
+#include "jobs/OnMessageThread.h"
+#include "report/ReportFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::ReportBench;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+// A step that runs until its report is cancelled.
+ReportStep untilCancelled (std::atomic<bool>& entered)
+{
+    return { "Waiting", [&entered] (ReportRun& run)
+    {
+        entered = true;
+        while (! run.job.isCancelled())
+            juce::Thread::sleep (5);
+        throw trelka::Cancelled();
+    } };
+}
+
+std::vector<ReportStep> quickSteps()
+{
+    return { { "Quick", [] (ReportRun&) {} } };
+}
+
+TEST (Reporter, ASecondStartCancelsTheFirstWhichLeavesAMarkedFolder)
+{
+    ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    std::atomic<bool> entered { false };
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool) { return std::vector<ReportStep> { untilCancelled (entered) }; });
+
+    juce::String error;
+    ASSERT_TRUE (bench.start (error)) << error;
+    const auto firstStarted = Clock::now();
+    ASSERT_TRUE (bench.pumpUntil ([&] { return entered.load() && millisecondsSince (firstStarted) >= 1500.0; }, 30000));
+
+    bench.reporter().setSteps ([] (const ProgramAudio*, bool) { return quickSteps(); });
+    ASSERT_TRUE (bench.start (error)) << error;
+    const auto report = bench.waitForReport (0);
+    ASSERT_NE (report, nullptr);
+    EXPECT_EQ (report->id, 1); // the first was never published
+    bench.pumpUntil ([] { return false; }, 300);
+    EXPECT_EQ (bench.reporter().getReport()->id, 1);
+
+    const auto folders = trelka::test::reportFolders (bench.reports.get());
+    ASSERT_EQ (folders.size(), 2);
+    const auto first = folders[0] == report->folder ? folders[1] : folders[0];
+    EXPECT_NE (first, report->folder);
+    EXPECT_EQ (incompleteMarker (first).loadFileAsString(), "cancelled during Waiting\r\n");
+    EXPECT_FALSE (first.getChildFile ("report.html").exists());
+    EXPECT_FALSE (first.getChildFile ("results.json").exists());
+    EXPECT_FALSE (incompleteMarker (report->folder).exists());
+    EXPECT_TRUE (report->page.existsAsFile());
+}
+
+// A start that fails still stops the report that ran, and leaves the reporter idle.
+TEST (Reporter, AFailedStartStillEndsTheRunningReport)
+{
+    ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    std::atomic<bool> entered { false };
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool) { return std::vector<ReportStep> { untilCancelled (entered) }; });
+    juce::String error;
+    ASSERT_TRUE (bench.start (error)) << error;
+    ASSERT_TRUE (bench.pumpUntil ([&] { return entered.load(); }, 30000));
+    EXPECT_EQ (bench.reporter().getStatus(), "Waiting...");
+
+    bench.processor->slots[0]->unload();
+    EXPECT_FALSE (bench.start (error));
+    EXPECT_EQ (error, "no plug-in loaded");
+    EXPECT_FALSE (bench.reporter().isBusy());
+    EXPECT_EQ (bench.reporter().getStatus(), "");
+    EXPECT_EQ (bench.reporter().getReport(), nullptr);
+    const auto folders = trelka::test::reportFolders (bench.reports.get());
+    ASSERT_EQ (folders.size(), 1);
+    EXPECT_EQ (incompleteMarker (folders[0]).loadFileAsString(), "cancelled during Waiting\r\n");
+}
+
+TEST (Reporter, AStepThatThrowsEndsTheReportWithItsText)
+{
+    ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    auto afterwards = false;
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool)
+    {
+        return std::vector<ReportStep> { { "Harmonics", [] (ReportRun&) { throw std::runtime_error ("boom"); } },
+                                         { "Scope", [&] (ReportRun&) { afterwards = true; } } };
+    });
+
+    juce::String error;
+    ASSERT_TRUE (bench.start (error)) << error;
+    const auto report = bench.waitForReport (0);
+    ASSERT_NE (report, nullptr);
+    EXPECT_EQ (report->error, "boom");
+    EXPECT_EQ (report->page, juce::File());
+    EXPECT_FALSE (afterwards);
+    EXPECT_FALSE (report->folder.getChildFile ("report.html").exists());
+    EXPECT_FALSE (report->folder.getChildFile ("results.json").exists());
+    EXPECT_EQ (incompleteMarker (report->folder).loadFileAsString(), "stopped: boom\r\n");
+    EXPECT_EQ (bench.reporter().getStatus(), "");
+}
+
+// A step waiting for the message thread while that thread starts a new report: the wait gives
+// up at once instead of holding the start for its five seconds.
+TEST (Reporter, ACancelReachesAStepWaitingForTheMessageThread)
+{
+    ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    std::atomic<bool> waiting { false };
+    std::atomic<bool> ran { false };
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool)
+    {
+        return std::vector<ReportStep> { { "Asking", [&] (ReportRun& run)
+        {
+            juce::Thread::sleep (300); // lets the test leave its message loop first
+            waiting = true;
+            onMessageThread (run.job, [&ran] { ran = true; });
+        } } };
+    });
+
+    juce::String error;
+    ASSERT_TRUE (bench.start (error)) << error;
+    ASSERT_TRUE (bench.pumpUntil ([&] { return bench.reporter().getStatus() == "Asking..."; }, 30000));
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (! waiting && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1); // without running the message loop
+    ASSERT_TRUE (waiting.load());
+    juce::Thread::sleep (30);
+
+    bench.reporter().setSteps ([] (const ProgramAudio*, bool) { return quickSteps(); });
+    const auto start = Clock::now();
+    ASSERT_TRUE (bench.start (error)) << error;
+    EXPECT_LT (millisecondsSince (start), 100.0);
+
+    const auto report = bench.waitForReport (0);
+    ASSERT_NE (report, nullptr);
+    EXPECT_EQ (report->id, 1);
+    EXPECT_FALSE (ran.load()); // the call given up never ran
+    const auto folders = trelka::test::reportFolders (bench.reports.get());
+    ASSERT_EQ (folders.size(), 2);
+    const auto first = folders[0] == report->folder ? folders[1] : folders[0];
+    EXPECT_EQ (incompleteMarker (first).loadFileAsString(), "cancelled during Asking\r\n");
+}
+
+// A report stuck past the start's five seconds is given up on: the new report goes ahead, and
+// when the old one comes back it stays cancelled, publishes nothing and writes nothing more
+// into its own folder, let alone the new one.
+TEST (Reporter, AReportGivenUpOnNeverComesBackToLife)
+{
+    ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    std::atomic<bool> stuck { false };
+    juce::WaitableEvent release;
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool)
+    {
+        return std::vector<ReportStep> { { "Stuck", [&] (ReportRun&)
+        {
+            stuck = true;
+            release.wait (60000); // deaf to the cancel, like a plug-in busy in its own code
+        } } };
+    });
+
+    juce::String error;
+    ASSERT_TRUE (bench.start (error)) << error;
+    ASSERT_TRUE (bench.pumpUntil ([&] { return stuck.load(); }, 30000));
+
+    bench.reporter().setSteps ([] (const ProgramAudio*, bool) { return quickSteps(); });
+    const auto start = Clock::now();
+    ASSERT_TRUE (bench.start (error)) << error;
+    EXPECT_GE (millisecondsSince (start), Reporter::cancelTimeoutMilliseconds - 10.0);
+    EXPECT_EQ (bench.reporter().getStatus(), "Starting...");
+
+    release.signal();
+    const auto report = bench.waitForReport (0);
+    ASSERT_NE (report, nullptr);
+    EXPECT_EQ (report->id, 1);
+    EXPECT_EQ (report->error, "");
+    bench.pumpUntil ([] { return false; }, 300);
+    EXPECT_EQ (bench.reporter().getReport(), report);
+    EXPECT_EQ (bench.reporter().getStatus(), "");
+
+    const auto folders = trelka::test::reportFolders (bench.reports.get());
+    ASSERT_EQ (folders.size(), 2);
+    const auto first = folders[0] == report->folder ? folders[1] : folders[0];
+    EXPECT_EQ (incompleteMarker (first).loadFileAsString(), "cancelled during Stuck\r\n");
+    EXPECT_FALSE (first.getChildFile ("report.html").exists());
+    EXPECT_FALSE (first.getChildFile ("results.json").exists());
+    EXPECT_EQ (report->folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2); // page and results
+}
+
+// A plug-in that never returns from processing: the new start gives up on it after five
+// seconds and the processor after ten, without deleting what the stuck thread still uses.
+TEST (Reporter, AHangingPlugInIsAbandonedInTime)
+{
+    ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "vst3:TrelkaTestHang"));
+    std::atomic<bool> rendering { false };
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool)
+    {
+        return std::vector<ReportStep> { { "Rendering", [&] (ReportRun& run)
+        {
+            rendering = true;
+            juce::AudioBuffer<float> input (2, 4800);
+            input.clear();
+            run.deviceA.render (input, 0);
+        } } };
+    });
+
+    juce::String error;
+    ASSERT_TRUE (bench.start (error)) << error;
+    ASSERT_TRUE (bench.pumpUntil ([&] { return rendering.load(); }, 30000));
+    bench.pumpUntil ([] { return false; }, 200); // inside the plug-in by now
+
+    auto start = Clock::now();
+    EXPECT_TRUE (bench.start (error)) << error;
+    const auto startTook = millisecondsSince (start);
+    EXPECT_GE (startTook, Reporter::cancelTimeoutMilliseconds - 10.0);
+    EXPECT_LT (startTook, 5200.0);
+    EXPECT_TRUE (bench.reporter().isBusy());
+
+    start = Clock::now();
+    bench.processor.reset();
+    EXPECT_LT (millisecondsSince (start), 10500.0);
+
+    // The process carries on: the message loop runs and a new bench reports.
+    std::atomic<bool> called { false };
+    juce::MessageManager::callAsync ([&called] { called = true; });
+    ReportBench next;
+    ASSERT_TRUE (next.load (0, "builtin:gain:0"));
+    next.reporter().setSteps ([] (const ProgramAudio*, bool) { return quickSteps(); });
+    ASSERT_TRUE (next.start (error)) << error;
+    const auto report = next.waitForReport (0);
+    ASSERT_NE (report, nullptr);
+    EXPECT_EQ (report->error, "");
+    EXPECT_TRUE (called.load());
+}
+
+// Destroying the processor while a report runs ends the report without publishing it.
+TEST (Reporter, TheProcessorStopsARunningReport)
+{
+    ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    std::atomic<bool> entered { false };
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool) { return std::vector<ReportStep> { untilCancelled (entered) }; });
+    juce::String error;
+    ASSERT_TRUE (bench.start (error)) << error;
+    ASSERT_TRUE (bench.pumpUntil ([&] { return entered.load(); }, 30000));
+
+    const auto start = Clock::now();
+    bench.processor.reset();
+    EXPECT_LT (millisecondsSince (start), 1000.0);
+    const auto folders = trelka::test::reportFolders (bench.reports.get());
+    ASSERT_EQ (folders.size(), 1);
+    EXPECT_EQ (incompleteMarker (folders[0]).loadFileAsString(), "cancelled during Waiting\r\n");
+}
+} // namespace

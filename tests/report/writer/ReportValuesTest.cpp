@@ -1,0 +1,97 @@
+#include "report/ReportValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace trelka::plugin;
+constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+constexpr auto inf = std::numeric_limits<double>::infinity();
+
+TEST (NumberText, NoValueAndNoLevelReadNa)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        { -300.0, 0, "n/a" },  { -300.0, 2, "n/a" },   { -299.0, 1, "n/a" }, // the engine's no-level mark
+        { nan, 1, "n/a" },     { inf, 2, "n/a" },      { -inf, 0, "n/a" },
+        { -298.5, 1, "-298.5" }, { -0.02, 2, "-0.02" }, { 1.5, 3, "1.500" },
+        { -18.0, 0, "-18" },   { 997.0, 0, "997" },    { 0.125, 6, "0.125000" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (numberText (c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+}
+
+TEST (SignedNumberText, NamesTheSignAndTheMagnitude)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = { { -18.0, "m18" }, { -6.0, "m6" }, { 0.0, "p0" }, { 3.0, "p3" }, { 6.0, "p6" }, { -12.0, "m12" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (signedNumberText (c.value), c.text) << c.value;
+}
+
+TEST (LegalFileName, KeepsLettersDigitsDashUnderscoreAndDot)
+{
+    struct Case
+    {
+        juce::String text, name;
+    };
+    const Case cases[] = {
+        { "my.song.final", "my.song.final" },
+        { "take 1 (final)", "take1final" },
+        { "$(touch X) \"q\" <b>&'", "touchXqb" },
+        { "a/b\\c:d", "abcd" },
+        { juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9_2-x"), "t_2-x" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (legalFileName (c.text), c.name) << c.text;
+}
+
+TEST (InterpolateLogFrequency, IsLinearInTheLogarithmAndNaNOutside)
+{
+    const std::vector<double> xs { 100.0, 1000.0, 10000.0 };
+    const std::vector<double> ys { 0.0, 10.0, 20.0 };
+    const std::vector<double> gap { 0.0, nan, 20.0 };
+    struct Case
+    {
+        const std::vector<double>& curve;
+        double x;
+        double expected; // NaN where none
+    };
+    const Case cases[] = {
+        { ys, 100.0, 0.0 },                      // the first point itself
+        { ys, 10000.0, 20.0 },                   // the last point itself
+        { ys, 1000.0, 10.0 },
+        { ys, std::sqrt (100.0 * 1000.0), 5.0 }, // halfway in log x
+        { ys, 2000.0, 10.0 + 10.0 * std::log10 (2.0) },
+        { ys, 99.999, nan },                     // beyond either end
+        { ys, 10000.001, nan },
+        { gap, 200.0, 0.0 },                     // t = log10 2 < 0.5: the finite neighbour
+        { gap, 700.0, nan },                     // t = log10 7 > 0.5: the NaN neighbour
+        { gap, 5000.0, 20.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto value = interpolateLogFrequency (xs, c.curve, c.x);
+        if (std::isnan (c.expected))
+            EXPECT_TRUE (std::isnan (value)) << c.x << " gave " << value;
+        else
+            EXPECT_NEAR (value, c.expected, 1.0e-9) << c.x;
+    }
+
+    EXPECT_TRUE (std::isnan (interpolateLogFrequency ({}, {}, 100.0)));
+    EXPECT_TRUE (std::isnan (interpolateLogFrequency (xs, { 1.0, 2.0 }, 100.0))); // sizes differ
+}
+} // namespace
