@@ -22,9 +22,9 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz --target trelka_fuzz_targets --parallel 3
 
 out=build-fuzz
-targets=(xml saved_state reference_state reference_spec settings audio_file probe_capture)
+targets=(xml saved_state reference_state reference_spec settings audio_file probe_capture module_info)
 declare -A maxLength=([xml]=16384 [saved_state]=16384 [reference_state]=4096 [reference_spec]=256
-                      [settings]=16384 [audio_file]=65536 [probe_capture]=65536)
+                      [settings]=16384 [audio_file]=65536 [probe_capture]=65536 [module_info]=16384)
 
 seeds=$(mktemp -d)
 tmp=$(mktemp -d)

@@ -196,6 +196,24 @@ void audioFiles (const Corpora& corpora, const juce::File& scratch)
     }
 }
 
+void moduleInfo (const Corpora& corpora)
+{
+    const auto object = [] (std::initializer_list<std::pair<const char*, juce::var>> properties) {
+        auto* made = new juce::DynamicObject();
+        for (const auto& [key, value] : properties)
+            made->setProperty (key, value);
+        return juce::var (made);
+    };
+    juce::Array<juce::var> classes;
+    classes.add (object ({ { "CID", "0123456789ABCDEF0123456789ABCDEF" }, { "Category", "Audio Module Class" },
+                           { "Name", "Fuzz Gain" }, { "Vendor", "Corvane Audio" }, { "Version", "1.0.0" },
+                           { "Cardinality", 2147483647 }, { "Sub Categories", juce::Array<juce::var> { "Fx" } } }));
+    const auto info = object ({ { "Name", "Fuzz Gain" }, { "Version", "1.0.0" },
+                                { "Factory Info", object ({ { "Vendor", "Corvane Audio" }, { "Flags", object ({}) } }) },
+                                { "Compatibility", juce::Array<juce::var>() }, { "Classes", classes } });
+    corpora.addText ("module_info", "moduleinfo.json", juce::JSON::toString (info));
+}
+
 void probeCaptures (const Corpora& corpora)
 {
     const auto sequence = trelka::buildProbeSequence (1000.0);
@@ -240,6 +258,7 @@ int main (int argc, char** argv)
     settings (corpora, scratch);
     scannerOutput (corpora);
     audioFiles (corpora, scratch);
+    moduleInfo (corpora);
     probeCaptures (corpora);
 
     scratch.deleteRecursively();
