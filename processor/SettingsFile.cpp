@@ -20,6 +20,26 @@ juce::PropertiesFile::Options settingsOptions()
     return options;
 }
 
+// True when some element below holds both text and elements. JUCE's writer cannot put such a tree
+// on one line (it passes a null line end to strlen), and its settings class writes every XML
+// value on one line when it loads it.
+bool mixesTextAndElements (const juce::XmlElement& element)
+{
+    bool text = false, elements = false;
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            text = true;
+            continue;
+        }
+        elements = true;
+        if (mixesTextAndElements (*child))
+            return true;
+    }
+    return text && elements;
+}
+
 // A stored value in the form JUCE's PropertiesFile writes it: a "val" attribute for text, the
 // element itself for a value that is XML. Empty for anything JUCE must not be handed.
 std::unique_ptr<juce::XmlElement> soundValue (const juce::XmlElement& stored)
@@ -38,14 +58,14 @@ std::unique_ptr<juce::XmlElement> soundValue (const juce::XmlElement& stored)
         }
         juce::String error;
         auto element = readXml (text, error, settingsLimits);
-        if (element == nullptr)
+        if (element == nullptr || mixesTextAndElements (*element))
             return {};
         value->addChildElement (element.release());
         return value;
     }
 
     auto* child = stored.getFirstChildElement();
-    if (stored.getNumChildElements() != 1 || child->isTextElement())
+    if (stored.getNumChildElements() != 1 || child->isTextElement() || mixesTextAndElements (*child))
         return {};
     value->addChildElement (new juce::XmlElement (*child));
     return value;

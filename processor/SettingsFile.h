@@ -19,8 +19,9 @@ inline constexpr trelka::XmlLimits settingsLimits { .maxBytes = 4u * 1024 * 1024
 // The file is outside input, and JUCE reads it with its own XML parser as soon as the object is
 // made and parses every value again when it saves. So the file is read first with the outside
 // XML reader and, unless it is exactly what JUCE's writer makes of the values found, replaced by
-// that: a value is kept as text when it holds no "<", or as one XML element that reads soundly;
-// anything else (an unreadable file, values mixing text and elements) is dropped. When the file
+// that: a value is kept as text when it holds no "<", or as one XML element that reads soundly
+// and nowhere mixes text with elements; anything else (an unreadable file, such values) is
+// dropped. When the file
 // cannot be replaced, the object holds the values read but cannot save them.
 std::unique_ptr<juce::PropertiesFile> openSettingsFile();
 } // namespace trelka::plugin

@@ -37,6 +37,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/
 
 run() {
     local target=$1 corpus=$out/corpus/$1 findings=$out/findings/$1
+    rm -rf "$findings"
     mkdir -p "$corpus" "$findings"
     cp -n "$seeds/$target"/* "$corpus"/ 2>/dev/null || true
     # Files the targets write go to a temp folder of their own; stderr (where decoders complain

@@ -46,6 +46,11 @@ TEST (HostileSettings, UnsoundValuesAreDroppedAndSoundOnesKept)
           std::string ("<PROPERTIES>") + favourites
               + "<VALUE name=\"recentPlugins\" val=\"&lt;TRELKA&gt;&lt;B=&lt;?x?&gt;&gt;\"/></PROPERTIES>",
           "VST3-One" },
+        // JUCE's loader wrote this value on one line and passed a null line end to strlen.
+        { "text mixed with elements further down",
+          std::string ("<PROPERTIES>") + favourites
+              + "<VALUE name=\"recentPlugins\"><RECENT> x <PLUGIN name=\"a\"><B/></PLUGIN></RECENT></VALUE></PROPERTIES>",
+          "VST3-One" },
         { "two elements in one value",
           std::string ("<PROPERTIES>") + favourites + "<VALUE name=\"recentPlugins\"><RECENT/><RECENT/></VALUE></PROPERTIES>",
           "VST3-One" },
