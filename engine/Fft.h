@@ -1,13 +1,17 @@
 #pragma once
 
+#include "engine/FftPlan.h"
+
 #include <complex>
 #include <cstddef>
 #include <vector>
 
 namespace trelka
 {
-// In-place iterative radix-2 complex transform of a power-of-two size. The tables are built once
-// and never change, so one object serves several threads at once.
+// In-place complex transform of a power-of-two size. The tables are built once and never change,
+// and the work space of a transform is the calling thread's own, so one object serves several
+// threads at once. bitReversal and twiddles are the tables of the radix-2 algorithm the results
+// are defined by; the transform itself runs on the faster plan's tables.
 class Fft
 {
 public:
@@ -19,6 +23,10 @@ public:
     const size_t size;
     const std::vector<int> bitReversal;
     const std::vector<std::complex<double>> twiddles;
+
+private:
+    friend class RealFft;
+    const detail::FftPlan plan;
 };
 
 // Transform of n real samples through a complex transform of n/2 points.
@@ -36,6 +44,9 @@ public:
     const size_t size;
     const Fft half;
     const std::vector<std::complex<double>> postTwiddles;
+
+private:
+    const detail::RealFftTwiddles twiddleRows; // postTwiddles as two rows, for the vector kernels
 };
 
 // The process-wide transform of size n, built on first use and kept until the process ends.

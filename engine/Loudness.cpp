@@ -3,6 +3,7 @@
 #include "engine/Levels.h"
 #include "engine/TruePeak.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -103,21 +104,42 @@ Loudness measureLoudness (const juce::AudioBuffer<float>& audio, double sampleRa
     const auto hops = samples / hop;
     std::vector<double> hopEnergy ((size_t) hops, 0.0);
 
+    // Two channels at a time, hop by hop: the two filters' chains of dependent operations run
+    // side by side, and channels 0 and 1 give the correlation's sums on the way.
     double peak = 0.0, sumOfSquares = 0.0, truePeakMax = 0.0;
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < channels; c += 2)
     {
+        const auto pair = c + 1 < channels;
         const auto* x = audio.getReadPointer (c);
-        BiquadState first, second;
-        for (int i = 0; i < samples; ++i)
+        const auto* y = audio.getReadPointer (pair ? c + 1 : c); // read as silence when alone
+        BiquadState xShelf, xHighPass, yShelf, yHighPass;
+        double xx = 0.0, yy = 0.0, xy = 0.0;
+        for (int start = 0; start < samples; start += hop)
         {
-            const double sample = x[i];
-            const auto weighted = second.process (highPass, first.process (shelf, sample));
-            if (const auto h = i / hop; h < hops)
-                hopEnergy[(size_t) h] += weighted * weighted;
-            peak = std::max (peak, std::abs (sample));
-            sumOfSquares += sample * sample;
+            const auto end = std::min (samples, start + hop);
+            double xEnergy = 0.0, yEnergy = 0.0;
+            for (int i = start; i < end; ++i)
+            {
+                const double a = x[i], b = pair ? y[i] : 0.0;
+                const auto wa = xHighPass.process (highPass, xShelf.process (shelf, a));
+                const auto wb = yHighPass.process (highPass, yShelf.process (shelf, b));
+                xEnergy += wa * wa;
+                yEnergy += wb * wb;
+                peak = std::max ({ peak, std::abs (a), std::abs (b) });
+                xx += a * a;
+                yy += b * b;
+                xy += a * b;
+            }
+            if (const auto h = start / hop; h < hops)
+                hopEnergy[(size_t) h] += xEnergy + yEnergy;
         }
+        sumOfSquares += xx + yy;
+        if (c == 0 && pair && xx > 0.0 && yy > 0.0)
+            result.correlation = xy / std::sqrt (xx * yy);
+
         truePeakMax = std::max (truePeakMax, truePeak (x, samples));
+        if (pair)
+            truePeakMax = std::max (truePeakMax, truePeak (y, samples));
     }
 
     result.samplePeakDbfs = amplitudeToDb (peak);
@@ -137,21 +159,6 @@ Loudness measureLoudness (const juce::AudioBuffer<float>& audio, double sampleRa
         for (int h = m; h < m + 30; ++h)
             energy += hopEnergy[(size_t) h];
         result.shortTermMaxLufs = std::max (result.shortTermMaxLufs, lufs (energy / (30.0 * hop)));
-    }
-
-    if (channels >= 2)
-    {
-        const auto* l = audio.getReadPointer (0);
-        const auto* r = audio.getReadPointer (1);
-        double lr = 0.0, ll = 0.0, rr = 0.0;
-        for (int i = 0; i < samples; ++i)
-        {
-            lr += (double) l[i] * r[i];
-            ll += (double) l[i] * l[i];
-            rr += (double) r[i] * r[i];
-        }
-        if (ll > 0.0 && rr > 0.0)
-            result.correlation = lr / std::sqrt (ll * rr);
     }
 
     return result;

@@ -7,26 +7,69 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__x86_64__) || defined(__i386__)
+    #define TRELKA_HAS_AVX2_KERNELS 1
+#else
+    #define TRELKA_HAS_AVX2_KERNELS 0
+#endif
+
 namespace trelka
 {
 namespace
 {
-constexpr int taps = 48;
-constexpr int halfTaps = taps / 2;
-constexpr int phases = 4;
+constexpr int interpolatorTaps = 48;
+constexpr int interpolatorHalf = interpolatorTaps / 2;
+constexpr int phaseCount = 4;
+
+// The three phases that are evaluated (phase 0 is the sample itself), as flat arrays.
+using InterpolatorPhases = std::array<std::array<double, interpolatorTaps>, phaseCount - 1>;
+
+const InterpolatorPhases& interpolatorPhases()
+{
+    static const auto phases = []
+    {
+        const auto table = truePeakTable();
+        InterpolatorPhases flat {};
+        for (int k = 1; k < phaseCount; ++k)
+            for (int t = 0; t < interpolatorTaps; ++t)
+                flat[(size_t) k - 1][(size_t) t] = table[(size_t) k][(size_t) t];
+        return flat;
+    }();
+    return phases;
+}
+
+// The kernel once per instruction set, as for the transforms (see FftKernels.cpp).
+namespace portable
+{
+#include "engine/SimdVector.inl"
+#include "engine/TruePeakKernel.inl"
+} // namespace portable
+
+#if TRELKA_HAS_AVX2_KERNELS
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+namespace avx2
+{
+#define TRELKA_AVX_VECTORS 1
+#include "engine/SimdVector.inl"
+#undef TRELKA_AVX_VECTORS
+#include "engine/TruePeakKernel.inl"
+} // namespace avx2
+#pragma GCC pop_options
+#endif
 } // namespace
 
 std::vector<std::vector<double>> truePeakTable()
 {
     const auto i0Beta = besselI0 (8.0);
-    std::vector<std::vector<double>> table (phases, std::vector<double> (taps));
+    std::vector<std::vector<double>> table (phaseCount, std::vector<double> (interpolatorTaps));
 
-    for (int k = 0; k < phases; ++k)
+    for (int k = 0; k < phaseCount; ++k)
     {
-        for (int t = 0; t < taps; ++t)
+        for (int t = 0; t < interpolatorTaps; ++t)
         {
-            const auto x = halfTaps + k / 4.0 - t;
-            const auto r = x / halfTaps;
+            const auto x = interpolatorHalf + k / 4.0 - t;
+            const auto r = x / interpolatorHalf;
             const auto window = std::abs (r) < 1.0 ? besselI0 (8.0 * std::sqrt (1.0 - r * r)) / i0Beta : 0.0;
             const auto sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (std::numbers::pi * x) / (std::numbers::pi * x);
             table[(size_t) k][(size_t) t] = sinc * window;
@@ -38,44 +81,19 @@ std::vector<std::vector<double>> truePeakTable()
 
 double truePeak (const float* samples, int count)
 {
-    // Flat copies of the three phases that are evaluated (phase 0 is the sample itself).
-    static const auto interpolated = []
-    {
-        const auto table = truePeakTable();
-        std::array<std::array<double, taps>, phases - 1> flat {};
-        for (int k = 1; k < phases; ++k)
-            for (int t = 0; t < taps; ++t)
-                flat[(size_t) k - 1][(size_t) t] = table[(size_t) k][(size_t) t];
-        return flat;
-    }();
-
-    double peak = 0.0;
-    for (int i = 0; i < count; ++i)
-        peak = std::max (peak, (double) std::abs (samples[i]));
-
-    if (count <= taps)
-        return peak;
-
-    // The three phases and the even and odd taps are summed apart: six independent sums keep the
-    // processor busy where one running sum would wait for each addition.
-    const auto& [p1, p2, p3] = interpolated;
-    for (int j = halfTaps; j < count - halfTaps; ++j)
-    {
-        const auto* window = samples + j - halfTaps;
-        double even1 = 0.0, even2 = 0.0, even3 = 0.0, odd1 = 0.0, odd2 = 0.0, odd3 = 0.0;
-        for (size_t t = 0; t < (size_t) taps; t += 2)
-        {
-            const double a = window[t], b = window[t + 1];
-            even1 += a * p1[t];
-            even2 += a * p2[t];
-            even3 += a * p3[t];
-            odd1 += b * p1[t + 1];
-            odd2 += b * p2[t + 1];
-            odd3 += b * p3[t + 1];
-        }
-        peak = std::max ({ peak, std::abs (even1 + odd1), std::abs (even2 + odd2), std::abs (even3 + odd3) });
-    }
-
-    return peak;
+    return detail::truePeak (samples, count, fastestSimdLevel());
 }
+
+namespace detail
+{
+double truePeak (const float* samples, int count, SimdLevel level)
+{
+    const auto& phases = interpolatorPhases();
+#if TRELKA_HAS_AVX2_KERNELS
+    if (level == SimdLevel::avx2)
+        return avx2::truePeakKernel (samples, count, phases);
+#endif
+    return portable::truePeakKernel (samples, count, phases);
+}
+} // namespace detail
 } // namespace trelka

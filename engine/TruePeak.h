@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SimdLevel.h"
+
 #include <vector>
 
 namespace trelka
@@ -13,4 +15,10 @@ std::vector<std::vector<double>> truePeakTable();
 // quarter positions between them; linear. The first and last 24 samples get no interpolated
 // points around them, so a channel of 48 samples or fewer reads its sample peak.
 double truePeak (const float* samples, int count);
+
+namespace detail
+{
+// truePeak at a chosen instruction-set level; truePeak itself runs the fastest this processor has.
+double truePeak (const float* samples, int count, SimdLevel level);
+} // namespace detail
 } // namespace trelka

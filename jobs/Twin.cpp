@@ -360,6 +360,11 @@ void Twin::setLive (bool on)
         core->bump();
 }
 
+bool Twin::isLive() const
+{
+    return core->live;
+}
+
 void Twin::setAudio (std::shared_ptr<const ProgramAudio> audio)
 {
     {

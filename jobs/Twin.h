@@ -127,6 +127,8 @@ public:
     // Any thread.
     void setSettings (const Settings& newSettings);
     void setLive (bool on);
+    // Whether LIVE measurements are on. Any thread.
+    bool isLive() const;
     void setAudio (std::shared_ptr<const ProgramAudio> audio);
     void requestLongSweep();
     std::shared_ptr<const Result> getResult() const;

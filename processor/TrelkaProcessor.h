@@ -81,9 +81,9 @@ public:
         keepAsMissing = 1      // a restore failed: the slot keeps the plug-in's description and state
     };
 
-    // Loads a plug-in into slot 0 (A) or 1 (B). False, with the reason in `error`, when it
-    // cannot be opened. Real plug-ins (not the built-in references) enter the recent list.
-    // Message thread.
+    // Loads a plug-in into slot 0 (A) or 1 (B); an index below 0 means A, above 1 means B. False,
+    // with the reason in `error`, when it cannot be opened. Real plug-ins (not the built-in
+    // references) enter the recent list. Message thread.
     bool loadSlot (int index, const juce::PluginDescription& description, const juce::MemoryBlock& state,
                    juce::String& error, int mode);
     void unloadSlot (int index);
@@ -108,6 +108,9 @@ public:
 
     static constexpr int loadHistorySize = 1024;
 
+    // The curves the user holds, oldest first, at most six. Message thread only; not saved, so
+    // they outlive the editor.
+    std::vector<std::shared_ptr<const Twin::Result>> heldResults;
     std::atomic<int> editorSizeIndex { 1 };
     std::atomic<float> editorScale { 1.0f };
     std::atomic<int> layoutCounter { 0 };

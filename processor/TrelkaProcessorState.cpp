@@ -174,6 +174,7 @@ void TrelkaProcessor::carryOutPendingLoad (int index)
 bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& description,
                                 const juce::MemoryBlock& state, juce::String& error, int mode)
 {
+    index = juce::jlimit (0, 1, index);
     auto& slot = *slots[static_cast<size_t> (index)];
     // The twin follows the slot's instance, which the load replaces: it lets go first.
     twins[static_cast<size_t> (index)]->close();
@@ -197,6 +198,7 @@ bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& descri
 
 void TrelkaProcessor::unloadSlot (int index)
 {
+    index = juce::jlimit (0, 1, index);
     twins[static_cast<size_t> (index)]->close();
     slots[static_cast<size_t> (index)]->unload();
     updateLatency();

@@ -19,6 +19,8 @@ packages=(
     xdg-utils
     # tests, and the fuzz targets that tools/fuzz.sh builds with clang's libFuzzer
     libgtest-dev libbenchmark-dev clang libclang-rt-dev
+    # the yardsticks the speed benchmarks compare with (only the benchmark program links them)
+    libfftw3-dev libebur128-dev
     # makes the MP3 file that the audio-file tests read (JUCE writes no MP3)
     lame
     # check the report page's mark-up and load it in a browser

@@ -61,6 +61,7 @@ public:
     const Axis& getXAxis() const { return xAxis; }
     const Axis& getYAxis() const { return yAxis; }
     const std::vector<Curve>& getCurves() const { return curves; }
+    const juce::String& getMessage() const { return message; }
     bool isLegendAtBottom() const { return legendAtBottom; }
     int getHoverIndex() const { return hoverIndex; }
     const juce::Image& getSpectrogramImage() const { return spectrogramImage; }

@@ -275,6 +275,33 @@ inline juce::File prepareHome (const juce::File& home, const juce::String& filte
     return settingsFile;
 }
 
+// The state of a bench with a built-in reference ("gain:-6") in slot A, as the wrapper keeps it,
+// and, when the size index is not negative, the editor's size and scale.
+inline juce::String benchWithReference (const juce::String& spec, int sizeIndex = -1, double scale = 1.0)
+{
+    juce::PluginDescription reference;
+    reference.name = "Reference";
+    reference.pluginFormatName = "Reference";
+    reference.fileOrIdentifier = "builtin:" + spec;
+
+    juce::XmlElement root ("TRELKA");
+    root.setAttribute ("version", 1);
+    auto* slot = root.createNewChildElement ("SLOT");
+    slot->setAttribute ("index", 0);
+    slot->addChildElement (reference.createXml().release());
+    slot->createNewChildElement ("STATE");
+    if (sizeIndex >= 0)
+    {
+        auto* ui = root.createNewChildElement ("UI");
+        ui->setAttribute ("size", sizeIndex);
+        ui->setAttribute ("scale", scale);
+    }
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (root, data);
+    return data.toBase64Encoding();
+}
+
 // The processor's state the wrapper saved into its settings file, as XML; null without one.
 inline std::unique_ptr<juce::XmlElement> savedProcessorState (const juce::File& settingsFile)
 {

@@ -7,29 +7,9 @@ namespace
 {
 using namespace trelka::e2e;
 
-// The state of a bench with the built-in -6 dB gain in slot A, as the wrapper keeps it.
-juce::String benchWithGainInSlotA()
-{
-    juce::PluginDescription gain;
-    gain.name = "Gain";
-    gain.pluginFormatName = "Reference";
-    gain.fileOrIdentifier = "builtin:gain:-6";
-
-    juce::XmlElement root ("TRELKA");
-    root.setAttribute ("version", 1);
-    auto* slot = root.createNewChildElement ("SLOT");
-    slot->setAttribute ("index", 0);
-    slot->addChildElement (gain.createXml().release());
-    slot->createNewChildElement ("STATE");
-
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (root, data);
-    return data.toBase64Encoding();
-}
-
 TEST_F (WholeProgram, ComesUpWithItsSavedSlotAndWritesItBackOnQuitting)
 {
-    ASSERT_NO_FATAL_FAILURE (start (benchWithGainInSlotA()));
+    ASSERT_NO_FATAL_FAILURE (start (benchWithReference ("gain:-6")));
 
     // Listening to A: the sine comes back 6 dB down (20·log10 of the gain's 10^(-6/20)).
     EXPECT_NEAR (measureGainDb (loopback, inputs, outputs), -6.0, 0.05);

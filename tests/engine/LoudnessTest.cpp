@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/TruePeak.h"
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -210,5 +213,136 @@ TEST (Loudness, QuarterRateSineBetweenItsPeaks)
     const auto l = trelka::measureLoudness (audio, 48000.0);
     EXPECT_NEAR (l.samplePeakDbfs, -3.0103, 1e-3);
     EXPECT_NEAR (l.truePeakDbtp, 0.0, 0.01);
+}
+// The measurement as the engine first ran it, one channel after another with each sample's
+// weighted square added straight into its hop, and the interpolator written out plainly.
+trelka::Loudness referenceLoudness (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    trelka::Loudness result;
+    const auto channels = audio.getNumChannels(), samples = audio.getNumSamples();
+    trelka::BiquadCoefficients shelf, highPass;
+    trelka::kWeighting (sampleRate, shelf, highPass);
+    const auto filter = [] (const trelka::BiquadCoefficients& c, double& s1, double& s2, double x)
+    {
+        const auto y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        return y;
+    };
+    const auto table = trelka::truePeakTable();
+
+    const auto hop = (int) std::round (0.1 * sampleRate);
+    const auto hops = samples / hop;
+    std::vector<double> hopEnergy ((size_t) hops, 0.0);
+    double peak = 0.0, sumOfSquares = 0.0, truePeak = 0.0;
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* x = audio.getReadPointer (c);
+        double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
+        for (int i = 0; i < samples; ++i)
+        {
+            const double sample = x[i];
+            const auto weighted = filter (highPass, b1, b2, filter (shelf, a1, a2, sample));
+            if (i / hop < hops)
+                hopEnergy[(size_t) (i / hop)] += weighted * weighted;
+            peak = std::max (peak, std::abs (sample));
+            sumOfSquares += sample * sample;
+        }
+        truePeak = std::max (truePeak, peak);
+        for (int j = 24; samples > 48 && j < samples - 24; ++j)
+            for (size_t k = 1; k < 4; ++k)
+            {
+                double y = 0.0;
+                for (int t = 0; t < 48; ++t)
+                    y += x[j - 24 + t] * table[k][(size_t) t];
+                truePeak = std::max (truePeak, std::abs (y));
+            }
+    }
+
+    const auto db = [] (double v, double scale) { return v > 0.0 ? std::max (-300.0, scale * std::log10 (v)) : -300.0; };
+    result.samplePeakDbfs = db (peak, 20.0);
+    result.truePeakDbtp = db (truePeak, 20.0);
+    result.rmsDbfs = db (sumOfSquares / ((double) channels * samples), 10.0);
+    result.crestDb = result.samplePeakDbfs - result.rmsDbfs;
+
+    std::vector<double> blocks;
+    for (int k = 0; k + 4 <= hops; ++k)
+        blocks.push_back ((hopEnergy[(size_t) k] + hopEnergy[(size_t) k + 1] + hopEnergy[(size_t) k + 2] + hopEnergy[(size_t) k + 3])
+                          / (4.0 * hop));
+    double sum = 0.0;
+    int kept = 0;
+    for (auto power : blocks)
+        if (trelka::lufs (power) > -70.0)
+            sum += power, ++kept;
+    if (kept > 0)
+    {
+        const auto gate = trelka::lufs (sum / kept) - 10.0;
+        sum = 0.0;
+        kept = 0;
+        for (auto power : blocks)
+            if (trelka::lufs (power) > -70.0 && trelka::lufs (power) > gate)
+                sum += power, ++kept;
+        if (kept > 0)
+            result.integratedLufs = trelka::lufs (sum / kept);
+    }
+    for (int m = 0; m + 30 <= hops; ++m)
+    {
+        double energy = 0.0;
+        for (int h = m; h < m + 30; ++h)
+            energy += hopEnergy[(size_t) h];
+        result.shortTermMaxLufs = std::max (result.shortTermMaxLufs, trelka::lufs (energy / (30.0 * hop)));
+    }
+
+    if (channels >= 2)
+    {
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+        for (int i = 0; i < samples; ++i)
+        {
+            const double l = audio.getSample (0, i), r = audio.getSample (1, i);
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
+        }
+        if (ll > 0.0 && rr > 0.0)
+            result.correlation = lr / std::sqrt (ll * rr);
+    }
+    return result;
+}
+
+// Channels measured two at a time, a lone last channel, and a tail after the last whole hop:
+// the same results as the reference to 1e-9 LU and 1e-6 dB. The programme is a tone with noise,
+// each channel different, with a loud and a quiet stretch so that both gates have work to do.
+TEST (Loudness, MatchesTheChannelByChannelReference)
+{
+    struct Case
+    {
+        int channels;
+        double seconds, rate;
+    };
+    const Case cases[] = { { 1, 3.37, 48000.0 }, { 2, 4.05, 48000.0 }, { 3, 3.21, 44100.0 }, { 6, 3.5, 96000.0 } };
+    for (const auto& c : cases)
+    {
+        juce::Random random (11);
+        juce::AudioBuffer<float> audio (c.channels, (int) (c.seconds * c.rate));
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const auto quiet = i > audio.getNumSamples() / 2 ? 0.05f : 1.0f;
+                audio.setSample (ch, i, quiet * (0.4f * (float) std::sin (2.0 * std::numbers::pi * (200.0 + 150.0 * ch) * i / c.rate)
+                                                 + 0.2f * (random.nextFloat() - 0.5f)));
+            }
+
+        SCOPED_TRACE (testing::Message() << c.channels << " channels at " << c.rate);
+        const auto expected = referenceLoudness (audio, c.rate);
+        const auto got = trelka::measureLoudness (audio, c.rate);
+        ASSERT_GT (expected.integratedLufs, -70.0);
+        EXPECT_NEAR (got.integratedLufs, expected.integratedLufs, 1e-9);
+        EXPECT_NEAR (got.shortTermMaxLufs, expected.shortTermMaxLufs, 1e-9);
+        EXPECT_NEAR (got.samplePeakDbfs, expected.samplePeakDbfs, 1e-6);
+        EXPECT_NEAR (got.truePeakDbtp, expected.truePeakDbtp, 1e-6);
+        EXPECT_NEAR (got.rmsDbfs, expected.rmsDbfs, 1e-6);
+        EXPECT_NEAR (got.crestDb, expected.crestDb, 1e-6);
+        EXPECT_NEAR (got.correlation, expected.correlation, 1e-12);
+    }
 }
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace
@@ -80,6 +82,51 @@ TEST (TruePeak, ShortChannelsReadTheirSamplePeak)
     // One more sample and the interpolation starts: the peak between samples appears.
     const auto longer = sine (49, 0.25, std::numbers::pi / 4.0, 1.0);
     EXPECT_GT (trelka::truePeak (longer.data(), 49), 0.99);
+}
+
+// The interpolator as plainly written: every position, every evaluated phase, 48 products summed.
+double plainTruePeak (const std::vector<float>& x)
+{
+    const auto table = trelka::truePeakTable();
+    double peak = 0.0;
+    for (auto v : x)
+        peak = std::max (peak, (double) std::abs (v));
+    for (size_t j = 24; x.size() > 48 && j < x.size() - 24; ++j)
+    {
+        for (size_t k = 1; k < 4; ++k)
+        {
+            double y = 0.0;
+            for (size_t t = 0; t < 48; ++t)
+                y += x[j - 24 + t] * table[k][t];
+            peak = std::max (peak, std::abs (y));
+        }
+    }
+    return peak;
+}
+
+// Lengths around the edges of the vector kernel: no interpolated point, the first ones, a few
+// positions short of a group, several blocks and their remainders. The loudest point is placed
+// in the remainders too, where the kernel works one position at a time.
+TEST (TruePeak, EveryLevelAgreesWithThePlainInterpolator)
+{
+    std::mt19937 generator (5);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    for (const int n : { 0, 3, 48, 49, 60, 61, 72, 827, 828, 5000 })
+    {
+        for (const int loudAt : { -1, n - 30, n / 2 })
+        {
+            std::vector<float> x ((size_t) n);
+            for (auto& v : x)
+                v = uniform (generator);
+            if (loudAt >= 0 && loudAt < n)
+                x[(size_t) loudAt] = 0.99f; // an isolated sample rings past itself between samples
+
+            const auto expected = plainTruePeak (x);
+            for (const auto level : trelka::availableSimdLevels())
+                EXPECT_NEAR (trelka::detail::truePeak (x.data(), n, level), expected, 1e-12 * expected)
+                    << "n " << n << " loud at " << loudAt << (level == trelka::SimdLevel::avx2 ? ", AVX2" : ", portable");
+        }
+    }
 }
 
 TEST (TruePeak, SquareWaveSwingsPastItsSamples)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <thread>
 
 // The whole bench saved and restored through the processor, and the slot work a restore queues
@@ -321,6 +322,27 @@ TEST_F (BenchState, AFailedLoadKeepsThePluginOrLeavesItMissingByMode)
     EXPECT_EQ (processor.slots[0]->error, error);
     EXPECT_EQ (slotIdentifiers (*saveXml (processor)), juce::StringArray ({ "0=test:fail" }));
     EXPECT_TRUE (trelka::plugin::loadRecentPlugins().empty());
+}
+
+TEST_F (BenchState, SlotIndicesOutsideZeroAndOneMeanTheNearestSlot)
+{
+    // Below 0 means A, above 1 means B: no index reaches past the two slots.
+    struct Case
+    {
+        int index;
+        int slot;
+    };
+    for (const auto& c : { Case { -1, 0 }, Case { std::numeric_limits<int>::min(), 0 }, Case { 2, 1 },
+                           Case { std::numeric_limits<int>::max(), 1 } })
+    {
+        SCOPED_TRACE (c.index);
+        load (c.index, reference ("gain:-6"));
+        EXPECT_EQ (loadedIn (processor, c.slot), "builtin:gain:-6");
+        EXPECT_EQ (loadedIn (processor, 1 - c.slot), "");
+
+        processor.unloadSlot (c.index);
+        EXPECT_EQ (loadedIn (processor, c.slot), "");
+    }
 }
 
 TEST_F (BenchState, ASaveWhileARestoredSlotIsLoadingWritesTheRequest)

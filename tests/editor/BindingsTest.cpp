@@ -1,0 +1,172 @@
+// What the main view's keys, knobs and selectors are bound to: every write is one gesture on a
+// parameter of the processor's trees, and every widget follows its parameter.
+
+#include "tests/editor/EditorBench.h"
+#include "tests/ui/WidgetTestSupport.h"
+#include "ui/editor/ParameterAttachments.h"
+#include "ui/editor/Tabs.h"
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::EditorBench;
+using trelka::test::GestureLog;
+
+using Bindings = EditorBench;
+
+TEST_F (Bindings, EachTabKeyWritesItsTabInOneGesture)
+{
+    openEditor();
+    auto& tab = *processor->settingsHolder.settings.getParameter ("tab");
+    for (int j = 0; j < 12; ++j)
+    {
+        SCOPED_TRACE (tabNames[static_cast<size_t> (j)]);
+        setSettingValue ("tab", j == 0 ? 11.0f : 0.0f); // from somewhere else
+        GestureLog log (tab);
+        view().tabKeys[static_cast<size_t> (j)]->onClick();
+        EXPECT_EQ (log.begins, 1);
+        EXPECT_EQ (log.ends, 1);
+        EXPECT_EQ (log.changes, 1);
+        EXPECT_EQ (log.faults, 0);
+        EXPECT_FLOAT_EQ (settingValue ("tab"), (float) j);
+        // The header follows: the key of the tab shown is on, every other off.
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ (view().tabKeys[static_cast<size_t> (k)]->isOn(), k == j) << k;
+    }
+}
+
+TEST_F (Bindings, ToggleKeysWriteTheOppositeOfWhatTheyShow)
+{
+    openEditor();
+    struct Case
+    {
+        const char* id;
+        trelka::ui::TextKey* (*key) (MainView&);
+    };
+    const Case cases[] = {
+        { "live", [] (MainView& v) { return &v.liveKey; } },
+        { "difference", [] (MainView& v) { return &v.differenceKey; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto& key = *c.key (view());
+        auto& parameter = *processor->settingsHolder.settings.getParameter (c.id);
+        for (const auto from : { 0.0f, 1.0f })
+        {
+            setSettingValue (c.id, from);
+            ASSERT_EQ (key.isOn(), from != 0.0f);
+            GestureLog log (parameter);
+            key.onClick();
+            EXPECT_FLOAT_EQ (settingValue (c.id), 1.0f - from);
+            EXPECT_EQ (log.begins, 1);
+            EXPECT_EQ (log.ends, 1);
+            EXPECT_EQ (log.changes, 1);
+            EXPECT_EQ (key.isOn(), from == 0.0f);
+        }
+    }
+}
+
+TEST_F (Bindings, KnobsAndSelectorsFollowTheirSettings)
+{
+    openEditor();
+    auto& v = view();
+    struct Case
+    {
+        const char* id;
+        trelka::ui::Segmented* selector;
+        float value;
+    };
+    const Case cases[] = {
+        { "view", &v.viewSelector, 3 },     { "hview", &v.hviewSelector, 1 }, { "dview", &v.dviewSelector, 2 },
+        { "yview", &v.yviewSelector, 3 },   { "tview", &v.tviewSelector, 1 }, { "pview", &v.pviewSelector, 1 },
+        { "aview", &v.aviewSelector, 1 },   { "iview", &v.iviewSelector, 2 }, { "rview", &v.rviewSelector, 3 },
+        { "lview", &v.lviewSelector, 4 },   { "qmode", &v.qmodeSelector, 2 }, { "qview", &v.qviewSelector, 3 },
+        { "channel", &v.channelSelector, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        EXPECT_TRUE (c.selector->isEnabled());
+        setSettingValue (c.id, c.value);
+        EXPECT_EQ (c.selector->getSelected(), (int) c.value);
+    }
+
+    setSettingValue ("level", -24.0f);
+    EXPECT_FLOAT_EQ (v.levelKnob.getValue(), -24.0f);
+    setSettingValue ("freq", 1500.0f);
+    EXPECT_FLOAT_EQ (v.frequencyKnob.getValue(), 1500.0f);
+
+    // The view's own tooltips replace the parameter names that binding set.
+    EXPECT_EQ (v.levelKnob.getTooltip(), "Peak level of the test signal");
+    EXPECT_EQ (v.frequencyKnob.getTooltip(), "Frequency of the test sine");
+    EXPECT_EQ (v.channelSelector.getTooltip(), "The output measured: left, right, mid or side");
+}
+
+TEST_F (Bindings, TheListenKeyFollowsListenAndIsBoundOnlyWhenItExists)
+{
+    openEditor();
+    EXPECT_TRUE (view().hasListenAttachment());
+    const char* texts[] = { "LISTEN A", "LISTEN B", "LISTEN DRY" };
+    for (int index : { 2, 1, 0 })
+    {
+        auto* listen = processor->listenParameter;
+        listen->setValueNotifyingHost (listen->convertTo0to1 ((float) index));
+        EXPECT_EQ (view().listenKey.getText(), texts[index]);
+    }
+
+    // A tree without "listen" (the SETTINGS tree has none) gives no attachment.
+    EXPECT_EQ (attachToParameter (processor->settingsHolder.settings, "listen", [] (float) {}), nullptr);
+    EXPECT_NE (attachToParameter (processor->parameters, "listen", [] (float) {}), nullptr);
+}
+
+TEST_F (Bindings, SlotKeysOpenTheBrowserForTheirSlot)
+{
+    load (0, "gain:0");
+    openEditor();
+    auto& v = view();
+    struct Case
+    {
+        trelka::ui::TextKey* key;
+        int slot;
+        bool unloadable;
+    };
+    for (const auto& c : { Case { &v.slotKeyA, 0, true }, Case { &v.slotKeyB, 1, false } })
+    {
+        SCOPED_TRACE (c.slot);
+        v.browser.close();
+        c.key->onClick();
+        EXPECT_TRUE (v.browser.isVisible());
+        EXPECT_EQ (v.browser.getSlot(), c.slot);
+        EXPECT_EQ (v.browser.canUnload(), c.unloadable);
+        EXPECT_EQ (v.browser.getBounds(), v.contentArea());
+    }
+}
+
+TEST_F (Bindings, UnloadingFromTheBrowserShowsAtOnce)
+{
+    load (0, "gain:0");
+    openEditor();
+    auto& v = view();
+    EXPECT_EQ (v.slotKeyA.getText(), "A  REFERENCE GAIN");
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.resultA != nullptr; }, 10000));
+
+    v.browser.onUnload (0);
+    EXPECT_EQ (processor->slots[0]->instance, nullptr);
+    EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
+    EXPECT_FALSE (v.editKeyA.isEnabled());
+    EXPECT_EQ (v.resultA, nullptr); // the twin's result went with the plug-in
+    EXPECT_EQ (v.chart.getMessage(), "Load a plug-in in slot A");
+}
+
+TEST_F (Bindings, ClosingTheHelpSwitchesItsKeyOff)
+{
+    openEditor();
+    auto& v = view();
+    v.helpView.setVisible (true);
+    v.helpKey.setOn (true);
+    v.helpView.onClose();
+    EXPECT_FALSE (v.helpView.isVisible());
+    EXPECT_FALSE (v.helpKey.isOn());
+}
+} // namespace

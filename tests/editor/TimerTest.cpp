@@ -1,0 +1,213 @@
+// The main view's loop and commands on a real processor: RUN, HOLD, CLEAR, the presets and the
+// inspector, with the built-in references in the slots.
+
+#include "tests/editor/EditorBench.h"
+#include "tests/ui/WidgetTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::EditorBench;
+using trelka::test::pumpFor;
+using trelka::test::pumpUntil;
+
+using Timer = EditorBench;
+
+double magnitudeAt1k (const trelka::FrequencyResponse& response)
+{
+    size_t best = 0;
+    for (size_t i = 0; i < response.freq.size(); ++i)
+        if (std::abs (response.freq[i] - 1000.0) < std::abs (response.freq[best] - 1000.0))
+            best = i;
+    return response.magnitudeDb.at (best);
+}
+
+TEST_F (Timer, RunMeasuresWithALongSweepAndClearsItsStatusWhenItIsIn)
+{
+    setSettingValue ("live", 0.0f); // only RUN measures
+    load (0, "gain:0");
+    openEditor();
+    auto& v = view();
+    EXPECT_EQ (v.chart.getMessage(), "Press RUN to measure the plug-in");
+
+    v.runKey.onClick();
+    EXPECT_EQ (v.statusLine, "Measuring with a long sweep...");
+    ASSERT_TRUE (pumpUntil ([&] { return v.statusLine.isEmpty(); }, 30000)) << v.statusLine;
+    ASSERT_NE (v.resultA, nullptr);
+    EXPECT_TRUE (v.resultA->refined);
+    EXPECT_EQ (v.resultA->kind, 0);
+    EXPECT_EQ (v.resultA->message, "");
+    EXPECT_NEAR (magnitudeAt1k (v.resultA->response), 0.0, 0.05); // unity gain
+    EXPECT_EQ (v.chart.getMessage(), "Measuring...");
+}
+
+TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)
+{
+    load (0, "gain:0");
+    openEditor();
+
+    // Seven different results of A, each held as it comes in.
+    std::vector<std::shared_ptr<const Twin::Result>> held;
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto before = view().resultA;
+        view().setSetting ("level", -30.0f + (float) i);
+        ASSERT_TRUE (pumpUntil ([&] { return view().resultA != nullptr && view().resultA != before
+                                             && std::abs (view().resultA->levelDb - (-30.0f + (float) i)) < 0.01f; },
+                                10000));
+        held.push_back (view().resultA);
+        view().holdKey.onClick();
+    }
+
+    ASSERT_EQ (processor->heldResults.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (processor->heldResults[i], held[i + 1]); // the oldest went
+        EXPECT_EQ (view().heldCurveName (*processor->heldResults[i]), "H" + juce::String ((int) i + 1) + "  Reference Gain");
+    }
+    EXPECT_EQ (view().heldCurveName (*held[0]), "HOLD  Reference Gain");
+    EXPECT_TRUE (view().clearKey.isEnabled());
+
+    // A failed measurement is never held: PROGRAM without an audio file.
+    view().setSetting ("tab", 11.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return view().resultA != nullptr && view().resultA->message.isNotEmpty(); }, 10000));
+    const auto before = processor->heldResults;
+    view().holdKey.onClick();
+    EXPECT_EQ (processor->heldResults, before);
+
+    // Held curves belong to the processor: a new editor finds them; CLEAR forgets them.
+    editor.reset();
+    openEditor();
+    EXPECT_EQ (processor->heldResults, before);
+    view().clearKey.onClick();
+    EXPECT_TRUE (processor->heldResults.empty());
+}
+
+TEST_F (Timer, PresetsWriteTheirSettingsAndKeepWhatTheyLeaveOpen)
+{
+    openEditor();
+    struct Case
+    {
+        int preset;
+        float tab, view, level, freq;
+        const char* viewId;
+        const char* status;
+    };
+    // Each from level -24 dBFS, 1500 Hz, LIVE off, on ALIASING.
+    const Case cases[] = {
+        { 2, 3, 0, -24, 997, "yview", "Preset: Compressor, static curve: threshold, ratio, knee" },
+        { 0, 0, 0, -18, 1500, "view", "Preset: EQ, frequency response at -18 dBFS" },
+        { 4, 2, 1, -24, 997, "dview", "Preset: Limiter, THD against level, up to 0 dBFS" },
+        { 3, 4, 0, -12, 1500, "tview", "Preset: Reverb, decay: RT60, EDT and tail" },
+        { -5, 0, 0, -18, 1500, "view", "Preset: EQ, frequency response at -18 dBFS" },
+        { 9, 2, 1, -24, 997, "dview", "Preset: Limiter, THD against level, up to 0 dBFS" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preset);
+        setSettingValue ("level", -24.0f);
+        setSettingValue ("freq", 1500.0f);
+        setSettingValue ("live", 0.0f);
+        setSettingValue ("tab", 5.0f);
+        setSettingValue (c.viewId, 3.0f - c.view);
+
+        trelka::test::GestureLog tabGestures (*processor->settingsHolder.settings.getParameter ("tab"));
+        view().applyPreset (c.preset);
+        EXPECT_FLOAT_EQ (settingValue ("tab"), c.tab);
+        EXPECT_FLOAT_EQ (settingValue (c.viewId), c.view);
+        EXPECT_FLOAT_EQ (settingValue ("level"), c.level);
+        EXPECT_FLOAT_EQ (settingValue ("freq"), c.freq);
+        EXPECT_FLOAT_EQ (settingValue ("live"), 1.0f);
+        EXPECT_EQ (view().statusLine, c.status);
+        EXPECT_EQ (tabGestures.begins, 1);
+        EXPECT_EQ (tabGestures.ends, 1);
+    }
+}
+
+TEST_F (Timer, RunStartsTheInspectorOnlyWhereItMeasures)
+{
+    struct Case
+    {
+        float tab, pview;
+        bool loadA;
+        bool busy;
+        const char* status;
+    };
+    const Case cases[] = {
+        { 9, 1, true, false, "" },                  // IN THE DAW: nothing to start
+        { 10, 0, false, false, "no plug-in loaded" }, // CHECKS with A empty
+        { 9, 0, false, false, "no plug-in loaded" }, // BLOCK SIZE with A empty
+        { 10, 0, true, true, "" },                  // CHECKS with A loaded
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.tab) + " " + juce::String (c.pview));
+        if (c.loadA)
+            load (0, "gain:0");
+        else
+            processor->unloadSlot (0);
+        setSettingValue ("tab", c.tab);
+        setSettingValue ("pview", c.pview);
+        openEditor();
+        pumpUntil ([&] { return ! processor->inspector.isBusy(); }, 10000);
+        ASSERT_FALSE (processor->inspector.isBusy());
+
+        view().runKey.onClick();
+        EXPECT_EQ (processor->inspector.isBusy(), c.busy);
+        EXPECT_EQ (view().statusLine, c.status);
+        editor.reset();
+    }
+}
+
+TEST_F (Timer, RunOnTheDawViewAsksNoTwinForASweep)
+{
+    setSettingValue ("live", 0.0f);
+    setSettingValue ("tab", 9.0f);
+    setSettingValue ("pview", 1.0f);
+    load (0, "gain:0");
+    openEditor();
+    view().runKey.onClick();
+    EXPECT_EQ (view().statusLine, "");
+    pumpFor (1500);
+    EXPECT_EQ (processor->twins[0]->getResult(), nullptr);
+}
+
+TEST_F (Timer, NullResultsAreKnownByTheirPairOfIdsHoweverLarge)
+{
+    // With LIVE off twin A publishes nothing, so only the null results below make the chart be
+    // rebuilt; the twin error the chart shows tells whether it was.
+    setSettingValue ("live", 0.0f);
+    load (0, "gain:0");
+    openEditor();
+    auto& v = view();
+    auto publish = [&] (int idA, int idB)
+    {
+        auto nulled = std::make_shared<ProgramNull::Result>();
+        nulled->idA = idA;
+        nulled->idB = idB;
+        const juce::ScopedLock hold (v.programNull.lock);
+        v.programNull.result = std::move (nulled);
+    };
+    v.timerCallback(); // takes in everything there was before
+
+    // 30000 x 100003 + 161554 and 72950 x 100003 + 0 are equal modulo 2^32 (both 3000251554):
+    // a key made of the two ids in 32 bits would take the second pair for the first.
+    struct Case
+    {
+        int idA, idB;
+        const char* error;
+    };
+    for (const auto& c : { Case { 30000, 161554, "one" }, Case { 72950, 0, "two" }, Case { 72950, 1, "three" } })
+    {
+        processor->twinErrors[0] = c.error;
+        v.timerCallback();
+        EXPECT_NE (v.chart.getMessage(), juce::String ("Cannot measure: ") + c.error); // nothing new yet
+        publish (c.idA, c.idB);
+        v.timerCallback();
+        EXPECT_EQ (v.chart.getMessage(), juce::String ("Cannot measure: ") + c.error);
+    }
+    processor->twinErrors[0].clear();
+}
+} // namespace

@@ -1,0 +1,16 @@
+#include "ui/editor/HeaderMetrics.h"
+
+#include "ui/Fonts.h"
+
+namespace trelka::plugin
+{
+int titleWidth()
+{
+    return juce::roundToInt (ui::textWidth (ui::font (12.5f, ui::ExtraBold, 0.46f), "TRELKA")) + 30;
+}
+
+int headerWidth()
+{
+    return titleWidth() + juce::roundToInt (ui::textWidth (ui::font (8.0f, ui::Bold, 0.26f), "ANALYZER")) + 16;
+}
+} // namespace trelka::plugin

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "jobs/ProgramNull.h"
+#include "jobs/Twin.h"
+#include "ui/Chart.h"
+#include "ui/Knob.h"
+#include "ui/KnobValueTexts.h"
+#include "ui/Segmented.h"
+#include "ui/TextKey.h"
+#include "ui/TextSource.h"
+#include "ui/editor/ChecksView.h"
+#include "ui/editor/HelpView.h"
+#include "ui/editor/PluginBrowserStandIn.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace trelka::plugin
+{
+class TrelkaProcessor;
+
+// The whole screen of the editor: the header with the slot, listen and scale keys, the tab
+// row, the chart and its overlays, and the knobs, view selectors and command keys below. It
+// owns no setting and no measurement: every choice is a parameter of the processor's trees,
+// every result is polled from the workers by its timer, 30 times a second. It is laid out at
+// the editor's base size and scaled by a transform. Message thread only.
+class MainView final : public juce::Component,
+                       public ui::TextSource,
+                       public juce::Timer
+{
+public:
+    explicit MainView (TrelkaProcessor& processorToUse);
+    ~MainView() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void collectTexts (juce::StringArray& texts) override;
+
+    // The timer loop: takes in whatever the workers published since the last tick.
+    void timerCallback() override;
+
+    // The rectangle of the browser and the help overlay.
+    juce::Rectangle<int> contentArea() const;
+
+    // Writes a SETTINGS value (plain units) as one change gesture; an unknown id does nothing.
+    void setSetting (const juce::String& id, float value);
+    // A SETTINGS value rounded to the nearest integer.
+    int getSetting (const juce::String& id) const;
+
+    // The scale key's text; the keys are laid out again for it.
+    void showScaleText (const juce::String& text);
+
+    void refreshHeader();
+    void updateChart();
+    void updateListenKey();
+
+    // RUN, HOLD, CLEAR, the presets and the inspector.
+    void runMeasurement();
+    void holdCurve();
+    void clearHeldCurves();
+    juce::String heldCurveName (const Twin::Result& result) const;
+    void applyPreset (int index);
+    void startInspector (int mode);
+
+    bool hasListenAttachment() const { return listenAttachment != nullptr; }
+
+    std::function<void()> onToggleFullScreen;
+    std::function<void()> onSizeMenu;
+
+    // The view's children, in the order they are made; public for the editor and the tests.
+    ui::TextKey slotKeyA { "A  LOAD A PLUG-IN", ui::TextKey::menu };
+    ui::TextKey editKeyA { "EDIT", ui::TextKey::plain };
+    ui::TextKey slotKeyB { "B  LOAD A REFERENCE", ui::TextKey::menu };
+    ui::TextKey editKeyB { "EDIT", ui::TextKey::plain };
+    ui::TextKey scaleKey { "100%", ui::TextKey::menu };
+    ui::TextKey listenKey { "LISTEN A", ui::TextKey::menu };
+    ui::TextKey presetsKey { "PRESETS", ui::TextKey::menu };
+    ui::TextKey helpKey { "?", ui::TextKey::plain };
+    HelpView helpView;
+    std::vector<std::unique_ptr<ui::TextKey>> tabKeys; // by tab number
+    ui::Chart chart;
+    PluginBrowserStandIn browser;
+    ui::Knob levelKnob { "TEST LEVEL", ui::levelValueText };
+    ui::Segmented viewSelector { { "MAGNITUDE", "PHASE", "DELAY", "IMPULSE" } };
+    ui::Segmented hviewSelector { { "HARMONICS", "HAMMERSTEIN" } };
+    ui::Segmented dviewSelector { { "SPECTRUM", "VS LEVEL", "VS FREQ", "LEVELS" } };
+    ui::Segmented yviewSelector { { "STATIC", "ATTACK", "SCOPE", "TRANSFER" } };
+    ui::Segmented tviewSelector { { "DECAY", "NOISE" } };
+    ui::Segmented pviewSelector { { "BLOCK SIZE", "IN THE DAW" } };
+    ui::Segmented aviewSelector { { "SPECTROGRAM", "WORST LINES" } };
+    ui::Segmented iviewSelector { { "SMPTE", "CCIF", "DFD", "MULTITONE" } };
+    ui::Segmented rviewSelector { { "SPECTRUM", "DIFFERENCE", "SPECTROGRAM", "NULL" } };
+    ui::TextKey loadAudioKey { "LOAD AUDIO", ui::TextKey::plain };
+    ui::Segmented lviewSelector { { "SPECTRUM", "TRANSFER", "LOUDNESS", "GAIN", "STEREO" } };
+    ui::TextKey resetKey { "RESET", ui::TextKey::plain };
+    ui::Segmented qmodeSelector { { "SEND", "RETURN", "LOOP", "FILE" } };
+    ui::Segmented qviewSelector { { "RESPONSE", "HARMONICS", "SINE", "MULTITONE" } };
+    ui::TextKey playKey { "PLAY THE SEQUENCE", ui::TextKey::plain };
+    // Starts its own thread; nulls B's program material against A's.
+    ProgramNull programNull;
+    ui::TextKey verifyKey { "VERIFY THE ANALYSER", ui::TextKey::plain };
+    ChecksView checksView;
+    ui::Knob frequencyKnob { "FREQUENCY", ui::frequencyValueText };
+    ui::Segmented channelSelector { { "L", "R", "M", "S" } };
+    ui::TextKey liveKey { "LIVE", ui::TextKey::toggle };
+    ui::TextKey runKey { "RUN", ui::TextKey::plain };
+    ui::TextKey differenceKey { "A - B", ui::TextKey::toggle };
+    ui::TextKey holdKey { "HOLD", ui::TextKey::plain };
+    ui::TextKey clearKey { "CLEAR", ui::TextKey::plain };
+    ui::TextKey exportKey { "EXPORT", ui::TextKey::menu };
+
+    // The last twin results the timer took.
+    std::shared_ptr<const Twin::Result> resultA, resultB;
+    // The one status line: a command's error text or a short confirmation.
+    juce::String statusLine;
+
+private:
+    juce::RangedAudioParameter* setting (const juce::String& id) const;
+    bool slotLoaded (int index) const;
+    void showBrowser (int slot);
+    void toggleSetting (const char* id, const ui::TextKey& key);
+    void bindSelector (ui::Segmented& selector, const char* id, const char* tooltip);
+
+    TrelkaProcessor& processor;
+    // Made after the keys they update, and gone before them.
+    std::unique_ptr<juce::ParameterAttachment> listenAttachment;
+    std::vector<std::unique_ptr<juce::ParameterAttachment>> settingAttachments;
+
+    juce::String chartMessage; // a curve builder's reason why nothing can be drawn
+    int lastIdA = -1, lastIdB = -1, lastChangeCount = -1;
+    std::array<int, 3> lastInspectionIds { -1, -1, -1 };
+    juce::String inspectorStatus;
+    int lastLiveId = -1;
+    int lastProbeId = -1;
+    juce::String probeStatus;
+    // The pair of twin result ids of the last null result taken in.
+    int lastNullIdA = -1, lastNullIdB = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
+};
+} // namespace trelka::plugin

@@ -1,0 +1,185 @@
+// The main view's loop and commands: every tick takes in what the workers published, and only a
+// change refreshes the header and rebuilds the chart.
+
+#include "ui/editor/MainView.h"
+
+#include "processor/TrelkaProcessor.h"
+#include "ui/editor/HeldCurves.h"
+#include "ui/editor/Presets.h"
+
+namespace trelka::plugin
+{
+void MainView::timerCallback()
+{
+    bool header = false;
+    bool changed = false;
+
+    if (const auto count = processor.layoutCounter.load(); count != lastChangeCount)
+    {
+        lastChangeCount = count;
+        header = changed = true;
+    }
+
+    if (auto latest = processor.twins[0]->getResult())
+    {
+        if (latest->id != lastIdA)
+        {
+            lastIdA = latest->id;
+            resultA = std::move (latest);
+            header = changed = true;
+        }
+    }
+    else if (resultA != nullptr)
+    {
+        resultA.reset();
+        lastIdA = -1;
+        header = changed = true;
+    }
+
+    // A new result of B changes no key; losing it (B unloaded) does.
+    if (auto latest = processor.twins[1]->getResult())
+    {
+        if (latest->id != lastIdB)
+        {
+            lastIdB = latest->id;
+            resultB = std::move (latest);
+            changed = true;
+        }
+    }
+    else if (resultB != nullptr)
+    {
+        resultB.reset();
+        lastIdB = -1;
+        header = changed = true;
+    }
+
+    auto& inspector = processor.inspector;
+    for (size_t mode = 0; mode < lastInspectionIds.size(); ++mode)
+        if (const auto inspection = inspector.getResult (static_cast<int> (mode));
+            inspection != nullptr && inspection->id != lastInspectionIds[mode])
+        {
+            lastInspectionIds[mode] = inspection->id;
+            changed = true;
+        }
+
+    if (const auto status = inspector.isBusy() ? inspector.getStatus() : juce::String(); status != inspectorStatus)
+    {
+        inspectorStatus = status;
+        changed = true;
+    }
+
+    switch (getSetting ("tab"))
+    {
+        case 9: // the load in the DAW is drawn afresh on every tick
+            if (getSetting ("pview") == 1)
+                changed = true;
+            break;
+        case 10:
+            checksView.setResults (inspector.getResult (0), inspector.getResult (2), processor.slots[0]->getName(),
+                                   inspectorStatus);
+            break;
+        case 8:
+        {
+            const auto outcome = processor.probeEngine.getOutcome();
+            const auto status = processor.probeEngine.getStatus();
+            if ((outcome != nullptr && outcome->id != lastProbeId) || status != probeStatus)
+            {
+                lastProbeId = outcome != nullptr ? outcome->id : -1;
+                probeStatus = status;
+                changed = true;
+            }
+            break;
+        }
+        case 7:
+            if (const auto snapshot = processor.liveAnalyser.getSnapshot(); snapshot != nullptr && snapshot->id != lastLiveId)
+            {
+                lastLiveId = snapshot->id;
+                changed = true;
+            }
+            break;
+        default:
+            break;
+    }
+
+    // A null result is known by the pair of twin results it was made from.
+    if (const auto nulled = programNull.getResult();
+        nulled != nullptr && (nulled->idA != lastNullIdA || nulled->idB != lastNullIdB))
+    {
+        lastNullIdA = nulled->idA;
+        lastNullIdB = nulled->idB;
+        changed = true;
+    }
+
+    if (header)
+        refreshHeader();
+    if (! changed)
+        return;
+
+    if (statusLine.startsWith ("Measuring with a long sweep") && resultA != nullptr && resultA->refined)
+        statusLine.clear();
+    updateChart();
+    repaint();
+}
+
+void MainView::runMeasurement()
+{
+    const auto tab = getSetting ("tab");
+    if (tab == 9)
+    {
+        if (getSetting ("pview") == 0)
+            startInspector (1);
+        return;
+    }
+    if (tab == 10)
+    {
+        startInspector (0);
+        return;
+    }
+
+    for (size_t index = 0; index < processor.slots.size(); ++index)
+        if (processor.slots[index]->instance != nullptr)
+            processor.twins[index]->requestLongSweep();
+    statusLine = "Measuring with a long sweep...";
+    repaint();
+}
+
+void MainView::startInspector (int mode)
+{
+    juce::String error;
+    const auto block = processor.blockSize.load();
+    const auto started = processor.inspector.start (mode, mode == 2 ? nullptr : processor.slots[0].get(),
+                                                    processor.formatManager, processor.getSampleRateOrDefault(),
+                                                    block > 0 ? block : 512, error);
+    statusLine = started ? juce::String() : error;
+    timerCallback();
+    repaint();
+}
+
+void MainView::holdCurve()
+{
+    if (! holdResult (processor.heldResults, resultA))
+        return;
+    refreshHeader();
+    updateChart();
+}
+
+void MainView::clearHeldCurves()
+{
+    processor.heldResults.clear();
+    refreshHeader();
+    updateChart();
+}
+
+juce::String MainView::heldCurveName (const Twin::Result& result) const
+{
+    return plugin::heldCurveName (processor.heldResults, result);
+}
+
+void MainView::applyPreset (int index)
+{
+    for (const auto& write : presetWrites (index))
+        setSetting (write.id, write.value);
+    statusLine = presetStatus (index);
+    repaint();
+}
+} // namespace trelka::plugin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace trelka::plugin
+{
+// The tabs by tab number, the value of the "tab" setting.
+inline constexpr std::array<const char*, 12> tabNames { "LINEAR", "HARMONICS", "DISTORTION", "DYNAMICS",
+                                                         "TIME",   "ALIASING",  "IMD",        "LIVE",
+                                                         "PROBE",  "PERFORMANCE", "CHECKS",   "PROGRAM" };
+
+// The order the tab keys are shown in: PROGRAM sits after IMD, before LIVE.
+inline constexpr std::array<int, 12> tabOrder { 0, 1, 2, 3, 4, 5, 6, 11, 7, 8, 9, 10 };
+
+// A tab's view parameter and its number of views; a tab without views has no id and 0 views.
+struct ViewSetting
+{
+    const char* id = nullptr;
+    int views = 0;
+};
+
+ViewSetting viewSetting (int tab);
+} // namespace trelka::plugin
