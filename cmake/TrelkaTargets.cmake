@@ -11,8 +11,10 @@ endfunction()
 # One GoogleTest executable; its main makes the test thread JUCE's message thread. SERIAL keeps
 # its tests from running beside others (they share the display or the audio server). PREFIX
 # goes before every test's name, so that `ctest -R <prefix>` selects the program's tests.
+# SUITES registers one CTest test per named suite instead of one per test: the suite's tests
+# run in one process, so a fixture that is slow to make (a whole report) is made once for all.
 function(trelka_add_test name)
-    cmake_parse_arguments(ARG "SERIAL" "PREFIX" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "PREFIX" "SOURCES;LIBRARIES;SUITES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:trelka_test_main>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} trelka_juce_api GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -23,6 +25,17 @@ function(trelka_add_test name)
     set(prefix)
     if(ARG_PREFIX)
         set(prefix TEST_PREFIX ${ARG_PREFIX})
+    endif()
+    if(ARG_SUITES)
+        foreach(suite IN LISTS ARG_SUITES)
+            add_test(NAME ${ARG_PREFIX}${suite} COMMAND ${name} --gtest_filter=${suite}.*)
+            # A misspelt suite would run nothing and pass.
+            set_tests_properties(${ARG_PREFIX}${suite} PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")
+            if(ARG_SERIAL)
+                set_tests_properties(${ARG_PREFIX}${suite} PROPERTIES RUN_SERIAL TRUE)
+            endif()
+        endforeach()
+        return()
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${prefix} ${properties})
 endfunction()

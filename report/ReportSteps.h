@@ -39,8 +39,7 @@ struct ReportStep
 using ReportStepTable = std::function<std::vector<ReportStep> (const ProgramAudio* audio, bool withB)>;
 
 // The steps of a full report: the measured sections in their fixed order, then, with program
-// material, its rendering and analysis. (The measured sections and the program-material and
-// null-test writers join this table as they land; until then it renders the material only.)
+// material, its rendering and analysis and, with slot B, the null test of B against A.
 std::vector<ReportStep> reportSteps (const ProgramAudio* audio, bool withB);
 
 // The step that renders the program material: `dry` two channels of it (a mono file on both),

@@ -3,6 +3,7 @@
 #include "engine/Device.h"
 #include "report/HtmlPage.h"
 #include "report/PlotSpec.h"
+#include "report/SectionParts.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -39,6 +40,33 @@ struct ReportWriter
 
     // "A: " + nameA, with B "   |   B: " + nameB, then "   |   " + A's rate in kHz with one decimal.
     juce::String subtitle (const trelka::Device& deviceA, const trelka::Device* deviceB) const;
+
+    // The same for a chart or table a section made.
+    void lineChart (const SectionChart& chart) { lineChart (chart.spec, chart.name, chart.caption); }
+    void table (const SectionTable& t) { table (t.header, t.rows); }
+
+    // The measured sections, in the order a report writes them. Each measures device A and,
+    // with the same settings, device B when one is given (nameB then names it), writes its
+    // charts, tables and console lines and sets its key of `json`. Report thread. Cancelled and
+    // every other exception of a measurement pass through: the section is then left unfinished
+    // and its key unset.
+    void writeResponse (trelka::Device& deviceA, trelka::Device* deviceB, double levelDb, double sweepSeconds);
+    void writeHarmonics (trelka::Device& deviceA, trelka::Device* deviceB, const std::vector<double>& levelsDb,
+                         int highestOrder, double sweepSeconds);
+    void writeSineSpectrum (trelka::Device& deviceA, trelka::Device* deviceB, double freqHz, double levelDb);
+    void writeThd (trelka::Device& deviceA, trelka::Device* deviceB, double levelDb, double freqHz);
+    void writeAliasing (trelka::Device& deviceA, trelka::Device* deviceB, double levelDb, double sweepSeconds);
+    void writeIntermodulation (trelka::Device& deviceA, trelka::Device* deviceB, double levelDb, double dfdCentreHz);
+    void writeDynamics (trelka::Device& deviceA, trelka::Device* deviceB, double freqHz);
+    void writeScope (trelka::Device& deviceA, trelka::Device* deviceB, double freqHz, const std::vector<double>& levelsDb);
+
+    // The program material before (`dry`, two channels) and after A and B (aligned with it, as
+    // long; `outputB` null without B), named by its file's name with extension.
+    void writeProgram (const juce::AudioBuffer<float>& dry, double sampleRate, const juce::AudioBuffer<float>& outputA,
+                       const juce::AudioBuffer<float>* outputB, const juce::String& fileName);
+    // B's render of the program material nulled against A's, with the residual as a WAV file.
+    void writeNullTest (const juce::AudioBuffer<float>& outputA, const juce::AudioBuffer<float>& outputB, double sampleRate,
+                        const juce::String& fileName);
 
     // Logs "  ! could not write " + the path and notes the file.
     void couldNotWrite (const juce::File& file);

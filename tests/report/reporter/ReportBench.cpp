@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace trelka::test
 {
 namespace
@@ -41,10 +43,10 @@ bool ReportBench::load (int slot, const juce::String& plugin, const juce::String
     return loaded;
 }
 
-bool ReportBench::start (juce::String& error, std::shared_ptr<const plugin::ProgramAudio> audio)
+bool ReportBench::start (juce::String& error, std::shared_ptr<const plugin::ProgramAudio> audio, double sampleRate)
 {
     auto* slotB = processor->slots[1]->instance != nullptr ? processor->slots[1].get() : nullptr;
-    return reporter().start (processor->slots[0].get(), slotB, processor->formatManager, 48000.0, 512,
+    return reporter().start (processor->slots[0].get(), slotB, processor->formatManager, sampleRate, 512,
                              std::move (audio), reports.get(), error);
 }
 
@@ -54,7 +56,7 @@ bool ReportBench::pumpUntil (const std::function<bool()>& condition, int millise
     for (;;)
     {
         if (processor != nullptr)
-            statusesSeen.addIfNotAlreadyThere (reporter().getStatus());
+            noteStatus (reporter().getStatus());
         if (condition())
             return true;
         if (juce::Time::getMillisecondCounter() >= end)
@@ -71,8 +73,14 @@ std::shared_ptr<const plugin::Report> ReportBench::waitForReport (int lastId, in
         report = reporter().getReport();
         return report != nullptr && report->id > lastId && ! reporter().isBusy();
     }, milliseconds);
-    statusesSeen.addIfNotAlreadyThere (reporter().getStatus());
+    noteStatus (reporter().getStatus());
     return report != nullptr && report->id > lastId ? report : nullptr;
+}
+
+void ReportBench::noteStatus (const juce::String& status)
+{
+    if (statusesSeen.addIfNotAlreadyThere (status))
+        statusSeenAt.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 juce::Array<juce::File> reportFolders (const juce::File& parent)

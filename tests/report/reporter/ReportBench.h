@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace trelka::test
 {
@@ -22,9 +23,9 @@ struct ReportBench
     // failure) when it cannot.
     bool load (int slot, const juce::String& plugin, const juce::String& name = {});
 
-    // Starts a report of slot A, and of slot B when it holds a plug-in, at 48 kHz and blocks
-    // of 512 samples into the scratch folder.
-    bool start (juce::String& error, std::shared_ptr<const plugin::ProgramAudio> audio = nullptr);
+    // Starts a report of slot A, and of slot B when it holds a plug-in, at 48 kHz (or the rate
+    // given) and blocks of 512 samples into the scratch folder.
+    bool start (juce::String& error, std::shared_ptr<const plugin::ProgramAudio> audio = nullptr, double sampleRate = 48000.0);
 
     // Runs the message loop until a report with an id above `lastId` is published, at most
     // `milliseconds`; null when none came.
@@ -35,9 +36,13 @@ struct ReportBench
 
     plugin::Reporter& reporter() { return processor->reporter; }
 
+    // Notes a status text and when it was first seen.
+    void noteStatus (const juce::String& status);
+
     std::unique_ptr<plugin::TrelkaProcessor> processor;
     ScratchFolder reports { "trelka-reports" };
     juce::StringArray statusesSeen; // in the order first seen, "" included
+    std::vector<double> statusSeenAt; // when each was first seen, in seconds of the steady clock
 };
 
 // The report folders under `parent`, oldest name first.

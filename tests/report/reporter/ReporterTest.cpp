@@ -1,3 +1,4 @@
+#include "PageChecks.h"
 #include "ReportBench.h"
 
 #include "engine/FrequencyResponse.h"
@@ -60,28 +61,6 @@ std::vector<ReportStep> measuringSteps (Reporter& reporter, juce::StringArray& s
         run.writer.spectrogramChart (spec, "program_spectrogram_A", "Spectrogram");
     };
     return { { "Frequency response", measure }, { "Spectrogram", spectrogram } };
-}
-
-juce::String runProgram (const juce::StringArray& arguments, int& exitCode)
-{
-    juce::ChildProcess process;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
-        return "cannot start " + arguments[0];
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    exitCode = static_cast<int> (process.getExitCode());
-    return output;
-}
-
-juce::StringArray chromium (const juce::File& profile)
-{
-    return { "chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile.getFullPathName() };
-}
-
-juce::String fileUrl (const juce::File& file)
-{
-    return juce::URL (file).toString (false);
 }
 
 double magnitudeAt1k (const juce::var& result)
@@ -160,29 +139,13 @@ TEST (Reporter, WritesAFolderThatOpensInABrowser)
     EXPECT_NEAR (magnitudeAt1k (results["response"]["B"]), 6.0, 0.1);
 
     int exitCode = -1;
-    const auto tidy = runProgram ({ "tidy", "-q", "-e", report->page.getFullPathName() }, exitCode);
+    const auto tidy = trelka::test::tidyPage (report->page, exitCode);
     EXPECT_EQ (exitCode, 0) << tidy;
 
     // A browser loads every chart at its full width and shows the page's dark background.
     const trelka::test::ScratchFolder profile ("trelka-chromium");
-    const auto check = report->folder.getChildFile ("check.html");
-    ASSERT_TRUE (check.replaceWithText (page.replace ("</main>", "<script>window.addEventListener('load', function () {"
-                                                                 " document.title = 'images:' + Array.prototype.map.call(document.images,"
-                                                                 " function (i) { return i.complete + '/' + i.naturalWidth; }).join(','); });"
-                                                                 "</script></main>")));
-    auto arguments = chromium (profile.get());
-    arguments.addArray ({ "--virtual-time-budget=3000", "--dump-dom", fileUrl (check) });
-    const auto dom = runProgram (arguments, exitCode);
-    EXPECT_EQ (exitCode, 0);
-    EXPECT_EQ (dom.fromFirstOccurrenceOf ("<title>images:", false, false).upToFirstOccurrenceOf ("</title>", false, false),
-               "true/1400,true/1400,true/1400,true/1400")
-        << dom.substring (0, 2000);
-
-    const auto screenshot = profile.get().getChildFile ("page.png");
-    arguments = chromium (profile.get());
-    arguments.addArray ({ "--hide-scrollbars", "--window-size=1400,900", "--screenshot=" + screenshot.getFullPathName(), fileUrl (report->page) });
-    runProgram (arguments, exitCode);
-    const auto shot = juce::ImageFileFormat::loadFrom (screenshot);
+    EXPECT_EQ (trelka::test::imagesChromiumLoads (report->page, profile.get()), "true/1400,true/1400,true/1400,true/1400");
+    const auto shot = trelka::test::chromiumScreenshot (report->page, profile.get(), 1400, 900);
     ASSERT_TRUE (shot.isValid());
     EXPECT_EQ (shot.getPixelAt (4, 300).getARGB(), 0xff0f1216u);
 }
@@ -257,7 +220,11 @@ TEST (Reporter, RendersTheProgramMaterialThroughTheCopies)
     int lengthA = 0, lengthB = 0;
     bench.reporter().setSteps ([&] (const ProgramAudio* program, bool withB)
     {
-        auto steps = reportSteps (program, withB);
+        // The rendering alone: the measured sections have tests of their own.
+        std::vector<ReportStep> steps;
+        for (const auto& step : reportSteps (program, withB))
+            if (step.text.startsWith ("Rendering "))
+                steps.push_back (step);
         for (const auto& step : steps)
             texts.add (step.text);
         steps.push_back ({ "Look", [&] (ReportRun& run)
@@ -282,10 +249,38 @@ TEST (Reporter, RendersTheProgramMaterialThroughTheCopies)
     EXPECT_EQ (lengthB, 24000);
     EXPECT_NEAR (gainA, std::pow (10.0f, -6.0f / 20.0f), 1.0e-4f);
     EXPECT_NEAR (gainB, 1.0f, 1.0e-4f);
+}
 
-    // An empty file renders nothing.
-    EXPECT_TRUE (reportSteps (nullptr, true).empty());
-    ProgramAudio empty;
-    EXPECT_TRUE (reportSteps (&empty, true).empty());
+// The report's steps in their fixed order: the measured sections, then, with program material,
+// its rendering and analysis and, with slot B, the null test. An empty file counts as none.
+TEST (Reporter, StepsRunInTheReportsOrder)
+{
+    const juce::StringArray sections { "Frequency response", "Harmonics", "Spectrum of a sine", "THD against frequency and level",
+                                       "Aliasing", "Intermodulation", "Dynamics", "Scope" };
+    ProgramAudio program, empty;
+    program.file = juce::File ("/music/take 1 (final).wav");
+    program.audio.setSize (2, 480);
+
+    struct Case
+    {
+        const ProgramAudio* audio;
+        bool withB;
+        juce::StringArray after; // the steps after the sections
+    };
+    const Case cases[] = {
+        { nullptr, true, {} },
+        { &empty, true, {} },
+        { &program, false, { "Rendering take 1 (final).wav", "Analysing take 1 (final).wav" } },
+        { &program, true, { "Rendering take 1 (final).wav", "Analysing take 1 (final).wav", "Null test" } },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray texts;
+        for (const auto& step : reportSteps (c.audio, c.withB))
+            texts.add (step.text);
+        auto expected = sections;
+        expected.addArray (c.after);
+        EXPECT_EQ (texts, expected) << "program " << (c.audio == &program) << ", B " << c.withB;
+    }
 }
 } // namespace

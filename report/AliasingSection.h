@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/Aliasing.h"
+#include "report/SectionParts.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace trelka::plugin
+{
+// The test sines of the section, Hz; the engine leaves out those at or above 0.48 of the rate.
+inline const std::vector<double> aliasingProbes { 997, 1999, 3001, 4999, 7001, 8009, 9973, 12007, 14009, 15013, 17011, 19001 };
+
+// The spectrogram of one device's sweep, `label` "A" or "B", under the plug-in's name.
+SpectrogramSpec aliasSpectrogramSpec (double levelDb, const trelka::Aliasing& result, const juce::String& label,
+                                      const juce::String& pluginName);
+
+// "Spectrogram of a 20 Hz - <top>Hz sweep (A)", the top being where the engine's sweep ends.
+juce::String aliasSpectrogramCaption (double sampleRate);
+
+// A's or B's object under "alias": the probes and their worst and total non-harmonic lines.
+juce::var aliasProbesToJson (const trelka::Aliasing& result);
+
+// The worst and the total non-harmonic line against the probe frequency.
+SectionChart aliasProbesChart (double levelDb, const trelka::Aliasing& a, const trelka::Aliasing* b, const juce::String& subtitle);
+
+// One row per probe of A, with B's worst line where B has that probe.
+SectionTable aliasTable (const trelka::Aliasing& a, const trelka::Aliasing* b);
+} // namespace trelka::plugin

@@ -1,0 +1,135 @@
+#include "report/DynamicsSection.h"
+
+#include "report/ChartAxes.h"
+#include "report/ChartColours.h"
+#include "report/ReportJson.h"
+#include "report/ReportValues.h"
+#include "report/ReportWriter.h"
+
+#include <optional>
+
+namespace trelka::plugin
+{
+namespace
+{
+juce::StringArray dynamicsRow (const juce::String& label, const trelka::AttackRelease& steps)
+{
+    return { label,
+             numberText (steps.lowGainDb, 2),
+             numberText (steps.highGainDb, 2),
+             timeText (steps.attack63Ms),
+             timeText (steps.attack90Ms),
+             timeText (steps.release63Ms),
+             timeText (steps.release90Ms) };
+}
+} // namespace
+
+juce::String timeText (double ms)
+{
+    return ms < 0.0 ? juce::String ("-") : numberText (ms, 1);
+}
+
+juce::var dynamicsToJson (const trelka::StaticCurve& curve, const trelka::AttackRelease& steps)
+{
+    return makeJsonObject ({
+        { "inDb", toJsonArray (curve.inputDb) },
+        { "outDb", toJsonArray (curve.outputDb) },
+        { "gainDb", toJsonArray (curve.gainDb) },
+        { "attack63Ms", steps.attack63Ms },
+        { "attack90Ms", steps.attack90Ms },
+        { "release63Ms", steps.release63Ms },
+        { "release90Ms", steps.release90Ms },
+        { "gainLow", toJsonNumber (steps.lowGainDb) },
+        { "gainHigh", toJsonNumber (steps.highGainDb) },
+    });
+}
+
+std::vector<SectionChart> staticCurveCharts (double freqHz, const trelka::StaticCurve& a, const trelka::StaticCurve* b,
+                                             const juce::String& subtitle)
+{
+    PlotSpec levels;
+    levels.title = "Static curve at " + tickLabel (freqHz) + "Hz";
+    levels.subtitle = subtitle;
+    levels.logX = false;
+    levels.xLabel = "Input (dBFS peak)";
+    levels.yLabel = "Output (dBFS peak)";
+    levels.xMin = -60.0;
+    levels.xMax = 0.0;
+    levels.yMin = -66.0;
+    levels.yMax = 12.0;
+    levels.autoY = false;
+
+    auto gain = levels;
+    gain.title = "Gain against level at " + tickLabel (freqHz) + "Hz (static)";
+    gain.yLabel = "Gain (dB)";
+    gain.autoY = true;
+    gain.autoYPad = 1.0;
+    gain.autoYMinSpan = 4.0;
+    gain.addSeries ("A", a.inputDb, a.gainDb, seriesColour (0), false, 2.4f, true);
+    if (b != nullptr)
+        gain.addSeries ("B", b->inputDb, b->gainDb, seriesColour (1), false, 2.0f, true);
+
+    levels.addSeries ("unity", { -60.0, 0.0 }, { -60.0, 0.0 }, juce::Colour (0x60ffffff), true, 1.0f);
+    levels.addSeries ("A", a.inputDb, a.outputDb, seriesColour (0), false, 2.4f, true);
+    if (b != nullptr)
+        levels.addSeries ("B", b->inputDb, b->outputDb, seriesColour (1), false, 2.0f, true);
+
+    return {
+        { levels, "dynamics_static", "Input-output level (static)" },
+        { gain, "dynamics_gain", "Gain against input level (static)" },
+    };
+}
+
+SectionChart stepChart (double freqHz, const trelka::AttackRelease& a, const trelka::AttackRelease* b, const juce::String& subtitle)
+{
+    PlotSpec spec;
+    spec.title = "Step response: " + tickLabel (freqHz) + "Hz from -40 to -10 dBFS and back";
+    spec.subtitle = subtitle;
+    spec.logX = false;
+    spec.xLabel = "Time (ms)";
+    spec.yLabel = "Gain (dB)";
+    spec.xMin = a.envelopeMs.empty() ? 0.0 : a.envelopeMs.front();
+    spec.xMax = a.envelopeMs.empty() ? 1.0 : a.envelopeMs.back();
+    spec.autoY = true;
+    spec.autoYPad = 1.0;
+    spec.autoYMinSpan = 4.0;
+    spec.marks = { { a.stepUpSeconds * 1000.0, "up" }, { a.stepDownSeconds * 1000.0, "down" } };
+    spec.addSeries ("A", a.envelopeMs, a.envelopeDb, seriesColour (0), false, 1.8f);
+    if (b != nullptr)
+        spec.addSeries ("B", b->envelopeMs, b->envelopeDb, seriesColour (1), false, 1.6f);
+    return { spec, "dynamics_step", "Gain over time around a level step" };
+}
+
+SectionTable dynamicsTable (const trelka::AttackRelease& a, const trelka::AttackRelease* b)
+{
+    SectionTable table { { "", "gain low dB", "gain high dB", "attack 63% ms", "attack 90% ms", "release 63% ms", "release 90% ms" },
+                         { dynamicsRow ("A", a) } };
+    if (b != nullptr)
+        table.rows.push_back (dynamicsRow ("B", *b));
+    return table;
+}
+
+void ReportWriter::writeDynamics (trelka::Device& deviceA, trelka::Device* deviceB, double freqHz)
+{
+    section ("Dynamics");
+    const auto common = subtitle (deviceA, deviceB);
+
+    const auto curveA = trelka::measureStaticCurve (deviceA, freqHz, -60.0, 0.0, 2.0, 0.4, channel);
+    std::optional<trelka::StaticCurve> curveB;
+    if (deviceB != nullptr)
+        curveB = trelka::measureStaticCurve (*deviceB, freqHz, -60.0, 0.0, 2.0, 0.4, channel);
+    for (const auto& chart : staticCurveCharts (freqHz, curveA, curveB ? &*curveB : nullptr, common))
+        lineChart (chart);
+
+    const auto stepsA = trelka::measureAttackRelease (deviceA, freqHz, -40.0, -10.0, 1.5, 3.0, channel);
+    std::optional<trelka::AttackRelease> stepsB;
+    if (deviceB != nullptr)
+        stepsB = trelka::measureAttackRelease (*deviceB, freqHz, -40.0, -10.0, 1.5, 3.0, channel);
+    const auto* resultB = stepsB ? &*stepsB : nullptr;
+    lineChart (stepChart (freqHz, stepsA, resultB, common));
+
+    table (dynamicsTable (stepsA, resultB));
+    json->setProperty ("dynamics", makeJsonObject ({ { "A", dynamicsToJson (curveA, stepsA) },
+                                                     { "B", resultB != nullptr ? dynamicsToJson (*curveB, *resultB) : juce::var() } }));
+}
+} // namespace trelka::plugin

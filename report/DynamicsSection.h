@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/AttackRelease.h"
+#include "engine/StaticCurve.h"
+#include "report/SectionParts.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace trelka::plugin
+{
+// A step time in ms as the table shows it: "-" when not measured (negative), else one decimal.
+juce::String timeText (double ms);
+
+// A's or B's object under "dynamics": the static curve and the step response.
+juce::var dynamicsToJson (const trelka::StaticCurve& curve, const trelka::AttackRelease& steps);
+
+// The input-output level against a unity line, and the gain against input level.
+std::vector<SectionChart> staticCurveCharts (double freqHz, const trelka::StaticCurve& a, const trelka::StaticCurve* b,
+                                             const juce::String& subtitle);
+
+// The gain over time around the level steps; the x axis and the step marks are A's.
+SectionChart stepChart (double freqHz, const trelka::AttackRelease& a, const trelka::AttackRelease* b, const juce::String& subtitle);
+
+// Settled gains and step times, a row for A and, with B, one for B.
+SectionTable dynamicsTable (const trelka::AttackRelease& a, const trelka::AttackRelease* b);
+} // namespace trelka::plugin

@@ -1,0 +1,160 @@
+#include "report/HarmonicsSection.h"
+
+#include "report/ChartAxes.h"
+#include "report/ChartColours.h"
+#include "report/ConsoleLog.h"
+#include "report/ReportJson.h"
+#include "report/ReportValues.h"
+#include "report/ReportWriter.h"
+#include "report/ResponseSection.h"
+
+#include <optional>
+
+namespace trelka::plugin
+{
+namespace
+{
+const auto thdColour = juce::Colour (0xffe8ecf1);
+
+juce::var curvesToJson (const std::vector<std::vector<double>>& curves)
+{
+    juce::Array<juce::var> array;
+    for (const auto& curve : curves)
+        array.add (toJsonArray (curve));
+    return array;
+}
+} // namespace
+
+juce::var harmonicsToJson (const trelka::FrequencyResponse& response)
+{
+    return makeJsonObject ({
+        { "freq", toJsonArray (response.freq) },
+        { "harmonicDbc", curvesToJson (response.harmonicDbc) },
+        { "thdDbc", toJsonArray (response.thdDbc) },
+        { "hammersteinDb", curvesToJson (response.hammersteinDb) },
+        { "sweepSeconds", response.sweepSeconds },
+        { "note", response.note },
+    });
+}
+
+std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::FrequencyResponse& a,
+                                                const trelka::FrequencyResponse* b, const juce::String& subtitle)
+{
+    const auto level = plainNumber (levelDb);
+    const auto suffix = signedNumberText (levelDb);
+
+    auto harmonics = makeFrequencyPlot ("Harmonics at " + level + " dBFS", subtitle + (b != nullptr ? "   |   B dashed" : ""),
+                                        "Level (dB re fundamental)");
+    setDistortionRange (harmonics, 5.0);
+    for (int order = 2; order <= a.harmonics; ++order)
+    {
+        const auto index = static_cast<size_t> (order - 2);
+        harmonics.addSeries ("H" + juce::String (order), a.freq, curveAt (a.harmonicDbc, index), orderColour (order), false, 2.2f);
+        if (b != nullptr && index < b->harmonicDbc.size())
+            harmonics.addSeries ({}, b->freq, b->harmonicDbc[index], orderColour (order), true, 1.8f);
+    }
+    harmonics.addSeries ("THD", a.freq, a.thdDbc, thdColour, false, 1.4f);
+    harmonics.notes.push_back ("x axis: fundamental frequency");
+
+    auto hammerstein = makeFrequencyPlot ("Hammerstein branches at " + level + " dBFS", subtitle, "Branch level (dB)");
+    setDistortionRange (hammerstein, 12.0);
+    for (int order = 1; order <= a.harmonics; ++order)
+    {
+        const auto index = static_cast<size_t> (order - 1);
+        hammerstein.addSeries ("order " + juce::String (order), a.freq, curveAt (a.hammersteinDb, index), orderColour (order), false, 2.2f);
+        if (b != nullptr && index < b->hammersteinDb.size())
+            hammerstein.addSeries ({}, b->freq, b->hammersteinDb[index], orderColour (order), true, 1.8f);
+    }
+    hammerstein.notes.push_back ("x axis: output frequency");
+
+    return {
+        { harmonics, "harmonics_" + suffix, "Harmonic levels at " + level + " dBFS (x = fundamental)" },
+        { hammerstein, "hammerstein_" + suffix, "Generalized Hammerstein branches at " + level + " dBFS (x = output frequency)" },
+    };
+}
+
+PlotSpec harmonicsThdPlot (const juce::String& subtitle)
+{
+    auto spec = makeFrequencyPlot ("THD against frequency (swept sine)", subtitle, "THD (dB re fundamental)");
+    setDistortionRange (spec, 5.0);
+    return spec;
+}
+
+void addHarmonicsThdLevel (PlotSpec& chart, int position, double levelDb, const trelka::FrequencyResponse& a,
+                           const trelka::FrequencyResponse* b)
+{
+    const auto colour = seriesColour (2 * position);
+    chart.addSeries ("A " + plainNumber (levelDb) + " dBFS", a.freq, a.thdDbc, colour, false, 2.2f);
+    if (b != nullptr)
+        chart.addSeries ("B " + plainNumber (levelDb) + " dBFS", b->freq, b->thdDbc, colour, true, 1.8f);
+}
+
+juce::StringArray harmonicsTableHeader (int highestOrder, bool withB)
+{
+    juce::StringArray header { "dBFS", "Hz" };
+    for (int order = 2; order <= juce::jmin (highestOrder, 4); ++order)
+        header.add ("A H" + juce::String (order));
+    header.add ("A THD");
+    if (withB)
+        header.add ("B THD");
+    return header;
+}
+
+std::vector<juce::StringArray> harmonicsTableRows (double levelDb, const trelka::FrequencyResponse& a,
+                                                   const trelka::FrequencyResponse* b)
+{
+    std::vector<juce::StringArray> rows;
+    for (const auto f : harmonicsTableFrequencies)
+    {
+        juce::StringArray row { plainNumber (levelDb), tickLabel (f) };
+        for (int order = 2; order <= juce::jmin (a.harmonics, 4); ++order)
+            row.add (numberText (interpolateLogFrequency (a.freq, curveAt (a.harmonicDbc, static_cast<size_t> (order - 2)), f), 1));
+        row.add (numberText (interpolateLogFrequency (a.freq, a.thdDbc, f), 1));
+        if (b != nullptr)
+            row.add (numberText (interpolateLogFrequency (b->freq, b->thdDbc, f), 1));
+        rows.push_back (row);
+    }
+    return rows;
+}
+
+void ReportWriter::writeHarmonics (trelka::Device& deviceA, trelka::Device* deviceB, const std::vector<double>& levelsDb,
+                                   int highestOrder, double sweepSeconds)
+{
+    section ("Harmonics against frequency");
+    if (page != nullptr)
+        page->paragraph ("Exponential swept sine, synchronized (Novak): each harmonic order separated in time, read as a level "
+                         "relative to the fundamental for a sine at that frequency (dBc). The Hammerstein view gives the branch "
+                         "of each order at the output frequency.");
+
+    const auto common = subtitle (deviceA, deviceB);
+    auto thdChart = harmonicsThdPlot (common);
+    std::vector<juce::StringArray> rows;
+    juce::Array<juce::var> levels;
+
+    for (size_t position = 0; position < levelsDb.size(); ++position)
+    {
+        const auto levelDb = levelsDb[position];
+        const auto sweep = reportSweep (levelDb, sweepSeconds, highestOrder);
+        const auto a = trelka::measureFrequencyResponse (deviceA, sweep, channel);
+        std::optional<trelka::FrequencyResponse> b;
+        if (deviceB != nullptr)
+            b = trelka::measureFrequencyResponse (*deviceB, sweep, channel);
+        const auto* resultB = b ? &*b : nullptr;
+
+        for (const auto& chart : harmonicsLevelCharts (levelDb, a, resultB, common))
+            lineChart (chart);
+        addHarmonicsThdLevel (thdChart, static_cast<int> (position), levelDb, a, resultB);
+        for (auto& row : harmonicsTableRows (levelDb, a, resultB))
+            rows.push_back (std::move (row));
+        levels.add (makeJsonObject ({ { "levelDb", levelDb },
+                                      { "A", harmonicsToJson (a) },
+                                      { "B", resultB != nullptr ? harmonicsToJson (*resultB) : juce::var() } }));
+        if (a.note.isNotEmpty())
+            logLine ("  note: " + a.note);
+    }
+
+    lineChart (thdChart, "harmonics_thd", "THD against frequency, all levels");
+    table (harmonicsTableHeader (highestOrder, deviceB != nullptr), rows);
+    json->setProperty ("harmonics", levels);
+}
+} // namespace trelka::plugin

@@ -1,0 +1,139 @@
+#include "report/ResponseSection.h"
+
+#include "report/ChartAxes.h"
+#include "report/ChartColours.h"
+#include "report/ConsoleLog.h"
+#include "report/ReportJson.h"
+#include "report/ReportValues.h"
+#include "report/ReportWriter.h"
+
+#include <optional>
+
+namespace trelka::plugin
+{
+trelka::SweepSettings reportSweep (double levelDb, double seconds, int highestOrder)
+{
+    trelka::SweepSettings sweep;
+    sweep.startHz = 10.0;
+    sweep.endHz = 0.0;
+    sweep.seconds = seconds;
+    sweep.levelDb = levelDb;
+    sweep.harmonics = highestOrder;
+    sweep.tailSeconds = 0.5;
+    sweep.minWindowSeconds = 0.06;
+    sweep.keepPreRinging = true;
+    sweep.preSilenceSeconds = 0.25;
+    sweep.impulseSeconds = 0.0;
+    return sweep;
+}
+
+juce::String latencyText (const trelka::FrequencyResponse& response)
+{
+    return "latency " + juce::String (response.reportedLatency) + " reported / " + juce::String (response.measuredLatency)
+           + " at the peak";
+}
+
+juce::var responseToJson (const trelka::FrequencyResponse& response)
+{
+    return makeJsonObject ({
+        { "levelDb", response.levelDb },
+        { "reportedLatency", response.reportedLatency },
+        { "measuredLatency", response.measuredLatency },
+        { "freq", toJsonArray (response.freq) },
+        { "magnitudeDb", toJsonArray (response.magnitudeDb) },
+        { "phaseDeg", toJsonArray (response.phaseDeg) },
+        { "groupDelayMs", toJsonArray (response.groupDelayMs) },
+    });
+}
+
+std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b,
+                                          const juce::String& subtitle)
+{
+    using Values = std::vector<double> trelka::FrequencyResponse::*;
+    const auto frequencyChart = [&] (const juce::String& title, const juce::String& yLabel, double pad, double minSpan,
+                                     Values values, const juce::String& nameA, const juce::String& nameB)
+    {
+        auto spec = makeFrequencyPlot (title, subtitle, yLabel);
+        spec.autoY = true;
+        spec.autoYPad = pad;
+        spec.autoYMinSpan = minSpan;
+        spec.addSeries (nameA, a.freq, a.*values, seriesColour (0), false, 2.5f);
+        if (b != nullptr)
+            spec.addSeries (nameB, b->freq, b->*values, seriesColour (1), false, 2.0f);
+        return spec;
+    };
+
+    auto magnitude = frequencyChart ("Frequency response", "Level (dB)", 2.0, 12.0, &trelka::FrequencyResponse::magnitudeDb,
+                                     "A " + latencyText (a), b != nullptr ? "B " + latencyText (*b) : juce::String());
+    magnitude.autoYFloor = -80.0;
+
+    PlotSpec impulse;
+    impulse.title = "Impulse response";
+    impulse.subtitle = subtitle;
+    impulse.xLabel = "Time (ms)";
+    impulse.yLabel = "Amplitude";
+    impulse.logX = false;
+    impulse.xMin = a.impulseMs.empty() ? 0.0 : a.impulseMs.front();
+    impulse.xMax = a.impulseMs.empty() ? 1.0 : a.impulseMs.back();
+    impulse.autoY = true;
+    impulse.autoYPad = 0.05;
+    impulse.autoYMinSpan = 0.2;
+    impulse.addSeries ("A", a.impulseMs, a.impulse, seriesColour (0), false, 1.6f);
+    if (b != nullptr)
+        impulse.addSeries ("B", b->impulseMs, b->impulse, seriesColour (1), false, 1.4f);
+
+    return {
+        { magnitude, "response_magnitude", "Magnitude (small signal, exponential sweep)" },
+        { frequencyChart ("Phase (reported latency removed)", "Phase (degrees)", 10.0, 30.0, &trelka::FrequencyResponse::phaseDeg, "A", "B"),
+          "response_phase", "Phase" },
+        { frequencyChart ("Group delay (reported latency removed)", "Group delay (ms)", 0.1, 1.0,
+                          &trelka::FrequencyResponse::groupDelayMs, "A", "B"),
+          "response_group_delay", "Group delay" },
+        { impulse, "response_impulse", "Linear impulse response" },
+    };
+}
+
+SectionTable responseTable (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b)
+{
+    SectionTable table { { "Hz", "A dB", "A deg" }, {} };
+    if (b != nullptr)
+        table.header.addArray ({ "B dB", "B deg" });
+
+    for (const auto f : frequencyGrid)
+    {
+        juce::StringArray row { tickLabel (f), numberText (interpolateLogFrequency (a.freq, a.magnitudeDb, f), 2),
+                                numberText (interpolateLogFrequency (a.freq, a.phaseDeg, f), 1) };
+        if (b != nullptr)
+            row.addArray ({ numberText (interpolateLogFrequency (b->freq, b->magnitudeDb, f), 2),
+                            numberText (interpolateLogFrequency (b->freq, b->phaseDeg, f), 1) });
+        table.rows.push_back (row);
+    }
+    return table;
+}
+
+void ReportWriter::writeResponse (trelka::Device& deviceA, trelka::Device* deviceB, double levelDb, double sweepSeconds)
+{
+    section ("Frequency response");
+    const auto sweep = reportSweep (levelDb, sweepSeconds, 1);
+    const auto a = trelka::measureFrequencyResponse (deviceA, sweep, channel);
+    std::optional<trelka::FrequencyResponse> b;
+    if (deviceB != nullptr)
+        b = trelka::measureFrequencyResponse (*deviceB, sweep, channel);
+    const auto* resultB = b ? &*b : nullptr;
+
+    const auto chartSubtitle = subtitle (deviceA, deviceB) + "   |   sweep " + plainNumber (levelDb) + " dBFS";
+    for (const auto& chart : responseCharts (a, resultB, chartSubtitle))
+        lineChart (chart);
+    table (responseTable (a, resultB));
+
+    auto latencies = "  A " + latencyText (a);
+    if (resultB != nullptr)
+        latencies << "   B " << latencyText (*resultB);
+    logLine (latencies);
+    if (a.note.isNotEmpty())
+        logLine ("  note: " + a.note);
+
+    json->setProperty ("response", makeJsonObject ({ { "A", responseToJson (a) },
+                                                     { "B", resultB != nullptr ? responseToJson (*resultB) : juce::var() } }));
+}
+} // namespace trelka::plugin

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/FrequencyResponse.h"
+#include "engine/SweepSettings.h"
+#include "report/SectionParts.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace trelka::plugin
+{
+// The frequencies of the response table, Hz.
+inline const std::vector<double> frequencyGrid { 20, 50, 100, 200, 500, 1000, 2000, 4000, 5000, 8000, 10000, 12000, 16000, 20000 };
+
+// The sweep of the response and harmonics sections: from 10 Hz to the engine's automatic top,
+// half a second of tail, pre-ringing kept, no impulse kept for decay analysis.
+trelka::SweepSettings reportSweep (double levelDb, double seconds, int highestOrder);
+
+// "latency <reported> reported / <measured> at the peak", both in samples.
+juce::String latencyText (const trelka::FrequencyResponse& response);
+
+// A's or B's object under "response".
+juce::var responseToJson (const trelka::FrequencyResponse& response);
+
+// Magnitude, phase, group delay and impulse response, each under `subtitle`; B's curves only
+// with B.
+std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b,
+                                          const juce::String& subtitle);
+
+// Magnitude and phase at each frequency of frequencyGrid, B's columns only with B.
+SectionTable responseTable (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b);
+} // namespace trelka::plugin

@@ -1,0 +1,127 @@
+#include "report/SineSection.h"
+
+#include "report/ChartAxes.h"
+#include "report/ChartColours.h"
+#include "report/ReportJson.h"
+#include "report/ReportValues.h"
+#include "report/ReportWriter.h"
+
+#include <optional>
+
+namespace trelka::plugin
+{
+namespace
+{
+constexpr size_t harmonicRows = 9;
+
+juce::String spectrumName (const juce::String& label, const trelka::SineAnalysis& analysis)
+{
+    return label + "  THD " + numberText (analysis.thdDb, 1) + " dB, worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
+}
+} // namespace
+
+juce::String sineSectionTitle (double freqHz, double levelDb)
+{
+    return "Sine " + tickLabel (freqHz) + "Hz at " + plainNumber (levelDb) + " dBFS";
+}
+
+SectionChart sineChart (double freqHz, double levelDb, double sampleRate, const trelka::SineAnalysis& a,
+                        const trelka::SineAnalysis* b, const juce::String& subtitle)
+{
+    auto spec = makeFrequencyPlot ("Spectrum of a " + tickLabel (freqHz) + "Hz sine at " + plainNumber (levelDb) + " dBFS", subtitle,
+                                   "Level (dBFS, sine-equivalent)");
+    spec.xMin = 10.0;
+    spec.xMax = sampleRate / 2.0;
+    spec.yMin = -180.0;
+    spec.yMax = 6.0;
+    spec.autoY = false;
+    spec.addSeries (spectrumName ("A", a), a.displayHz, a.displayDb, seriesColour (0), false, 1.4f);
+    if (b != nullptr)
+        spec.addSeries (spectrumName ("B", *b), b->displayHz, b->displayDb, seriesColour (1), false, 1.2f);
+    return { spec, "sine_" + legalFileName (tickLabel (freqHz)) + "_" + signedNumberText (levelDb), "Output spectrum" };
+}
+
+juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAnalysis& analysis)
+{
+    return { label,
+             numberText (analysis.fundamentalDb, 2),
+             numberText (analysis.gainDb, 2),
+             numberText (analysis.thdPercent, 4),
+             numberText (analysis.thdDb, 1),
+             numberText (analysis.thdnDb, 1),
+             numberText (analysis.worstSpurDb, 1) + " @ " + tickLabel (analysis.worstSpurHz),
+             numberText (analysis.noiseFloorDb, 1) };
+}
+
+SectionTable sineSummaryTable (const trelka::SineAnalysis& a, const trelka::SineAnalysis* b)
+{
+    SectionTable table { { "", "out dBFS", "gain dB", "THD %", "THD dB", "THD+N dB", "worst spur dBc", "floor dBFS" },
+                         { sineTableRow ("A", a) } };
+    if (b != nullptr)
+        table.rows.push_back (sineTableRow ("B", *b));
+    return table;
+}
+
+SectionTable sineHarmonicsTable (const trelka::SineAnalysis& a, const trelka::SineAnalysis* b)
+{
+    SectionTable table { { "order", "Hz", "A dBc" }, {} };
+    if (b != nullptr)
+        table.header.add ("B dBc");
+    for (size_t i = 0; i < juce::jmin (harmonicRows, a.harmonics.size()); ++i)
+    {
+        const auto& harmonic = a.harmonics[i];
+        juce::StringArray row { "H" + juce::String (harmonic.order), tickLabel (harmonic.hz), numberText (harmonic.relativeDb, 1) };
+        if (b != nullptr && i < b->harmonics.size())
+            row.add (numberText (b->harmonics[i].relativeDb, 1));
+        table.rows.push_back (row);
+    }
+    return table;
+}
+
+juce::var sineToJson (const trelka::SineAnalysis& analysis)
+{
+    juce::Array<juce::var> harmonics;
+    for (const auto& harmonic : analysis.harmonics)
+        harmonics.add (makeJsonObject ({ { "order", harmonic.order },
+                                         { "freq", harmonic.hz },
+                                         { "dbc", toJsonNumber (harmonic.relativeDb) } }));
+    return makeJsonObject ({
+        { "freq", analysis.freqHz },
+        { "levelDb", analysis.levelDb },
+        { "outDbfs", toJsonNumber (analysis.fundamentalDb) },
+        { "gainDb", toJsonNumber (analysis.gainDb) },
+        { "thdPercent", toJsonNumber (analysis.thdPercent) },
+        { "thdDb", toJsonNumber (analysis.thdDb) },
+        { "thdnDb", toJsonNumber (analysis.thdnDb) },
+        { "worstSpurDbc", toJsonNumber (analysis.worstSpurDb) },
+        { "worstSpurFreq", analysis.worstSpurHz },
+        { "nonHarmonicDbc", toJsonNumber (analysis.noiseDb) },
+        { "noiseFloorDbfs", toJsonNumber (analysis.noiseFloorDb) },
+        { "harmonics", harmonics },
+    });
+}
+
+void ReportWriter::writeSineSpectrum (trelka::Device& deviceA, trelka::Device* deviceB, double freqHz, double levelDb)
+{
+    section (sineSectionTitle (freqHz, levelDb));
+    trelka::SineSettings settings;
+    settings.freqHz = freqHz;
+    settings.levelDb = levelDb;
+    settings.settleSeconds = 0.5;
+    settings.fftSize = 65536;
+    settings.maxHarmonic = 400;
+    settings.kaiserBeta = 20.0;
+
+    const auto a = trelka::measureSine (deviceA, settings, channel);
+    std::optional<trelka::SineAnalysis> b;
+    if (deviceB != nullptr)
+        b = trelka::measureSine (*deviceB, settings, channel);
+    const auto* resultB = b ? &*b : nullptr;
+
+    lineChart (sineChart (freqHz, levelDb, deviceA.sampleRate(), a, resultB, subtitle (deviceA, deviceB)));
+    table (sineSummaryTable (a, resultB));
+    table (sineHarmonicsTable (a, resultB));
+    json->setProperty ("sine", makeJsonObject ({ { "A", sineToJson (a) },
+                                                 { "B", resultB != nullptr ? sineToJson (*resultB) : juce::var() } }));
+}
+} // namespace trelka::plugin

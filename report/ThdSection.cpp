@@ -1,0 +1,161 @@
+#include "report/ThdSection.h"
+
+#include "report/ChartAxes.h"
+#include "report/ChartColours.h"
+#include "report/ReportJson.h"
+#include "report/ReportValues.h"
+#include "report/ReportWriter.h"
+
+#include <optional>
+
+namespace trelka::plugin
+{
+namespace
+{
+const auto thdColour = juce::Colour (0xffe8ecf1);
+const auto secondColour = juce::Colour (0xffff8a3d);
+const auto thirdColour = juce::Colour (0xffffd23f);
+const auto spurColour = juce::Colour (0xffff5d73);
+
+// One harmonic row of a sweep (0 for H2), empty when the sweep has none.
+const std::vector<double>& harmonicRow (const trelka::ThdSweep& sweep, size_t row)
+{
+    return curveAt (sweep.harmonicDbc, row);
+}
+
+// THD, H2 and H3 of A (and the worst non-harmonic line when asked) and of B.
+void addDistortionSeries (PlotSpec& spec, const trelka::ThdSweep& a, const trelka::ThdSweep* b, bool withWorstLine)
+{
+    spec.addSeries ("A THD", a.x, a.thdDb, thdColour, false, 2.4f, true);
+    spec.addSeries ("A H2", a.x, harmonicRow (a, 0), secondColour, false, 1.8f, true);
+    spec.addSeries ("A H3", a.x, harmonicRow (a, 1), thirdColour, false, 1.8f, true);
+    if (withWorstLine)
+        spec.addSeries ("A worst non-harmonic", a.x, a.worstSpurDb, spurColour, false, 1.4f, true);
+    if (b != nullptr)
+    {
+        spec.addSeries ("B THD", b->x, b->thdDb, thdColour, true, 2.0f, true);
+        spec.addSeries ("B H2", b->x, harmonicRow (*b, 0), secondColour, true, 1.6f, false);
+        spec.addSeries ("B H3", b->x, harmonicRow (*b, 1), thirdColour, true, 1.6f, false);
+    }
+}
+} // namespace
+
+std::vector<double> thdLevels()
+{
+    std::vector<double> levels;
+    for (int level = -48; level <= 0; level += 2)
+        levels.push_back (level);
+    return levels;
+}
+
+std::vector<double> thdFrequencies (double sampleRate)
+{
+    return trelka::thirdOctaveFrequencies (20.0, juce::jmin (0.45 * sampleRate, 20000.0));
+}
+
+juce::var thdSweepToJson (const trelka::ThdSweep& sweep)
+{
+    juce::Array<juce::var> harmonics;
+    for (size_t row = 0; row < 4; ++row)
+        harmonics.add (toJsonArray (harmonicRow (sweep, row)));
+    return makeJsonObject ({
+        { "x", toJsonArray (sweep.x) },
+        { "thdDb", toJsonArray (sweep.thdDb) },
+        { "gainDb", toJsonArray (sweep.gainDb) },
+        { "harmonicDbc", harmonics },
+        { "worstSpurDbc", toJsonArray (sweep.worstSpurDb) },
+        { "nonHarmonicDbc", toJsonArray (sweep.noiseDb) },
+    });
+}
+
+SectionChart thdFrequencyChart (double levelDb, const trelka::ThdSweep& a, const trelka::ThdSweep* b, const juce::String& subtitle)
+{
+    auto spec = makeFrequencyPlot ("THD against frequency at " + plainNumber (levelDb) + " dBFS (stepped sines)", subtitle,
+                                   "dB re fundamental");
+    setDistortionRange (spec, 5.0);
+    addDistortionSeries (spec, a, b, true);
+    return { spec, "thd_vs_frequency", "THD, H2, H3 and the worst non-harmonic line against frequency" };
+}
+
+std::vector<SectionChart> thdLevelCharts (double freqHz, const std::vector<double>& levels, const trelka::ThdSweep& a,
+                                          const trelka::ThdSweep* b, const juce::String& subtitle)
+{
+    PlotSpec distortion;
+    distortion.title = "THD against level at " + tickLabel (freqHz) + "Hz";
+    distortion.subtitle = subtitle;
+    distortion.logX = false;
+    distortion.xMin = levels.empty() ? -48.0 : levels.front();
+    distortion.xMax = levels.empty() ? 0.0 : levels.back();
+    distortion.xLabel = "Input level (dBFS peak)";
+    distortion.yLabel = "dB re fundamental";
+    setDistortionRange (distortion, 5.0);
+
+    auto gain = distortion;
+    gain.title = "Gain against level at " + tickLabel (freqHz) + "Hz";
+    gain.yLabel = "Gain (dB)";
+    gain.autoYPad = 1.0;
+    gain.autoYMinSpan = 3.0;
+    gain.autoYFloor = -60.0;
+    gain.autoYCeiling = 40.0;
+    gain.addSeries ("A", a.x, a.gainDb, seriesColour (0), false, 2.4f, true);
+    if (b != nullptr)
+        gain.addSeries ("B", b->x, b->gainDb, seriesColour (1), false, 2.0f, true);
+
+    addDistortionSeries (distortion, a, b, false);
+    return {
+        { distortion, "thd_vs_level", "THD, H2 and H3 against input level" },
+        { gain, "gain_vs_level", "Gain of the fundamental against input level" },
+    };
+}
+
+SectionTable thdLevelTable (const trelka::ThdSweep& a, const trelka::ThdSweep* b)
+{
+    SectionTable table { { "dBFS", "A gain", "A H2", "A H3", "A THD" }, {} };
+    if (b != nullptr)
+        table.header.addArray ({ "B gain", "B THD" });
+    for (size_t i = 0; i < a.x.size(); i += 3)
+    {
+        juce::StringArray row { plainNumber (a.x[i]),
+                                numberText (valueAt (a.gainDb, i), 2),
+                                numberText (valueAt (harmonicRow (a, 0), i), 1),
+                                numberText (valueAt (harmonicRow (a, 1), i), 1),
+                                numberText (valueAt (a.thdDb, i), 1) };
+        if (b != nullptr && i < b->x.size())
+            row.addArray ({ numberText (valueAt (b->gainDb, i), 2), numberText (valueAt (b->thdDb, i), 1) });
+        table.rows.push_back (row);
+    }
+    return table;
+}
+
+void ReportWriter::writeThd (trelka::Device& deviceA, trelka::Device* deviceB, double levelDb, double freqHz)
+{
+    section ("THD, stepped sines");
+    const auto common = subtitle (deviceA, deviceB);
+
+    const auto frequencies = thdFrequencies (deviceA.sampleRate());
+    const auto againstFrequencyA = trelka::measureThdAgainstFrequency (deviceA, frequencies, levelDb, channel);
+    std::optional<trelka::ThdSweep> againstFrequencyB;
+    if (deviceB != nullptr)
+        againstFrequencyB = trelka::measureThdAgainstFrequency (*deviceB, frequencies, levelDb, channel);
+    const auto* frequencyB = againstFrequencyB ? &*againstFrequencyB : nullptr;
+    lineChart (thdFrequencyChart (levelDb, againstFrequencyA, frequencyB, common));
+
+    const auto levels = thdLevels();
+    const auto againstLevelA = trelka::measureThdAgainstLevel (deviceA, freqHz, levels, channel);
+    std::optional<trelka::ThdSweep> againstLevelB;
+    if (deviceB != nullptr)
+        againstLevelB = trelka::measureThdAgainstLevel (*deviceB, freqHz, levels, channel);
+    const auto* levelB = againstLevelB ? &*againstLevelB : nullptr;
+    for (const auto& chart : thdLevelCharts (freqHz, levels, againstLevelA, levelB, common))
+        lineChart (chart);
+
+    table (thdLevelTable (againstLevelA, levelB));
+
+    const auto pair = [] (const trelka::ThdSweep& a, const trelka::ThdSweep* b)
+    {
+        return makeJsonObject ({ { "A", thdSweepToJson (a) }, { "B", b != nullptr ? thdSweepToJson (*b) : juce::var() } });
+    };
+    json->setProperty ("thd", makeJsonObject ({ { "vsFrequency", pair (againstFrequencyA, frequencyB) },
+                                                { "vsLevel", pair (againstLevelA, levelB) } }));
+}
+} // namespace trelka::plugin

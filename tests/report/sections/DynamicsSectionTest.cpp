@@ -1,0 +1,132 @@
+#include "SectionBench.h"
+
+#include "engine/IdentityDevice.h"
+#include "report/DynamicsSection.h"
+#include "tests/engine/ShapingDevices.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::SectionBench;
+
+juce::StringArray seriesNames (const PlotSpec& spec)
+{
+    juce::StringArray names;
+    for (const auto& series : spec.series)
+        names.add (series.name);
+    return names;
+}
+
+// A fixed gain has no step times: "-" in the table and -1 in results.json. A compressor has.
+TEST (DynamicsSection, StaticCurveStepAndTimes)
+{
+    struct Case
+    {
+        bool compressorB;
+        bool withB;
+    };
+    for (const auto& c : { Case { false, false }, Case { true, true } })
+    {
+        SCOPED_TRACE (c.withB ? "with a compressor in B" : "without B");
+        SectionBench bench;
+        trelka::test::ShaperDevice a (48000.0, [] (double x, int, int) { return 0.5 * x; });
+        // 1 kHz at 48 kHz: 48 samples a period, a whole multiple of 4 as the device needs.
+        trelka::test::CompressorDevice b (48000.0, 1000.0, -30.0, 4.0, 0.005, 0.05);
+        const auto console = bench.write ([&] (ReportWriter& w) { w.writeDynamics (a, c.withB ? &b : nullptr, 1000.0); });
+
+        EXPECT_EQ (bench.headings(), juce::StringArray ({ "Dynamics" }));
+        EXPECT_EQ (bench.figures(), juce::StringArray ({ "dynamics_static.png", "dynamics_gain.png", "dynamics_step.png" }));
+        EXPECT_EQ (bench.captions(), juce::StringArray ({ "Input-output level (static)", "Gain against input level (static)",
+                                                          "Gain over time around a level step" }));
+        EXPECT_EQ (bench.pngs().size(), 3);
+
+        const auto tables = bench.tables();
+        ASSERT_EQ (tables.size(), 1u);
+        EXPECT_EQ (tables[0].header, juce::StringArray ({ "", "gain low dB", "gain high dB", "attack 63% ms", "attack 90% ms",
+                                                          "release 63% ms", "release 90% ms" }));
+        ASSERT_EQ (tables[0].rows.size(), c.withB ? 2u : 1u);
+        // 20 log10 0.5 = -6.02 dB at both levels, and no step to time.
+        EXPECT_EQ (tables[0].rows[0], juce::StringArray ({ "A", "-6.02", "-6.02", "-", "-", "-", "-" }));
+        EXPECT_EQ (console.size(), 2 + 1 + static_cast<int> (tables[0].rows.size()));
+
+        const auto dynamics = bench.json ("dynamics");
+        EXPECT_EQ (trelka::test::jsonKeys (dynamics), juce::StringArray ({ "A", "B" }));
+        const auto& a0 = dynamics["A"];
+        EXPECT_EQ (trelka::test::jsonKeys (a0), juce::StringArray ({ "inDb", "outDb", "gainDb", "attack63Ms", "attack90Ms", "release63Ms",
+                                                                   "release90Ms", "gainLow", "gainHigh" }));
+        EXPECT_EQ (trelka::test::jsonNumbers (a0["inDb"]).size(), 31u); // -60 to 0 in 2 dB steps
+        for (const auto* time : { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" })
+            EXPECT_EQ (static_cast<double> (a0[time]), -1.0) << time;
+        EXPECT_EQ (dynamics["B"].isVoid(), ! c.withB);
+        if (c.withB)
+        {
+            // The compressor pulls -10 dBFS down by (1 - 1/4) 20 dB = 15 dB and times both steps.
+            EXPECT_NEAR (static_cast<double> (dynamics["B"]["gainHigh"]), -15.0, 0.1);
+            for (int cell = 3; cell < 7; ++cell)
+                EXPECT_GT (tables[0].rows[1][cell].getDoubleValue(), 0.0) << tables[0].rows[1][cell];
+            EXPECT_GT (static_cast<double> (dynamics["B"]["release90Ms"]), static_cast<double> (dynamics["B"]["release63Ms"]));
+        }
+    }
+}
+
+TEST (DynamicsSection, ChartsFollowA)
+{
+    trelka::IdentityDevice wire (48000.0, 512);
+    const auto curve = trelka::measureStaticCurve (wire, 1000.0, -60.0, 0.0, 2.0, 0.05, 0);
+    struct Case
+    {
+        const trelka::StaticCurve* b;
+        juce::StringArray levels, gain;
+    };
+    for (const auto& c : { Case { nullptr, { "unity", "A" }, { "A" } }, Case { &curve, { "unity", "A", "B" }, { "A", "B" } } })
+    {
+        const auto charts = staticCurveCharts (1000.0, curve, c.b, "S");
+        ASSERT_EQ (charts.size(), 2u);
+        EXPECT_EQ (charts[0].spec.title, "Static curve at 1kHz");
+        EXPECT_EQ (charts[1].spec.title, "Gain against level at 1kHz (static)");
+        EXPECT_EQ (seriesNames (charts[0].spec), c.levels);
+        EXPECT_EQ (seriesNames (charts[1].spec), c.gain);
+        // A wire's gain is flat: its chart is widened to the smallest span of 4 dB around it.
+        const auto range = chartYRange (charts[1].spec);
+        EXPECT_NEAR (range.high - range.low, 4.0, 1e-9);
+        EXPECT_NEAR (range.high + range.low, 0.0, 1e-6);
+    }
+
+    // The step chart spans A's envelope and marks A's steps, whatever B's are.
+    trelka::AttackRelease a, b;
+    a.envelopeMs = { 10.0, 20.0, 5490.0 };
+    a.envelopeDb = { 0.0, 0.0, 0.0 };
+    a.stepUpSeconds = 1.0;
+    a.stepDownSeconds = 2.5;
+    b.envelopeMs = { 0.0, 9000.0 };
+    b.envelopeDb = { 0.0, 0.0 };
+    b.stepUpSeconds = 2.0;
+    const auto step = stepChart (1000.0, a, &b, "S");
+    EXPECT_EQ (step.spec.title, "Step response: 1kHz from -40 to -10 dBFS and back");
+    EXPECT_EQ (step.spec.xMin, 10.0);
+    EXPECT_EQ (step.spec.xMax, 5490.0);
+    ASSERT_EQ (step.spec.marks.size(), 2u);
+    EXPECT_EQ (step.spec.marks[0].x, 1000.0);
+    EXPECT_EQ (step.spec.marks[0].label, "up");
+    EXPECT_EQ (step.spec.marks[1].x, 2500.0);
+    EXPECT_EQ (step.spec.marks[1].label, "down");
+    EXPECT_EQ (seriesNames (step.spec), juce::StringArray ({ "A", "B" }));
+    const auto none = stepChart (1000.0, {}, nullptr, "S");
+    EXPECT_EQ (none.spec.xMin, 0.0);
+    EXPECT_EQ (none.spec.xMax, 1.0);
+}
+
+TEST (DynamicsSection, TimesAreDashesOnlyWhenNotMeasured)
+{
+    struct Case
+    {
+        double ms;
+        const char* text;
+    };
+    const Case cases[] = { { -1.0, "-" }, { -0.01, "-" }, { 0.0, "0.0" }, { 12.34, "12.3" }, { 250.0, "250.0" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (timeText (c.ms), c.text) << c.ms;
+}
+} // namespace

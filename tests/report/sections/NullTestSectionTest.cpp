@@ -1,0 +1,124 @@
+#include "SectionBench.h"
+
+#include "report/NullTestSection.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::SectionBench;
+
+TEST (NullTestSection, ResidualIsNamedAfterTheFile)
+{
+    struct Case
+    {
+        const char* program;
+        const char* residual;
+    };
+    const Case cases[] = {
+        { "my.song.final.flac", "my.song.final_residual.wav" },
+        { "take 1 (final).wav", "take1final_residual.wav" },
+        { "no extension", "noextension_residual.wav" },
+        { "\xc3\xa9.wav", "_residual.wav" }, // nothing of "é" is kept
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (residualFileName (juce::String::fromUTF8 (c.program)), c.residual) << c.program;
+}
+
+// B is A, or A delayed by 10 samples at half its level: the null finds lag and gain and leaves
+// nothing but the 10 samples at the ends that have no partner.
+TEST (NullTestSection, NullsBAgainstAAndWritesTheResidual)
+{
+    struct Case
+    {
+        int delay;
+        float gain;
+        const char* lag;
+        const char* gainText; // 20 log10 2 for half the level
+    };
+    const Case cases[] = { { 0, 1.0f, "0", "0.000 dB" }, { 10, 0.5f, "-10", "6.021 dB" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lag);
+        SectionBench bench;
+        const auto a = trelka::test::stereoSine (441.0, 0.5, 44100.0, 44100);
+        juce::AudioBuffer<float> b (2, a.getNumSamples());
+        b.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            b.addFrom (ch, c.delay, a, ch, 0, a.getNumSamples() - c.delay, c.gain);
+
+        const auto console = bench.write ([&] (ReportWriter& w) { w.writeNullTest (a, b, 44100.0, "take 1 (final).wav"); });
+        EXPECT_EQ (console[1], "== Null test: take 1 (final).wav");
+        EXPECT_EQ (bench.headings(), juce::StringArray ({ "Null test: take 1 (final).wav" }));
+        EXPECT_EQ (bench.figures(), juce::StringArray ({ "null_residual.png" }));
+        EXPECT_EQ (bench.captions(), juce::StringArray ({ "Long-term spectrum of A and of the residual" }));
+        EXPECT_TRUE (bench.writer.unwritten.isEmpty());
+
+        const auto tables = bench.tables();
+        ASSERT_EQ (tables.size(), 1u);
+        EXPECT_EQ (tables[0].header, juce::StringArray ({ "lag samples", "gain applied to B", "residual dB re A", "residual peak dBFS" }));
+        ASSERT_EQ (tables[0].rows.size(), 1u);
+        EXPECT_EQ (tables[0].rows[0][0], c.lag);
+        EXPECT_EQ (tables[0].rows[0][1], c.gainText);
+
+        const auto null = bench.json ("null");
+        EXPECT_EQ (trelka::test::jsonKeys (null), juce::StringArray ({ "lag", "gainDb", "residualDb", "residualPeakDbfs" }));
+        EXPECT_TRUE (null["lag"].isInt());
+        if (c.delay == 0)
+            EXPECT_LT (static_cast<double> (null["residualDb"]), -100.0);
+
+        // A 32-bit float stereo WAV at the material's rate, as long, and silent between the ends.
+        auto residual = bench.scratch / "take1final_residual.wav";
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (residual.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->sampleRate, 44100.0);
+        EXPECT_EQ (reader->bitsPerSample, 32u);
+        EXPECT_TRUE (reader->usesFloatingPointData);
+        EXPECT_EQ (reader->lengthInSamples, 44100);
+        juce::AudioBuffer<float> read (2, 44100);
+        ASSERT_TRUE (reader->read (&read, 0, 44100, 0, true, true));
+        EXPECT_LT (read.getMagnitude (100, 43800), 1.0e-6f);
+    }
+}
+
+// A residual that cannot be written is logged and noted, so that it becomes the report's
+// error; the rest of the section is still written.
+TEST (NullTestSection, AResidualThatCannotBeWrittenIsTold)
+{
+    SectionBench bench;
+    const auto residual = bench.scratch / "take1_residual.wav";
+    ASSERT_TRUE (residual.createDirectory());
+    const auto a = trelka::test::stereoSine (441.0, 0.5, 44100.0, 4410);
+
+    const auto console = bench.write ([&] (ReportWriter& w) { w.writeNullTest (a, a, 44100.0, "take1.wav"); });
+    EXPECT_EQ (console[2], "  ! could not write " + residual.getFullPathName());
+    ASSERT_EQ (bench.writer.unwritten.size(), 1);
+    EXPECT_EQ (bench.writer.unwritten[0], residual);
+    EXPECT_TRUE (residual.isDirectory());
+    EXPECT_EQ (bench.pngs(), juce::StringArray ({ "null_residual.png" }));
+    EXPECT_EQ (bench.tables().size(), 1u);
+    EXPECT_TRUE (bench.json ("null").isObject());
+}
+
+// Material too short to null keeps the engine's defaults and leaves no residual to write,
+// which is no failure.
+TEST (NullTestSection, MaterialTooShortToNull)
+{
+    SectionBench bench;
+    const auto a = trelka::test::stereoSine (441.0, 0.5, 44100.0, 500);
+    bench.write ([&] (ReportWriter& w) { w.writeNullTest (a, a, 44100.0, "click.wav"); });
+
+    EXPECT_FALSE ((bench.scratch / "click_residual.wav").exists());
+    EXPECT_TRUE (bench.writer.unwritten.isEmpty());
+    const auto tables = bench.tables();
+    ASSERT_EQ (tables.size(), 1u);
+    EXPECT_EQ (tables[0].rows[0], juce::StringArray ({ "0", "0.000 dB", "n/a", "n/a" }));
+    EXPECT_EQ (static_cast<double> (bench.json ("null")["residualDb"]), -300.0);
+    EXPECT_EQ (static_cast<double> (bench.json ("null")["residualPeakDbfs"]), -300.0);
+}
+} // namespace

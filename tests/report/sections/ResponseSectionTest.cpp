@@ -1,0 +1,149 @@
+#include "SectionBench.h"
+
+#include "engine/IdentityDevice.h"
+#include "report/ResponseSection.h"
+#include "tests/engine/ShapingDevices.h"
+#include "tests/engine/TestDevices.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::SectionBench;
+
+const juce::StringArray gridLabels { "20", "50", "100", "200", "500", "1k", "2k", "4k", "5k", "8k", "10k", "12k", "16k", "20k" };
+
+// Through wires, with and without B, at a rate whose sweep ends below 16 kHz: four charts in
+// their order, fourteen rows, one or two latencies, and "B" null without B.
+TEST (ResponseSection, WritesFourChartsATableAndTheLatencies)
+{
+    struct Case
+    {
+        double rate;
+        bool withB;
+        juce::StringArray header;
+        const char* latencies;
+        const char* at16k; // A's level at 16 kHz: the sweep ends at 0.475 of the rate
+    };
+    const Case cases[] = {
+        { 48000.0, true, { "Hz", "A dB", "A deg", "B dB", "B deg" },
+          "  A latency 0 reported / 0 at the peak   B latency 0 reported / 0 at the peak", "0.00" },
+        { 48000.0, false, { "Hz", "A dB", "A deg" }, "  A latency 0 reported / 0 at the peak", "0.00" },
+        { 32000.0, false, { "Hz", "A dB", "A deg" }, "  A latency 0 reported / 0 at the peak", "n/a" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + (c.withB ? " with B" : " without B"));
+        SectionBench bench;
+        // A wire, and twice the amplitude: 20 log10 2 = 6.02 dB, no phase.
+        trelka::IdentityDevice a (c.rate, 512);
+        trelka::test::ShaperDevice b (c.rate, [] (double x, int, int) { return 2.0 * x; });
+        const auto console = bench.write ([&] (ReportWriter& w) { w.writeResponse (a, c.withB ? &b : nullptr, -18.0, 1.0); });
+
+        EXPECT_EQ (bench.headings(), juce::StringArray ({ "Frequency response" }));
+        EXPECT_EQ (bench.figures(), juce::StringArray ({ "response_magnitude.png", "response_phase.png", "response_group_delay.png",
+                                                         "response_impulse.png" }));
+        EXPECT_EQ (bench.captions(), juce::StringArray ({ "Magnitude (small signal, exponential sweep)", "Phase", "Group delay",
+                                                          "Linear impulse response" }));
+        EXPECT_EQ (bench.pngs().size(), 4);
+
+        const auto tables = bench.tables();
+        ASSERT_EQ (tables.size(), 1u);
+        EXPECT_EQ (tables[0].header, c.header);
+        ASSERT_EQ (tables[0].rows.size(), 14u);
+        for (size_t i = 0; i < 14; ++i)
+        {
+            EXPECT_EQ (tables[0].rows[i][0], gridLabels[static_cast<int> (i)]);
+            EXPECT_EQ (tables[0].rows[i].size(), c.header.size());
+        }
+        EXPECT_EQ (tables[0].rows[12][1], c.at16k);
+        EXPECT_EQ (tables[0].rows[13][1], c.rate > 44000.0 ? "0.00" : "n/a");
+        EXPECT_EQ (tables[0].rows[5][2], "0.0"); // a wire's phase at 1 kHz
+        if (c.withB)
+        {
+            EXPECT_EQ (tables[0].rows[5][3], "6.02");
+            EXPECT_EQ (tables[0].rows[5][4], "0.0");
+        }
+
+        // The console: heading, table (header and fourteen rows), latencies.
+        EXPECT_EQ (console[0], "");
+        EXPECT_EQ (console[1], "== Frequency response");
+        ASSERT_EQ (console.size(), 2 + 15 + 1);
+        EXPECT_EQ (console[17], c.latencies);
+
+        const auto response = bench.json ("response");
+        EXPECT_EQ (trelka::test::jsonKeys (response), juce::StringArray ({ "A", "B" }));
+        EXPECT_EQ (trelka::test::jsonKeys (response["A"]), juce::StringArray ({ "levelDb", "reportedLatency", "measuredLatency", "freq",
+                                                                              "magnitudeDb", "phaseDeg", "groupDelayMs" }));
+        EXPECT_EQ (response["A"]["freq"].size(), 600);
+        EXPECT_EQ (static_cast<double> (response["A"]["levelDb"]), -18.0);
+        EXPECT_EQ (response["B"].isVoid(), ! c.withB);
+    }
+}
+
+// A plug-in that reports 64 samples but delays by 65 says so in the legend and on the console.
+TEST (ResponseSection, LatencyReportedAndMeasuredStandSideBySide)
+{
+    SectionBench bench;
+    trelka::test::DelayDevice a (48000.0, 65, 64);
+    const auto console = bench.write ([&] (ReportWriter& w) { w.writeResponse (a, nullptr, -18.0, 1.0); });
+    EXPECT_TRUE (console.contains ("  A latency 64 reported / 65 at the peak"));
+    EXPECT_EQ (static_cast<int> (bench.json ("response")["A"]["reportedLatency"]), 64);
+    EXPECT_EQ (static_cast<int> (bench.json ("response")["A"]["measuredLatency"]), 65);
+
+    trelka::FrequencyResponse result;
+    result.reportedLatency = 64;
+    result.measuredLatency = 65;
+    const auto charts = responseCharts (result, nullptr, "A: Gain   |   48.0 kHz   |   sweep -18 dBFS");
+    ASSERT_EQ (charts[0].spec.series.size(), 1u);
+    EXPECT_EQ (charts[0].spec.series[0].name, "A latency 64 reported / 65 at the peak");
+    EXPECT_EQ (charts[0].spec.subtitle, "A: Gain   |   48.0 kHz   |   sweep -18 dBFS");
+}
+
+TEST (ResponseSection, ChartsDrawBOnlyWithB)
+{
+    trelka::FrequencyResponse a, b;
+    a.impulseMs = { -2.0, 0.0, 20.0 };
+    a.impulse = { 0.0, 1.0, 0.0 };
+    b.impulseMs = { -2.0, 40.0 };
+    b.impulse = { 0.0, 0.0 };
+
+    struct Case
+    {
+        const trelka::FrequencyResponse* b;
+        juce::StringArray names[4];
+    };
+    const Case cases[] = {
+        { &b, { { "A latency 0 reported / 0 at the peak", "B latency 0 reported / 0 at the peak" }, { "A", "B" }, { "A", "B" }, { "A", "B" } } },
+        { nullptr, { { "A latency 0 reported / 0 at the peak" }, { "A" }, { "A" }, { "A" } } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto charts = responseCharts (a, c.b, "S");
+        ASSERT_EQ (charts.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            juce::StringArray names;
+            for (const auto& series : charts[i].spec.series)
+                names.add (series.name);
+            EXPECT_EQ (names, c.names[i]) << charts[i].name;
+        }
+        // The impulse's time axis is A's, however long B's is.
+        EXPECT_FALSE (charts[3].spec.logX);
+        EXPECT_EQ (charts[3].spec.xMin, -2.0);
+        EXPECT_EQ (charts[3].spec.xMax, 20.0);
+    }
+}
+
+// No impulse times: the axis runs from 0 to 1 and A's curve has no point.
+TEST (ResponseSection, AnEmptyImpulseGivesAnEmptyChartFromZeroToOne)
+{
+    const auto impulse = responseCharts (trelka::FrequencyResponse {}, nullptr, "S")[3];
+    EXPECT_EQ (impulse.name, "response_impulse");
+    EXPECT_EQ (impulse.spec.xMin, 0.0);
+    EXPECT_EQ (impulse.spec.xMax, 1.0);
+    ASSERT_EQ (impulse.spec.series.size(), 1u);
+    EXPECT_TRUE (impulse.spec.series[0].xs.empty());
+}
+} // namespace
