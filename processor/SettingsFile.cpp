@@ -3,7 +3,6 @@
 #include "platform/DataFolder.h"
 
 #include <map>
-#include <optional>
 
 namespace trelka::plugin
 {
@@ -71,7 +70,7 @@ std::unique_ptr<juce::XmlElement> soundValue (const juce::XmlElement& stored)
     return value;
 }
 
-// The settings document as JUCE's PropertiesFile would write the sound values of `file`: one
+// The settings document as JUCE's PropertiesFile would write the sound values of `stored`: one
 // "VALUE" per name, in the order names first appear, with the last value given for it.
 juce::XmlElement soundDocument (const juce::XmlElement* stored)
 {
