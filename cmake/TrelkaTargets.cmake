@@ -8,36 +8,47 @@ function(trelka_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# One GoogleTest executable; its main makes the test thread JUCE's message thread. SERIAL keeps
+# One GoogleTest executable; its main makes the test thread JUCE's message thread. Its tests are
+# labelled with the test folder's name (tools/sanitize.sh picks folders by label). SERIAL keeps
 # its tests from running beside others (they share the display or the audio server). PREFIX
 # goes before every test's name, so that `ctest -R <prefix>` selects the program's tests.
 # SUITES registers one CTest test per named suite instead of one per test: the suite's tests
 # run in one process, so a fixture that is slow to make (a whole report) is made once for all.
+# ADDRESS_SPACE_TESTS names the tests that lower the process's address-space limit to make an
+# allocation fail: they get the label address-space-limit instead, since no sanitizer runs in a
+# limited address space (its shadow memory alone is larger).
 function(trelka_add_test name)
-    cmake_parse_arguments(ARG "SERIAL" "PREFIX" "SOURCES;LIBRARIES;SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "PREFIX" "SOURCES;LIBRARIES;SUITES;ADDRESS_SPACE_TESTS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:trelka_test_main>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} trelka_juce_api GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(discovery DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+    if(ARG_PREFIX)
+        list(APPEND discovery TEST_PREFIX ${ARG_PREFIX})
+    endif()
     set(properties)
     if(ARG_SERIAL)
-        set(properties PROPERTIES RUN_SERIAL TRUE)
-    endif()
-    set(prefix)
-    if(ARG_PREFIX)
-        set(prefix TEST_PREFIX ${ARG_PREFIX})
+        set(properties RUN_SERIAL TRUE)
     endif()
     if(ARG_SUITES)
         foreach(suite IN LISTS ARG_SUITES)
             add_test(NAME ${ARG_PREFIX}${suite} COMMAND ${name} --gtest_filter=${suite}.*)
             # A misspelt suite would run nothing and pass.
-            set_tests_properties(${ARG_PREFIX}${suite} PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")
-            if(ARG_SERIAL)
-                set_tests_properties(${ARG_PREFIX}${suite} PROPERTIES RUN_SERIAL TRUE)
-            endif()
+            set_tests_properties(${ARG_PREFIX}${suite} PROPERTIES
+                FAIL_REGULAR_EXPRESSION "Running 0 tests" LABELS ${folder} ${properties})
         endforeach()
         return()
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${prefix} ${properties})
+    if(ARG_ADDRESS_SPACE_TESTS)
+        list(JOIN ARG_ADDRESS_SPACE_TESTS ":" limited)
+        gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${limited}"
+            PROPERTIES LABELS ${folder} ${properties})
+        gtest_discover_tests(${name} ${discovery} TEST_FILTER "${limited}"
+            PROPERTIES LABELS address-space-limit ${properties})
+    else()
+        gtest_discover_tests(${name} ${discovery} PROPERTIES LABELS ${folder} ${properties})
+    endif()
 endfunction()
 
 # Checks that every name in a link list is a library defined by now. Folders are added from the
@@ -64,13 +75,15 @@ function(trelka_add_folder_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES})
 endfunction()
 
-# A subsystem folder's test executable: every .cpp file in the test folder.
+# A subsystem folder's test executable: every .cpp file in the test folder. PREFIX and
+# ADDRESS_SPACE_TESTS as for trelka_add_test.
 function(trelka_add_folder_test name)
-    cmake_parse_arguments(ARG "" "PREFIX" "LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "LIBRARIES;ADDRESS_SPACE_TESTS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} holds no sources")
     endif()
     trelka_require_targets(${name} ${ARG_LIBRARIES})
-    trelka_add_test(${name} PREFIX ${ARG_PREFIX} SOURCES ${sources} LIBRARIES ${ARG_LIBRARIES})
+    trelka_add_test(${name} PREFIX ${ARG_PREFIX} SOURCES ${sources} LIBRARIES ${ARG_LIBRARIES}
+        ADDRESS_SPACE_TESTS ${ARG_ADDRESS_SPACE_TESTS})
 endfunction()

@@ -27,6 +27,7 @@ public:
 
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
     {
+        throwIfCancelled();
         const auto length = input.getNumSamples();
         juce::AudioBuffer<float> output (2, length + juce::jmax (0, extraTail));
         output.clear();
@@ -68,13 +69,14 @@ std::vector<double> makeSyncChirp (double sampleRate)
     return chirp;
 }
 
-ProbeSequence buildProbeSequence (double sampleRate)
+ProbeSequence buildProbeSequence (double sampleRate, const JobControl* job)
 {
     ProbeSequence sequence;
     sequence.sampleRate = sampleRate;
     sequence.chirp = makeSyncChirp (sampleRate);
 
     RecordingDevice recorder (sampleRate);
+    recorder.job = job;
     ProbeResult scratch;
     runProbeMeasurements (recorder, scratch);
 

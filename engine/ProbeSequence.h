@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/JobControl.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -30,6 +32,7 @@ struct ProbeSequence
 std::vector<double> makeSyncChirp (double sampleRate);
 
 // Records every stimulus of the measurement list through a wire and lays the sequence out.
-// The same rate always gives the same sequence.
-ProbeSequence buildProbeSequence (double sampleRate);
+// The same rate always gives the same sequence. Throws Cancelled, before each stimulus, once
+// `job` (when given) is cancelled.
+ProbeSequence buildProbeSequence (double sampleRate, const JobControl* job = nullptr);
 } // namespace trelka

@@ -1,5 +1,6 @@
 #include "jobs/LiveAnalyser.h"
 
+#include <array>
 #include <cmath>
 
 namespace trelka::plugin
@@ -8,25 +9,46 @@ namespace
 {
 constexpr int fifoFrames = 131072;
 constexpr int publishIntervalMilliseconds = 100;
+// Rate or latency changes the thread has not reached yet; a push that finds no room drops its
+// frames until there is.
+constexpr int maxChanges = 32;
 } // namespace
 
 // Everything the analyser's thread touches, shared with it.
+//
+// The rate and latency of the pushed audio travel with its frames: a change is queued with the
+// number of frames written before it, and the thread applies it once it has read exactly those,
+// so frames are always analysed at the rate and latency they were pushed with, and a reset a
+// change causes discards only frames from before the change.
 struct LiveAnalyser::State final : WorkerThread::State
 {
     State() : fifo (fifoFrames), fifoBuffer (LiveAnalysis::channels, fifoFrames) { fifoBuffer.clear(); }
 
+    // A change of the stream's rate or latency, from the `frame`th frame written on.
+    struct StreamChange
+    {
+        std::int64_t frame = 0;
+        int latency = 0;
+        double rate = 48000.0;
+    };
+
     void step() override
     {
-        if (resetRequested.exchange (false) || std::abs (inputRate.load() - analysis.rate()) > 0.5
-            || inputLatency.load() != analysis.latency())
-        {
-            analysis.reset (inputRate.load(), inputLatency.load());
-            // A fresh start is published even when as many frames follow as before it.
-            publishedFrames = -1;
-        }
+        if (resetRequested.exchange (false))
+            reset();
 
-        while (fifo.getNumReady() > 0 && ! threadShouldExit())
-            analyseNext (juce::jmin (fifo.getNumReady(), LiveAnalysis::maxStretch));
+        for (;;)
+        {
+            // Frames counted here were written after every change queued before them.
+            const auto ready = fifo.getNumReady();
+            applyChangesReached();
+            if (ready == 0 || threadShouldExit())
+                break;
+            auto frames = juce::jmin (ready, LiveAnalysis::maxStretch);
+            if (changes.getNumReady() > 0)
+                frames = static_cast<int> (juce::jmin<std::int64_t> (frames, nextChange().frame - framesRead));
+            analyseNext (frames);
+        }
 
         const auto now = juce::Time::getMillisecondCounter();
         if (analysis.totalFrames() != publishedFrames
@@ -44,6 +66,34 @@ struct LiveAnalyser::State final : WorkerThread::State
         }
     }
 
+    void reset()
+    {
+        analysis.reset (streamRate, streamLatency);
+        // A fresh start is published even when as many frames follow as before it.
+        publishedFrames = -1;
+    }
+
+    const StreamChange& nextChange() const
+    {
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        changes.prepareToRead (1, start1, size1, start2, size2);
+        return changeRing[static_cast<size_t> (start1)];
+    }
+
+    // Takes on every change that begins at the next frame to read; a rate that moved by more
+    // than 0.5 Hz or another latency starts the analysis again.
+    void applyChangesReached()
+    {
+        while (changes.getNumReady() > 0 && nextChange().frame <= framesRead)
+        {
+            streamLatency = nextChange().latency;
+            streamRate = nextChange().rate;
+            changes.finishedRead (1);
+        }
+        if (std::abs (streamRate - analysis.rate()) > 0.5 || streamLatency != analysis.latency())
+            reset();
+    }
+
     void analyseNext (int frames)
     {
         int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
@@ -58,15 +108,37 @@ struct LiveAnalyser::State final : WorkerThread::State
             analysis.process (stretch, size);
         }
         fifo.finishedRead (size1 + size2);
+        framesRead += size1 + size2;
         analysis.updateGainHistory();
     }
 
+    // Audio thread: queues a change at the frames written so far; false when the queue is full.
+    bool queueChange (int latency, double rate) noexcept
+    {
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        changes.prepareToWrite (1, start1, size1, start2, size2);
+        if (size1 == 0)
+            return false;
+        changeRing[static_cast<size_t> (start1)] = { framesWritten, latency, rate };
+        changes.finishedWrite (1);
+        return true;
+    }
+
     std::atomic<bool> resetRequested { true };
-    std::atomic<int> inputLatency { 0 };
-    std::atomic<double> inputRate { 48000.0 };
     juce::AbstractFifo fifo;
     juce::AudioBuffer<float> fifoBuffer;
+    juce::AbstractFifo changes { maxChanges };
+    std::array<StreamChange, maxChanges> changeRing;
 
+    // The audio thread's own: what it pushed last and how many frames it wrote.
+    int pushedLatency = 0;
+    double pushedRate = 48000.0;
+    std::int64_t framesWritten = 0;
+
+    // The analyser thread's own.
+    int streamLatency = 0;
+    double streamRate = 48000.0;
+    std::int64_t framesRead = 0;
     LiveAnalysis analysis;
     std::int64_t publishedFrames = -1;
     juce::uint32 publishedAt = 0;
@@ -96,8 +168,13 @@ void LiveAnalyser::push (const juce::AudioBuffer<float>& input, const juce::Audi
         return;
 
     auto& s = *state;
-    s.inputLatency = latency;
-    s.inputRate = rate;
+    if (latency != s.pushedLatency || rate != s.pushedRate)
+    {
+        if (! s.queueChange (latency, rate))
+            return;
+        s.pushedLatency = latency;
+        s.pushedRate = rate;
+    }
 
     const auto n = juce::jmin (input.getNumSamples(), output.getNumSamples());
     const auto inChannels = input.getNumChannels();
@@ -122,6 +199,7 @@ void LiveAnalyser::push (const juce::AudioBuffer<float>& input, const juce::Audi
             s.fifoBuffer.copyFrom (c, start2, sources[c] + size1, size2);
     }
     s.fifo.finishedWrite (size1 + size2);
+    s.framesWritten += size1 + size2;
 }
 
 std::shared_ptr<const LiveAnalyser::Snapshot> LiveAnalyser::getSnapshot() const

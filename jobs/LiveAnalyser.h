@@ -23,8 +23,9 @@ public:
     ~LiveAnalyser();
 
     // Audio thread, once per processed chunk: the chunk as the host gave it, slot A's output for
-    // it, the delay of that output against the input and the stream's rate. Never blocks, never
-    // allocates; returns at once while `active` is false.
+    // it, the delay of that output against the input and the stream's rate. A new delay or rate
+    // applies from this chunk's frames on. Never blocks, never allocates; returns at once while
+    // `active` is false.
     void push (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int latency,
                double rate) noexcept;
 

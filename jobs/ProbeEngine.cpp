@@ -29,8 +29,8 @@ juce::String seconds (double value)
 // engine, so a pointer the audio thread has read stays valid.
 struct ProbeEngine::Prepared
 {
-    explicit Prepared (double rate)
-        : sequence (trelka::buildProbeSequence (checkedRate (rate))),
+    Prepared (double rate, const trelka::JobControl& job)
+        : sequence (trelka::buildProbeSequence (checkedRate (rate), &job)),
           capture (2, sequence.audio.getNumSamples() + static_cast<int> (std::ceil (4.0 * rate)))
     {
         capture.clear();
@@ -52,8 +52,12 @@ struct ProbeEngine::Prepared
 };
 
 // Everything the probe thread touches, shared with it.
-struct ProbeEngine::State final : WorkerThread::State
+struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
 {
+    // Building a sequence takes long on a busy machine; an engine being destroyed stops it
+    // rather than leave its thread computing past the stop time-out (and the process's end).
+    bool isCancelled() const override { return threadShouldExit(); }
+
     void step() override
     {
         prepareSequence();
@@ -77,7 +81,7 @@ struct ProbeEngine::State final : WorkerThread::State
 
         try
         {
-            prepared.push_back (std::make_unique<Prepared> (rate));
+            prepared.push_back (std::make_unique<Prepared> (rate, *this));
             current = prepared.back().get();
         }
         catch (const std::exception&)
@@ -142,7 +146,7 @@ struct ProbeEngine::State final : WorkerThread::State
                 const auto* now = current.load();
                 std::unique_ptr<Prepared> own;
                 if (now == nullptr || std::abs (now->rate() - rate) > sameRateHz)
-                    own = std::make_unique<Prepared> (rate);
+                    own = std::make_unique<Prepared> (rate, *this);
                 const auto& sequence = own != nullptr ? own->sequence : now->sequence;
 
                 auto result = trelka::decodeProbeCapture (sequence, audio);

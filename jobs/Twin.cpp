@@ -28,7 +28,8 @@ struct Twin::Core final : WorkerThread::State, trelka::JobControl
     struct JobSetup
     {
         juce::AudioPluginInstance* instance = nullptr;
-        std::vector<ParameterPair> parameterPairs;
+        // Each twin parameter with the value the slot's parameter had when the job started.
+        std::vector<std::pair<juce::AudioProcessorParameter*, float>> parameterValues;
         trelka::BusLayoutChoice layout;
         double sampleRate = 48000.0;
         int blockSize = 512;
@@ -167,7 +168,10 @@ void Twin::Core::step()
         ++jobsStarted;
         busy = true;
         setup.instance = twinInstance.get();
-        setup.parameterPairs = parameterPairs;
+        // The slot's instance is read here and nowhere else on this thread (see Twin.h).
+        setup.parameterValues.reserve (parameterPairs.size());
+        for (const auto& [mainParameter, twinParameter] : parameterPairs)
+            setup.parameterValues.emplace_back (twinParameter, mainParameter->getValue());
         setup.layout = layout;
         setup.sampleRate = sampleRate;
         setup.blockSize = blockSize;
@@ -197,12 +201,9 @@ void Twin::Core::step()
 
         try
         {
-            for (const auto& [mainParameter, twinParameter] : setup.parameterPairs)
-            {
-                const auto value = mainParameter->getValue();
+            for (const auto& [twinParameter, value] : setup.parameterValues)
                 if (std::abs (twinParameter->getValue() - value) > 1.0e-7f)
                     twinParameter->setValue (value);
-            }
 
             InstanceDevice device (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize);
             device.job = this;

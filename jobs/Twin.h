@@ -61,6 +61,11 @@ enum class MeasurementKind
     and a destructor that cannot stop the thread abandons the core, so a job stuck inside the
     plug-in never finds a deleted object. The listener callbacks may come from any thread,
     including the plug-in's own: they touch only atomics.
+
+    The slot's instance is not the twin's: the slot deletes it as soon as close() returns, even
+    when close() gave up on a stuck job. So a job reads the slot's instance (its parameter
+    values) only while it takes its setup under the pause lock, which close() takes before it
+    returns; from then on it touches only the twin instance, which an abandoned job keeps.
 */
 class Twin final : public trelka::JobControl, public juce::AudioProcessorListener, private juce::Timer
 {
@@ -122,6 +127,7 @@ public:
     // it; false, with the reason in `error`, leaves the twin closed.
     bool open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, double rate, int block, juce::String& error);
     // Message thread. Stops following and drops the twin instance; waits at most 3 s for a job.
+    // The slot may delete its instance as soon as this returns.
     void close();
 
     // Any thread.

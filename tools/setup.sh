@@ -28,7 +28,7 @@ packages=(
     # a private audio server and display for headless runs
     jackd2 xvfb xauth openbox x11-utils
     # real X input for the window tests
-    xdotool
+    xdotool libxtst-dev
 )
 
 missing=()

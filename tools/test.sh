@@ -1,25 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Tests that need a display or an audio server get a
-# private Xvfb with a window manager and a private JACK server with the dummy driver, started
-# here and stopped when the run ends.
+# Builds everything and runs every test, with the private display and audio server that
+# tools/test-services.sh starts for the tests that need them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 bash tools/build.sh
 
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true; }
-trap cleanup EXIT
-
-display=:$(( 90 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display openbox >/dev/null 2>&1 & pids+=($!)
-
-export JACK_DEFAULT_SERVER="trelka-test-$$"
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 & pids+=($!)
-jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >/dev/null
-export DISPLAY=$display
+source tools/test-services.sh
 
 cd build
 ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600

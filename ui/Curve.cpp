@@ -28,4 +28,29 @@ double Curve::valueAt (double xValue, bool logarithmic) const
         t = (xValue - x0) / (x1 - x0);
     return y[i - 1] + (y[i] - y[i - 1]) * t;
 }
+
+void Curve::setStyle (int style)
+{
+    if (style == bStyle)
+    {
+        alpha = 0.72f;
+        width = 1.4f;
+        dashed = true;
+        glow = false;
+    }
+    else if (style == heldStyle)
+    {
+        alpha = 0.36f;
+        width = 1.2f;
+        glow = false;
+    }
+}
+
+void Curve::clipFrequency (double limit)
+{
+    const auto n = std::min (x.size(), y.size());
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] > limit || x[i] < 25.0)
+            y[i] = std::numeric_limits<double>::quiet_NaN();
+}
 } // namespace trelka::ui

@@ -22,5 +22,21 @@ struct Curve
     // axis). Outside the curve's x range the nearest end value; NaN for an empty curve or next
     // to a gap.
     double valueAt (double xValue, bool logarithmic) const;
+
+    // Where a curve comes from: the plug-in in slot A, the one in slot B, or a held result of A.
+    enum Style
+    {
+        aStyle = 0,
+        bStyle = 1,
+        heldStyle = 2
+    };
+
+    // The look of where the curve comes from, applied after the view chose its own: A keeps the
+    // curve as it is; B alpha 0.72, width 1.4, dashed, no glow; held alpha 0.36, width 1.2, no
+    // glow. Any other value changes nothing.
+    void setStyle (int style);
+
+    // A gap wherever x lies above the limit or below 25 Hz, for the points both x and y hold.
+    void clipFrequency (double limit);
 };
 } // namespace trelka::ui

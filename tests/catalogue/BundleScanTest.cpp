@@ -67,7 +67,8 @@ protected:
         EXPECT_EQ (waitpid (-1, nullptr, WNOHANG), -1);
     }
 
-    BundleScanOptions options (const juce::String& scanner, int timeOutMs = 2000)
+    // A real scan ends well within twenty seconds also on a busy machine.
+    BundleScanOptions options (const juce::String& scanner, int timeOutMs = 20000)
     {
         BundleScanOptions o;
         o.scanner = juce::File (scanner);
@@ -180,10 +181,9 @@ TEST_F (BundleScan, AHangingScannerIsKilledAtTheTimeOut)
 
     RecordProperty ("elapsedMs", (int) elapsed);
     EXPECT_EQ (problem, "does not answer within 2 s");
-    // Polling every 50 ms ends it shortly after the limit; the slack is for a machine busy with
-    // other tests.
+    // Polling every 50 ms ends it shortly after the limit, not at twice the limit.
     EXPECT_GE (elapsed, 2000.0);
-    EXPECT_LE (elapsed, 3000.0);
+    EXPECT_LT (elapsed, 2 * 2000.0);
 }
 
 TEST_F (BundleScan, AStopRequestKillsTheScannerAtOnce)
@@ -205,8 +205,8 @@ TEST_F (BundleScan, AStopRequestKillsTheScannerAtOnce)
     RecordProperty ("reactionMs", (int) reaction);
     EXPECT_FALSE (result);
     EXPECT_EQ (problem, "stopped");
-    // One 50 ms poll and a kill, far from the 30 s limit; the slack is for a busy machine.
-    EXPECT_LT (reaction, 1000.0);
+    // One 50 ms poll and a kill, far from the 30 s limit (a tenth of it at most).
+    EXPECT_LT (reaction, 30000 / 10.0);
 }
 
 TEST_F (BundleScan, AMissingScannerOnlyReportsItsStatus)

@@ -2,6 +2,7 @@
 
 #include "catalogue/PluginCatalogue.h"
 #include "scanner/TestBundles.h"
+#include "tests/MessageLoop.h"
 #include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,6 @@
 
 namespace trelka::test
 {
-// Runs the message loop until the condition holds, for at most timeoutMs. True when it held.
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 // Runs the message loop for a while, for tests that show something does not happen.
 inline void pumpFor (int ms)
 {
@@ -89,10 +77,11 @@ public:
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
     }
 
-    // A catalogue that scans with the counting script and a time-out of two seconds.
+    // A catalogue that scans with the counting script and a time-out of twenty seconds: a real
+    // bundle's scan must end well within it also on a busy machine, a hanging one reaches it.
     std::shared_ptr<plugin::PluginCatalogue> makeCatalogue() const
     {
-        return std::make_shared<plugin::PluginCatalogue> (scanner, 2000);
+        return std::make_shared<plugin::PluginCatalogue> (scanner, 20000);
     }
 
     // The file names of the bundles handed to a scanner so far, in order.

@@ -201,7 +201,7 @@ TEST_F (BrowserFixture, AStarOnTheFavouritesTabLeavesAfterTheClick)
     list().mouseDown (mouseAt (list(), { 14.0f, 11.0f }));
     EXPECT_EQ (loadFavourites(), juce::StringArray { fileIdentifier (vst3.getChildFile ("Fresh.vst3")) });
     EXPECT_EQ (browser->getRows().size(), 2u); // still there while the click is handled
-    ASSERT_TRUE (pumpUntil ([&] { return browser->getRows().size() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return browser->getRows().size() == 1; }));
     EXPECT_EQ (browser->getRows()[0].name, "Fresh");
 }
 
@@ -219,7 +219,7 @@ TEST_F (BrowserFixture, ADoubleClickLoadsTheRowItWasOnEvenAfterARebuild)
     browser->rebuildRows();
     ASSERT_EQ (namesOf (browser->getRows()), (juce::StringArray { "Beta", "Delta" }));
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! loads.empty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! loads.empty(); }));
     EXPECT_EQ (loads[0].row.name, "Delta");
     EXPECT_EQ (loads[0].slot, 1);
 
@@ -261,9 +261,9 @@ TEST_F (BrowserFixture, TheKeysCallTheMainViewAndScanAgain)
 
     // SCAN AGAIN queues the failed bundle; with the scanner missing it stays listed.
     browser->openFor (0, false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning; }));
     click (key ("SCAN AGAIN"));
-    ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning; }));
     EXPECT_EQ (browser->statusText(), "32 VST3 BUNDLES  -  THE SCANNER IS MISSING (TRELKASCANNER)");
 }
 

@@ -98,7 +98,7 @@ TEST_F (Catalogue, TheFirstScanExaminesEveryBundleInAProcessOfItsOwn)
         { "StaticCrash.vst3", { CatalogueEntry::failed, "crashes when it opens (code 3)", 0 } },
         { "ExitZero.vst3", { CatalogueEntry::failed, "crashes when it opens (code 0)", 0 } },
         { "KillSelf.vst3", { CatalogueEntry::failed, "crashes when it opens (code 89)", 0 } }, // 128 + SIGKILL
-        { "Hang.vst3", { CatalogueEntry::failed, "does not answer within 2 s", 0 } },
+        { "Hang.vst3", { CatalogueEntry::failed, "does not answer within 20 s", 0 } },
         { "Empty.vst3", { CatalogueEntry::failed, "holds no plug-in this host can open", 0 } },
         { "X.vst3", { CatalogueEntry::failed, "holds no plug-in this host can open", 0 } },
     };
@@ -155,7 +155,7 @@ TEST_F (Catalogue, ARestartScansNothingAndTellsItsListenersOnce)
     catalogue->addChangeListener (&counter);
     catalogue->rescan (false);
     EXPECT_FALSE (catalogue->getProgress().scanning);
-    ASSERT_TRUE (pumpUntil ([&] { return counter.changes > 0; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return counter.changes > 0; }));
     pumpFor (1200); // more than two of the scan thread's 500 ms looks at its queue
     catalogue->removeChangeListener (&counter);
 
@@ -178,7 +178,7 @@ TEST_F (Catalogue, ScanAgainQueuesExactlyTheFailedBundles)
 
     catalogue->rescan (true);
     EXPECT_EQ (catalogue->getProgress().total, 9);
-    ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning; }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning; }));
     EXPECT_EQ (scannedSince (11), failed);
     EXPECT_EQ (bundlesIn (CatalogueEntry::failed, *catalogue), failed);
 }
@@ -219,7 +219,7 @@ TEST_F (Catalogue, OnlyABundleThatChangedIsScannedAgain)
         catalogue->rescan (false);
         EXPECT_EQ (catalogue->getProgress().total, c.queued.size());
         EXPECT_EQ (bundlesIn (CatalogueEntry::listed, *catalogue), c.queued);
-        ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning; }, 60000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning; }));
         EXPECT_EQ (scannedSince (seen), c.queued);
     }
 }
@@ -286,7 +286,7 @@ TEST_F (Catalogue, ABundleThatLinksBackToItselfIsFingerprintedQuickly)
 TEST_F (Catalogue, DestroyedDuringAHangingScanItEndsAtOnceAndStoresNothing)
 {
     catalogue->rescan (false);
-    ASSERT_TRUE (pumpUntil ([&] { return home.scannedBundles().contains ("Hang.vst3"); }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return home.scannedBundles().contains ("Hang.vst3"); }));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     catalogue.reset();
@@ -303,7 +303,7 @@ TEST_F (Catalogue, DestroyedDuringAHangingScanItEndsAtOnceAndStoresNothing)
     catalogue = home.makeCatalogue();
     ASSERT_TRUE (scanToEnd (*catalogue, false));
     EXPECT_TRUE (scannedSince (seen).contains ("Hang.vst3"));
-    EXPECT_EQ (listing (*catalogue).at ("Hang.vst3").problem, "does not answer within 2 s");
+    EXPECT_EQ (listing (*catalogue).at ("Hang.vst3").problem, "does not answer within 20 s");
 }
 
 TEST_F (Catalogue, WhenTheBenchCannotRunTheScannerNothingIsStored)
@@ -343,7 +343,7 @@ TEST_F (Catalogue, WhenTheBenchCannotRunTheScannerNothingIsStored)
         failing.rescan (false);
         EXPECT_EQ (failing.getStatus(), "");
         EXPECT_EQ (failing.getProgress().total, 1);
-        ASSERT_TRUE (pumpUntil ([&] { return ! failing.getProgress().scanning; }, 10000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! failing.getProgress().scanning; }));
         EXPECT_EQ (failing.getStatus(), c.status);
     }
 }

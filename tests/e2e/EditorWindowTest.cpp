@@ -47,12 +47,13 @@ TEST_F (WholeProgram, ShowsTheBenchEditorAtItsSavedSizeAndScale)
         Window window = 0;
         ASSERT_TRUE (waitFor (10s, [&] { return (window = findWindow (display.get(), programClient)) != 0; }));
 
-        // The dark panel behind the chart is 1100 - 32 = 1068 pixels wide in the view, from x 16,
-        // so 1335 on screen at 125 % from x 20; the rows between the tab keys and the chart
-        // cross it with nothing drawn on them.
+        // The dark panel behind the chart is 1100 - 32 = 1068 pixels wide in the view, from x 16;
+        // its edge lines take one pixel on either side, so 1066 x 1.25 = 1332.5 pixels of its own
+        // colour on screen at 125 %, on the rows between the chart's plot and its labels, where
+        // nothing else is drawn.
         constexpr unsigned long deepInk = 0x0a0b0d;
         int run = 0;
-        EXPECT_TRUE (waitFor (10s, [&] { return std::abs ((run = longestRun (display.get(), window, deepInk)) - 1335) <= 1; }))
+        EXPECT_TRUE (waitFor (10s, [&] { return std::abs ((run = longestRun (display.get(), window, deepInk)) - 1332.5) <= 2; }))
             << "longest dark run " << run;
     }
 

@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -35,6 +36,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 inline constexpr const char* programClient = "Corvane Trelka";
+// How long a test waits for the program: it may start slowly on a busy machine or under a sanitizer.
+inline constexpr auto generousWait = 120s;
 
 template <typename Predicate>
 bool waitFor (std::chrono::milliseconds limit, Predicate&& ready)
@@ -55,8 +58,11 @@ class Program
 public:
     explicit Program (const juce::File& home)
     {
+        // The sanitizers' options reach the program too: under tools/sanitize.sh they send its
+        // reports to a folder that outlives the test's HOME.
         std::vector<std::string> environment { "HOME=" + home.getFullPathName().toStdString() };
-        for (const char* name : { "DISPLAY", "JACK_DEFAULT_SERVER", "PATH", "XAUTHORITY" })
+        for (const char* name : { "DISPLAY", "JACK_DEFAULT_SERVER", "PATH", "XAUTHORITY", "ASAN_OPTIONS",
+                                  "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
             if (const char* value = std::getenv (name))
                 environment.push_back (std::string (name) + "=" + value);
 
@@ -104,7 +110,8 @@ private:
     pid_t pid = -1;
 };
 
-// A JACK client of the test's own that plays a sine into the program and measures what comes back.
+// A JACK client of the test's own that plays a sine into the program and measures the level of
+// what comes back in windows of 0.1 s (100 periods of the sine, so each reads its RMS exactly).
 class Loopback
 {
 public:
@@ -116,6 +123,7 @@ public:
         send = jack_port_register (client, "send", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         receive = jack_port_register (client, "receive", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         sampleRate = jack_get_sample_rate (client);
+        windowFrames = static_cast<std::uint64_t> (sampleRate / 10.0);
         jack_set_process_callback (client, &Loopback::process, this);
         jack_activate (client);
     }
@@ -130,21 +138,13 @@ public:
     std::string sendName() const { return jack_port_name (send); }
     std::string receiveName() const { return jack_port_name (receive); }
 
-    void startMeasuring()
-    {
-        squares = 0.0;
-        frames = 0;
-    }
-
-    double receivedRms() const
-    {
-        const auto n = frames.load();
-        return n > 0 ? std::sqrt (squares.load() / static_cast<double> (n)) : 0.0;
-    }
-
-    std::uint64_t receivedFrames() const { return frames.load(); }
+    // Windows measured so far; the power of window i (mean square) while it is among the last
+    // `kept`.
+    int windowsMeasured() const { return windows.load(); }
+    double windowPower (int i) const { return powers[static_cast<size_t> (i) % kept].load(); }
 
     static constexpr double amplitude = 0.5;
+    static constexpr int kept = 256;
 
 private:
     static int process (jack_nframes_t count, void* self)
@@ -153,15 +153,20 @@ private:
         auto* out = static_cast<float*> (jack_port_get_buffer (me.send, count));
         const auto* in = static_cast<const float*> (jack_port_get_buffer (me.receive, count));
         const auto step = 2.0 * std::numbers::pi * 1000.0 / me.sampleRate;
-        double sum = 0.0;
         for (jack_nframes_t i = 0; i < count; ++i)
         {
             out[i] = static_cast<float> (amplitude * std::sin (me.phase));
             me.phase = std::fmod (me.phase + step, 2.0 * std::numbers::pi);
-            sum += static_cast<double> (in[i]) * in[i];
+            me.squares += static_cast<double> (in[i]) * in[i];
+            if (++me.frames == me.windowFrames)
+            {
+                const auto index = me.windows.load();
+                me.powers[static_cast<size_t> (index) % kept] = me.squares / static_cast<double> (me.frames);
+                me.windows = index + 1;
+                me.squares = 0.0;
+                me.frames = 0;
+            }
         }
-        me.squares = me.squares.load() + sum;
-        me.frames = me.frames.load() + count;
         return 0;
     }
 
@@ -170,8 +175,11 @@ private:
     jack_port_t* receive = nullptr;
     double sampleRate = 48000.0;
     double phase = 0.0;
-    std::atomic<double> squares { 0.0 };
-    std::atomic<std::uint64_t> frames { 0 };
+    // The audio callback's own, then what it publishes.
+    double squares = 0.0;
+    std::uint64_t frames = 0, windowFrames = 4800;
+    std::array<std::atomic<double>, kept> powers {};
+    std::atomic<int> windows { 0 };
 };
 
 inline std::vector<std::string> programPorts (jack_client_t* client, unsigned long flags)
@@ -317,7 +325,7 @@ inline std::unique_ptr<juce::XmlElement> savedProcessorState (const juce::File& 
 inline bool waitForConnectedPorts (jack_client_t* client, std::vector<std::string>& inputs,
                                    std::vector<std::string>& outputs)
 {
-    return waitFor (10s, [&] {
+    return waitFor (generousWait, [&] {
         inputs = programPorts (client, JackPortIsInput);
         outputs = programPorts (client, JackPortIsOutput);
         if (inputs.size() != 2 || outputs.size() != 2)
@@ -334,17 +342,36 @@ inline bool waitForConnectedPorts (jack_client_t* client, std::vector<std::strin
 
 // The level in dB, against the sine it plays, of what comes back from the program's first
 // output when the loopback plays into its first input; NaN when no audio came back in time.
+// The program's output is partly silent for a while after its ports connect, longer on a busy
+// machine: the level is measured over 0.5 s once three windows in a row agree within 0.01 dB.
 inline double measureGainDb (Loopback& loopback, const std::vector<std::string>& inputs,
                              const std::vector<std::string>& outputs)
 {
     jack_connect (loopback.get(), loopback.sendName().c_str(), inputs[0].c_str());
     jack_connect (loopback.get(), outputs[0].c_str(), loopback.receiveName().c_str());
-    std::this_thread::sleep_for (300ms);
-    loopback.startMeasuring();
-    if (! waitFor (5s, [&] { return loopback.receivedFrames() >= 24000; }))
+    const auto connected = loopback.windowsMeasured();
+
+    const auto decibels = [] (double power) { return 10.0 * std::log10 (power); };
+    const auto steady = [&] {
+        const auto last = loopback.windowsMeasured() - 1;
+        if (last - 2 <= connected)
+            return false;
+        for (int i = last - 2; i <= last; ++i)
+            if (! (loopback.windowPower (i) > 0.0)
+                || std::abs (decibels (loopback.windowPower (i)) - decibels (loopback.windowPower (last))) > 0.01)
+                return false;
+        return true;
+    };
+    if (! waitFor (generousWait, steady))
         return std::nan ("");
-    const auto expectedRms = Loopback::amplitude / std::sqrt (2.0);
-    return 20.0 * std::log10 (loopback.receivedRms() / expectedRms);
+
+    const auto from = loopback.windowsMeasured();
+    if (! waitFor (generousWait, [&] { return loopback.windowsMeasured() >= from + 5; }))
+        return std::nan ("");
+    double power = 0.0;
+    for (int i = from; i < from + 5; ++i)
+        power += loopback.windowPower (i) / 5.0;
+    return decibels (power / (Loopback::amplitude * Loopback::amplitude / 2.0));
 }
 
 // Closes the program's window as a user would and checks that the program then ends by itself,
@@ -355,18 +382,21 @@ inline testing::AssertionResult closesCleanly (Program& program, const juce::Fil
     if (display == nullptr)
         return testing::AssertionFailure() << "no X display";
     Window window = 0;
-    if (! waitFor (10s, [&] { return (window = findWindow (display.get(), programClient)) != 0; }))
+    if (! waitFor (generousWait, [&] { return (window = findWindow (display.get(), programClient)) != 0; }))
         return testing::AssertionFailure() << "the program's window did not appear";
     askWindowToClose (display.get(), window);
 
-    const auto status = program.waitForExit (20s);
+    const auto log = home.getChildFile ("program.log");
+    const auto status = program.waitForExit (generousWait);
     if (! status.has_value())
-        return testing::AssertionFailure() << "the program did not end after its window was closed";
+        return testing::AssertionFailure() << "the program did not end after its window was closed\n"
+                                           << log.loadFileAsString();
     if (! WIFEXITED (*status))
         return testing::AssertionFailure() << "ended by signal " << WTERMSIG (*status)
-                                           << (WCOREDUMP (*status) ? " with a core dump" : "");
+                                           << (WCOREDUMP (*status) ? " with a core dump" : "") << "\n"
+                                           << log.loadFileAsString();
     if (WEXITSTATUS (*status) != 0)
-        return testing::AssertionFailure() << "exit code " << WEXITSTATUS (*status);
+        return testing::AssertionFailure() << "exit code " << WEXITSTATUS (*status) << "\n" << log.loadFileAsString();
     if (home.getChildFile ("core").exists())
         return testing::AssertionFailure() << "a core file was left";
     return testing::AssertionSuccess();
@@ -395,7 +425,7 @@ protected:
         program.emplace (home);
         ASSERT_TRUE (program->started());
         ASSERT_TRUE (waitForConnectedPorts (loopback.get(), inputs, outputs))
-            << "within 10 s: " << inputs.size() << " inputs, " << outputs.size() << " outputs\n"
+            << "in time: " << inputs.size() << " inputs, " << outputs.size() << " outputs\n"
             << home.getChildFile ("program.log").loadFileAsString();
     }
 

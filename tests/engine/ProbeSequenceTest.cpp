@@ -3,6 +3,8 @@
 #include "engine/Multitone.h"
 #include "tests/engine/ProbeTestSequence.h"
 
+#include "engine/TestDevices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,5 +114,17 @@ TEST (ProbeSequence, SameRateSameSequence)
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (std::memcmp (again.audio.getReadPointer (c), first.audio.getReadPointer (c),
                                 sizeof (float) * (size_t) first.audio.getNumSamples()), 0) << c;
+}
+// A build stops before its first stimulus once its job is cancelled (an engine being destroyed),
+// and a job that is not cancelled changes nothing.
+TEST (ProbeSequence, ABuildStopsOnceItsJobIsCancelled)
+{
+    trelka::test::CancelFlag job;
+    job.cancelled = true;
+    EXPECT_THROW (trelka::buildProbeSequence (48000.0, &job), trelka::Cancelled);
+
+    job.cancelled = false;
+    const auto built = trelka::buildProbeSequence (48000.0, &job);
+    EXPECT_EQ (built.audio.getNumSamples(), probeSequence48k().audio.getNumSamples());
 }
 } // namespace

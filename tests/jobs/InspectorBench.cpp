@@ -67,7 +67,7 @@ std::shared_ptr<const plugin::Inspection> InspectorBench::run (int mode, double 
     error.clear();
     if (! processor.inspector.start (mode, processor.slots[0].get(), processor.formatManager, rate, block, error))
         return nullptr;
-    waitUntilIdle (60000);
+    waitUntilIdle();
     const auto after = processor.inspector.getResult (mode);
     return after != before ? after : nullptr;
 }

@@ -106,7 +106,7 @@ TEST (Inspector, IsBusyFromTheStartUntilTheJobHasEnded)
     // Queued, not yet taken by the thread: the message loop has not run.
     EXPECT_TRUE (bench.processor.inspector.isBusy());
     EXPECT_EQ (bench.processor.inspector.getStatus(), "Starting...");
-    EXPECT_TRUE (bench.waitUntilIdle (60000));
+    EXPECT_TRUE (bench.waitUntilIdle());
     EXPECT_NE (bench.processor.inspector.getResult (0), nullptr);
 }
 
@@ -121,7 +121,7 @@ TEST (Inspector, ASecondStartCancelsTheFirstJobWhichPublishesNothing)
     auto& inspector = bench.processor.inspector;
     ASSERT_TRUE (inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
     ASSERT_TRUE (inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager, 44100.0, 512, error));
-    ASSERT_TRUE (bench.waitUntilIdle (60000));
+    ASSERT_TRUE (bench.waitUntilIdle());
 
     const auto second = inspector.getResult (0);
     ASSERT_NE (second, nullptr);
@@ -142,7 +142,7 @@ TEST (Inspector, TheLoadJobUsesOneInstanceAndLeavesItAtTheJobsRateAndBlockSize)
 
 TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
 {
-    const auto started = juce::Time::getMillisecondCounter();
+    auto destroyed = juce::Time::getMillisecondCounter();
     {
         InspectorBench bench;
         // Spending half of every block's duration, the load table of this plug-in takes well over
@@ -153,9 +153,12 @@ TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
                                                       bench.processor.formatManager, 48000.0, 512, error));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // well inside the job
         EXPECT_TRUE (bench.processor.inspector.isBusy());
+        destroyed = juce::Time::getMillisecondCounter();
     }
-    // A cancelled job stops within a block; the bound leaves room for a busy machine.
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
+    // A cancelled job stops within a block; a job that went on would hold the destructor for
+    // the whole time-out of its cancel.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - destroyed,
+               static_cast<juce::uint32> (trelka::plugin::Inspector::cancelTimeoutMilliseconds));
 }
 
 // Only automatable parameters count, and only the first 24 of them are jumped.
@@ -241,7 +244,7 @@ TEST (Inspector, AJobGivenUpOnIsNeverRevivedAndNeverPublishes)
     EXPECT_TRUE (inspector.isBusy());
 
     InspectedInstance::release.signal();
-    ASSERT_TRUE (bench.waitUntilIdle (60000));
+    ASSERT_TRUE (bench.waitUntilIdle());
     EXPECT_EQ (stuck->blocks.load(), 1); // it left at the next block instead of carrying on
     const auto result = inspector.getResult (1);
     ASSERT_NE (result, nullptr);

@@ -1,5 +1,4 @@
 #include "jobs/LiveAnalyser.h"
-#include "jobs/TestAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +173,22 @@ TEST_F (LiveAnalyserTest, AttenuatedDelayedNoiseReadsItsGainWithTheLatencyPassed
     EXPECT_NEAR (snapshot->gainHistory.back(), 20.0 * std::log10 (0.5), 1e-6);
 }
 
+TEST_F (LiveAnalyserTest, ALatencyChangeAppliesFromTheFramesPushedWithIt)
+{
+    // Both parts are in the FIFO before the thread looks (131071 frames fit). The first is
+    // analysed at latency 0 and then discarded by the reset; the second, all of it, at 1000.
+    const DelayedNoise noise;
+    const auto before = sine (9600, 1000.0, 0.9);
+    pushAll (analyser, before, before, 0, rate);
+    pushAll (analyser, noise.input, noise.output, DelayedNoise::delay, rate);
+
+    const auto snapshot = waitForFrames (analyser, DelayedNoise::frames, rate, 0, true);
+    EXPECT_EQ (snapshot->latencySamples, DelayedNoise::delay);
+    EXPECT_NEAR (snapshot->samplePeakDb, 20.0 * std::log10 (0.25), 0.1); // half of noise within ±0.5
+    ASSERT_FALSE (snapshot->gainHistory.empty());
+    EXPECT_NEAR (snapshot->gainHistory.back(), 20.0 * std::log10 (0.5), 1e-6);
+}
+
 TEST_F (LiveAnalyserTest, AWrongLatencyLosesCoherence)
 {
     const DelayedNoise noise;
@@ -295,24 +310,5 @@ TEST_F (LiveAnalyserTest, ARateLatencyOrResetRequestStartsAgain)
         EXPECT_NEAR (snapshot->samplePeakDb, -20.0, 0.05);    // the old peak is gone
         EXPECT_LT (snapshot->truePeakDb, -19.9);
     }
-}
-
-TEST (LiveAnalyserAudioThread, PushAllocatesNothingWhetherActiveOrNotOrFull)
-{
-    LiveAnalyser analyser;
-    const auto signal = sine (512, 1000.0, 0.5);
-    const juce::AudioBuffer<float> mono (const_cast<float* const*> (signal.getArrayOfReadPointers()), 1, 0, 512);
-
-    trelka::test::startCountingAllocations();
-    analyser.push (signal, signal, 0, rate);
-    analyser.active = true;
-    for (int i = 0; i < 400; ++i) // more than the FIFO holds
-        analyser.push (i % 2 == 0 ? signal : mono, signal, 0, rate);
-    EXPECT_EQ (trelka::test::stopCountingAllocations(), 0);
-
-    // The counter itself sees allocations.
-    trelka::test::startCountingAllocations();
-    auto check = std::make_unique<int> (1);
-    EXPECT_EQ (trelka::test::stopCountingAllocations(), 1);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "jobs/OnMessageThread.h"
 
 #include "engine/TestDevices.h"
+#include "tests/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -14,18 +15,11 @@ namespace
 {
 using trelka::plugin::onMessageThread;
 using Clock = std::chrono::steady_clock;
+using trelka::test::pumpUntil;
 
 double millisecondsBetween (Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli> (to - from).count();
-}
-
-// The test thread is the message thread: it runs posted calls while it pumps.
-void pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
 // How a worker's call ended.
@@ -71,7 +65,7 @@ TEST (OnMessageThread, AQueuedCallIsGivenUpSoonAfterTheCancelAndNeverRuns)
     juce::Thread::sleep (50);
     const auto cancelTime = Clock::now();
     job.cancelled = true;
-    for (int i = 0; i < 200 && ! outcome.over; ++i)
+    for (int i = 0; i < trelka::test::generousWaitMs / 5 && ! outcome.over; ++i)
         juce::Thread::sleep (5);
     const auto gaveUp = outcome.over.load();
     pumpUntil ([&] { return outcome.over.load(); }); // lets a wrong implementation end, too
@@ -79,7 +73,8 @@ TEST (OnMessageThread, AQueuedCallIsGivenUpSoonAfterTheCancelAndNeverRuns)
 
     EXPECT_TRUE (gaveUp);
     EXPECT_TRUE (outcome.cancelled.load());
-    EXPECT_LT (millisecondsBetween (cancelTime, outcome.end), 40.0);
+    // The worker looks at its job every 20 ms; a wait ten times as long is not "soon".
+    EXPECT_LT (millisecondsBetween (cancelTime, outcome.end), 10 * 20.0);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_FALSE (ran.load());
@@ -98,7 +93,7 @@ TEST (OnMessageThread, AFunctionAlreadyRunningIsWaitedFor)
         juce::Thread::sleep (200);
         finished = true;
     }, outcome);
-    std::thread canceller ([&] { started.wait (5000); job.cancelled = true; });
+    std::thread canceller ([&] { started.wait (trelka::test::generousWaitMs); job.cancelled = true; });
 
     pumpUntil ([&] { return outcome.over.load(); });
     worker.join();
@@ -115,7 +110,7 @@ TEST (OnMessageThread, AnExceptionOfTheFunctionReachesTheWorker)
     Outcome outcome;
 
     auto worker = callFromWorker (job, [] { throw std::runtime_error ("the plug-in refused"); }, outcome);
-    pumpUntil ([&] { return outcome.over.load(); }, 2000);
+    pumpUntil ([&] { return outcome.over.load(); });
     worker.join();
 
     EXPECT_EQ (outcome.error, "the plug-in refused");
@@ -125,7 +120,7 @@ TEST (OnMessageThread, AnExceptionOfTheFunctionReachesTheWorker)
     std::atomic<bool> ran { false };
     Outcome next;
     auto second = callFromWorker (job, [&ran] { ran = true; }, next);
-    pumpUntil ([&] { return next.over.load(); }, 2000);
+    pumpUntil ([&] { return next.over.load(); });
     second.join();
     EXPECT_TRUE (ran.load());
     EXPECT_TRUE (next.returned.load());

@@ -16,17 +16,37 @@ using trelka::plugin::ProbeEngine;
 
 constexpr double rate = 48000.0;
 constexpr int block = 512;
+// Waits for the engine's thread poll every 5 ms for a minute: it runs at low priority, and a
+// busy machine may keep it from a core for long.
+constexpr int generousTries = 12000;
 
 void waitForSequence (const ProbeEngine& engine, double previousSeconds = 0.0)
 {
-    for (int tries = 0; tries < 2000 && engine.sequenceSeconds() == previousSeconds; ++tries)
+    for (int tries = 0; tries < generousTries && engine.sequenceSeconds() == previousSeconds; ++tries)
         juce::Thread::sleep (5);
     ASSERT_NE (engine.sequenceSeconds(), previousSeconds) << "no new sequence";
 }
 
+// Processor time used so far by this process's thread of that name, in ticks of 10 ms.
+long processorTicksOf (const juce::String& threadName)
+{
+    long ticks = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != threadName)
+            continue;
+        // The fields after the parenthesised name start with the 3rd (state); utime is the 14th
+        // and stime the 15th.
+        const auto fields = juce::StringArray::fromTokens (
+            task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", {});
+        ticks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+    }
+    return ticks;
+}
+
 std::shared_ptr<const ProbeEngine::Outcome> waitForOutcome (const ProbeEngine& engine, int afterId = 0)
 {
-    for (int tries = 0; tries < 2000; ++tries)
+    for (int tries = 0; tries < generousTries; ++tries)
     {
         if (auto outcome = engine.getOutcome(); outcome != nullptr && outcome->id > afterId)
             return outcome;
@@ -141,7 +161,7 @@ TEST (ProbeEngine, ARateWithinHalfAHertzKeepsTheSequenceAndAWiderChangeRebuildsI
 
     // The old sequence stays current while the new one is made.
     engine.setSampleRate (rate + 0.6);
-    for (int tries = 0; tries < 2000 && engine.sequenceSeconds() == seconds; ++tries)
+    for (int tries = 0; tries < generousTries && engine.sequenceSeconds() == seconds; ++tries)
     {
         EXPECT_EQ (engine.getStatus(), "");
         juce::Thread::sleep (5);
@@ -186,7 +206,7 @@ TEST (ProbeEngine, LoopThroughADelayDecodesThatDelayAsItsLatency)
     EXPECT_EQ (outcome->sampleRate, rate);
     EXPECT_EQ (trelka::plugin::probeSendCounter.load(), counter); // a loop triggers no RETURN engine
 
-    for (int tries = 0; tries < 200 && engine.getStatus().isNotEmpty(); ++tries)
+    for (int tries = 0; tries < generousTries && engine.getStatus().isNotEmpty(); ++tries)
         juce::Thread::sleep (5);
     EXPECT_EQ (engine.getStatus(), "");
 }
@@ -250,7 +270,7 @@ TEST (ProbeEngine, ReturnEnginesHearASendAndMeasureTheChainWhenTheHostGivesTimes
     EXPECT_FALSE (unknown->latencyKnown);
 
     // A RETURN engine that sends does not hear itself.
-    for (int tries = 0; tries < 200 && timed.getStatus().isNotEmpty(); ++tries)
+    for (int tries = 0; tries < generousTries && timed.getStatus().isNotEmpty(); ++tries)
         juce::Thread::sleep (5);
     ASSERT_TRUE (timed.play (error)) << error;
     const auto length = std::lround (timed.sequenceSeconds() * rate);
@@ -274,8 +294,13 @@ TEST (ProbeEngine, ANewSequenceLeavesARunningSendAndRecordingOnTheirOwn)
     waitForSequence (engine);
     const auto seconds48 = engine.sequenceSeconds();
 
+    // The idle engine's thread starts building the new sequence: it has used 20 ms of processor
+    // time since (waking up and finding nothing to do costs microseconds).
+    const auto before = processorTicksOf ("Trelka probe");
     engine.setSampleRate (44100.0);
-    juce::Thread::sleep (60); // the idle engine's thread is now building the new sequence
+    for (int tries = 0; tries < generousTries && processorTicksOf ("Trelka probe") < before + 2; ++tries)
+        juce::Thread::sleep (5);
+    ASSERT_GE (processorTicksOf ("Trelka probe"), before + 2);
     juce::String error;
     ASSERT_TRUE (engine.play (error)) << error;
 

@@ -50,7 +50,7 @@ TEST (ProcessingLoad, TheLastShortBlockIsMeasuredAgainstAWholeBlock)
 
 // A plug-in that spends half of every block's duration reads 50 % in the table, whatever the
 // rate and block size. A busy machine may hold the low-priority thread past the half, so the
-// upper bound is what the plug-in itself saw of its blocks, at most 5 % more.
+// upper bound is what the plug-in itself saw of its blocks, at most 5 % more (of what it saw).
 TEST (ProcessingLoad, APlugInBusyForHalfOfEachBlockReadsFiftyPercent)
 {
     trelka::test::InspectorBench bench;
@@ -76,7 +76,7 @@ TEST (ProcessingLoad, APlugInBusyForHalfOfEachBlockReadsFiftyPercent)
             ASSERT_GE (own.size(), measured);
             const auto seen = 100.0 * std::accumulate (own.end() - static_cast<long> (measured), own.end(), 0.0);
             EXPECT_GE (row.meanPercent[b], 45.0) << row.sampleRate << " Hz, " << row.blockSizes[b];
-            EXPECT_LE (row.meanPercent[b], juce::jmax (55.0, seen + 5.0)) << row.sampleRate << " Hz, " << row.blockSizes[b];
+            EXPECT_LE (row.meanPercent[b], juce::jmax (55.0, 1.05 * seen)) << row.sampleRate << " Hz, " << row.blockSizes[b];
             EXPECT_GE (row.p99Percent[b], 45.0);
             EXPECT_GE (row.maxPercent[b], row.p99Percent[b]);
         }

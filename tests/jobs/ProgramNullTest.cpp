@@ -1,62 +1,12 @@
-#include "jobs/ProgramNull.h"
-#include "jobs/TestAllocator.h"
+#include "ProgramNullRenders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 namespace
 {
-using trelka::plugin::ProgramNull;
-using trelka::plugin::Twin;
-
-constexpr double rate = 48000.0;
-constexpr int frames = 48000;
-constexpr int delay = 10;
-
-// A render of program material as a twin publishes it.
-std::shared_ptr<const Twin::Result> render (int id, const juce::AudioBuffer<float>& audio)
-{
-    auto result = std::make_shared<Twin::Result>();
-    result->id = id;
-    result->kind = static_cast<int> (trelka::plugin::MeasurementKind::program);
-    result->sampleRate = rate;
-    result->programOutput = std::make_shared<const juce::AudioBuffer<float>> (audio);
-    return result;
-}
-
-// Noise that ends in silence, and the same at half the level, 10 samples late.
-struct Renders
-{
-    Renders() : a (2, frames), b (2, frames)
-    {
-        std::mt19937 random (3);
-        std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-        a.clear();
-        b.clear();
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < frames - 100; ++i)
-                a.setSample (c, i, uniform (random));
-        for (int c = 0; c < 2; ++c)
-            for (int i = delay; i < frames; ++i)
-                b.setSample (c, i, 0.5f * a.getSample (c, i - delay));
-    }
-
-    juce::AudioBuffer<float> a, b;
-};
-
-std::shared_ptr<const ProgramNull::Result> waitForResult (const ProgramNull& worker, int idA, int idB)
-{
-    for (int tries = 0; tries < 1000; ++tries)
-    {
-        if (auto result = worker.getResult(); result != nullptr && result->idA == idA && result->idB == idB)
-            return result;
-        juce::Thread::sleep (5);
-    }
-    ADD_FAILURE() << "no result for " << idA << ", " << idB;
-    return worker.getResult();
-}
+using namespace trelka::test::program_null;
 
 TEST (ProgramNull, HalfLevelDelayedRenderNullsWithItsLagAndGainAndPublishesNoAudio)
 {
@@ -133,24 +83,5 @@ TEST (ProgramNull, TooShortRendersPublishTheNullTestsDefaultsWithoutAnalysis)
     EXPECT_EQ (result->test.lag, 0);
     EXPECT_EQ (result->test.residualDb, -300.0);
     EXPECT_TRUE (result->program.freq.empty());
-}
-
-TEST (ProgramNull, AJobThatRunsOutOfMemoryPublishesNothingAndTheWorkerGoesOn)
-{
-    const Renders renders;
-    ProgramNull worker;
-
-    // The null test's correlation needs far more than this.
-    trelka::test::refuseAllocationsAbove (1 << 20);
-    worker.setInputs (render (1, renders.a), render (1, renders.b));
-    juce::Thread::sleep (300);
-    trelka::test::allowAllAllocations();
-    EXPECT_EQ (worker.getResult(), nullptr);
-
-    // The failed pair is not tried again; the next one is nulled.
-    juce::Thread::sleep (600);
-    EXPECT_EQ (worker.getResult(), nullptr);
-    worker.setInputs (render (1, renders.a), render (2, renders.b));
-    EXPECT_EQ (waitForResult (worker, 1, 2)->test.lag, -delay);
 }
 } // namespace

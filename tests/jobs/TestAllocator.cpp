@@ -10,6 +10,7 @@ namespace
 thread_local bool counting = false;
 thread_local int allocations = 0;
 std::atomic<std::size_t> largestAllowed { std::numeric_limits<std::size_t>::max() };
+std::atomic<int> refused { 0 };
 } // namespace
 
 namespace trelka::test
@@ -35,6 +36,11 @@ void allowAllAllocations()
 {
     largestAllowed = std::numeric_limits<std::size_t>::max();
 }
+
+int refusedAllocations()
+{
+    return refused.load();
+}
 } // namespace trelka::test
 
 void* operator new (std::size_t size)
@@ -42,7 +48,10 @@ void* operator new (std::size_t size)
     if (counting)
         ++allocations;
     if (size > largestAllowed.load())
+    {
+        ++refused;
         throw std::bad_alloc();
+    }
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();

@@ -20,7 +20,32 @@ struct SavedState
 };
 } // namespace
 
-FixtureInstance::FixtureInstance (float leftGain, float rightGain, std::shared_ptr<Gate> gateToUse)
+GatedGain::GatedGain (const juce::String& id, const juce::String& name, float gain, std::shared_ptr<Gate> gateToUse)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { id, 1 }, name),
+      value (gain / 2.0f),
+      defaultValue (gain / 2.0f),
+      gate (std::move (gateToUse))
+{
+}
+
+GatedGain& GatedGain::operator= (float gain)
+{
+    setValueNotifyingHost (gain / 2.0f);
+    return *this;
+}
+
+void GatedGain::setValue (float newValue)
+{
+    if (gate->closed)
+    {
+        gate->entered.signal();
+        gate->opened.wait (-1);
+    }
+    value = newValue;
+}
+
+FixtureInstance::FixtureInstance (float leftGain, float rightGain, std::shared_ptr<Gate> gateToUse,
+                                  std::shared_ptr<Gate> parameterGate)
     : InProcessInstance (BusesProperties()
                                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -28,8 +53,8 @@ FixtureInstance::FixtureInstance (float leftGain, float rightGain, std::shared_p
 {
     // Plain parameters are enough here; a hosted instance would wrap its own.
     auto& processor = static_cast<juce::AudioProcessor&> (*this);
-    processor.addParameter (left = new juce::AudioParameterFloat (juce::ParameterID { "left", 1 }, "Left", 0.0f, 2.0f, leftGain));
-    processor.addParameter (right = new juce::AudioParameterFloat (juce::ParameterID { "right", 1 }, "Right", 0.0f, 2.0f, rightGain));
+    processor.addParameter (left = new GatedGain ("left", "Left", leftGain, parameterGate));
+    processor.addParameter (right = new GatedGain ("right", "Right", rightGain, parameterGate));
     processor.addParameter (mode = new FixedParameter());
 }
 
@@ -94,7 +119,8 @@ void FixtureFormat::createPluginInstance (const juce::PluginDescription& descrip
         callback (nullptr, tokens[1] == "mute" ? juce::String() : juce::String ("the fixture refused"));
         return;
     }
-    auto instance = std::make_unique<FixtureInstance> (tokens[1].getFloatValue(), tokens[2].getFloatValue(), gate);
+    auto instance = std::make_unique<FixtureInstance> (tokens[1].getFloatValue(), tokens[2].getFloatValue(), gate,
+                                                       parameterGate);
     made.push_back (instance.get());
     callback (std::move (instance), {});
 }

@@ -20,14 +20,36 @@ struct Gate
     std::atomic<bool> throws { false };
 };
 
+// A gain of 0 to 2 whose normalised value is half of it. While its gate is closed, setValue
+// hangs, as a plug-in's parameter call may; it takes the value once the gate opens.
+class GatedGain final : public juce::AudioProcessorParameterWithID
+{
+public:
+    GatedGain (const juce::String& id, const juce::String& name, float gain, std::shared_ptr<Gate> gateToUse);
+
+    float get() const { return 2.0f * value.load(); }
+    GatedGain& operator= (float gain);
+
+    float getValue() const override { return value.load(); }
+    void setValue (float newValue) override;
+    float getDefaultValue() const override { return defaultValue; }
+    float getValueForText (const juce::String& text) const override { return text.getFloatValue() / 2.0f; }
+
+private:
+    std::atomic<float> value;
+    const float defaultValue;
+    const std::shared_ptr<Gate> gate;
+};
+
 // An in-process plug-in for the twin's tests. Output channel 0 is input channel 0 times "left",
 // channel 1 input channel 1 times "right" (both automatable); "mode" is not automatable and does
 // nothing; "program" lives in the state only. It counts the states it is given and, while its
-// gate is closed, hangs inside processBlock; while its gate throws, processBlock throws.
+// gate is closed, hangs inside processBlock; while its gate throws, processBlock throws. While
+// its parameter gate is closed, setting "left" or "right" hangs.
 class FixtureInstance final : public InProcessInstance
 {
 public:
-    FixtureInstance (float left, float right, std::shared_ptr<Gate> gateToUse);
+    FixtureInstance (float left, float right, std::shared_ptr<Gate> gateToUse, std::shared_ptr<Gate> parameterGate);
 
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     const juce::String getName() const override { return "Fixture"; }
@@ -40,8 +62,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int size) override;
 
-    juce::AudioParameterFloat* left = nullptr;
-    juce::AudioParameterFloat* right = nullptr;
+    GatedGain* left = nullptr;
+    GatedGain* right = nullptr;
     juce::AudioParameterFloat* mode = nullptr;
     std::atomic<int> program { 0 };
     std::atomic<int> statesGiven { 0 };
@@ -59,8 +81,8 @@ public:
 
     static juce::PluginDescription describe (const juce::String& identifier);
 
-
     const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    const std::shared_ptr<Gate> parameterGate = std::make_shared<Gate>();
     std::vector<FixtureInstance*> made;
 
 protected:

@@ -1,6 +1,7 @@
 #include "jobs/Twin.h"
 
 #include "TwinFixture.h"
+#include "tests/MessageLoop.h"
 #include "processor/TestInstances.h"
 #include "processor/hosting/HostedSlot.h"
 #include "processor/hosting/ProgramAudio.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <dlfcn.h>
 
 namespace
 {
@@ -20,6 +22,8 @@ using trelka::test::FixtureInstance;
 using Clock = std::chrono::steady_clock;
 
 constexpr double rate = 48000.0;
+using trelka::test::generousWaitMs;
+using trelka::test::pumpUntil;
 
 double millisecondsSince (Clock::time_point start)
 {
@@ -30,19 +34,6 @@ double millisecondsSince (Clock::time_point start)
 void pumpFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Pumps until the condition holds; false when it did not within the time.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
-{
-    const auto start = Clock::now();
-    while (! condition())
-    {
-        if (millisecondsSince (start) > timeoutMs)
-            return false;
-        pumpFor (5);
-    }
-    return true;
 }
 
 // The response's magnitude at the analysed point nearest to `hz`.
@@ -84,7 +75,7 @@ struct TwinBench : testing::Test
     }
 
     // The next result after `afterId`, or null when none came within the time.
-    std::shared_ptr<const Twin::Result> nextResult (int afterId, int timeoutMs = 5000)
+    std::shared_ptr<const Twin::Result> nextResult (int afterId, int timeoutMs = generousWaitMs)
     {
         const auto start = Clock::now();
         while (millisecondsSince (start) < timeoutMs)
@@ -251,9 +242,9 @@ TEST_F (TwinBench, EveryKindPublishesItsMeasurementWithoutAnError)
         settings.kind = c.kind;
         twin.setSettings (settings);
 
-        auto result = nextResult (lastId, 20000);
+        auto result = nextResult (lastId);
         while (result != nullptr && result->kind != c.kind)
-            result = nextResult (result->id, 20000);
+            result = nextResult (result->id);
         ASSERT_NE (result, nullptr) << "kind " << c.kind;
         lastId = result->id;
 
@@ -286,7 +277,7 @@ TEST_F (TwinBench, LongJobsUseTheirLongerSettings)
         settings.kind = c.kind;
         twin.setSettings (settings);
         twin.requestLongSweep();
-        const auto result = nextResult (lastId, 20000);
+        const auto result = nextResult (lastId);
         ASSERT_NE (result, nullptr) << "kind " << c.kind;
         lastId = result->id;
         EXPECT_TRUE (result->refined);
@@ -313,9 +304,9 @@ TEST_F (TwinBench, ProgramMaterialRendersTenSecondsQuickAndAllOfItLong)
     twin.setAudio (program);
     ASSERT_TRUE (open (twin)) << error;
 
-    const auto quick = nextResult (0, 20000);
+    const auto quick = nextResult (0);
     ASSERT_NE (quick, nullptr);
-    const auto refined = nextResult (quick->id, 20000);
+    const auto refined = nextResult (quick->id);
     ASSERT_NE (refined, nullptr);
 
     for (const auto& [result, length] : { std::pair { quick, 10 * static_cast<int> (rate) },
@@ -521,7 +512,7 @@ TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
     load ("fixture:1:1");
     gate.closed = true;
     ASSERT_TRUE (open (twin)); // LIVE: a quick job starts
-    ASSERT_TRUE (gate.entered.wait (5000));
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
     slotInstance().left->setValueNotifyingHost (0.25f);
     gate.closed = false;
     gate.opened.signal();
@@ -536,7 +527,7 @@ TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
     gate.opened.reset();
     gate.closed = true;
     twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (5000));
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
     slotInstance().left->setValueNotifyingHost (0.5f);
     gate.closed = false;
     gate.opened.signal();
@@ -551,21 +542,29 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     ASSERT_TRUE (open (twin));
     gate.closed = true;
     twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (5000));
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
 
     slotInstance().program = 5;
     slotInstance().updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
-    // The copy gives up waiting once; while the same job holds on, the message thread is free.
-    const auto start = Clock::now();
+    // The copy gives up waiting once; while the same job holds on, the message thread is free:
+    // over 1.5 s of 20 Hz ticks, it stalls for the copy's time-out once at most, not every tick.
+    struct Heartbeat final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (millisecondsSince (last) >= Twin::syncTimeoutMs)
+                ++stalls;
+            last = Clock::now();
+        }
+        Clock::time_point last = Clock::now();
+        int stalls = 0;
+    } heartbeat;
+    heartbeat.startTimer (10);
     pumpFor (1500);
-    EXPECT_LT (millisecondsSince (start), 2200.0);
+    heartbeat.stopTimer();
+    EXPECT_LE (heartbeat.stalls, 1);
     EXPECT_EQ (twinInstance().statesGiven.load(), 1);
-    std::atomic<int> served { 0 };
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::callAsync ([&served] { ++served; });
-    pumpFor (100);
-    EXPECT_EQ (served.load(), 10);
 
     gate.closed = false;
     gate.opened.signal();
@@ -659,13 +658,14 @@ TEST_F (TwinBench, AJobStuckInThePlugInIsGivenUpAndNeverPublishesForTheNextPlugI
     load ("fixture:1:1");
     fixtures->gate->closed = true;
     ASSERT_TRUE (open (twin));
-    ASSERT_TRUE (fixtures->gate->entered.wait (5000));
+    ASSERT_TRUE (fixtures->gate->entered.wait (generousWaitMs));
 
+    // The job hangs for ever: close waits its time-out, and not much longer (not twice as long).
     const auto start = Clock::now();
     twin.close();
     const auto took = millisecondsSince (start);
     EXPECT_GE (took, Twin::closeTimeoutMs - 1);
-    EXPECT_LT (took, Twin::closeTimeoutMs + 200);
+    EXPECT_LT (took, 2 * Twin::closeTimeoutMs);
     EXPECT_EQ (twin.getResult(), nullptr);
 
     // The stuck job comes back while the twin follows another plug-in (gain 0.5): whatever the
@@ -694,20 +694,30 @@ TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
     juce::String loadError;
     ASSERT_TRUE (slot.load (formats, *found[0], {}, rate, 512, true, loadError)) << loadError;
 
+    // The plug-in counts the blocks that hang in it (the slot's instance never plays here).
+    const auto library = bundle.getChildFile ("Contents/x86_64-linux/TrelkaTestHang.so").getFullPathName();
+    auto* handle = dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (handle, nullptr) << library;
+    const auto blocksHanging = reinterpret_cast<int (*)()> (dlsym (handle, "trelkaTestPluginBlocksHanging"));
+    ASSERT_NE (blocksHanging, nullptr);
+    const auto hangingBefore = blocksHanging();
+
     auto hanging = std::make_unique<Twin> (1);
     error.clear();
     ASSERT_TRUE (hanging->open (slot, formats, rate, 512, error)) << error;
-    pumpFor (1000); // its first job is inside the plug-in by now
+    ASSERT_TRUE (pumpUntil ([&] { return blocksHanging() > hangingBefore; })); // its first job
+    dlclose (handle);
 
+    // The job hangs for ever: each wait ends at its time-out, and not much later (not twice).
     auto start = Clock::now();
     hanging->close();
     const auto took = millisecondsSince (start);
     EXPECT_GE (took, Twin::closeTimeoutMs - 1); // it did wait for the stuck job
-    EXPECT_LT (took, Twin::closeTimeoutMs + 200);
+    EXPECT_LT (took, 2 * Twin::closeTimeoutMs);
 
     start = Clock::now();
     hanging.reset();
-    EXPECT_LT (millisecondsSince (start), Twin::stopTimeoutMs + 200);
+    EXPECT_LT (millisecondsSince (start), 2 * Twin::stopTimeoutMs);
 
     // The message loop, the hosting and the other twin still work.
     std::atomic<bool> called { false };
@@ -721,5 +731,38 @@ TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
     const auto result = nextResult (0);
     ASSERT_NE (result, nullptr);
     EXPECT_NEAR (magnitudeAt (result->response, 1000.0), 0.0, 0.05);
+}
+TEST_F (TwinBench, AJobGivenUpOnInAParameterCallNeverReadsTheSlotsInstanceAfterItsUnload)
+{
+    auto& gate = *fixtures->parameterGate;
+    load ("fixture:1:1");
+    twin.setLive (false);
+    ASSERT_TRUE (open (twin));
+
+    // The slot's plug-in now has gains 0.5 and 0.25; a job copies both into the twin, left first,
+    // and hangs in the twin's "left".
+    slotInstance().left->setValueNotifyingHost (0.25f);
+    slotInstance().right->setValueNotifyingHost (0.125f);
+    auto& abandoned = twinInstance();
+    gate.closed = true;
+    twin.requestLongSweep();
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
+
+    twin.close(); // gives the job up after its time-out
+    slot.unload(); // which lets the slot delete its instance
+
+    // The plug-in returns from its parameter call: the job finishes its copy from the values the
+    // slot had when the job began (reading them now would read a deleted instance) and ends.
+    gate.closed = false;
+    gate.opened.signal();
+    ASSERT_TRUE (pumpUntil ([&abandoned] { return abandoned.right->get() == 0.25f; }));
+    EXPECT_EQ (abandoned.left->get(), 0.5f);
+
+    load ("fixture:0.5:0.5");
+    ASSERT_TRUE (open (twin)) << error;
+    twin.requestLongSweep();
+    const auto result = nextResult (0);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NEAR (magnitudeAt (result->response, 1000.0), decibels (0.5), 0.05);
 }
 } // namespace

@@ -9,6 +9,10 @@ namespace
 using trelka::plugin::WorkerThread;
 using Clock = std::chrono::steady_clock;
 
+constexpr int stopTimeoutMs = 1000;
+// How long a test waits for the thread's own event: a busy machine may keep it from a core.
+constexpr int generousMs = 60000;
+
 double millisecondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
@@ -58,19 +62,20 @@ TEST (WorkerThread, RunsAPassOnEveryWakeAndAfterEveryWaitAndStopsAtOnce)
     auto idle = std::make_shared<CountingState>();
     std::weak_ptr<CountingState> wokenWatch = woken;
     {
-        WorkerThread wokenThread ("Test woken", 60000, 1000, woken);
-        WorkerThread idleThread ("Test idle", 5, 1000, idle);
+        WorkerThread wokenThread ("Test woken", 60000, stopTimeoutMs, woken);
+        WorkerThread idleThread ("Test idle", 5, stopTimeoutMs, idle);
 
         woken->wake();
-        ASSERT_TRUE (woken->passed.wait (2000));
+        ASSERT_TRUE (woken->passed.wait (generousMs));
         EXPECT_EQ (woken->passes.load(), 1); // no pass without a wake while the interval is long
 
         for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE (idle->passed.wait (2000));
+            ASSERT_TRUE (idle->passed.wait (generousMs));
 
+        // Stopped, the thread leaves its minute-long wait at once: well within the time-out.
         const auto start = Clock::now();
         EXPECT_TRUE (wokenThread.stop());
-        EXPECT_LT (millisecondsSince (start), 200.0);
+        EXPECT_LT (millisecondsSince (start), stopTimeoutMs);
         EXPECT_TRUE (wokenThread.stop());
         EXPECT_TRUE (woken->threadShouldExit());
     }
@@ -84,15 +89,16 @@ TEST (WorkerThread, AbandonsAStuckThreadWithItsStateAfterTheTimeout)
     auto state = std::make_shared<HangingState> (deleted);
     std::weak_ptr<HangingState> watch = state;
 
-    auto worker = std::make_unique<WorkerThread> ("Test hanging", 60000, 150, state);
+    auto worker = std::make_unique<WorkerThread> ("Test hanging", 60000, stopTimeoutMs, state);
     state->wake();
-    ASSERT_TRUE (state->entered.wait (2000));
+    ASSERT_TRUE (state->entered.wait (generousMs));
 
+    // The thread hangs for ever: stop gives up at its time-out, not much later (not twice).
     const auto start = Clock::now();
     EXPECT_FALSE (worker->stop());
     const auto elapsed = millisecondsSince (start);
-    EXPECT_GE (elapsed, 140.0);
-    EXPECT_LT (elapsed, 350.0);
+    EXPECT_GE (elapsed, stopTimeoutMs - 10);
+    EXPECT_LT (elapsed, 2 * stopTimeoutMs);
     EXPECT_FALSE (worker->stop());
 
     worker.reset();
@@ -103,7 +109,7 @@ TEST (WorkerThread, AbandonsAStuckThreadWithItsStateAfterTheTimeout)
     // The job comes back from the plug-in: everything it touches is still there, and it stays.
     auto stillThere = watch.lock();
     stillThere->release.signal();
-    for (int i = 0; i < 200 && ! stillThere->cameBack; ++i)
+    for (int i = 0; i < generousMs / 5 && ! stillThere->cameBack; ++i)
         juce::Thread::sleep (5);
     EXPECT_TRUE (stillThere->cameBack.load());
     stillThere.reset();

@@ -11,6 +11,8 @@
 namespace
 {
 const juce::File child { TRELKA_TEST_CHILD };
+// Polls every 5 ms for a minute: the child may wait long for a core on a busy machine.
+constexpr int generousTries = 12000;
 
 bool isGone (pid_t pid)
 {
@@ -114,7 +116,7 @@ TEST (SpawnedProcess, KillReachesWhatTheProcessStarted)
     ASSERT_TRUE (process.start ({ child.getFullPathName(), "hang-family", idFile.getFullPathName() }));
 
     int grandchild = 0;
-    for (int i = 0; i < 500 && grandchild <= 0; ++i)
+    for (int i = 0; i < generousTries && grandchild <= 0; ++i)
     {
         juce::Thread::sleep (5);
         grandchild = idFile.loadFileAsString().getIntValue();
@@ -125,7 +127,7 @@ TEST (SpawnedProcess, KillReachesWhatTheProcessStarted)
     process.kill();
 
     bool dead = false;
-    for (int i = 0; i < 200 && ! dead; ++i, juce::Thread::sleep (5))
+    for (int i = 0; i < generousTries && ! dead; ++i, juce::Thread::sleep (5))
         dead = isDeadOrZombie (grandchild);
     EXPECT_TRUE (dead);
 }

@@ -48,6 +48,10 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestSharedNoise", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .sharedNoise = 0.0005f },
 };
 
+// Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
+// that loaded a bundle finds it with dlsym to know that a job is inside the plug-in.
+std::atomic<int> blocksHanging { 0 };
+
 // One generator for every instance in the process: each draw moves it on for all of them.
 float sharedNoiseSample()
 {
@@ -121,8 +125,12 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
-        while (behaviour.hangs)
-            juce::Thread::sleep (100);
+        if (behaviour.hangs)
+        {
+            ++blocksHanging;
+            for (;;)
+                juce::Thread::sleep (100);
+        }
 
         const auto main = getBusBuffer (buffer, true, 0);
         const auto outputs = getMainBusNumOutputChannels();
@@ -228,6 +236,11 @@ private:
     bool stuck = false;
 };
 } // namespace
+
+extern "C" __attribute__ ((visibility ("default"))) int trelkaTestPluginBlocksHanging()
+{
+    return blocksHanging.load();
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -15,6 +15,9 @@ using trelka::test::TestInstance;
 
 constexpr double rate = 48000.0;
 constexpr int ramp = 960; // 20 ms at 48 kHz
+// Waits for a worker poll every 5 ms for a minute: its thread runs at low priority and may wait
+// long for a core on a busy machine.
+constexpr int generousTries = 12000;
 
 struct Bench
 {
@@ -311,15 +314,19 @@ TEST (AudioPath, TheLiveAnalyserHearsTheInputAndSlotAsAlignedOutputWhileShown)
 
     auto& analyser = bench.processor.liveAnalyser;
     bench.run (noise, 512);
-    juce::Thread::sleep (150);
-    const auto before = analyser.getSnapshot();
+    auto before = analyser.getSnapshot(); // the fresh start, published once
+    for (int tries = 0; tries < generousTries && before == nullptr; ++tries)
+    {
+        juce::Thread::sleep (5);
+        before = analyser.getSnapshot();
+    }
     ASSERT_NE (before, nullptr);
     EXPECT_EQ (before->seconds, 0.0); // nothing was pushed while hidden
 
     analyser.active = true;
     bench.run (noise, 512);
     std::shared_ptr<const trelka::plugin::LiveAnalyser::Snapshot> snapshot;
-    for (int tries = 0; tries < 400 && (snapshot == nullptr || snapshot->seconds < 1.0); ++tries)
+    for (int tries = 0; tries < generousTries && (snapshot == nullptr || snapshot->seconds < 1.0); ++tries)
     {
         juce::Thread::sleep (5);
         snapshot = analyser.getSnapshot();
@@ -356,7 +363,7 @@ TEST (AudioPath, TheProbeSendsAfterTheOutputLevelWithTheHostsPosition)
     bench.processor.prepareToPlay (rate, 512);
     bench.processor.setPlayHead (&head);
     auto& probe = bench.processor.probeEngine;
-    for (int tries = 0; tries < 2000 && probe.sequenceSeconds() == 0.0; ++tries)
+    for (int tries = 0; tries < generousTries && probe.sequenceSeconds() == 0.0; ++tries)
         juce::Thread::sleep (5);
 
     juce::String error;

@@ -7,6 +7,7 @@
 #include "tests/TemporaryTree.h"
 
 #include "TestInstances.h"
+#include "tests/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +64,6 @@ void restore (TrelkaProcessor& processor, const juce::XmlElement& xml)
 void restoreOnAnotherThread (TrelkaProcessor& processor, const juce::XmlElement& xml)
 {
     std::thread ([&] { restore (processor, xml); }).join();
-}
-
-// Delivers messages until the condition holds, for at most two seconds.
-bool dispatchUntil (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 200 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return condition();
 }
 
 std::unique_ptr<juce::XmlElement> stateWithSlots (
@@ -207,7 +200,7 @@ TEST_F (BenchState, RestoreOffTheMessageThreadLoadsOnlyWhenTheUpdateRuns)
     // A save in between writes the loads that are queued, not what the slots hold.
     EXPECT_EQ (slotIdentifiers (*saveXml (processor)), juce::StringArray ({ "0=builtin:delay:10", "1=builtin:gain:-6" }));
 
-    ASSERT_TRUE (dispatchUntil ([&] { return loadedIn (processor, 1).isNotEmpty(); }));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return loadedIn (processor, 1).isNotEmpty(); }));
     EXPECT_EQ (loadedIn (processor, 0), "builtin:delay:10");
     EXPECT_EQ (loadedIn (processor, 1), "builtin:gain:-6");
     EXPECT_EQ (processor.getLatencySamples(), 10);
@@ -221,7 +214,7 @@ TEST_F (BenchState, AQueuedRestoreThatEmptiesASlotDoesNotSaveThePluginAboutToGo)
     restoreOnAnotherThread (processor, *stateWithSlots ({ { 1, reference ("gain:-6"), {} } }));
 
     EXPECT_EQ (slotIdentifiers (*saveXml (processor)), juce::StringArray ({ "1=builtin:gain:-6" }));
-    ASSERT_TRUE (dispatchUntil ([&] { return loadedIn (processor, 0).isEmpty(); }));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return loadedIn (processor, 0).isEmpty(); }));
     EXPECT_EQ (loadedIn (processor, 1), "builtin:gain:-6");
 }
 

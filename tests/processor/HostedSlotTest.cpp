@@ -1,6 +1,7 @@
 #include "processor/hosting/HostedSlot.h"
 
 #include "TestInstances.h"
+#include "tests/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -217,8 +218,7 @@ TEST_F (SlotFixture, EditorWindowOpensAndClosesWithItsButton)
 
         slot.window->closeButtonPressed();
         EXPECT_NE (slot.window, nullptr); // not inside its own callback
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        EXPECT_EQ (slot.window, nullptr);
+        EXPECT_TRUE (trelka::test::pumpUntil ([&] { return slot.window == nullptr; }));
         EXPECT_EQ (instance().getActiveEditor(), nullptr);
     }
 

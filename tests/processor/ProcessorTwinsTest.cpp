@@ -15,8 +15,9 @@ void setSetting (TrelkaProcessor& processor, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-// The first result after `afterId` of twin A, pumping the message loop meanwhile.
-std::shared_ptr<const Twin::Result> nextResult (TrelkaProcessor& processor, int afterId, int timeoutMs = 5000)
+// The first result after `afterId` of twin A, pumping the message loop meanwhile. The twin's
+// thread runs at low priority: on a busy machine it may wait long for a core.
+std::shared_ptr<const Twin::Result> nextResult (TrelkaProcessor& processor, int afterId, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
     while (juce::Time::getMillisecondCounter() < end)

@@ -2,6 +2,7 @@
 #include "processor/TrelkaProcessor.h"
 #include "tests/JucePrinters.h"
 #include "tests/TemporaryTree.h"
+#include "tests/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -208,8 +209,7 @@ TEST_F (ProgramMaterial, ARestoreOffTheMessageThreadReadsWhenTheUpdateRuns)
     EXPECT_EQ (processor.getProgramAudio(), nullptr);
     EXPECT_EQ (savedProgramFile (processor), file.getFullPathName());
 
-    for (int i = 0; i < 200 && processor.getProgramAudio() == nullptr; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    trelka::test::pumpUntil ([&] { return processor.getProgramAudio() != nullptr; });
     ASSERT_NE (processor.getProgramAudio(), nullptr);
     EXPECT_EQ (processor.getProgramAudio()->id, 1);
 }

@@ -1,6 +1,7 @@
 #include "processor/TrelkaProcessor.h"
 
 #include "TestInstances.h"
+#include "tests/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +146,7 @@ TEST_F (Vst3Bench, PluginWindowOpensAndCloses)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     slot.window->closeButtonPressed();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_EQ (slot.window, nullptr);
+    EXPECT_TRUE (trelka::test::pumpUntil ([&] { return slot.window == nullptr; }));
     // The plug-in goes on running without its window: half of 1, 64 samples late.
     EXPECT_EQ (run (makeBuffer (2, 256, [] (int, int) { return 1.0f; })).getSample (0, 200), 0.5f);
 }

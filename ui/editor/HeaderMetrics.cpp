@@ -13,4 +13,9 @@ int headerWidth()
 {
     return titleWidth() + juce::roundToInt (ui::textWidth (ui::font (8.0f, ui::Bold, 0.26f), "ANALYZER")) + 16;
 }
+
+int panelWidth (int w)
+{
+    return juce::jmin (juce::jmax (w - 696, 410), 560);
+}
 } // namespace trelka::plugin

@@ -8,4 +8,8 @@ int titleWidth();
 // The x of the divider after the subtitle, where the header keys begin: titleWidth plus the
 // rounded width of "ANALYZER" plus 16.
 int headerWidth();
+
+// The width of the status block's panel at the lower right of a view w pixels wide:
+// w - 696, kept within 410 .. 560.
+int panelWidth (int w);
 } // namespace trelka::plugin

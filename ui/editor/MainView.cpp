@@ -58,6 +58,8 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     listenAttachment = attachToParameter (processor.parameters, "listen", [this] (float) { updateListenKey(); });
 
     setWantsKeyboardFocus (true);
+    // Every click, on the view or any child, passes through mouseDown.
+    addMouseListener (this, true);
 
     slotKeyA.setTooltip ("The plug-in to measure: an installed one, a favourite, a recent one, a reference or a file");
     slotKeyA.onClick = [this] { showBrowser (0); };
@@ -82,6 +84,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     presetsKey.setTooltip ("Measurement presets: the views that matter for an EQ, a saturation, a compressor, a "
                            "reverb or a limiter (P)");
     helpKey.setTooltip ("What this tab shows, how to read it, and the keys (?)");
+    helpKey.onClick = [this] { showHelp (! helpView.isVisible()); };
     loadAudioKey.setTooltip ("Choose an audio file to play through A and B (its first minute); you can also drop "
                              "one on the screen");
     resetKey.setTooltip ("Start the averages, the loudness and the peaks again");

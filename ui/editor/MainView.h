@@ -31,15 +31,38 @@ class TrelkaProcessor;
 // the editor's base size and scaled by a transform. Message thread only.
 class MainView final : public juce::Component,
                        public ui::TextSource,
+                       public juce::FileDragAndDropTarget,
                        public juce::Timer
 {
 public:
     explicit MainView (TrelkaProcessor& processorToUse);
     ~MainView() override;
 
+    // Every click on the view or a child; brings the keys back to the view.
+    void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    // The drop overlay, while an audio file is dragged over the view.
+    void paintOverChildren (juce::Graphics& g) override;
+    // The shortcuts; keys the view does not handle go on to its parent.
+    bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void collectTexts (juce::StringArray& texts) override;
+
+    // Audio files dropped anywhere on the view become the program material.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // Reads the file as the program material and shows the PROGRAM tab; on failure the tab stays
+    // and the status line says why.
+    void loadAudioFile (const juce::File& file);
+
+    // Shows or hides the help overlay; showing it closes the browser.
+    void showHelp (bool show);
+
+    // The status block's lines as the next paint draws them.
+    juce::StringArray statusLines() const;
 
     // The timer loop: takes in whatever the workers published since the last tick.
     void timerCallback() override;
@@ -118,11 +141,16 @@ public:
     std::shared_ptr<const Twin::Result> resultA, resultB;
     // The one status line: a command's error text or a short confirmation.
     juce::String statusLine;
+    // Set while audio files are dragged over the view.
+    bool dropHighlight = false;
 
 private:
     juce::RangedAudioParameter* setting (const juce::String& id) const;
     bool slotLoaded (int index) const;
     void showBrowser (int slot);
+    void paintHeader (float scale);
+    void swapListening();
+    void startInspectorIfStale (int tab);
     void toggleSetting (const char* id, const ui::TextKey& key);
     void bindSelector (ui::Segmented& selector, const char* id, const char* tooltip);
 
@@ -140,6 +168,12 @@ private:
     juce::String probeStatus;
     // The pair of twin result ids of the last null result taken in.
     int lastNullIdA = -1, lastNullIdB = -1;
+    int lastTab = -1; // the tab the painted captions are for
+
+    // The painted background and the display scale and bounds it was made for.
+    juce::Image headerImage;
+    float headerScale = 0.0f;
+    juce::Rectangle<int> headerBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };

@@ -16,16 +16,22 @@ juce::String slotKeyText (const HostedSlot& slot, const juce::String& prefix, co
         return prefix + slot.getName().toUpperCase() + " (MISSING)";
     return prefix + empty;
 }
+
+juce::String playKeyText (int qmode)
+{
+    static const juce::StringArray texts { "PLAY THE SEQUENCE", "LISTEN NOW", "PLAY AND LISTEN", "ANALYSE A FILE..." };
+    return texts[juce::jlimit (0, texts.size() - 1, qmode)];
+}
 } // namespace
 
-// Stand-in until the full header refresh lands: slot texts, tab and toggle flags, which children
-// the tab shows, and the layout that follows the texts.
 void MainView::refreshHeader()
 {
     slotKeyA.setText (slotKeyText (*processor.slots[0], "A  ", "LOAD A PLUG-IN"));
     slotKeyB.setText (slotKeyText (*processor.slots[1], "B  ", "LOAD A REFERENCE"));
-    editKeyA.setEnabled (slotLoaded (0));
-    editKeyB.setEnabled (slotLoaded (1));
+    const bool loadedA = slotLoaded (0);
+    const bool loadedB = slotLoaded (1);
+    editKeyA.setEnabled (loadedA);
+    editKeyB.setEnabled (loadedB);
 
     const auto t = getSetting ("tab");
     for (size_t tab = 0; tab < tabKeys.size(); ++tab)
@@ -55,11 +61,51 @@ void MainView::refreshHeader()
     levelKnob.setVisible (t < 7);
     frequencyKnob.setVisible (t == 2 || t == 3 || t == 6);
 
+    // The audio thread feeds the live analyser only while LIVE is shown.
+    processor.liveAnalyser.active.exchange (t == 7);
+
+    helpView.setTab (t);
+    updateListenKey();
+    playKey.setText (playKeyText (getSetting ("qmode")));
+
+    const auto dview = getSetting ("dview");
+    frequencyKnob.setEnabled ((t == 2 && (dview == 0 || dview == 1)) || t == 3 || (t == 6 && getSetting ("iview") == 2));
+
+    if (t != lastTab)
+    {
+        lastTab = t;
+        headerImage = {};
+        startInspectorIfStale (t);
+    }
+
     liveKey.setOn (getSetting ("live") != 0);
     differenceKey.setOn (getSetting ("difference") != 0);
 
+    differenceKey.setEnabled (loadedB && t == 0);
+    runKey.setEnabled (loadedA || loadedB);
+    holdKey.setEnabled (resultA != nullptr && resultA->message.isEmpty());
+    clearKey.setEnabled (! processor.heldResults.empty());
+
     resized();
     repaint();
+}
+
+// On entering PERFORMANCE or CHECKS, the inspector measures slot A's plug-in by itself unless it
+// is at work or already holds that plug-in's result; the start is posted, so it runs after this
+// refresh has returned, and only while the view exists.
+void MainView::startInspectorIfStale (int tab)
+{
+    if ((tab != 9 && tab != 10) || ! slotLoaded (0) || processor.inspector.isBusy())
+        return;
+    const auto mode = tab == 9 ? 1 : 0;
+    const auto last = processor.inspector.getResult (mode);
+    if (last != nullptr && last->pluginName == processor.slots[0]->getName())
+        return;
+    juce::MessageManager::callAsync ([view = juce::Component::SafePointer<MainView> (this), mode]
+                                     {
+                                         if (view != nullptr)
+                                             view->startInspector (mode);
+                                     });
 }
 
 void MainView::updateListenKey()

@@ -1,5 +1,7 @@
 #include "ui/editor/Tabs.h"
 
+#include <algorithm>
+
 namespace trelka::plugin
 {
 ViewSetting viewSetting (int tab)
@@ -19,5 +21,13 @@ ViewSetting viewSetting (int tab)
     if (tab < 0 || tab >= static_cast<int> (byTab.size()))
         return {};
     return byTab[static_cast<std::size_t> (tab)];
+}
+
+int stepTab (int tab, int steps)
+{
+    const auto count = static_cast<int> (tabOrder.size());
+    const auto found = std::find (tabOrder.begin(), tabOrder.end(), tab);
+    const auto position = found == tabOrder.end() ? 0 : static_cast<int> (found - tabOrder.begin());
+    return tabOrder[static_cast<std::size_t> (((position + steps) % count + count) % count)];
 }
 } // namespace trelka::plugin

@@ -21,4 +21,8 @@ struct ViewSetting
 };
 
 ViewSetting viewSetting (int tab);
+
+// The tab `steps` places further along the display order, wrapping around at either end; a tab
+// that is not in the order counts as the first.
+int stepTab (int tab, int steps);
 } // namespace trelka::plugin

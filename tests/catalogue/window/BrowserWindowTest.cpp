@@ -112,7 +112,7 @@ protected:
     {
         auto& search = browser().getSearchBox();
         return clickAt (search, search.getLocalBounds().getCentre())
-            && pumpUntil ([&] { return search.hasKeyboardFocus (false); }, 5000);
+            && pumpUntil ([&] { return search.hasKeyboardFocus (false); });
     }
 
     juce::Component& list()
@@ -146,12 +146,12 @@ TEST_F (BrowserWindow, TypingNarrowsTheRowsAndEscapeCloses)
     ASSERT_TRUE (focusSearch());
 
     ASSERT_TRUE (xdotool ({ "type", "--delay", "40", "kill" }));
-    ASSERT_TRUE (pumpUntil ([&] { return browser().getSearchBox().getText() == "kill"; }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return browser().getRows().size() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().getSearchBox().getText() == "kill"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().getRows().size() == 1; }));
     EXPECT_EQ (browser().getRows()[0].name, "KillSelf");
 
     ASSERT_TRUE (xdotool ({ "key", "Escape" }));
-    EXPECT_TRUE (pumpUntil ([&] { return ! browser().isVisible(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! browser().isVisible(); }));
     EXPECT_TRUE (loads.empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F (BrowserWindow, TheTabsSwitchByClick)
     {
         SCOPED_TRACE (name);
         ASSERT_TRUE (clickKey (name));
-        EXPECT_TRUE (pumpUntil ([&, tab = tab] { return browser().getTab() == tab; }, 5000));
+        EXPECT_TRUE (pumpUntil ([&, tab = tab] { return browser().getTab() == tab; }));
     }
     EXPECT_EQ (browser().getRows().size(), 11u);
 }
@@ -179,13 +179,13 @@ TEST_F (BrowserWindow, AStarClickOnFavouritesRemovesTheRow)
     toggleFavourite (references[0].identifier);
 
     ASSERT_TRUE (clickKey ("FAVOURITES"));
-    ASSERT_TRUE (pumpUntil ([&] { return browser().getTab() == favouritesTab; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().getTab() == favouritesTab; }));
     ASSERT_EQ (browser().getRows().size(), 2u);
     const auto first = browser().getRows()[0];
     const auto second = browser().getRows()[1];
 
     ASSERT_TRUE (clickAt (list(), { 14, 11 }));
-    ASSERT_TRUE (pumpUntil ([&] { return browser().getRows().size() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().getRows().size() == 1; }));
     EXPECT_EQ (browser().getRows()[0].identifier, second.identifier);
     EXPECT_EQ (loadFavourites(), juce::StringArray { second.identifier });
     EXPECT_FALSE (loadFavourites().contains (first.identifier));
@@ -196,7 +196,7 @@ TEST_F (BrowserWindow, DownDownReturnLoadsTheThirdReference)
 {
     browser().openFor (1, true);
     ASSERT_TRUE (clickKey ("REFERENCES"));
-    ASSERT_TRUE (pumpUntil ([&] { return browser().getTab() == referencesTab; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().getTab() == referencesTab; }));
     ASSERT_TRUE (focusSearch());
     EXPECT_EQ (browser().getSelected(), 0);
 
@@ -204,7 +204,7 @@ TEST_F (BrowserWindow, DownDownReturnLoadsTheThirdReference)
     std::stable_sort (expected.begin(), expected.end(), [] (const auto& a, const auto& b) { return a.name.compareIgnoreCase (b.name) < 0; });
 
     ASSERT_TRUE (xdotool ({ "key", "--delay", "60", "Down", "Down", "Return" }));
-    ASSERT_TRUE (pumpUntil ([&] { return ! loads.empty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! loads.empty(); }));
     pumpFor (300);
     ASSERT_EQ (loads.size(), 1u);
     EXPECT_EQ (loads[0].slot, 1);
@@ -221,7 +221,7 @@ TEST_F (BrowserWindow, ADoubleClickOnAFailedRowLoadsNothing)
     ASSERT_FALSE (browser().getRows()[(size_t) abort].loadable);
 
     ASSERT_TRUE (clickAt (list(), { 100, abort * 22 + 11 }, 2));
-    ASSERT_TRUE (pumpUntil ([&] { return browser().getSelected() == abort; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().getSelected() == abort; }));
     pumpFor (400);
     EXPECT_TRUE (loads.empty());
     EXPECT_TRUE (browser().isVisible());
@@ -229,7 +229,7 @@ TEST_F (BrowserWindow, ADoubleClickOnAFailedRowLoadsNothing)
     // The same double click on a scanned plug-in loads it.
     const int plugin = rowNamed ("TrelkaTestPlugin");
     ASSERT_TRUE (clickAt (list(), { 100, plugin * 22 + 11 }, 2));
-    ASSERT_TRUE (pumpUntil ([&] { return ! loads.empty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! loads.empty(); }));
     EXPECT_EQ (loads[0].row.name, "TrelkaTestPlugin");
 }
 
@@ -240,7 +240,7 @@ TEST_F (BrowserWindow, ThePanelIsDeepInkInsideItsRoundedCorner)
     const auto ink = trelka::ui::theme::deepInk.getARGB() & 0xffffff;
     const auto frame = trelka::ui::theme::background.getARGB() & 0xffffff;
 
-    EXPECT_TRUE (pumpUntil ([&] { return trelka::test::screenPixel (origin.x + 6, origin.y + 6) == ink; }, 5000))
+    EXPECT_TRUE (pumpUntil ([&] { return trelka::test::screenPixel (origin.x + 6, origin.y + 6) == ink; }))
         << std::hex << trelka::test::screenPixel (origin.x + 6, origin.y + 6).value_or (0);
     EXPECT_EQ (trelka::test::screenPixel (origin.x, origin.y), frame);
 }

@@ -1,50 +1,17 @@
 // Full screen on a real display (tools/test.sh's 1600 x 1000 Xvfb with a window manager): the
 // view moves into a borderless window over the display and comes back on escape.
 
-#include "tests/editor/EditorBench.h"
+#include "tests/editor/window/WindowBench.h"
 #include "ui/Theme.h"
 #include "ui/editor/SizeMenu.h"
 
 namespace
 {
 using namespace trelka::plugin;
-using trelka::test::EditorBench;
 using trelka::test::pumpFor;
 using trelka::test::pumpUntil;
 
-class FullScreen : public EditorBench
-{
-protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs the display that tools/test.sh starts";
-        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-        if (area != juce::Rectangle<int> (0, 0, 1600, 1000))
-            GTEST_SKIP() << "needs a 1600 x 1000 display, not " << area.toString();
-    }
-
-    // The editor in a window of its own, as the standalone program shows it.
-    void showInWindow (TrelkaEditor& shown)
-    {
-        window = std::make_unique<juce::DocumentWindow> ("Trelka editor test", juce::Colours::black,
-                                                         juce::DocumentWindow::closeButton);
-        window->setContentNonOwned (&shown, true);
-        window->setTopLeftPosition (60, 60);
-        window->setVisible (true);
-        pumpFor (300);
-    }
-
-    void TearDown() override
-    {
-        if (window != nullptr)
-            window->clearContentComponent();
-        editor.reset();
-        window.reset();
-    }
-
-    std::unique_ptr<juce::DocumentWindow> window;
-};
+using FullScreen = trelka::test::WindowBench;
 
 // Whether every pixel of the rows is the colour.
 bool rowsAre (const juce::Image& image, int firstRow, int lastRow, juce::Colour colour)

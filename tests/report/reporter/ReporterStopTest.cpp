@@ -145,7 +145,9 @@ TEST (Reporter, ACancelReachesAStepWaitingForTheMessageThread)
     bench.reporter().setSteps ([] (const ProgramAudio*, bool) { return quickSteps(); });
     const auto start = Clock::now();
     ASSERT_TRUE (bench.start (error)) << error;
-    EXPECT_LT (millisecondsSince (start), 100.0);
+    // The step leaves its wait within a 20 ms look at its job; one that went on waiting would
+    // hold the start for its cancel time-out.
+    EXPECT_LT (millisecondsSince (start), trelka::plugin::Reporter::cancelTimeoutMilliseconds / 10.0);
 
     const auto report = bench.waitForReport (0);
     ASSERT_NE (report, nullptr);

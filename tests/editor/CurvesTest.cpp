@@ -1,0 +1,552 @@
+// The chart plans of LINEAR and HARMONICS and the conventions every curve builder shares,
+// computed from plain results without a display.
+
+#include "ui/editor/ChartPlan.h"
+#include "ui/editor/CurveConventions.h"
+#include "ui/editor/HarmonicsChart.h"
+#include "ui/editor/LinearChart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::ui::Curve;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+using ResultPtr = std::shared_ptr<Twin::Result>;
+
+// A flat response of `gainDb` on a small grid from 20 Hz to 20 kHz, with phase, group delay, an
+// impulse from -2 to 20 ms and a THD curve of -60 dB.
+ResultPtr response (const juce::String& plugIn, double gainDb, int kind = 0)
+{
+    auto result = std::make_shared<Twin::Result>();
+    result->kind = kind;
+    result->pluginName = plugIn;
+    auto& r = result->response;
+    r.freq = { 20.0, 50.0, 100.0, 1000.0, 5000.0, 10000.0, 20000.0 };
+    r.magnitudeDb.assign (r.freq.size(), gainDb);
+    r.phaseDeg.assign (r.freq.size(), 10.0);
+    r.groupDelayMs.assign (r.freq.size(), 0.5);
+    r.thdDbc.assign (r.freq.size(), -60.0);
+    r.impulseMs = { -2.0, 0.0, 20.0 };
+    r.impulse = { 0.0, 1.0, 0.0 };
+    return result;
+}
+
+std::vector<juce::String> names (const std::vector<Curve>& curves)
+{
+    std::vector<juce::String> result;
+    for (const auto& curve : curves)
+        result.push_back (curve.name);
+    return result;
+}
+
+ChartInput both (ResultPtr a, ResultPtr b)
+{
+    ChartInput input;
+    input.slotALoaded = true;
+    input.slotBLoaded = true;
+    input.resultA = std::move (a);
+    input.resultB = std::move (b);
+    return input;
+}
+
+TEST (CurveConventions, SourcesComeHeldFirstThenBThenAAndOnlyUsableOnesOfTheKind)
+{
+    auto held1 = response ("Tape", 0.0, 0);
+    auto heldFailed = response ("Tape", 0.0, 0);
+    heldFailed->message = "the plug-in produced NaN";
+    auto heldOtherKind = response ("Tape", 0.0, 2);
+    auto held2 = response ("Echo", 0.0, 0);
+    auto b = response ("Eq B", 0.0, 0);
+    auto a = response ("Eq A", 0.0, 0);
+
+    auto input = both (a, b);
+    input.held = { held1, heldFailed, heldOtherKind, held2 };
+    struct Case
+    {
+        bool slotA, slotB;
+        int kind;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        { true, true, 0, { "H1  Tape", "H4  Echo", "B  Eq B", "A  Eq A" } },
+        { true, true, anyKind, { "H1  Tape", "H3  Tape", "H4  Echo", "B  Eq B", "A  Eq A" } },
+        { true, false, 0, { "H1  Tape", "H4  Echo", "A  Eq A" } }, // a result of an empty slot is not drawn
+        { false, true, 0, { "H1  Tape", "H4  Echo", "B  Eq B" } },
+        { true, true, 2, { "H3  Tape" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.kind) + (c.slotA ? " A" : "") + (c.slotB ? " B" : ""));
+        input.slotALoaded = c.slotA;
+        input.slotBLoaded = c.slotB;
+        std::vector<juce::String> labels;
+        for (const auto& source : gatherCurveSources (input, c.kind))
+            labels.push_back (curveLabel (input.held, source));
+        EXPECT_EQ (labels, std::vector<juce::String> (c.expected.begin(), c.expected.end()));
+    }
+
+    // A result that is not in the held list reads HOLD.
+    EXPECT_EQ (curveLabel (input.held, { response ("Tape", 0.0).get(), Curve::heldStyle }), "HOLD  Tape");
+}
+
+TEST (CurveConventions, StylesLevelsClippingAndAppending)
+{
+    struct Style
+    {
+        int style;
+        float alpha, width;
+        bool dashed, glow;
+    };
+    // From a curve a view made dashed at width 2.0.
+    for (const auto& s : { Style { Curve::aStyle, 0.96f, 2.0f, true, true }, Style { Curve::bStyle, 0.72f, 1.4f, true, false },
+                           Style { Curve::heldStyle, 0.36f, 1.2f, true, false } })
+    {
+        Curve curve;
+        curve.width = 2.0f;
+        curve.dashed = true;
+        curve.setStyle (s.style);
+        EXPECT_FLOAT_EQ (curve.alpha, s.alpha) << s.style;
+        EXPECT_FLOAT_EQ (curve.width, s.width) << s.style;
+        EXPECT_EQ (curve.dashed, s.dashed) << s.style;
+        EXPECT_EQ (curve.glow, s.glow) << s.style;
+    }
+
+    const auto cleaned = cleanLevels ({ -150.0, -150.01, inf, -inf, nan, 3.0 });
+    EXPECT_EQ (cleaned[0], -150.0);
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_TRUE (std::isnan (cleaned[i])) << i;
+    EXPECT_EQ (cleaned[5], 3.0);
+
+    Curve clipped;
+    clipped.x = { 10.0, 25.0, 1000.0, 3000.0, 3000.1 };
+    clipped.y = { 1.0, 2.0, 3.0, 4.0, 5.0, 6.0 }; // one y more than x: left as it is
+    clipped.clipFrequency (3000.0);
+    EXPECT_TRUE (std::isnan (clipped.y[0]));
+    EXPECT_EQ (clipped.y[1], 2.0);
+    EXPECT_EQ (clipped.y[3], 4.0);
+    EXPECT_TRUE (std::isnan (clipped.y[4]));
+    EXPECT_EQ (clipped.y[5], 6.0);
+
+    std::vector<Curve> curves;
+    Curve gaps;
+    gaps.x = { 1.0, 2.0 };
+    gaps.y = { nan, inf, 5.0 }; // the finite value has no x: it does not count
+    EXPECT_FALSE (appendCurve (curves, gaps));
+    gaps.y[1] = -1.0;
+    EXPECT_TRUE (appendCurve (curves, gaps));
+    EXPECT_EQ (curves.size(), 1u);
+}
+
+TEST (LinearChart, MedianOffsetAndWrappedPhase)
+{
+    // Differences of A - B at 100, 1000, 5000 and 10000 Hz; 20, 50 and 20000 Hz lie outside.
+    struct Case
+    {
+        std::vector<double> differences;
+        double offset;
+    };
+    const Case cases[] = {
+        { { 1, 2, 3, 4 }, 3 },  // even: the upper middle value
+        { { 9, 1, 5, nan }, 5 }, // three finite values
+        { { nan, nan, nan, nan }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto a = response ("A", 0.0);
+        auto b = response ("B", 0.0);
+        for (size_t i = 0; i < 4; ++i)
+            a->response.magnitudeDb[i + 2] = c.differences[i];
+        a->response.magnitudeDb[0] = 100.0; // 20 Hz
+        b->response.magnitudeDb[6] = -100.0; // 20 kHz
+        EXPECT_EQ (medianOffset (*a, *b), c.offset);
+    }
+
+    const std::pair<double, double> angles[] = { { 190, -170 }, { 180, -180 }, { -190, 170 }, { -180, -180 },
+                                                 { 540, -180 }, { 0, 0 }, { 359, -1 } };
+    for (const auto& [angle, wrapped] : angles)
+        EXPECT_EQ (wrapDegrees (angle), wrapped) << angle;
+}
+
+TEST (LinearChart, TheDifferenceNamesBsLevelUnderA)
+{
+    struct Case
+    {
+        double a, b;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 0.0, -1.25, "A-B  (B +1.25 dB)" }, // B 1.25 dB below A
+        { 0.0, 1.25, "A-B  (B -1.25 dB)" },
+        { -6.0, 0.0, "A-B  (B -6.00 dB)" },
+        { 0.0, 0.0, "A-B  (B +0.00 dB)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto input = both (response ("A", c.a), response ("B", c.b));
+        input.difference = true;
+        const auto plan = planLinearChart (input);
+        ASSERT_EQ (plan.curves.size(), 1u);
+        EXPECT_EQ (plan.curves[0].name, c.name);
+        for (const auto y : plan.curves[0].y)
+            EXPECT_NEAR (y, 0.0, 1e-12); // a plain gain difference does not show
+        EXPECT_FLOAT_EQ (plan.curves[0].alpha, 0.96f);
+        EXPECT_FALSE (plan.curves[0].dashed);
+    }
+
+    // No point from 100 Hz to 10 kHz where both are finite: offset 0.
+    auto a = response ("A", 2.0);
+    for (size_t i = 2; i < 6; ++i)
+        a->response.magnitudeDb[i] = nan;
+    auto input = both (a, response ("B", 0.0));
+    input.difference = true;
+    const auto plan = planLinearChart (input);
+    EXPECT_EQ (plan.curves.at (0).name, "A-B  (B +0.00 dB)");
+    EXPECT_EQ (plan.curves[0].y[0], 2.0);
+}
+
+TEST (LinearChart, PhaseAndDelayDifferencesAndWhenThereIsNone)
+{
+    auto a = response ("A", 0.0);
+    auto b = response ("B", 0.0);
+    a->response.phaseDeg.assign (7, 100.0);
+    b->response.phaseDeg.assign (7, -90.0);
+    a->response.groupDelayMs.assign (7, 1.5);
+    auto input = both (a, b);
+    input.difference = true;
+
+    input.view = 1;
+    auto plan = planLinearChart (input);
+    ASSERT_EQ (names (plan.curves), std::vector<juce::String> { "A-B" });
+    EXPECT_EQ (plan.curves[0].y[3], -170.0); // 190 degrees wrapped
+
+    input.view = 2;
+    plan = planLinearChart (input);
+    ASSERT_EQ (names (plan.curves), std::vector<juce::String> { "A-B" });
+    EXPECT_EQ (plan.curves[0].y[3], 1.0);
+
+    // IMPULSE, grids of other lengths, or B failed: B and A drawn as they are.
+    input.view = 3;
+    EXPECT_EQ (names (planLinearChart (input).curves), (std::vector<juce::String> { "B  B", "A  A" }));
+    input.view = 0;
+    b->response.freq.push_back (22000.0);
+    EXPECT_EQ (names (planLinearChart (input).curves), (std::vector<juce::String> { "B  B", "A  A" }));
+    b->response.freq.pop_back();
+    b->message = "the plug-in produced NaN";
+    EXPECT_EQ (names (planLinearChart (input).curves), std::vector<juce::String> { "A  A" });
+}
+
+TEST (LinearChart, AxesAndRangeFollowTheView)
+{
+    struct Case
+    {
+        int view;
+        int xScale;
+        double xMin, xMax, yMin, yMax;
+        const char* unit;
+        int decimals;
+        CurvePlan::Range range;
+        bool symmetric;
+        std::vector<double> steps;
+    };
+    const Case cases[] = {
+        { 0, 0, 20, 20000, -12, 12, "dB", 1, CurvePlan::Range::automatic, true, { 1, 3, 6, 12, 24, 48, 96 } },
+        { 1, 0, 20, 20000, -180, 180, "deg", 0, CurvePlan::Range::automatic, true, { 45, 90, 180, 360, 720, 1440, 2880 } },
+        { 2, 0, 20, 20000, -1, 1, "ms", 2, CurvePlan::Range::automatic, false, {} },
+        { 3, 1, 0, 1, -1, 1, "", 2, CurvePlan::Range::fixed, false, {} }, // no usable result: 0 to 1 ms
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.view);
+        ChartInput input;
+        input.view = c.view;
+        const auto plan = planLinearChart (input);
+        ASSERT_TRUE (plan.xAxis.has_value() && plan.yAxis.has_value());
+        EXPECT_EQ (plan.xAxis->scale, c.xScale);
+        EXPECT_EQ (plan.xAxis->min, c.xMin);
+        EXPECT_EQ (plan.xAxis->max, c.xMax);
+        EXPECT_EQ (plan.xAxis->unit, c.xScale == 0 ? "Hz" : "ms");
+        EXPECT_EQ (plan.xAxis->decimals, c.xScale == 0 ? 0 : 1);
+        EXPECT_EQ (plan.yAxis->scale, 1);
+        EXPECT_EQ (plan.yAxis->min, c.yMin);
+        EXPECT_EQ (plan.yAxis->max, c.yMax);
+        EXPECT_EQ (plan.yAxis->unit, c.unit);
+        EXPECT_EQ (plan.yAxis->decimals, c.decimals);
+        EXPECT_EQ (plan.range, c.range);
+        EXPECT_EQ (plan.symmetric, c.symmetric);
+        EXPECT_EQ (plan.steps, c.steps);
+        EXPECT_FALSE (plan.legendAtBottom);
+        EXPECT_TRUE (plan.curves.empty());
+    }
+
+    // The impulse range spans A's and B's impulses, whether or not their slots are loaded.
+    auto a = response ("A", 0.0);
+    auto b = response ("B", 0.0);
+    b->response.impulseMs = { -3.5, 30.0 };
+    ChartInput input;
+    input.view = 3;
+    input.resultA = a;
+    input.resultB = b;
+    auto plan = planLinearChart (input);
+    EXPECT_EQ (plan.xAxis->min, -3.5);
+    EXPECT_EQ (plan.xAxis->max, 30.0);
+    b->message = "failed";
+    plan = planLinearChart (input);
+    EXPECT_EQ (plan.xAxis->min, -2.0);
+    EXPECT_EQ (plan.xAxis->max, 20.0);
+}
+
+TEST (LinearChart, HeldCurvesComeFirstAndTheResponsesAreDrawnAsMeasured)
+{
+    auto linear = response ("Tape", 0.0, 0);
+    auto harmonics = response ("Drive", 0.0, 1);
+    auto distortion = std::make_shared<Twin::Result>(); // a sine spectrum carries no response
+    distortion->kind = 2;
+    distortion->pluginName = "Clip";
+    auto silent = response ("Mute", 0.0, 0);
+    silent->response.magnitudeDb.assign (7, nan);
+
+    auto a = response ("Eq", 0.0);
+    auto b = response ("Ref", 0.0);
+    auto input = both (a, b);
+    input.held = { linear, distortion, harmonics, silent };
+    auto plan = planLinearChart (input);
+    EXPECT_EQ (names (plan.curves), (std::vector<juce::String> { "H1  Tape", "H3  Drive", "H4  Mute", "B  Ref", "A  Eq" }));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ (plan.curves[i].alpha, 0.36f);
+        EXPECT_FLOAT_EQ (plan.curves[i].width, 1.2f);
+        EXPECT_FALSE (plan.curves[i].dashed);
+        EXPECT_FALSE (plan.curves[i].glow);
+    }
+    EXPECT_TRUE (plan.curves[3].dashed);
+    EXPECT_FLOAT_EQ (plan.curves[4].width, 1.8f);
+    EXPECT_TRUE (plan.curves[4].glow);
+
+    // With the difference on, held curves stay and the difference replaces B and A.
+    input.difference = true;
+    plan = planLinearChart (input);
+    EXPECT_EQ (names (plan.curves),
+               (std::vector<juce::String> { "H1  Tape", "H3  Drive", "H4  Mute", "A-B  (B +0.00 dB)" }));
+
+    // Impulses: B dashed at 1.4, A at 1.3 without glow; no level clean-up on this tab.
+    input.difference = false;
+    input.held.clear();
+    input.view = 3;
+    a->response.impulse = { 0.0, -200.0, nan };
+    plan = planLinearChart (input);
+    ASSERT_EQ (plan.curves.size(), 2u);
+    EXPECT_TRUE (plan.curves[0].dashed);
+    EXPECT_FLOAT_EQ (plan.curves[0].width, 1.4f);
+    EXPECT_FLOAT_EQ (plan.curves[1].width, 1.3f);
+    EXPECT_FALSE (plan.curves[1].glow);
+    EXPECT_EQ (plan.curves[1].x, a->response.impulseMs);
+    EXPECT_EQ (plan.curves[1].y[1], -200.0);
+}
+
+// A result of the harmonics measurement: rows H2.. of constant levels, THD, Hammerstein
+// branches 1.. of constant levels.
+ResultPtr harmonicsResult (const juce::String& plugIn, std::vector<double> rows, double thd,
+                           std::vector<double> branches = {})
+{
+    auto result = response (plugIn, 0.0, 1);
+    auto& r = result->response;
+    r.freq = { 20.0, 24.0, 25.0, 1000.0, 2999.0, 3001.0, 5999.0, 6001.0, 9000.0, 9001.0, 17999.0, 18001.0 };
+    for (const auto level : rows)
+        r.harmonicDbc.emplace_back (r.freq.size(), level);
+    r.thdDbc.assign (r.freq.size(), thd);
+    for (const auto level : branches)
+        r.hammersteinDb.emplace_back (r.freq.size(), level);
+    return result;
+}
+
+bool gapsWhere (const Curve& curve, std::function<bool (double)> gap)
+{
+    for (size_t i = 0; i < curve.x.size(); ++i)
+        if (std::isnan (curve.y[i]) != gap (curve.x[i]))
+            return false;
+    return true;
+}
+
+TEST (HarmonicsChart, TheRangeFollowsTheHighestCurveAndFloorsTheRest)
+{
+    struct Case
+    {
+        double highest;
+        double bottom, top;
+    };
+    // top = min(10, 10 ceil((m + 6) / 10)) with m at least -60; bottom = top - 120.
+    const Case cases[] = { { -3, -110, 10 }, { -37, -150, -30 }, { 20, -110, 10 }, { -100, -170, -50 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.highest);
+        ChartInput input;
+        input.tab = 1;
+        input.slotALoaded = true;
+        input.resultA = harmonicsResult ("Drive", { c.highest }, -140.0);
+        const auto plan = planHarmonicsChart (input);
+        ASSERT_TRUE (plan.yAxis.has_value());
+        EXPECT_EQ (plan.yAxis->min, c.bottom);
+        EXPECT_EQ (plan.yAxis->max, c.top);
+        EXPECT_EQ (plan.yAxis->unit, "dBc");
+        EXPECT_EQ (plan.range, CurvePlan::Range::fixed);
+        EXPECT_TRUE (plan.legendAtBottom);
+    }
+
+    // No curves at all: -170 to -50.
+    ChartInput empty;
+    empty.tab = 1;
+    auto plan = planHarmonicsChart (empty);
+    EXPECT_EQ (plan.yAxis->min, -170.0);
+    EXPECT_EQ (plan.yAxis->max, -50.0);
+
+    // With the range -150 to -30: -135 stays, -151 (below the clean-up's -150) is a gap; a curve
+    // left without a point goes, the others keep their order.
+    ChartInput input;
+    input.slotALoaded = true;
+    input.resultA = harmonicsResult ("Drive", { -37.0, -135.0, -151.0, -149.0 }, -200.0);
+    plan = planHarmonicsChart (input);
+    EXPECT_EQ (plan.yAxis->min, -150.0);
+    EXPECT_EQ (names (plan.curves), (std::vector<juce::String> { "H2", "H3", "H5" }));
+    EXPECT_EQ (plan.curves[1].y[3], -135.0);
+
+    // A point that passes the clean-up but lies below the range becomes a gap.
+    input.resultA = harmonicsResult ("Drive", { -3.0, -115.0 }, -140.0);
+    plan = planHarmonicsChart (input);
+    EXPECT_EQ (plan.yAxis->min, -110.0);
+    EXPECT_EQ (names (plan.curves), (std::vector<juce::String> { "H2" })); // H3 and THD lie below -110
+}
+
+TEST (HarmonicsChart, EachHarmonicStopsAt18kHzAndTheThdAt6kHz)
+{
+    ChartInput input;
+    input.slotALoaded = true;
+    input.slotBLoaded = true;
+    input.resultA = harmonicsResult ("Drive", { -20, -30, -40, -50, -60 }, -20.0);
+    input.resultB = harmonicsResult ("Ref", { -90 }, -25.0);
+    auto held = harmonicsResult ("Tape", { -70 }, -30.0);
+    input.held = { held };
+    const auto plan = planHarmonicsChart (input);
+    ASSERT_EQ (names (plan.curves), (std::vector<juce::String> { "H1  Tape  THD", "B THD  Ref", "H2", "H3", "H4", "H5",
+                                                                 "H6", "THD  Drive" }));
+
+    // H2 above 18000 / 2, H6 above 18000 / 6; every curve below 25 Hz.
+    EXPECT_TRUE (gapsWhere (plan.curves[2], [] (double x) { return x > 9000.0 || x < 25.0; }));
+    EXPECT_TRUE (gapsWhere (plan.curves[6], [] (double x) { return x > 3000.0 || x < 25.0; }));
+    for (const size_t thd : { 0u, 1u, 7u })
+        EXPECT_TRUE (gapsWhere (plan.curves[thd], [] (double x) { return x > 6000.0 || x < 25.0; })) << thd;
+
+    struct Look
+    {
+        size_t index;
+        float alpha, width;
+        bool dashed, glow;
+    };
+    const Look looks[] = {
+        { 0, 0.36f, 1.2f, false, false }, // held THD: solid
+        { 1, 0.72f, 1.4f, true, false },  // B's THD
+        { 2, 0.92f, 1.6f, false, true },  // H2, the only harmonic with glow
+        { 3, 0.84f, 1.6f, false, false },
+        { 4, 0.76f, 1.2f, false, false },
+        { 6, 0.60f, 1.2f, false, false },
+        { 7, 0.96f, 2.0f, true, true }, // A's THD keeps its glow and is dashed
+    };
+    for (const auto& l : looks)
+    {
+        SCOPED_TRACE (plan.curves[l.index].name);
+        EXPECT_NEAR (plan.curves[l.index].alpha, l.alpha, 1e-6f);
+        EXPECT_FLOAT_EQ (plan.curves[l.index].width, l.width);
+        EXPECT_EQ (plan.curves[l.index].dashed, l.dashed);
+        EXPECT_EQ (plan.curves[l.index].glow, l.glow);
+    }
+
+    // Rows k = 7 and 8: 0.92 - 0.56 = 0.36, then 0.28 held at 0.34.
+    input.resultA = harmonicsResult ("Drive", { -20, -20, -20, -20, -20, -20, -20, -20, -20 }, -20.0);
+    const auto more = planHarmonicsChart (input);
+    ASSERT_EQ (more.curves.at (10).name, "H10");
+    EXPECT_NEAR (more.curves[9].alpha, 0.36f, 1e-6f);
+    EXPECT_NEAR (more.curves[10].alpha, 0.34f, 1e-6f);
+}
+
+TEST (HarmonicsChart, HammersteinShowsTheBranchesOfAOnly)
+{
+    ChartInput input;
+    input.hview = 1;
+    input.slotALoaded = true;
+    input.slotBLoaded = true;
+    input.resultA = harmonicsResult ("Drive", { -20 }, -20.0, { 0.0, -30.0, -40.0, -50.0, -60.0, -70.0, -80.0, -90.0 });
+    input.resultB = harmonicsResult ("Ref", { -20 }, -20.0, { 0.0, -30.0 });
+    input.held = { harmonicsResult ("Tape", { -20 }, -20.0, { 0.0, -30.0 }) };
+    const auto plan = planHarmonicsChart (input);
+    ASSERT_EQ (names (plan.curves), (std::vector<juce::String> { "N2  BRANCH 2", "N3  BRANCH 3", "N4  BRANCH 4",
+                                                                 "N5  BRANCH 5", "N6  BRANCH 6", "N7  BRANCH 7",
+                                                                 "N8  BRANCH 8" }));
+    EXPECT_TRUE (plan.curves[0].glow);
+    EXPECT_FALSE (plan.curves[1].glow);
+    EXPECT_FLOAT_EQ (plan.curves[0].alpha, 0.96f);
+    EXPECT_NEAR (plan.curves[1].alpha, 0.88f, 1e-6f);
+    EXPECT_NEAR (plan.curves[6].alpha, 0.48f, 1e-6f);
+    EXPECT_TRUE (gapsWhere (plan.curves[3], [] (double x) { return x > 18000.0 || x < 25.0; }));
+
+    // Without harmonics (a plain response) A draws nothing.
+    input.resultA = response ("Eq", 0.0, 0);
+    EXPECT_TRUE (planHarmonicsChart (input).curves.empty());
+}
+
+TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
+{
+    auto failed = response ("Eq", 0.0);
+    failed->message = "the plug-in produced NaN";
+    struct Case
+    {
+        bool a, b;
+        const char* twinError;
+        ResultPtr resultA;
+        ResultPtr resultB;
+        bool live;
+        const char* message;
+    };
+    const Case cases[] = {
+        { false, false, "refused", failed, response ("Ref", 0.0), true, "Load a plug-in in slot A" },
+        { true, false, "refused", failed, nullptr, true, "Cannot measure: refused" },
+        { false, true, "refused", failed, nullptr, false, "the plug-in produced NaN" },
+        { true, true, "", nullptr, nullptr, true, "Measuring..." },
+        { false, true, "", response ("Eq", 0.0), nullptr, false, "Measuring..." },
+        { false, true, "", nullptr, response ("Ref", 0.0), false, "Press RUN to measure the plug-in" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        ChartInput input;
+        input.slotALoaded = c.a;
+        input.slotBLoaded = c.b;
+        input.twinErrorA = c.twinError;
+        input.resultA = c.resultA;
+        input.resultB = c.resultB;
+        input.twinALive = c.live;
+        EXPECT_EQ (planChart (input).message, c.message);
+    }
+
+    // Tabs whose curves are not drawn here plan nothing and leave the axes and range alone.
+    auto input = both (response ("Eq", 0.0), response ("Ref", 0.0));
+    for (const auto tab : { 2, 5, 10, 11 })
+    {
+        input.tab = tab;
+        const auto plan = planChart (input);
+        EXPECT_TRUE (plan.curves.empty()) << tab;
+        EXPECT_FALSE (plan.xAxis.has_value());
+        EXPECT_FALSE (plan.yAxis.has_value());
+        EXPECT_EQ (plan.range, CurvePlan::Range::keep);
+    }
+    input.tab = 1;
+    EXPECT_TRUE (planChart (input).legendAtBottom);
+}
+} // namespace

@@ -1,0 +1,80 @@
+// How the view writes numbers: fixed decimals by magnitude, and words where there is no value.
+
+#include "ui/editor/ReadoutText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace trelka::plugin;
+
+TEST (ReadoutText, EachFormatterWritesItsDecimalsAndItsWordsForNoValue)
+{
+    using Format = juce::String (*) (double);
+    struct Case
+    {
+        Format format;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { formatMs, -1.0, "-" },           // a time of -1 is no time
+        { formatMs, 5.0, "5.00 MS" },      // below 10: two decimals
+        { formatMs, 12.345, "12.3 MS" },   // below 100: one
+        { formatMs, 250.0, "250 MS" },     // beyond: the plain number
+        { formatMs, 1234.5, "1234.5 MS" }, // not rounded to whole milliseconds
+        { formatSeconds, -1.0, "-" },
+        { formatSeconds, 0.5, "0.500 S" },
+        { formatSeconds, 2.0, "2.00 S" },
+        { formatDbfs, -300.0, "SILENT" },
+        { formatDbfs, -299.0, "SILENT" }, // the engine's -300 as it may arrive
+        { formatDbfs, -298.9, "-298.9 DBFS" },
+        { formatDbfs, -6.0, "-6.0 DBFS" },
+        { formatPercent, 0.005, "0.0050 %" },
+        { formatPercent, 0.5, "0.500 %" },
+        { formatPercent, 12.0, "12.00 %" },
+        { formatDb, -300.0, "NONE" },
+        { formatDb, -80.26, "-80.3 DB" },
+        { formatLevel, -300.0, "-" },
+        { formatLevel, -14.04, "-14.0" },
+        { formatLufs, -300.0, "-" },
+        { formatLufs, -80.0, "< -70" },
+        { formatLufs, -70.0, "-70.0" },
+        { formatLufs, -23.0, "-23.0" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.value) + " -> " + c.expected);
+        EXPECT_EQ (c.format (c.value), c.expected);
+    }
+}
+
+TEST (ReadoutText, NumbersNeverReadMinusZeroAndRoundHalfAwayFromZero)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* expected;
+    };
+    const Case numbers[] = {
+        { -0.04, 1, "0.0" },  // |x| < 0.05: zero, without its sign
+        { -0.06, 1, "-0.1" },
+        { -0.004, 2, "0.00" },
+        { 1.25, 2, "1.25" },
+        { -6.0, 2, "-6.00" },
+    };
+    for (const auto& c : numbers)
+        EXPECT_EQ (formatNumber (c.value, c.decimals), c.expected) << c.value;
+
+    const std::pair<double, const char*> whole[] = {
+        { 2.5, "3" }, { -2.5, "-3" }, { 656.5, "657" }, { -6.02, "-6" }, { 0.4, "0" },
+        { std::numeric_limits<double>::quiet_NaN(), "-" },
+    };
+    for (const auto& [value, expected] : whole)
+        EXPECT_EQ (wholeText (value), expected) << value;
+}
+} // namespace

@@ -1,0 +1,576 @@
+// The status block as text: what each measurement and tab adds, what each tab takes away, and
+// the lines' spacing and shrinking.
+
+#include "tests/editor/StatusFixtures.h"
+#include "ui/Fonts.h"
+#include "ui/editor/StatusBlock.h"
+#include "ui/editor/StatusLines.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::aLoaded;
+using trelka::test::measured;
+using trelka::test::slot;
+
+constexpr double noLevel = -300.0;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+juce::String joined (const juce::StringArray& lines)
+{
+    return lines.joinIntoString (" | ");
+}
+
+TEST (StatusLines, EachKindHasItsMeasurementLine)
+{
+    struct Case
+    {
+        int kind;
+        void (*fill) (Twin::Result&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 0, [] (Twin::Result& r) { r.response.sweepSeconds = 4.0; r.response.levelDb = -18.0; },
+          "REFINED  -  SWEEP 4.00 S AT -18.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 1, [] (Twin::Result& r) { r.response.sweepSeconds = 8.0; r.response.levelDb = -12.0; r.refined = false; },
+          "LIVE  -  SWEEP 8.00 S AT -12.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 2, [] (Twin::Result& r) { r.sine.freqHz = 997.0; r.sine.levelDb = -12.0; },
+          "REFINED  -  SINE 997.0 HZ AT -12.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 3, [] (Twin::Result& r) { r.thd.x.assign (31, 0.0); },
+          "REFINED  -  31 SINES  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 4, [] (Twin::Result& r) { r.thd.x.assign (10, 0.0); },
+          "REFINED  -  10 SINES  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 5, [] (Twin::Result& r) { r.levelResponses.resize (7); },
+          "REFINED  -  7 SWEEPS  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 6, [] (Twin::Result& r) { r.staticCurve.inputDb.assign (61, 0.0); r.staticCurve.freqHz = 996.6; },
+          "REFINED  -  61 LEVELS AT 997 HZ  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 7, [] (Twin::Result& r) { r.attackRelease.freqHz = 1000.5; }, // round half away from zero
+          "REFINED  -  STEP -40 > -10 DBFS AT 1001 HZ  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 8, [] (Twin::Result& r) { r.scope.freqHz = 100.4; r.scope.levelsDb = { -24, -12, -6, 0 }; },
+          "REFINED  -  SINE 100 HZ, 4 LEVELS  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 9, [] (Twin::Result& r) { r.response.sweepSeconds = 1.0; r.response.levelDb = -12.0; },
+          "REFINED  -  SWEEP 1.00 S AT -12.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 10, [] (Twin::Result&) {}, "REFINED  -  SILENCE AT THE INPUT  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        // 0.475 x 44100 = 20947.5 Hz
+        { 11, [] (Twin::Result& r) { r.sampleRate = 44100.0; r.aliasing.levelDb = -6.0; },
+          "REFINED  -  SWEEP TO 20.9 KHZ AT -6.0 DBFS  -  44.1 KHZ  -  MEASURED IN 900 MS" },
+        { 12, [] (Twin::Result& r) { r.aliasing.lineHz.assign (5, 1000.0); r.aliasing.levelDb = -6.0; },
+          "REFINED  -  5 SINES AT -6.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 13, [] (Twin::Result&) {}, "REFINED  -  SMPTE 60 HZ + 7 KHZ  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 14, [] (Twin::Result& r) { r.imd.f1Hz = 19000.0; r.imd.f2Hz = 20000.0; },
+          "REFINED  -  CCIF 19.0 + 20.0 KHZ  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 15, [] (Twin::Result& r) { r.imd.f1Hz = 11960.0; r.imd.f2Hz = 12040.0; },
+          "REFINED  -  DFD 11.96 + 12.04 KHZ  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 16, [] (Twin::Result& r) { r.multitone.toneCount = 32; r.multitone.crestDb = 11.27; },
+          "REFINED  -  32 TONES, CREST 11.3 DB  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 17, [] (Twin::Result& r) { r.program.seconds = 12.34; },
+          "REFINED  -  AUDIO 12.3 S  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        auto input = aLoaded();
+        input.tab = 0;
+        auto result = measured (c.kind);
+        c.fill (*result);
+        input.resultA = result;
+        const auto lines = buildStatusLines (input);
+        ASSERT_EQ (lines.size(), 3) << joined (lines);
+        EXPECT_EQ (lines[0], "A  REFERENCE GAIN  -  CORVANE AUDIO");
+        EXPECT_EQ (lines[2], c.expected);
+    }
+}
+
+TEST (StatusLines, TheSlotsTellWhatIsLoadedAndTheMeasuredDelayOfTheSamePlugIn)
+{
+    struct Case
+    {
+        const char* name;
+        StatusSlot a, b;
+        int resultKind;            // of A's and B's results, -1 for none
+        const char* resultsPlugIn; // the plug-in the results were made on
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        { "nothing", {}, {}, -1, "", { "NO PLUG-IN LOADED" } },
+        { "B alone", {}, slot ("Reference Gain", "Corvane Audio", 0), -1, "",
+          { "NO PLUG-IN LOADED", "B  REFERENCE GAIN  -  LATENCY 0" } },
+        { "no maker", slot ("Tape", "", 64), {}, -1, "", { "A  TAPE", "LATENCY IN SAMPLES  REPORTED 64" } },
+        { "missing", trelka::test::missingSlot ("Gone Verb"), trelka::test::missingSlot ("Old Eq"), -1, "",
+          { "A  GONE VERB IS MISSING", "B  OLD EQ IS MISSING" } },
+        { "measured", slot ("Tape", "Acme", 64), slot ("Tape", "Acme", 32), 0, "Tape",
+          { "A  TAPE  -  ACME", "LATENCY IN SAMPLES  REPORTED 64  -  MEASURED 17", "B  TAPE  -  LATENCY 32  -  MEASURED 17",
+            "REFINED  -  SWEEP 0.00 S AT 0.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" } },
+        { "another plug-in's", slot ("Tape", "Acme", 64), slot ("Tape", "Acme", 32), 1, "Echo",
+          { "A  TAPE  -  ACME", "LATENCY IN SAMPLES  REPORTED 64", "B  TAPE  -  LATENCY 32",
+            "REFINED  -  SWEEP 0.00 S AT 0.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" } },
+        { "not a response", slot ("Tape", "Acme", 64), {}, 9, "Tape",
+          { "A  TAPE  -  ACME", "LATENCY IN SAMPLES  REPORTED 64",
+            "REFINED  -  SWEEP 0.00 S AT 0.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StatusInput input;
+        input.slots = { c.a, c.b };
+        if (c.resultKind >= 0)
+        {
+            auto result = measured (c.resultKind);
+            result->pluginName = c.resultsPlugIn;
+            result->response.measuredLatency = 17;
+            input.resultA = result;
+            input.resultB = result;
+        }
+        const auto lines = buildStatusLines (input);
+        EXPECT_EQ (joined (lines), joined (juce::StringArray (c.expected.data(), (int) c.expected.size())));
+    }
+}
+
+TEST (StatusLines, AFailedMeasurementOrAnEmptySlotAShowsNoMeasurementLine)
+{
+    auto input = aLoaded();
+    auto failed = measured (2);
+    failed->message = "the plug-in produced NaN";
+    input.resultA = failed;
+    input.tab = 2;
+    EXPECT_EQ (buildStatusLines (input).size(), 2);
+
+    input.resultA = measured (2);
+    input.slots[0] = {};
+    EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");
+}
+
+TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
+{
+    struct Case
+    {
+        const char* name;
+        int kind, tab;
+        void (*fill) (Twin::Result&);
+        std::vector<const char*> details;
+    };
+    const Case cases[] = {
+        { "sine", 2, 2,
+          [] (Twin::Result& r)
+          {
+              r.sine = {};
+              r.sine.thdPercent = 0.005;
+              r.sine.thdDb = -86.02;
+              r.sine.thdnPercent = 0.02;
+              r.sine.thdnDb = -73.98;
+              r.sine.gainDb = -6.0;
+              r.sine.worstSpurDb = -101.6;
+              r.sine.worstSpurHz = 2994.0;
+              r.sine.noiseDb = -95.4;
+              r.sine.noiseFloorDb = -140.2;
+          },
+          { "THD 0.0050 % (-86.0 DB)  -  THD+N 0.020 % (-74.0 DB)  -  GAIN -6.00 DB",
+            "SPUR -102 DBC AT 3.0 KHZ  -  NON-HARM. -95 DBC  -  FLOOR -140 DBFS" } },
+        { "a perfect sine", 2, 2,
+          [] (Twin::Result& r)
+          {
+              r.sine.worstSpurDb = noLevel;
+              r.sine.noiseDb = noLevel;
+              r.sine.noiseFloorDb = noLevel;
+          },
+          { "THD 0.0000 % (NONE)  -  THD+N 0.0000 % (NONE)  -  GAIN 0.00 DB",
+            "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
+        { "sine elsewhere", 2, 0, [] (Twin::Result&) {}, {} },
+        { "compressor", 6, 3,
+          [] (Twin::Result& r) { r.compression = { true, -20.04, 4.0, 6.0, -0.004 }; },
+          { "THRESHOLD -20.0 DBFS  -  RATIO 4.00:1  -  KNEE 6.0 DB  -  MAKEUP 0.00 DB" } },
+        { "limiter", 6, 3, [] (Twin::Result& r) { r.compression = { true, -1.0, 20.0, 0.0, 0.0 }; },
+          { "THRESHOLD -1.0 DBFS  -  RATIO 20.0:1  -  KNEE 0.0 DB  -  MAKEUP 0.00 DB" } },
+        { "no compression", 6, 3, [] (Twin::Result& r) { r.compression.makeupDb = -6.0; },
+          { "NO COMPRESSION  -  GAIN -6.00 DB" } },
+        { "attack and release", 7, 3,
+          [] (Twin::Result& r)
+          {
+              r.attackRelease.attack63Ms = 5.0;
+              r.attackRelease.attack90Ms = 12.345;
+              r.attackRelease.release63Ms = 250.0;
+              r.attackRelease.release90Ms = -1.0;
+              r.attackRelease.lowGainDb = -0.001;
+              r.attackRelease.highGainDb = -9.5;
+          },
+          { "ATTACK 63% 5.00 MS, 90% 12.3 MS  -  RELEASE 63% 250 MS, 90% -", "GAIN 0.00 DB AT -40, -9.50 DB AT -10 DBFS" } },
+        { "decay", 9, 4,
+          [] (Twin::Result& r)
+          {
+              r.decay.rt60 = 0.5;
+              r.decay.rt60Basis = "T30";
+              r.decay.edt = 0.45;
+              r.decay.tailMs = 612.0;
+              r.decay.start = 48;
+              r.decay.noiseFloorDb = -98.4;
+          },
+          { "RT60 0.500 S (T30)  -  EDT 0.450 S  -  TAIL TO -60 DB 612 MS",
+            "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98 DB" } },
+        { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
+          { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
+        { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },
+          { "RMS -96.0 DBFS  -  PEAK SILENT  -  DC SILENT" } },
+        { "spectrogram", 11, 5, [] (Twin::Result&) {}, { "LINES FALLING FROM THE TOP ARE ALIASING" } },
+        { "worst lines", 12, 5,
+          [] (Twin::Result& r)
+          {
+              r.aliasing.lineHz = { 1000.0, 5000.0, 10000.0, 15000.0 };
+              r.aliasing.lineWorstDb = { -120.0, -90.4, -90.4 }; // the first of two equal wins
+              r.aliasing.lineWorstHz = { 3000.0, 33000.0, 38000.0 };
+              r.aliasing.lineTotalDb = { -110.0, -85.5, -88.0, -20.0 }; // the fourth sine has no worst line
+          },
+          { "WORST LINE -90 DBC AT 33.00 KHZ, FOR A SINE AT 5.00 KHZ", "ALL NON-HARMONIC, AT WORST -86 DBC" /* -85.5 rounds away from zero */ } },
+        { "no aliasing at all", 12, 5,
+          [] (Twin::Result& r)
+          {
+              r.aliasing.lineHz = { 1000.0 };
+              r.aliasing.lineWorstDb = { noLevel };
+              r.aliasing.lineWorstHz = { 0.0 };
+              r.aliasing.lineTotalDb = { noLevel };
+          },
+          { "WORST LINE NONE, FOR A SINE AT 1.00 KHZ", "ALL NON-HARMONIC, AT WORST NONE" } },
+        { "an empty line table", 12, 5, [] (Twin::Result& r) { r.aliasing.lineHz = { 1000.0 }; }, {} },
+        { "smpte", 13, 6,
+          [] (Twin::Result& r)
+          {
+              r.imd.imdPercent = 0.0123;
+              r.imd.imdDb = -78.2;
+              r.imd.d2Db = noLevel;
+              r.imd.d3Db = -80.0;
+          },
+          { "IMD 0.012 % (-78.2 DB)  -  2ND ORDER NONE  -  3RD ORDER -80.0 DB", "AGAINST THE UPPER TONE" } },
+        { "dfd", 15, 6, [] (Twin::Result&) {},
+          { "IMD 0.0000 % (NONE)  -  2ND ORDER NONE  -  3RD ORDER NONE", "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" } },
+        { "multitone", 16, 6,
+          [] (Twin::Result& r)
+          {
+              r.multitone.tdnDb = -70.0;
+              r.multitone.tdnPercent = 0.0316;
+              r.multitone.toneGainDb = { -0.5, nan, 0.25, -0.004 };
+          },
+          { "BETWEEN THE TONES -70.0 DB (0.032 %)  -  GAIN -0.50 TO 0.25 DB" } },
+        { "multitone without tones", 16, 6, [] (Twin::Result&) {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto input = aLoaded();
+        input.tab = c.tab;
+        auto result = measured (c.kind);
+        c.fill (*result);
+        input.resultA = result;
+        auto lines = buildStatusLines (input);
+        lines.removeRange (0, 3); // the slot lines and the measurement line
+        EXPECT_EQ (joined (lines), joined (juce::StringArray (c.details.data(), (int) c.details.size())));
+    }
+}
+
+TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
+{
+    auto input = aLoaded();
+    input.slots[1] = slot ("Reference Gain", "Corvane Audio", 0);
+    input.tab = 11;
+    auto a = measured (17);
+    a->program.seconds = 2.0;
+    a->program.loudnessIn.integratedLufs = -20.04;
+    a->program.loudnessOut.integratedLufs = -26.0;
+    a->program.loudnessOut.truePeakDbtp = noLevel;
+    a->program.framesVoiced = 10;
+    a->program.framesSibilant = 2;
+    a->program.framesOther = 5;
+    a->program.framesSilent = 1;
+    input.resultA = a;
+    auto b = measured (17);
+    b->program.loudnessOut.integratedLufs = -20.0;
+    input.resultB = b;
+    input.program = trelka::test::programAudio ("tone.wav", 96000, 48000.0, false);
+
+    EXPECT_EQ (joined (buildStatusLines (input)),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | FILE TONE.WAV  -  2.0 S | "
+               "REFINED  -  AUDIO 2.0 S  -  48.0 KHZ  -  MEASURED IN 900 MS | "
+               "LUFS IN -20.0  -  A -26.0  -  B -20.0  -  TRUE PEAK A - DBTP | "
+               "FRAMES  10 VOWELS  -  2 SIBILANTS  -  5 MIXED  -  1 SILENT");
+
+    // The null view, with and without a residual; a long name is cut.
+    input.rview = 3;
+    input.program = trelka::test::programAudio ("a very long name of a recording session.flac", 48000 * 60, 48000.0, true);
+    auto nulled = std::make_shared<ProgramNull::Result>();
+    nulled->test.residualDb = -42.14;
+    nulled->test.lag = 3;
+    nulled->test.gainDb = -0.001;
+    nulled->test.residualPeakDbfs = -60.0;
+    input.nulled = nulled;
+    auto lines = buildStatusLines (input);
+    EXPECT_EQ (lines[1], "FILE A VERY LONG NAME OF A RECORDING   -  60.0 S (FIRST MINUTE)");
+    EXPECT_EQ (lines[4], "A - B  -42.1 DB  -  LAG 3  -  GAIN ON B 0.00 DB  -  PEAK -60.0 DBFS");
+
+    // Two identical plug-ins null perfectly: no residual level to write.
+    auto perfect = std::make_shared<ProgramNull::Result>();
+    input.nulled = perfect;
+    EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
+
+    // Without B, neither B's loudness nor the null line.
+    input.slots[1] = {};
+    lines = buildStatusLines (input);
+    EXPECT_EQ (lines[3], "LUFS IN -20.0  -  A -26.0  -  TRUE PEAK A - DBTP");
+    EXPECT_EQ (lines.size(), 4);
+
+    // No material and nothing else: the file line heads an empty list.
+    StatusInput bare;
+    bare.tab = 11;
+    bare.slots[0] = slot ("Tape", "", 0);
+    bare.program = trelka::test::programAudio ("x.wav", 4800, 48000.0, false);
+    EXPECT_EQ (joined (buildStatusLines (bare)), "A  TAPE | FILE X.WAV  -  0.1 S");
+}
+
+TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
+{
+    auto input = aLoaded();
+    input.slots[1] = slot ("Reference Gain", "Corvane Audio", 0);
+    input.resultA = measured (0);
+    input.tab = 8;
+    input.sequenceSeconds = 9.14;
+    EXPECT_EQ (joined (buildStatusLines (input)), "A  REFERENCE GAIN  -  CORVANE AUDIO | SEQUENCE 9.1 S AT 48.0 KHZ");
+
+    input.probeStatus = "Listening 2.5 / 9.1 s";
+    auto outcome = std::make_shared<ProbeEngine::Outcome>();
+    outcome->name = "a rendered file from the session's bounce folder.wav";
+    input.probeOutcome = outcome;
+    EXPECT_EQ (joined (buildStatusLines (input)),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | LISTENING 2.5 / 9.1 S | "
+               "NOT FOUND IN A RENDERED FILE FROM THE SESSION'S BOUNC");
+
+    outcome->name = "LOOP";
+    outcome->result.found = true;
+    outcome->result.driftPpm = 0.0;
+    outcome->latencyKnown = true;
+    outcome->latencySamples = 480.0;
+    outcome->sampleRate = 48000.0;
+    outcome->result.sine.thdPercent = 0.0012;
+    outcome->result.intermodulation.imdPercent = 0.01;
+    outcome->result.multitone.tdnDb = -96.44;
+    input.probeStatus.clear();
+    EXPECT_EQ (joined (buildStatusLines (input)),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | SEQUENCE 9.1 S AT 48.0 KHZ | FOUND IN LOOP  -  DRIFT +0.0 PPM | "
+               "LATENCY 480 SAMPLES (10.00 MS) | THD 0.0012 % AT 997 HZ  -  SMPTE IMD 0.010 %  -  MULTITONE -96.4 DB");
+
+    outcome->result.driftPpm = -12.34;
+    outcome->latencyKnown = false;
+    outcome->result.sine.thdPercent = 0.5;
+    const auto lines = buildStatusLines (input);
+    EXPECT_EQ (lines[2], "FOUND IN LOOP  -  DRIFT -12.3 PPM");
+    EXPECT_EQ (lines[3], "LATENCY UNKNOWN: RUN THE DAW'S TRANSPORT WHILE IT SENDS");
+    EXPECT_TRUE (lines[4].startsWith ("THD 0.500 % AT 997 HZ"));
+}
+
+TEST (StatusLines, LiveDropsTheMeasurementAndReadsTheAnalyser)
+{
+    auto input = aLoaded();
+    input.resultA = measured (0);
+    input.tab = 7;
+    EXPECT_EQ (joined (buildStatusLines (input)),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0  -  MEASURED 0 | "
+               "NO AUDIO YET (PLAY SOMETHING)");
+
+    auto live = std::make_shared<LiveAnalyser::Snapshot>();
+    live->seconds = 12.34;
+    live->sampleRate = 44100.0;
+    live->latencySamples = 64;
+    live->averages = 40;
+    live->momentaryLufs = -80.0;
+    live->shortTermLufs = -23.04;
+    live->integratedLufs = noLevel;
+    live->inputIntegratedLufs = -20.0;
+    live->truePeakDb = -1.0;
+    live->samplePeakDb = -1.5;
+    live->correlation = 0.0;
+    live->coherence = { 0.9, 0.8, 0.79, 0.1 };
+    live->gainHistory = { 1.5, 2.0, nan };
+    input.live = live;
+
+    struct Case
+    {
+        int lview;
+        const char* last;
+    };
+    const Case cases[] = {
+        { 0, "ANALYSED 12.3 S AT 44.1 KHZ  -  LATENCY 64 SAMPLES TAKEN OUT" },
+        { 1, "COHERENT OVER 50 % OF THE BANDS  -  40 FRAMES  -  12.3 S" },
+        { 3, "GAIN NOW 2.0 DB  -  LEAST 0.0 DB IN 10 S" }, // every gain positive: LEAST stays at 0.0
+        { 4, "ANALYSED 12.3 S AT 44.1 KHZ  -  LATENCY 64 SAMPLES TAKEN OUT" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lview);
+        input.lview = c.lview;
+        const auto lines = buildStatusLines (input);
+        ASSERT_EQ (lines.size(), 5);
+        EXPECT_EQ (lines[2], "MOMENTARY < -70  -  SHORT -23.0  -  INTEGRATED - LUFS  -  IN -20.0");
+        EXPECT_EQ (lines[3], "TRUE PEAK -1.0 DBTP  -  PEAK -1.5 DBFS  -  CORRELATION +0.00");
+        EXPECT_EQ (lines[4], c.last);
+    }
+
+    auto quiet = std::make_shared<LiveAnalyser::Snapshot> (*live);
+    quiet->gainHistory = { -3.04, nan, -12.5 };
+    quiet->correlation = nan;
+    quiet->coherence.clear();
+    input.live = quiet;
+    input.lview = 3;
+    auto lines = buildStatusLines (input);
+    EXPECT_EQ (lines[3], "TRUE PEAK -1.0 DBTP  -  PEAK -1.5 DBFS  -  CORRELATION -");
+    EXPECT_EQ (lines[4], "GAIN NOW -12.5 DB  -  LEAST -12.5 DB IN 10 S");
+    quiet->gainHistory = { nan };
+    EXPECT_EQ (buildStatusLines (input)[4], "GAIN NOW - DB  -  LEAST 0.0 DB IN 10 S");
+    input.lview = 1; // TRANSFER without coherence reads like the other views
+    EXPECT_EQ (buildStatusLines (input)[4], "ANALYSED 12.3 S AT 44.1 KHZ  -  LATENCY 64 SAMPLES TAKEN OUT");
+}
+
+TEST (StatusLines, PerformanceAndChecksSummariseTheInspectorForThePlugInInA)
+{
+    auto input = aLoaded();
+    input.resultA = measured (0);
+    input.tab = 9;
+    input.pview = 1;
+    EXPECT_EQ (joined (buildStatusLines (input)),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0  -  MEASURED 0 | "
+               "IN THE DAW: NO AUDIO YET (PLAY SOMETHING)");
+
+    input.loadHistory = { 10.0f, 20.0f, 30.0f, -1.0f };
+    EXPECT_EQ (buildStatusLines (input)[2], "IN THE DAW  -  14.75 % MEAN  -  30.0 % PEAK  -  512 SAMPLES AT 48.0 KHZ");
+    input.loadHistory = { -1.0f };
+    input.blockSize = 256;
+    input.sampleRate = 96000.0;
+    EXPECT_EQ (buildStatusLines (input)[2], "IN THE DAW  -  -1.00 % MEAN  -  0.0 % PEAK  -  256 SAMPLES AT 96.0 KHZ");
+
+    // BLOCK SIZE: the rows at the processor's rate (within 1 Hz), block 512 only.
+    input.pview = 0;
+    input.sampleRate = 0.0;
+    auto load = std::make_shared<Inspection>();
+    load->mode = 1;
+    load->pluginName = "Reference Gain";
+    load->load = { { 44100.0, { 512 }, { 1.0 }, { 2.0 }, { 3.0 } },
+                   { 48000.5, { 256, 512, 1024 }, { 0.5, 0.25, 0.125 }, { 1.04, 0.56, 0.3 }, { 9.0, 4.5 } } };
+    input.load = load;
+    input.inspectorBusy = true;
+    input.inspectorStatus = "Block size 1024 at 96 kHz";
+    EXPECT_EQ (joined (buildStatusLines (input)),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0  -  MEASURED 0 | "
+               "48.0 KHZ, 512 SAMPLES  -  MEAN 0.25 %  -  99 % OF BLOCKS UNDER 0.6 %  -  PEAK 4.5 % | "
+               "RUNNING: BLOCK SIZE 1024 AT 96 KHZ");
+
+    // A table made for another plug-in says nothing about this one.
+    auto other = std::make_shared<Inspection> (*load);
+    other->pluginName = "Tape";
+    input.load = other;
+    input.inspectorBusy = false;
+    EXPECT_EQ (buildStatusLines (input).size(), 2);
+
+    input.tab = 10;
+    auto checks = std::make_shared<Inspection>();
+    checks->pluginName = "Reference Gain";
+    checks->seconds = 42.26;
+    for (const auto status : { 0, 0, 1, 2, 2, 2, 3, 4, 0 })
+        checks->lines.emplace_back (static_cast<CheckStatus> (status), "check", "");
+    input.checks = checks;
+    EXPECT_EQ (buildStatusLines (input)[2], "3 PASSED  -  1 FAILED  -  3 TO KNOW  -  IN 42.3 S");
+
+    // Without a plug-in in A neither tab summarises anything.
+    input.slots[0] = {};
+    EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");
+}
+
+TEST (StatusLines, ErrorsAndTheStatusLineComeLastCutTo60Characters)
+{
+    auto input = aLoaded();
+    input.twinErrors = { juce::String ("the plug-in refused a second instance"), juce::String() };
+    input.statusLine = "Preset: Saturation, harmonics against frequency at -12 dBFS and more words";
+    const auto lines = buildStatusLines (input);
+    ASSERT_EQ (lines.size(), 4);
+    EXPECT_EQ (lines[2], "A: THE PLUG-IN REFUSED A SECOND INSTANCE");
+    EXPECT_EQ (lines[3], "PRESET: SATURATION, HARMONICS AGAINST FREQUENCY AT -12 DBFS ");
+    EXPECT_EQ (lines[3].length(), 60);
+}
+
+TEST (StatusBlock, SixLinesAreDrawnCloserThanFive)
+{
+    EXPECT_FLOAT_EQ (statusLineSpacing (1), 14.5f);
+    EXPECT_FLOAT_EQ (statusLineSpacing (5), 14.5f);
+    EXPECT_FLOAT_EQ (statusLineSpacing (6), 12.5f);
+    EXPECT_FLOAT_EQ (statusLineSpacing (7), 12.5f);
+
+    // Seven lines on white: baselines at H - 90 + 12.5 i, so the sixth (i = 5) sits at H - 27.5
+    // and the seventh, not drawn, at H - 15.
+    const auto fonts = trelka::ui::fontSet();
+    constexpr int w = 1240, h = 744, p = 544;
+    juce::Image image (juce::Image::RGB, w, h, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        juce::StringArray lines;
+        for (int i = 0; i < 7; ++i)
+            lines.add ("HHHHHHHH");
+        drawStatusLines (g, lines, w, h, p);
+    }
+    const auto inkedRows = [&] (int top, int bottom)
+    {
+        int rows = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = w - p + 2; x < w - p + 60; ++x)
+                if (image.getPixelAt (x, y).getBrightness() < 0.5f)
+                {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    EXPECT_GT (inkedRows (h - 34, h - 28), 0); // the sixth line's capitals
+    EXPECT_EQ (inkedRows (h - 22, h - 14), 0); // no seventh
+}
+
+TEST (StatusBlock, ALineTooWideFirstLosesItsSpacesThenShrinksToItsFloors)
+{
+    const auto fonts = trelka::ui::fontSet();
+    const juce::String line = "REFINED  -  SWEEP 4.00 S AT -18.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS";
+    const auto natural = trelka::ui::textWidth (trelka::ui::font (9.0f, trelka::ui::SemiBold, 0.05f), line);
+
+    // Room enough: as it is.
+    auto fitted = fitStatusLine (line, natural + 1.0f);
+    EXPECT_EQ (fitted.text, line);
+    EXPECT_FLOAT_EQ (fitted.font.getHeight(), 9.0f);
+    EXPECT_FLOAT_EQ (fitted.font.getExtraKerningFactor(), 0.05f);
+
+    const auto tight = line.replace ("  -  ", " - ");
+    const auto tightWidth = trelka::ui::textWidth (trelka::ui::font (9.0f, trelka::ui::SemiBold, 0.02f), tight);
+    ASSERT_LT (tightWidth, natural);
+
+    // Tighter dashes and kerning are enough.
+    fitted = fitStatusLine (line, tightWidth + 0.5f);
+    EXPECT_EQ (fitted.text, tight);
+    EXPECT_FLOAT_EQ (fitted.font.getHeight(), 9.0f);
+    EXPECT_FLOAT_EQ (fitted.font.getExtraKerningFactor(), 0.02f);
+
+    // A little smaller still fits, above 8.5.
+    fitted = fitStatusLine (line, tightWidth * 0.97f);
+    EXPECT_EQ (fitted.text, tight);
+    EXPECT_GE (fitted.font.getHeight(), 8.5f);
+    EXPECT_LT (fitted.font.getHeight(), 9.0f);
+    EXPECT_LE (trelka::ui::textWidth (fitted.font, fitted.text), tightWidth * 0.97f + 0.5f);
+
+    // Far too narrow: no kerning, never below 7.5.
+    fitted = fitStatusLine (line, 100.0f);
+    EXPECT_EQ (fitted.text, tight);
+    EXPECT_FLOAT_EQ (fitted.font.getExtraKerningFactor(), 0.0f);
+    EXPECT_FLOAT_EQ (fitted.font.getHeight(), 7.5f);
+
+    // Between the two floors: the kerning goes and the height lands between 7.5 and 8.5.
+    const auto atFloor = trelka::ui::textWidth (trelka::ui::font (8.5f, trelka::ui::SemiBold, 0.02f), tight);
+    fitted = fitStatusLine (line, atFloor * 0.95f);
+    EXPECT_FLOAT_EQ (fitted.font.getExtraKerningFactor(), 0.0f);
+    EXPECT_GT (fitted.font.getHeight(), 7.5f);
+    EXPECT_LE (fitted.font.getHeight(), 8.5f);
+}
+} // namespace

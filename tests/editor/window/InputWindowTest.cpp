@@ -1,0 +1,158 @@
+// The editor as a user drives it on a real display: RUN and the difference of two gains, the
+// read-out under the pointer, a click that gives the keys back to the view, a real key press
+// and a real drag and drop of an audio file.
+
+#include "XInput.h"
+#include "XdndSource.h"
+
+#include "engine/AudioFile.h"
+#include "tests/ScratchFolder.h"
+#include "tests/editor/window/WindowBench.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::pumpFor;
+using trelka::test::pumpUntil;
+
+class EditorWindow : public trelka::test::WindowBench
+{
+protected:
+    void SetUp() override
+    {
+        WindowBench::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE (input.isReady()) << "the display offers no XTest";
+    }
+
+    // The point of a component, in screen pixels.
+    static juce::Point<int> onScreen (juce::Component& component, juce::Point<float> point)
+    {
+        return component.localPointToGlobal (point).roundToInt();
+    }
+
+    trelka::test::XInput input;
+};
+
+TEST_F (EditorWindow, TwoGainsDifferByAPlainLevelThatTheDifferenceTakesOut)
+{
+    load (0, "gain:-6"); // 10^(-6/20): exactly -6.00 dB
+    load (1, "gain:0");
+    setSettingValue ("live", 0.0f);
+    setSettingValue ("tab", 0.0f);
+    setSettingValue ("view", 0.0f);
+    setSettingValue ("difference", 1.0f);
+    showInWindow (openEditor());
+    auto& v = view();
+
+    v.runKey.onClick();
+    const auto differenceDrawn = [&]
+    {
+        const auto& curves = v.chart.getCurves();
+        return v.resultA != nullptr && v.resultA->refined && v.resultB != nullptr && v.resultB->refined
+            && curves.size() == 1 && curves[0].name == "A-B  (B -6.00 dB)";
+    };
+    ASSERT_TRUE (pumpUntil (differenceDrawn, 15000)) << v.chart.getCurves().size();
+    int finite = 0;
+    for (const auto y : v.chart.getCurves()[0].y)
+        if (std::isfinite (y))
+        {
+            ++finite;
+            EXPECT_LT (std::abs (y), 0.01);
+        }
+    EXPECT_GT (finite, 500);
+
+    // Without the difference, the pointer over 1 kHz reads both curves there.
+    v.setSetting ("difference", 0.0f);
+    ASSERT_EQ (v.chart.getCurves().size(), 2u);
+    const auto plot = v.chart.plotArea();
+    // On the axis from 20 Hz to 20 kHz, 1 kHz lies ln(50) / ln(1000) of the way.
+    const auto x = plot.getX() + plot.getWidth() * (float) (std::log (50.0) / std::log (1000.0));
+    input.moveTo (onScreen (v.chart, { x, plot.getCentreY() }));
+    ASSERT_TRUE (pumpUntil ([&] { return v.chart.readoutText().contains ("A -6.0 dB"); }, 5000))
+        << v.chart.readoutText();
+}
+
+TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
+{
+    load (0, "gain:0");
+    setSettingValue ("live", 0.0f);
+    showInWindow (openEditor());
+    auto& v = view();
+
+    // Another window takes the keyboard.
+    juce::TextEditor other;
+    other.setSize (200, 40);
+    other.setTopLeftPosition (1300, 900);
+    other.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    other.setVisible (true);
+    pumpFor (300);
+    input.click (onScreen (other, { 100.0f, 20.0f }));
+    ASSERT_TRUE (pumpUntil ([&] { return other.hasKeyboardFocus (true); }, 5000));
+    ASSERT_FALSE (v.hasKeyboardFocus (false));
+
+    // A click on a key (HOLD, with nothing to hold) brings the keys back to the view.
+    const auto clickKey = [&]
+    {
+        input.click (onScreen (v.holdKey, v.holdKey.getLocalBounds().getCentre().toFloat()));
+        const auto clicked = juce::Time::getMillisecondCounterHiRes();
+        const auto back = pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 3000);
+        RecordProperty ("focusBackMs", (int) (juce::Time::getMillisecondCounterHiRes() - clicked));
+        return back;
+    };
+    ASSERT_TRUE (clickKey());
+    EXPECT_TRUE (processor->heldResults.empty());
+
+    // A text box inside the view (as the browser's search box) keeps the keys it was clicked
+    // for; the next click elsewhere gives them back.
+    juce::TextEditor search;
+    v.addAndMakeVisible (search);
+    search.setBounds (v.contentArea().withSizeKeepingCentre (200, 24));
+    input.click (onScreen (search, { 100.0f, 12.0f }));
+    ASSERT_TRUE (pumpUntil ([&] { return search.hasKeyboardFocus (false); }, 3000));
+    pumpFor (300);
+    EXPECT_TRUE (search.hasKeyboardFocus (false));
+    ASSERT_TRUE (clickKey());
+    v.removeChildComponent (&search);
+
+    input.type ('r');
+    ASSERT_TRUE (pumpUntil ([&] { return v.statusLine == "Measuring with a long sweep..."; }, 5000)) << v.statusLine;
+    EXPECT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->refined; }, 30000));
+}
+
+TEST_F (EditorWindow, AWavFileDroppedOnTheViewBecomesTheProgramMaterial)
+{
+    trelka::test::ScratchFolder scratch;
+    const auto tone = scratch / "tone.wav";
+    juce::AudioBuffer<float> audio (2, 48000);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            audio.setSample (c, i, 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 48000.0));
+    ASSERT_TRUE (trelka::writeWavFile (tone, audio, 48000.0));
+
+    setSettingValue ("tab", 0.0f);
+    showInWindow (openEditor());
+    auto& v = view();
+    ASSERT_NE (window->getPeer(), nullptr);
+
+    trelka::test::XdndSource source (juce::StringArray { juce::URL (tone).toString (false) });
+    ASSERT_TRUE (source.isReady());
+    const auto centre = v.contentArea().getCentre().toFloat();
+    ASSERT_TRUE (source.enter ((unsigned long) window->getPeer()->getNativeHandle(), onScreen (v, centre)));
+    // A second move reaches the view once the files have arrived.
+    ASSERT_TRUE (source.moveTo (onScreen (v, centre + juce::Point<float> (20.0f, 10.0f))));
+    EXPECT_TRUE (pumpUntil ([&] { return v.dropHighlight; }, 5000));
+
+    ASSERT_TRUE (source.drop());
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getProgramAudio() != nullptr; }, 10000));
+    EXPECT_EQ (processor->getProgramAudio()->file, tone);
+    EXPECT_EQ (v.getSetting ("tab"), 11);
+    EXPECT_TRUE (v.rviewSelector.isVisible());
+    EXPECT_TRUE (v.tabKeys[11]->isOn());
+    EXPECT_FALSE (v.dropHighlight);
+    EXPECT_TRUE (v.statusLines().contains ("FILE TONE.WAV  -  1.0 S"));
+}
+} // namespace

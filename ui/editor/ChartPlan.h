@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ui/editor/CurvePlan.h"
+
+namespace trelka::plugin
+{
+// The chart of the input's tab: its builder's plan, with the message the chart shows while it
+// has nothing to draw. Tabs without a builder of their own plan no curves.
+CurvePlan planChart (const ChartInput& input);
+} // namespace trelka::plugin
