@@ -10,6 +10,20 @@
 
 namespace trelka::test
 {
+// A sanitizer's allocator keeps freed memory in quarantine and maps its shadow as it goes, so
+// under one the limit would measure the sanitizer; there the work only runs and is timed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool addressSpaceLimitHolds = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool addressSpaceLimitHolds = false;
+#else
+constexpr bool addressSpaceLimitHolds = true;
+#endif
+#else
+constexpr bool addressSpaceLimitHolds = true;
+#endif
+
 // Runs `work` on the calling thread with the process's address space limited to what it uses now
 // plus `extraBytes`, and returns the seconds it took. Whatever the work allocates beyond that,
 // through operator new, malloc or mmap, fails there. The limit holds for every thread of the
@@ -17,6 +31,13 @@ namespace trelka::test
 template <typename Work>
 double secondsWithinMemory (long long extraBytes, Work&& work)
 {
+    if constexpr (! addressSpaceLimitHolds)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        work();
+        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    }
+
     std::ifstream statm ("/proc/self/statm");
     long long pages = 0;
     statm >> pages;
