@@ -39,4 +39,17 @@ juce::Array<juce::File> findVst3Bundles()
 {
     return findVst3Bundles (standardVst3Folders());
 }
+
+juce::File vst3ChooserFolder (const juce::Array<juce::File>& installFolders)
+{
+    for (int i = installFolders.size(); --i >= 0;)
+        if (installFolders.getReference (i).isDirectory())
+            return installFolders.getReference (i);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File vst3ChooserFolder()
+{
+    return vst3ChooserFolder (standardVst3Folders());
+}
 } // namespace trelka

@@ -15,4 +15,9 @@ juce::Array<juce::File> findVst3Bundles (const juce::Array<juce::File>& roots);
 
 // The bundles installed in the standard folders.
 juce::Array<juce::File> findVst3Bundles();
+
+// Where a chooser of VST3 files starts: the last of the folders that exists (among the standard
+// ones the user's own ~/.vst3, then /usr/local/lib/vst3, then /usr/lib/vst3), else the home folder.
+juce::File vst3ChooserFolder (const juce::Array<juce::File>& installFolders);
+juce::File vst3ChooserFolder();
 } // namespace trelka

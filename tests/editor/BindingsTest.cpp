@@ -14,6 +14,16 @@ using trelka::test::GestureLog;
 
 using Bindings = EditorBench;
 
+// Whether the browser's UNLOAD key can be pressed.
+bool unloadEnabled (PluginBrowser& browser)
+{
+    for (auto* child : browser.getChildren())
+        if (auto* key = dynamic_cast<trelka::ui::TextKey*> (child); key != nullptr && key->getText() == "UNLOAD")
+            return key->isEnabled();
+    ADD_FAILURE() << "no UNLOAD key";
+    return false;
+}
+
 TEST_F (Bindings, EachTabKeyWritesItsTabInOneGesture)
 {
     openEditor();
@@ -138,7 +148,7 @@ TEST_F (Bindings, SlotKeysOpenTheBrowserForTheirSlot)
         c.key->onClick();
         EXPECT_TRUE (v.browser.isVisible());
         EXPECT_EQ (v.browser.getSlot(), c.slot);
-        EXPECT_EQ (v.browser.canUnload(), c.unloadable);
+        EXPECT_EQ (unloadEnabled (v.browser), c.unloadable);
         EXPECT_EQ (v.browser.getBounds(), v.contentArea());
     }
 }

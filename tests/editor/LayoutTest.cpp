@@ -61,6 +61,26 @@ TEST (MainViewLayout, HeaderRowShareBetweenTheSlotKeys)
     EXPECT_EQ (crowded.editKeyB.getRight(), crowded.listenKey.getX() - 36);
 }
 
+TEST (MainViewLayout, TheMakersNameKeepsTheScaleKeyClear)
+{
+    // Up to 70 pixels the name fits the 96 pixels right of the scale key (18 margin, 8 gap);
+    // wider, the scale and listen keys step left with it.
+    struct Case
+    {
+        int maker, scaleX, listenX;
+    };
+    const Case cases[] = { { 0, 1104, 1018 }, { 70, 1104, 1018 }, { 71, 1103, 1017 }, { 89, 1085, 999 } };
+    for (const auto& c : cases)
+    {
+        auto widths = madeUpWidths();
+        widths.maker = c.maker;
+        const auto layout = layoutMainView (1240, 744, widths);
+        EXPECT_EQ (layout.scaleKey.getX(), c.scaleX) << c.maker;
+        EXPECT_EQ (layout.listenKey.getX(), c.listenX) << c.maker;
+        EXPECT_LE (layout.scaleKey.getRight(), 1240 - 18 - c.maker - 8) << c.maker;
+    }
+}
+
 TEST (MainViewLayout, TabRowInDisplayOrder)
 {
     const auto layout = layoutMainView (1240, 744, madeUpWidths());
@@ -154,7 +174,7 @@ TEST_F (MainViewLayoutOnScreen, KeysKeepTheirDistancesWhateverTheirTexts)
     EXPECT_EQ (v.editKeyA.getX(), v.slotKeyA.getRight() + 12);
     EXPECT_EQ (v.slotKeyB.getX(), v.editKeyA.getRight() + 30);
     EXPECT_EQ (v.editKeyB.getX(), v.slotKeyB.getRight() + 12);
-    EXPECT_EQ (v.scaleKey.getRight(), w - 96);
+    EXPECT_EQ (v.scaleKey.getRight(), w - juce::jmax (96, makerWidth() + 26));
     EXPECT_EQ (v.listenKey.getRight(), v.scaleKey.getX() - 26);
     for (auto* key : { &v.slotKeyA, &v.editKeyA, &v.slotKeyB, &v.editKeyB, &v.scaleKey, &v.listenKey })
         EXPECT_EQ (key->getY(), 14);

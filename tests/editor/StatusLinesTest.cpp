@@ -495,6 +495,23 @@ TEST (StatusLines, ErrorsAndTheStatusLineComeLastCutTo60Characters)
     EXPECT_EQ (lines[3].length(), 60);
 }
 
+TEST (StatusLines, AReportInProgressComesBeforeTheErrorsAndOnlyWhileBusy)
+{
+    auto input = aLoaded();
+    input.reportStatus = "sweeping a, 3 of 10";
+    input.twinErrors = { juce::String(), juce::String ("no second instance") };
+    input.statusLine = "Curves copied";
+    // An idle thread's last status is not news.
+    EXPECT_FALSE (buildStatusLines (input).joinIntoString ("|").contains ("REPORT:"));
+
+    input.reportBusy = true;
+    const auto lines = buildStatusLines (input);
+    ASSERT_EQ (lines.size(), 5);
+    EXPECT_EQ (lines[2], "REPORT: SWEEPING A, 3 OF 10");
+    EXPECT_EQ (lines[3], "B: NO SECOND INSTANCE");
+    EXPECT_EQ (lines[4], "CURVES COPIED");
+}
+
 TEST (StatusBlock, SixLinesAreDrawnCloserThanFive)
 {
     EXPECT_FLOAT_EQ (statusLineSpacing (1), 14.5f);

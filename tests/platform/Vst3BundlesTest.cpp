@@ -87,4 +87,30 @@ TEST (Vst3Bundles, TheUsersFolderIsSearchedByDefault)
     ASSERT_TRUE (bundle.createDirectory());
     EXPECT_TRUE (trelka::findVst3Bundles().contains (bundle));
 }
+TEST (Vst3Bundles, TheFileChooserStartsInTheUsersFolderFirst)
+{
+    trelka::test::TemporaryHome home;
+    const TemporaryTree tree { { "system/", "" }, { "local/", "" }, { "user/", "" }, { "a-file", "" } };
+    const auto system = tree / "system", local = tree / "local", user = tree / "user";
+
+    struct Case
+    {
+        juce::Array<juce::File> folders;
+        juce::File expected;
+    };
+    const Case cases[] {
+        { { system, local, user }, user },
+        { { system, local, tree / "missing" }, local },
+        { { system, tree / "missing", tree / "a-file" }, system }, // a file is no folder
+        { { tree / "missing" }, home.get() },
+        { {}, home.get() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (trelka::vst3ChooserFolder (c.folders), c.expected) << c.expected.getFullPathName();
+
+    // The standard folders: the user's ~/.vst3 once it exists.
+    const auto mine = home.get().getChildFile (".vst3");
+    ASSERT_TRUE (mine.createDirectory());
+    EXPECT_EQ (trelka::vst3ChooserFolder(), mine);
+}
 } // namespace

@@ -8,7 +8,9 @@
 
 namespace trelka::plugin
 {
-// Stand-in for the CHECKS panel until it lands: it keeps what the view feeds it and draws nothing.
+// The panel of the CHECKS tab: the lines of the inspector's last checks of slot A's plug-in and
+// of the analyser's last verification, each with a status icon, a name and a detail. Text and
+// icons only, over the main view's dark panel. Message thread.
 class ChecksView final : public juce::Component
 {
 public:
@@ -16,6 +18,12 @@ public:
     // the inspector's status, and repaints, unless all four are what it holds already.
     void setResults (std::shared_ptr<const Inspection> newChecks, std::shared_ptr<const Inspection> newAnalyser,
                      const juce::String& newPluginName, const juce::String& newStatus);
+
+    void paint (juce::Graphics& g) override;
+
+    // The icon of a line's status (CheckStatus as a number) in the square x, y, w, h: a tick, a
+    // disc with a cross, a circle half filled, an empty circle, or a dash.
+    static void drawStatusIcon (juce::Graphics& g, int status, float x, float y, float w, float h);
 
     std::shared_ptr<const Inspection> checks;
     std::shared_ptr<const Inspection> analyser;

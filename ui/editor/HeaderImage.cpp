@@ -29,7 +29,7 @@ void paintTitleBand (juce::Graphics& g, float w)
     ui::drawEmbossedText (g, "ANALYZER", titleWidth(), 27, ui::theme::inkSoft, juce::Justification::left);
     g.setColour (ui::theme::tint);
     g.fillRect (static_cast<float> (headerWidth()), 16.0f, 1.0f, 14.0f);
-    g.setFont (ui::font (7.5f, ui::ExtraBold, 0.36f));
+    g.setFont (ui::font (7.5f, ui::ExtraBold, 0.36f)); // as makerWidth measures it
     ui::drawEmbossedText (g, "CORVANE AUDIO", static_cast<int> (w) - 18, 26, ui::theme::inkSoft,
                           juce::Justification::right);
 }

@@ -14,6 +14,11 @@ int headerWidth()
     return titleWidth() + juce::roundToInt (ui::textWidth (ui::font (8.0f, ui::Bold, 0.26f), "ANALYZER")) + 16;
 }
 
+int makerWidth()
+{
+    return juce::roundToInt (ui::textWidth (ui::font (7.5f, ui::ExtraBold, 0.36f), "CORVANE AUDIO"));
+}
+
 int panelWidth (int w)
 {
     return juce::jmin (juce::jmax (w - 696, 410), 560);

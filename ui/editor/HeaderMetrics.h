@@ -9,6 +9,9 @@ int titleWidth();
 // rounded width of "ANALYZER" plus 16.
 int headerWidth();
 
+// The rounded width of the maker's name at the right end of the title band.
+int makerWidth();
+
 // The width of the status block's panel at the lower right of a view w pixels wide:
 // w - 696, kept within 410 .. 560.
 int panelWidth (int w);

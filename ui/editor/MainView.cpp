@@ -101,6 +101,10 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     clearKey.onClick = [this] { clearHeldCurves(); };
     exportKey.setTooltip ("Save the chart as an image or its curves as CSV, write the full report, save the probe "
                           "sequence (E)");
+    exportKey.onClick = [this] { showExportMenu(); };
+    listenKey.onClick = [this] { showListenMenu(); };
+    presetsKey.onClick = [this] { showPresetMenu(); };
+    loadAudioKey.onClick = [this] { chooseAudio(); };
 
     for (int tab = 0; tab < static_cast<int> (tabNames.size()); ++tab)
     {
@@ -114,6 +118,14 @@ MainView::MainView (TrelkaProcessor& processorToUse)
 
     addAndMakeVisible (chart);
     addChildComponent (browser);
+    browser.onLoad = [this] (int slot, const PluginBrowser::Row& row)
+    {
+        if (row.loadAsFile)
+            loadPluginFile (slot, row.file);
+        else
+            loadSlot (slot, row.description);
+    };
+    browser.onChooseFile = [this] (int slot) { chooseFile (slot); };
     browser.onUnload = [this] (int slot)
     {
         processor.unloadSlot (slot);
@@ -243,6 +255,7 @@ void MainView::resized()
 {
     MainViewKeyWidths widths;
     widths.header = headerWidth();
+    widths.maker = makerWidth();
     widths.slotKeyA = slotKeyA.idealWidth();
     widths.editKeyA = editKeyA.idealWidth();
     widths.slotKeyB = slotKeyB.idealWidth();
@@ -323,6 +336,7 @@ void MainView::collectTexts (juce::StringArray& texts)
              &resetKey, &qmodeSelector, &qviewSelector, &playKey, &verifyKey, &frequencyKnob, &channelSelector,
              &liveKey, &runKey, &differenceKey, &holdKey, &clearKey, &exportKey })
         source->collectTexts (texts);
+    HelpView::collectTexts (texts);
     for (const auto& [spec, description] : trelka::builtinReferences())
         texts.add (description);
     browser.collectTexts (texts);

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "catalogue/PluginBrowser.h"
 #include "jobs/ProgramNull.h"
 #include "jobs/Twin.h"
+#include "platform/OpenDocument.h"
 #include "ui/Chart.h"
 #include "ui/Knob.h"
 #include "ui/KnobValueTexts.h"
+#include "ui/MenuLook.h"
 #include "ui/Segmented.h"
 #include "ui/TextKey.h"
 #include "ui/TextSource.h"
+#include "ui/editor/ChartExport.h"
 #include "ui/editor/ChecksView.h"
 #include "ui/editor/HelpView.h"
-#include "ui/editor/PluginBrowserStandIn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -92,6 +95,42 @@ public:
 
     bool hasListenAttachment() const { return listenAttachment != nullptr; }
 
+    // The menus, each shown beside its key; a result of 0 (dismissed) does nothing.
+    void showPresetMenu();
+    void onPresetChosen (int id);
+    void showListenMenu();
+    void onListenChosen (int id);
+    void showExportMenu();
+    void onExportChosen (int id);
+    // What the listen and export menus offer now.
+    juce::PopupMenu listenMenu() const;
+    juce::PopupMenu exportMenu() const;
+
+    // The choosers, one at a time: a new one drops the one before with its pending callback.
+    // An empty file (cancelled) does nothing.
+    void chooseAudio();
+    void onAudioChosen (const juce::File& file);
+    void chooseFile (int slot);
+    void onPluginFileChosen (int slot, const juce::File& file);
+    // Writes the export to the file the save dialog gave; the status line says how it went.
+    void onExportFileChosen (const juce::File& file, const ChartExport& content);
+
+    // Loads the first effect (else the first instrument) that the file or bundle holds into the
+    // slot (0 A, 1 B); "No plug-in found in <name>" when it holds none.
+    void loadPluginFile (int slot, const juce::File& file);
+    // Loads the plug-in into the slot; the status line takes the processor's error on failure.
+    void loadSlot (int slot, const juce::PluginDescription& description);
+
+    // The chart's curves as CSV, "\n" line ends.
+    juce::String curvesAsCsv() const;
+    // The content area as it shows now, children included, at twice the view's pixels.
+    juce::Image chartSnapshot();
+    // Starts a full report of slots A and B; with openWhenDone its page opens when it is done.
+    void startReport (bool openWhenDone);
+
+    // Opens a finished report's page; the desktop's default application, or what a test puts.
+    std::function<bool (const juce::File& page, juce::String& error)> openPage = trelka::openInDefaultApplication;
+
     std::function<void()> onToggleFullScreen;
     std::function<void()> onSizeMenu;
 
@@ -107,7 +146,7 @@ public:
     HelpView helpView;
     std::vector<std::unique_ptr<ui::TextKey>> tabKeys; // by tab number
     ui::Chart chart;
-    PluginBrowserStandIn browser;
+    PluginBrowser browser;
     ui::Knob levelKnob { "TEST LEVEL", ui::levelValueText };
     ui::Segmented viewSelector { { "MAGNITUDE", "PHASE", "DELAY", "IMPULSE" } };
     ui::Segmented hviewSelector { { "HARMONICS", "HAMMERSTEIN" } };
@@ -136,6 +175,9 @@ public:
     ui::TextKey holdKey { "HOLD", ui::TextKey::plain };
     ui::TextKey clearKey { "CLEAR", ui::TextKey::plain };
     ui::TextKey exportKey { "EXPORT", ui::TextKey::menu };
+    ui::MenuLook look; // of the view's pop-up menus
+    // The chooser that is open; a new one deletes the old.
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     // The last twin results the timer took.
     std::shared_ptr<const Twin::Result> resultA, resultB;
@@ -168,6 +210,10 @@ private:
     juce::String probeStatus;
     // The pair of twin result ids of the last null result taken in.
     int lastNullIdA = -1, lastNullIdB = -1;
+    int lastReportId = -1;
+    juce::String reportStatus;
+    bool openReportWhenDone = false; // the menu started a report whose page is to be opened
+
     int lastTab = -1; // the tab the painted captions are for
 
     // The painted background and the display scale and bounds it was made for.

@@ -3,6 +3,7 @@
 #include "ui/editor/MainView.h"
 
 #include "processor/TrelkaProcessor.h"
+#include "ui/editor/ViewMenus.h"
 
 namespace trelka::plugin
 {
@@ -113,8 +114,7 @@ void MainView::updateListenKey()
     auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("listen"));
     if (listen == nullptr)
         return;
-    static const juce::StringArray texts { "LISTEN A", "LISTEN B", "LISTEN DRY" };
-    const auto text = texts[juce::jlimit (0, 2, listen->getIndex())];
+    const auto text = listenKeyText (listen->getIndex());
     if (listenKey.getText() == text)
         return;
     listenKey.setText (text);

@@ -74,11 +74,17 @@ bool MainView::keyPressed (const juce::KeyPress& key)
             if (differenceKey.isEnabled())
                 setSetting ("difference", getSetting ("difference") == 0 ? 1.0f : 0.0f);
             return true;
+        case 'e':
+            showExportMenu();
+            return true;
         case 'h':
             holdCurve();
             return true;
         case 'l':
             setSetting ("live", getSetting ("live") == 0 ? 1.0f : 0.0f);
+            return true;
+        case 'p':
+            showPresetMenu();
             return true;
         case 'r':
             runMeasurement();

@@ -32,14 +32,17 @@ MainViewLayout layoutMainView (int w, int h, const MainViewKeyWidths& widths)
 
     // Header row: the listen and scale keys hold the right; the slot keys share what is left
     // between the header and LISTEN, each at most slotKeyLimit wide.
+    // The 96 pixels right of the scale key belong to the maker's name, which JUCE 7 sets wider
+    // than that room allows (no kerning pairs): the keys step left so that it stays clear.
     constexpr int headerY = 14;
-    layout.listenKey = key (w - widths.scaleKey - widths.listenKey - 122, headerY, widths.listenKey);
+    const int makerRoom = juce::jmax (96, widths.maker + 18 + 8);
+    layout.listenKey = key (w - widths.scaleKey - widths.listenKey - makerRoom - 26, headerY, widths.listenKey);
     layout.slotKeyLimit = (layout.listenKey.getX() - widths.header - 46) / 2 - widths.editKeyA - 30;
     layout.slotKeyA = key (widths.header + 16, headerY, juce::jmin (widths.slotKeyA, layout.slotKeyLimit));
     layout.editKeyA = key (layout.slotKeyA.getRight() + 12, headerY, widths.editKeyA);
     layout.slotKeyB = key (layout.editKeyA.getRight() + 30, headerY, juce::jmin (widths.slotKeyB, layout.slotKeyLimit));
     layout.editKeyB = key (layout.slotKeyB.getRight() + 12, headerY, widths.editKeyB);
-    layout.scaleKey = key (w - widths.scaleKey - 96, headerY, widths.scaleKey);
+    layout.scaleKey = key (w - widths.scaleKey - makerRoom, headerY, widths.scaleKey);
 
     // Tab row, in display order.
     constexpr int tabY = 51;

@@ -11,6 +11,7 @@ namespace trelka::plugin
 struct MainViewKeyWidths
 {
     int header = 0;
+    int maker = 0; // the maker's name, painted at the right end of the header row
     int slotKeyA = 0, editKeyA = 0, slotKeyB = 0, editKeyB = 0;
     int scaleKey = 0, listenKey = 0, presetsKey = 0, helpKey = 0;
     std::array<int, 12> tabKeys {}; // by tab number

@@ -108,6 +108,10 @@ juce::StringArray MainView::statusLines() const
         input.nulled = programNull.getResult();
     }
 
+    input.reportBusy = processor.reporter.isBusy();
+    if (input.reportBusy)
+        input.reportStatus = processor.reporter.getStatus();
+
     input.twinErrors = processor.twinErrors;
     input.statusLine = statusLine;
     return buildStatusLines (input);

@@ -6,6 +6,7 @@
 #include "processor/TrelkaProcessor.h"
 #include "ui/editor/HeldCurves.h"
 #include "ui/editor/Presets.h"
+#include "ui/editor/ReportArrival.h"
 
 namespace trelka::plugin
 {
@@ -107,6 +108,29 @@ void MainView::timerCallback()
     {
         lastNullIdA = nulled->idA;
         lastNullIdB = nulled->idB;
+        changed = true;
+    }
+
+    auto& reporter = processor.reporter;
+    if (const auto status = reporter.isBusy() ? reporter.getStatus() : juce::String(); status != reportStatus)
+    {
+        reportStatus = status;
+        changed = true;
+    }
+    if (const auto report = reporter.getReport(); report != nullptr && report->id != lastReportId)
+    {
+        const auto arrival = reportArrival (*report, lastReportId, openReportWhenDone);
+        lastReportId = report->id;
+        if (arrival.tell)
+        {
+            statusLine = arrival.statusLine;
+            if (arrival.open)
+            {
+                juce::String error;
+                openPage (report->page, error);
+            }
+            openReportWhenDone = false;
+        }
         changed = true;
     }
 

@@ -480,6 +480,9 @@ juce::StringArray buildStatusLines (const StatusInput& input)
     else if (input.tab == programTab)
         addProgramFileLine (lines, input);
 
+    if (input.reportBusy)
+        lines.add ("REPORT: " + input.reportStatus.toUpperCase());
+
     for (size_t slot = 0; slot < input.twinErrors.size(); ++slot)
         if (input.twinErrors[slot].isNotEmpty())
             lines.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));

@@ -50,6 +50,9 @@ struct StatusInput
     std::shared_ptr<const ProgramAudio> program;
     std::shared_ptr<const ProgramNull::Result> nulled;
 
+    bool reportBusy = false;
+    juce::String reportStatus; // the report thread's, while it is busy
+
     std::array<juce::String, 2> twinErrors; // why twin A or B could not be opened
     juce::String statusLine;                // the view's own one-line message
 };

@@ -1,6 +1,6 @@
 // The editor as a user drives it on a real display: RUN and the difference of two gains, the
 // read-out under the pointer, a click that gives the keys back to the view, a real key press
-// and a real drag and drop of an audio file.
+// the export menu opened by E and closed by escape, and a real drag and drop of an audio file.
 
 #include "XInput.h"
 #include "XdndSource.h"
@@ -121,6 +121,38 @@ TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
     input.type ('r');
     ASSERT_TRUE (pumpUntil ([&] { return v.statusLine == "Measuring with a long sweep..."; }, 5000)) << v.statusLine;
     EXPECT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->refined; }, 30000));
+}
+
+TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
+{
+    showInWindow (openEditor());
+    auto& v = view();
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    ASSERT_EQ (modal.getNumModalComponents(), 0);
+
+    // A click on HOLD (nothing to hold) gives the view the keys.
+    input.click (onScreen (v.holdKey, v.holdKey.getLocalBounds().getCentre().toFloat()));
+    ASSERT_TRUE (pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 3000));
+    v.statusLine = "as it was";
+
+    input.type ('e');
+    ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() == 1; }, 5000));
+    auto* menu = modal.getModalComponent (0);
+    ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (menu->isOnDesktop());
+    EXPECT_NE (menu->findParentComponentOfClass<MainView>(), &v); // a window of its own
+    // Six rows and a separator, beside the EXPORT key, which it does not cover.
+    const auto menuArea = menu->getScreenBounds();
+    const auto keyArea = v.exportKey.getScreenBounds();
+    EXPECT_GT (menuArea.getHeight(), 5 * 16);
+    EXPECT_FALSE (menuArea.intersects (keyArea)) << menuArea.toString() << " over " << keyArea.toString();
+    EXPECT_LT (std::abs (menuArea.getCentreX() - keyArea.getCentreX()), menuArea.getWidth());
+
+    input.press ("Escape");
+    ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() == 0; }, 5000));
+    pumpFor (200);
+    EXPECT_EQ (v.statusLine, "as it was"); // dismissed: nothing chosen
+    EXPECT_TRUE (editor->isShowing());
 }
 
 TEST_F (EditorWindow, AWavFileDroppedOnTheViewBecomesTheProgramMaterial)

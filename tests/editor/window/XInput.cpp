@@ -48,7 +48,12 @@ void XInput::click (juce::Point<int> screen)
 void XInput::type (char letter)
 {
     const char name[] = { letter, 0 };
-    const auto code = XKeysymToKeycode (display, XStringToKeysym (name));
+    press (name);
+}
+
+void XInput::press (const char* keyName)
+{
+    const auto code = XKeysymToKeycode (display, XStringToKeysym (keyName));
     XTestFakeKeyEvent (display, code, True, CurrentTime);
     sync();
     XTestFakeKeyEvent (display, code, False, CurrentTime);

@@ -26,6 +26,8 @@ public:
     void click (juce::Point<int> screen);
     // Presses and releases the key of a letter (lower case, no modifier).
     void type (char letter);
+    // Presses and releases the key of an X key name, e.g. "Escape".
+    void press (const char* keyName);
 
 private:
     void sync();

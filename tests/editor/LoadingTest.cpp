@@ -1,0 +1,187 @@
+// Plug-ins reach the slots from a chosen file or bundle and from the browser's rows; the
+// choosers start where the user's files are.
+
+#include "platform/Vst3Bundles.h"
+#include "tests/ScratchFolder.h"
+#include "tests/editor/EditorBench.h"
+#include "tests/editor/FilePlugins.h"
+#include "ui/editor/Choosers.h"
+#include "ui/editor/PluginFileTypes.h"
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::EditorBench;
+using trelka::test::FilesFormat;
+
+class Loading : public EditorBench
+{
+protected:
+    Loading() { processor->formatManager.addFormat (new FilesFormat()); }
+
+    juce::String slotName (int slot) const { return processor->slots[static_cast<size_t> (slot)]->getName(); }
+
+    trelka::test::ScratchFolder scratch { "trelka-loading" };
+};
+
+TEST_F (Loading, AFileLoadsItsFirstEffectElseItsFirstInstrument)
+{
+    openEditor();
+    auto& v = view();
+    struct Case
+    {
+        const char* file;
+        int slot;
+        const char* loaded;
+        const char* key;
+    };
+    const Case cases[] = {
+        { "SynthKeys+Echo+Chorus.files", 0, "Echo", "A  ECHO" },
+        { "Synth1+Synth2.files", 0, "Synth1", "A  SYNTH1" },
+        { "Flanger.files", 1, "Flanger", "B  FLANGER" },
+        { "SynthBass+Delay.files", 1, "Delay", "B  DELAY" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        v.statusLine = "left over";
+        v.loadPluginFile (c.slot, scratch / c.file);
+        EXPECT_EQ (slotName (c.slot), c.loaded);
+        EXPECT_EQ ((c.slot == 0 ? v.slotKeyA : v.slotKeyB).getText(), c.key);
+        EXPECT_TRUE (v.statusLine.isEmpty());
+    }
+}
+
+TEST_F (Loading, AFileWithoutAPlugInLeavesBothSlotsAsTheyWere)
+{
+    load (0, "gain:-6");
+    openEditor();
+    auto& v = view();
+    const auto nothing = scratch / "Nothing.vst3";
+    ASSERT_TRUE (nothing.getChildFile ("Contents").createDirectory());
+    const auto* instanceA = processor->slots[0]->instance.get();
+
+    v.loadPluginFile (1, nothing);
+    EXPECT_EQ (v.statusLine, "No plug-in found in Nothing.vst3");
+    EXPECT_EQ (processor->slots[0]->instance.get(), instanceA);
+    EXPECT_EQ (processor->slots[1]->instance, nullptr);
+    EXPECT_EQ (v.slotKeyB.getText(), "B  LOAD A REFERENCE");
+}
+
+TEST_F (Loading, TheProjectsGainBundleLoadsThroughItsFile)
+{
+    openEditor();
+    auto& v = view();
+    v.loadPluginFile (0, juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3"));
+    ASSERT_NE (processor->slots[0]->instance, nullptr) << v.statusLine;
+    EXPECT_EQ (processor->slots[0]->description.pluginFormatName, "VST3");
+    EXPECT_TRUE (processor->slots[0]->description.fileOrIdentifier.endsWith ("TrelkaTestGain.vst3"));
+    EXPECT_FALSE (slotName (0).isEmpty());
+    EXPECT_EQ (v.slotKeyA.getText(), "A  " + slotName (0).toUpperCase());
+    EXPECT_TRUE (v.statusLine.isEmpty());
+}
+
+TEST_F (Loading, TheBrowsersRowsReachTheSlots)
+{
+    openEditor();
+    auto& v = view();
+
+    PluginBrowser::Row reference;
+    reference.name = "Reference Gain";
+    reference.description = trelka::test::reference ("gain:0");
+    v.browser.onLoad (1, reference);
+    EXPECT_EQ (slotName (1), "Reference Gain");
+    EXPECT_EQ (v.slotKeyB.getText(), "B  REFERENCE GAIN");
+
+    // A bundle the catalogue has not described is loaded as a file.
+    PluginBrowser::Row bundle;
+    bundle.loadAsFile = true;
+    bundle.file = scratch / "SynthPad+Phaser.files";
+    v.browser.onLoad (0, bundle);
+    EXPECT_EQ (slotName (0), "Phaser");
+
+    // A plug-in that cannot be opened: the processor's reason, the slot as it was.
+    PluginBrowser::Row broken;
+    broken.description = trelka::test::reference ("nonsense:1");
+    v.browser.onLoad (0, broken);
+    EXPECT_FALSE (v.statusLine.isEmpty());
+    EXPECT_FALSE (v.statusLine.startsWith ("Loading"));
+    EXPECT_EQ (slotName (0), "Phaser");
+
+    // Unloading shows at once, before the timer's next tick (no message is pumped here).
+    v.browser.onUnload (0);
+    EXPECT_EQ (processor->slots[0]->instance, nullptr);
+    EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
+    EXPECT_EQ (v.slotKeyB.getText(), "B  REFERENCE GAIN");
+}
+
+TEST (Choosers, WhatEachChooserAsks)
+{
+    trelka::test::TemporaryHome home;
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const auto song = home.get().getChildFile ("takes/song.flac");
+    const auto when = juce::Time (2024, 2, 9, 7, 5, 3, 0, true); // 9 March 2024, 07:05:03 local
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    struct Case
+    {
+        ChooserSpec spec;
+        const char* title;
+        juce::File start;
+        const char* patterns;
+        bool native;
+        int flags;
+    };
+    const Case cases[] = {
+        { audioChooser (song), "Choose an audio file", song.getParentDirectory(),
+          "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3", false, 1 + 4 },
+        { audioChooser ({}), "Choose an audio file", music, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3", false, 1 + 4 },
+        { pluginChooser(), "Choose a VST3 plug-in", trelka::vst3ChooserFolder(), "*.vst3", false, 1 + 4 + 8 },
+        { chartChooser (when), "Save the chart", documents.getChildFile ("Corvane Trelka/Trelka 2024-03-09 07-05-03.png"),
+          "*.png", true, 2 + 128 },
+        { curvesChooser (when), "Save the curves", documents.getChildFile ("Corvane Trelka/Trelka 2024-03-09 07-05-03.csv"),
+          "*.csv", true, 2 + 128 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        EXPECT_EQ (c.spec.title, c.title);
+        EXPECT_EQ (c.spec.start, c.start);
+        EXPECT_EQ (c.spec.patterns, c.patterns);
+        EXPECT_EQ (c.spec.native, c.native);
+        EXPECT_EQ (c.spec.flags, c.flags);
+    }
+}
+
+TEST (PluginFileTypes, TheFirstEffectElseTheFirstInstrument)
+{
+    auto types = [] (std::initializer_list<std::pair<const char*, bool>> list)
+    {
+        juce::OwnedArray<juce::PluginDescription> result;
+        for (const auto& [name, instrument] : list)
+        {
+            auto* description = result.add (new juce::PluginDescription());
+            description->name = name;
+            description->isInstrument = instrument;
+        }
+        return result;
+    };
+    struct Case
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        const char* chosen;
+    };
+    Case cases[] = {
+        { types ({ { "keys", true }, { "echo", false }, { "drive", false } }), "echo" },
+        { types ({ { "keys", true }, { "pad", true } }), "keys" },
+        { types ({ { "echo", false } }), "echo" },
+    };
+    for (auto& c : cases)
+    {
+        const auto* chosen = pluginTypeToLoad (c.found);
+        ASSERT_NE (chosen, nullptr);
+        EXPECT_EQ (chosen->name, c.chosen);
+    }
+    EXPECT_EQ (pluginTypeToLoad (juce::OwnedArray<juce::PluginDescription>()), nullptr);
+}
+} // namespace

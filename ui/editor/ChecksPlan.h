@@ -1,0 +1,46 @@
+#pragma once
+
+#include "jobs/Inspection.h"
+#include "ui/Fonts.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace trelka::plugin
+{
+// One thing the checks panel draws: a line of white text in the embedded typeface, or a status
+// icon in a square.
+struct ChecksItem
+{
+    bool icon = false;
+    juce::String text;
+    juce::Rectangle<int> area;
+    float height = 10.0f;
+    ui::FontWeight weight = ui::Regular;
+    float kerning = 0.0f;
+    float alpha = 1.0f;
+    CheckStatus status = CheckStatus::notApplicable; // of an icon
+};
+
+// What the panel draws, in order, and the height its two sections take.
+struct ChecksPlan
+{
+    std::vector<ChecksItem> items;
+    float bottom = 0.0f;
+};
+
+// What the panel shows, as the main view hands it over.
+struct ChecksInput
+{
+    const Inspection* checks = nullptr;   // the inspector's last checks; may be for another plug-in
+    const Inspection* analyser = nullptr; // its last verification of the analyser
+    juce::String pluginName;              // slot A's; empty when slot A is empty
+    juce::String status;                  // the inspector's progress while it works
+};
+
+// The panel's two sections for a panel `width` pixels wide: the checks of the plug-in in slot A
+// (a result for another plug-in counts as none) and the analyser's verification, each a title
+// and its lines, "Stopped: " and the error, or a message saying what to do.
+ChecksPlan planChecksPanel (const ChecksInput& input, int width);
+} // namespace trelka::plugin
