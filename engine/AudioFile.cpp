@@ -1,9 +1,17 @@
 #include "engine/AudioFile.h"
 
+#include "engine/SampleRates.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace trelka
 {
@@ -67,83 +75,176 @@ juce::String cannotReadText (const juce::File& file)
     return "cannot read " + file.getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)";
 }
 
-// Reads the file's first `length` frames into a fresh buffer; false when they cannot be held
-// in one.
-bool readStart (juce::AudioFormatReader& reader, juce::int64 length, juce::AudioBuffer<float>& buffer)
+// Read in pieces of about this size, whatever the file's channel count.
+constexpr int pieceBytes = 1 << 20;
+// The most frames made room for before any is read: the file's own count when it is smaller.
+constexpr juce::int64 firstRoomFrames = 1 << 22;
+
+struct SndfileClose
 {
-    if (length < 0 || length > std::numeric_limits<int>::max())
+    void operator() (SNDFILE* file) const noexcept { sf_close (file); }
+};
+
+// The start of a WAV, AIFF, FLAC, Ogg or MP3 file, after any ID3 tags. libsndfile reads many
+// more formats; their parsers never see the bytes of a file that does not start like one of
+// these, whatever its name (libsndfile would go by a name ending in ".mp3" when the bytes say
+// nothing).
+bool startsLikeAnOfferedFormat (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
         return false;
 
-    const auto frames = (int) length;
-    const auto fileChannels = std::min ((int) reader.numChannels, 2);
-
-    try
+    for (int tags = 0; tags < 4; ++tags)
     {
-        buffer.setSize (2, frames);
+        unsigned char head[12] = {};
+        const auto start = stream.getPosition();
+        if (stream.read (head, sizeof (head)) != static_cast<int> (sizeof (head)))
+            return false;
+
+        const auto at = [&] (int offset, const char* mark) { return std::memcmp (head + offset, mark, std::strlen (mark)) == 0; };
+        if (at (0, "ID3"))
+        {
+            // Ten bytes of header, a size in four 7-bit bytes, ten more for a footer.
+            const auto size = (head[6] & 0x7f) << 21 | (head[7] & 0x7f) << 14 | (head[8] & 0x7f) << 7 | (head[9] & 0x7f);
+            stream.setPosition (start + 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0));
+            continue;
+        }
+        return ((at (0, "RIFF") || at (0, "RF64")) && at (8, "WAVE"))
+            || (at (0, "FORM") && (at (8, "AIFF") || at (8, "AIFC")))
+            || at (0, "fLaC") || at (0, "OggS")
+            || (head[0] == 0xff && (head[1] & 0xe0) == 0xe0); // an MPEG audio frame
     }
-    catch (const std::bad_alloc&)
+    return false;
+}
+
+bool isOfferedFormat (int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK)
     {
-        return false;
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX:
+        case SF_FORMAT_RF64:
+        case SF_FORMAT_AIFF:
+        case SF_FORMAT_FLAC:
+        case SF_FORMAT_MPEG:
+            return true;
+        case SF_FORMAT_OGG:
+            return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
+        default:
+            return false;
+    }
+}
+
+// Reads at most `limit` frames in pieces until the data really ends, into channels 0 and 1
+// (the first channel twice for a mono file). Room grows with what was read, never with what
+// the header claims. `truncated`: more frames followed the limit.
+void readFrames (SNDFILE* handle, const SF_INFO& info, juce::int64 limit, juce::int64 fileBytes,
+                 juce::AudioBuffer<float>& audio, bool& truncated)
+{
+    const auto channels = info.channels;
+    const auto pieceFrames = std::max (1, pieceBytes / (channels * static_cast<int> (sizeof (float))));
+    std::vector<float> piece (static_cast<size_t> (pieceFrames) * static_cast<size_t> (channels));
+
+    // A compressed file holds few frames per byte of its size; no more room than that, nor than
+    // its stated count, is made before reading.
+    auto room = std::min ({ limit, firstRoomFrames, std::max<juce::int64> (info.frames, 0), 8 * fileBytes });
+    audio.setSize (2, static_cast<int> (room));
+
+    juce::int64 frames = 0;
+    while (frames < limit)
+    {
+        const auto wanted = std::min<juce::int64> (pieceFrames, limit - frames);
+        const auto got = sf_readf_float (handle, piece.data(), wanted);
+        if (got <= 0)
+            break;
+        if (frames + got > room)
+        {
+            room = std::min (limit, std::max (2 * room, frames + got));
+            audio.setSize (2, static_cast<int> (room), true);
+        }
+        auto* left = audio.getWritePointer (0, static_cast<int> (frames));
+        auto* right = audio.getWritePointer (1, static_cast<int> (frames));
+        const auto second = std::min (1, channels - 1);
+        for (juce::int64 i = 0; i < got; ++i)
+        {
+            left[i] = piece[static_cast<size_t> (i * channels)];
+            right[i] = piece[static_cast<size_t> (i * channels + second)];
+        }
+        frames += got;
     }
 
-    buffer.clear();
-    // Frames the reader cannot deliver stay silent, so its success flag is not examined.
-    reader.read (&buffer, 0, frames, 0, true, fileChannels >= 2);
-
-    if (fileChannels == 1 && frames > 0)
-        buffer.copyFrom (1, 0, buffer, 0, 0, frames);
-
-    return true;
+    truncated = frames >= limit && sf_readf_float (handle, piece.data(), 1) > 0;
+    audio.setSize (2, static_cast<int> (frames), true, false, true);
 }
 } // namespace
 
 bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate,
                     juce::String& error)
 {
+    // A file beyond the 32-bit frame count of a buffer is refused rather than read in part.
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
     bool truncated = false;
-    return readAudioFile (file, std::numeric_limits<double>::infinity(), out, sampleRate, truncated, error);
+    if (! readAudioFile (file, std::numeric_limits<double>::infinity(), audio, rate, truncated, error))
+        return false;
+    if (truncated)
+    {
+        error = cannotReadText (file);
+        return false;
+    }
+    out = std::move (audio);
+    sampleRate = rate;
+    return true;
 }
 
 bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer<float>& out, double& sampleRate,
                     bool& truncated, juce::String& error)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    // Only a regular file: reading a pipe or a terminal named by a saved state would wait for ever.
+    std::error_code status;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), status) || ! startsLikeAnOfferedFormat (file))
+    {
+        error = cannotReadText (file);
+        return false;
+    }
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    SF_INFO info {};
+    const std::unique_ptr<SNDFILE, SndfileClose> handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info));
+    if (handle == nullptr || ! isOfferedFormat (info.format) || info.channels < 1)
+    {
+        error = cannotReadText (file);
+        return false;
+    }
+
+    const auto rate = static_cast<double> (info.samplerate);
+    if (! isUsableSampleRate (rate))
+    {
+        error = "cannot read " + file.getFullPathName() + ": its sample rate of " + juce::String (info.samplerate)
+              + " Hz is outside " + sampleRateRangeText;
+        return false;
+    }
+
+    // Whole frames within the time limit, and within the 32-bit frame count of a buffer.
+    auto limit = static_cast<juce::int64> (std::numeric_limits<int>::max());
+    if (std::isfinite (maxSeconds))
+        limit = static_cast<juce::int64> (juce::jlimit (0.0, static_cast<double> (limit), std::floor (maxSeconds * rate)));
+
     juce::AudioBuffer<float> audio;
-    juce::int64 length = 0;
-
+    bool cut = false;
     try
     {
-        reader.reset (formats.createReaderFor (file));
-        if (reader != nullptr)
-        {
-            length = reader->lengthInSamples;
-            if (std::isfinite (maxSeconds))
-            {
-                // Whole frames within the limit; a rate that is no usable number keeps nothing.
-                const auto rate = reader->sampleRate;
-                const auto limit = rate > 0.0 && std::isfinite (rate) ? std::floor (maxSeconds * rate) : 0.0;
-                if (limit < static_cast<double> (length))
-                    length = static_cast<juce::int64> (juce::jmax (0.0, limit));
-            }
-        }
-        if (reader == nullptr || ! readStart (*reader, length, audio))
-        {
-            error = cannotReadText (file);
-            return false;
-        }
+        readFrames (handle.get(), info, limit, file.getSize(), audio, cut);
     }
-    catch (const std::exception&)
+    catch (const std::bad_alloc&)
     {
         error = cannotReadText (file);
         return false;
     }
 
     out = std::move (audio);
-    sampleRate = reader->sampleRate;
-    truncated = length < reader->lengthInSamples;
+    sampleRate = rate;
+    truncated = cut;
     return true;
 }
 
@@ -154,27 +255,31 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio
 
     file.getParentDirectory().createDirectory();
 
-    // The stream appends to a file that exists, so a file that stays would keep its old bytes.
-    if (! file.deleteFile())
-        return false;
+    // Written beside the target and moved over it only when complete, so a write that fails
+    // (a full disk, a size limit) leaves the file that was there as it was.
+    juce::TemporaryFile temporary (file);
+    const auto& partial = temporary.getFile();
 
     bool failed = false;
     juce::int64 end = 0;
-    auto stream = std::make_unique<CheckedFileStream> (file, failed, end);
-    if (failed)
-        return false;
+    {
+        auto stream = std::make_unique<CheckedFileStream> (partial, failed, end);
+        if (failed)
+            return false;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+        if (writer == nullptr)
+            return false;
 
-    stream.release(); // the writer owns it now
+        stream.release(); // the writer owns it now
 
-    const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    writer.reset(); // completes the headers and closes the file
+        const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        writer.reset(); // completes the headers and closes the file
+        failed = failed || ! written;
+    }
 
-    return written && ! failed && file.getSize() == end;
+    return ! failed && partial.getSize() == end && temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace trelka

@@ -17,6 +17,7 @@ bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer
                     bool& truncated, juce::String& error);
 
 // Writes the audio as a 32-bit IEEE-float WAV file with its own channel count, replacing any
-// file of that name. True only when every frame reached the file.
+// file of that name. True only when every frame reached the file; on failure a file that was
+// there stays as it was.
 bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 } // namespace trelka

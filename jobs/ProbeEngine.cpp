@@ -3,8 +3,11 @@
 #include "engine/AudioFile.h"
 #include "engine/ProbeDecoder.h"
 #include "engine/ProbeSequence.h"
+#include "engine/SampleRates.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace trelka::plugin
@@ -27,7 +30,7 @@ juce::String seconds (double value)
 struct ProbeEngine::Prepared
 {
     Prepared (double rate, const trelka::JobControl& job)
-        : sequence (trelka::buildProbeSequence (rate, &job)),
+        : sequence (trelka::buildProbeSequence (checkedRate (rate), &job)),
           capture (2, sequence.audio.getNumSamples() + static_cast<int> (std::ceil (4.0 * rate)))
     {
         capture.clear();
@@ -35,6 +38,14 @@ struct ProbeEngine::Prepared
 
     double rate() const noexcept { return sequence.sampleRate; }
     int length() const noexcept { return sequence.audio.getNumSamples(); }
+
+    // Everything a sequence holds is sized by its rate: 4 MHz would ask for gigabytes.
+    static double checkedRate (double rate)
+    {
+        if (! trelka::isUsableSampleRate (rate))
+            throw std::runtime_error (std::string ("no probe sequence at a sample rate outside ") + trelka::sampleRateRangeText);
+        return rate;
+    }
 
     trelka::ProbeSequence sequence;
     juce::AudioBuffer<float> capture;

@@ -16,7 +16,8 @@ std::vector<juce::PluginDescription> loadRecentPlugins()
 {
     std::vector<juce::PluginDescription> list;
     const auto settings = openSettingsFile();
-    if (const auto stored = settings->getXmlValue (recentKey))
+    juce::String error;
+    if (const auto stored = readXml (settings->getValue (recentKey), error, settingsLimits))
     {
         for (auto* child : stored->getChildIterator())
         {

@@ -1,7 +1,10 @@
 #include "processor/SavedState.h"
 
+#include "platform/NumberText.h"
+
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace trelka::plugin
 {
@@ -23,7 +26,7 @@ std::array<PendingSlotLoad, 2> readSlotLoads (const juce::XmlElement& root)
 
     for (auto* slot : root.getChildWithTagNameIterator ("SLOT"))
     {
-        const auto index = slot->getIntAttribute ("index", -1);
+        const auto index = slot->hasAttribute ("index") ? readInteger (slot->getStringAttribute ("index")) : -1;
         if (index != 0 && index != 1)
             continue;
 
@@ -55,31 +58,39 @@ bool decodeState (const juce::String& text, juce::MemoryBlock& state)
     return state.fromBase64Encoding (text);
 }
 
-juce::ValueTree readParameterTree (const juce::XmlElement& xml, const juce::ValueTree& current)
+juce::ValueTree readParameterTree (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& tree)
 {
-    auto tree = juce::ValueTree::fromXml (xml);
-    for (auto index = tree.getNumChildren(); --index >= 0;)
+    juce::ValueTree restored (tree.state.getType());
+    std::set<juce::String> seen;
+    for (const auto* child : xml.getChildIterator())
     {
-        auto child = tree.getChild (index);
-        if (! child.hasType ("PARAM") || std::isfinite (static_cast<double> (child.getProperty ("value"))))
+        const auto id = child->getStringAttribute ("id");
+        auto* parameter = tree.getParameter (id);
+        if (parameter == nullptr || ! seen.insert (id).second)
             continue;
-        const auto now = current.getChildWithProperty ("id", child.getProperty ("id"));
-        if (now.hasProperty ("value"))
-            child.setProperty ("value", now.getProperty ("value"), nullptr);
-        else
-            tree.removeChild (index, nullptr);
+
+        const auto& range = parameter->getNormalisableRange();
+        auto value = child->hasAttribute ("value") ? readDouble (child->getStringAttribute ("value"))
+                                                   : std::numeric_limits<double>::quiet_NaN();
+        if (! std::isfinite (value))
+            value = parameter->convertFrom0to1 (parameter->getValue());
+
+        juce::ValueTree param ("PARAM");
+        param.setProperty ("id", id, nullptr);
+        param.setProperty ("value", juce::jlimit (range.start, range.end, static_cast<float> (value)), nullptr);
+        restored.appendChild (param, nullptr);
     }
-    return tree;
+    return restored;
 }
 
 int readEditorSize (const juce::XmlElement& ui)
 {
-    return juce::jlimit (0, 2, ui.getIntAttribute ("size", 1));
+    return juce::jlimit (0, 2, ui.hasAttribute ("size") ? readInteger (ui.getStringAttribute ("size")) : 1);
 }
 
 float readEditorScale (const juce::XmlElement& ui)
 {
-    const auto scale = ui.getDoubleAttribute ("scale", 1.0);
+    const auto scale = ui.hasAttribute ("scale") ? readDouble (ui.getStringAttribute ("scale")) : 1.0;
     return static_cast<float> (std::isfinite (scale) ? juce::jlimit (0.85, 2.0, scale) : 1.0);
 }
 } // namespace trelka::plugin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/XmlReader.h"
 #include "processor/PendingSlotLoad.h"
 
 #include <array>
@@ -9,6 +10,10 @@ namespace trelka::plugin
 {
 // Pieces of the bench's saved state (root "TRELKA") that do not need the processor. A saved
 // state is outside input: every reader here accepts any document without failing.
+
+// Bounds for reading a saved state: it carries the plug-ins' own states as base-64 text, which
+// may be large, but never deep.
+inline constexpr trelka::XmlLimits savedStateLimits { .maxBytes = 512u * 1024 * 1024 };
 
 // "SLOT": "index", the plug-in's description as "PLUGIN" and its state as "STATE" in JUCE's
 // base-64 text (byte count, full stop, characters).
@@ -25,10 +30,13 @@ std::array<PendingSlotLoad, 2> readSlotLoads (const juce::XmlElement& root);
 // whatever the declared count says).
 bool decodeState (const juce::String& text, juce::MemoryBlock& state);
 
-// A parameter tree from its saved XML in which every "PARAM" value that is not a finite number
-// is replaced by that parameter's value in `current` (the tree as it is now): a NaN would
-// reach the audio path's output level and the measurements.
-juce::ValueTree readParameterTree (const juce::XmlElement& xml, const juce::ValueTree& current);
+// The tree to give `tree.replaceState` for its saved XML. JUCE applies any child by its "id",
+// whatever its tag, and reads its value with a number reader that overflows, so the tree is
+// made afresh: one "PARAM" for the first child naming each of the tree's parameters, in
+// document order, with the saved value limited to the parameter's range. A value that is not a
+// finite number keeps the parameter's value as it is now: a NaN would reach the audio path's
+// output level and the measurements. Children naming no parameter are dropped.
+juce::ValueTree readParameterTree (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& tree);
 
 // The editor size index and scale of a "UI" element: size 0 to 2 (default 1), scale 0.85 to 2.0
 // (default 1.0, also for a value that is not a finite number).

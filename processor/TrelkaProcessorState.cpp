@@ -86,13 +86,15 @@ bool TrelkaProcessor::getSlotToSave (int index, juce::PluginDescription& descrip
 
 void TrelkaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    juce::String error;
+    const auto root = readXmlFromBinary (data, sizeInBytes > 0 ? static_cast<size_t> (sizeInBytes) : 0, error,
+                                         savedStateLimits);
     if (root == nullptr || ! root->hasTagName ("TRELKA"))
         return;
 
     for (auto* tree : { &parameters, &settingsHolder.settings })
         if (auto* child = root->getChildByName (tree->state.getType()))
-            tree->replaceState (readParameterTree (*child, tree->copyState()));
+            tree->replaceState (readParameterTree (*child, *tree));
 
     if (auto* ui = root->getChildByName ("UI"))
     {

@@ -1,5 +1,7 @@
 #include "references/ReferenceFormat.h"
 
+#include "platform/Utf8.h"
+
 #include "references/ReferenceSpec.h"
 
 namespace trelka
@@ -67,9 +69,11 @@ void ReferenceFormat::createPluginInstance (const juce::PluginDescription& descr
                                             int initialBufferSize, PluginCreationCallback callback)
 {
     // The format manager has already matched the description to this format, so the first
-    // eight characters are "builtin:".
+    // eight characters are "builtin:". Cutting them off steps over characters by their first
+    // byte alone, so text that is not UTF-8 goes whole to the parser, which refuses it.
+    const auto& identifier = description.fileOrIdentifier;
     juce::String error;
-    auto instance = parseReferenceSpec (description.fileOrIdentifier.substring (8), error);
+    auto instance = parseReferenceSpec (isValidUtf8 (identifier) ? identifier.substring (8) : identifier, error);
     if (instance != nullptr)
         instance->setRateAndBufferSizeDetails (initialSampleRate, initialBufferSize);
 

@@ -1,5 +1,7 @@
 #include "references/ReferenceParameter.h"
 
+#include "platform/NumberText.h"
+
 #include <cmath>
 
 namespace trelka
@@ -52,9 +54,9 @@ juce::String ReferenceParameter::getText (float normalisedValue, int) const
 
 float ReferenceParameter::getValueForText (const juce::String& text) const
 {
-    // JUCE reads "nan" as a NaN, which no clamp can bring into the range: like any other text
-    // that is not a number it reads as 0.
-    const auto plain = text.getFloatValue();
+    // "nan" reads as a NaN, which no clamp can bring into the range: like any other text that
+    // is not a number it reads as 0. Typed text is read without JUCE's overflowing reader.
+    const auto plain = static_cast<float> (readDouble (text));
     return range.convertTo0to1 (juce::jlimit (range.start, range.end, std::isnan (plain) ? 0.0f : plain));
 }
 

@@ -1,5 +1,10 @@
 #include "references/ReferenceProcessor.h"
 
+#include "platform/NumberText.h"
+#include "platform/XmlReader.h"
+
+#include <cmath>
+
 namespace trelka
 {
 ReferenceProcessor::ReferenceProcessor (const juce::String& kind, const juce::String& name,
@@ -114,15 +119,19 @@ void ReferenceProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void ReferenceProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto element = getXmlFromBinary (data, sizeInBytes);
+    // A state comes from outside: a saved state or a host.
+    juce::String error;
+    const auto element = readXmlFromBinary (data, sizeInBytes > 0 ? static_cast<size_t> (sizeInBytes) : 0, error);
     if (element == nullptr || ! element->hasTagName ("REFERENCE"))
         return;
 
     // The kind of processor comes from its identifier, never from its state: "spec" is not read.
+    // A value that is not a finite number leaves its parameter as it is.
     for (auto* parameter : getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
             if (element->hasAttribute (hosted->getParameterID()))
-                hosted->setValueNotifyingHost (static_cast<float> (element->getDoubleAttribute (hosted->getParameterID())));
+                if (const auto value = readDouble (element->getStringAttribute (hosted->getParameterID())); std::isfinite (value))
+                    hosted->setValueNotifyingHost (static_cast<float> (value));
 }
 
 bool ReferenceProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -11,6 +11,9 @@
 #include "references/PolyReference.h"
 #include "references/TanhReference.h"
 
+#include "platform/NumberText.h"
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -33,7 +36,7 @@ public:
             return fallback;
         // "nan" reads as a NaN, which no parameter range can clamp: treat it as text that is
         // not a number.
-        const auto value = tokens[index].getDoubleValue();
+        const auto value = readDouble (tokens[index]);
         return std::isnan (value) ? 0.0 : value;
     }
 
@@ -88,6 +91,14 @@ std::unique_ptr<ReferenceProcessor> makeReference (const juce::String& kind, con
 
 std::unique_ptr<ReferenceProcessor> parseReferenceSpec (const juce::String& spec, juce::String& error)
 {
+    // JUCE's trimming and tokenising step over a character by its first byte alone, and run
+    // past the end of text that is not UTF-8.
+    if (! isValidUtf8 (spec))
+    {
+        error = "unknown built-in processor: " + withValidUtf8 (spec);
+        return {};
+    }
+
     const auto trimmed = spec.trim();
     const auto tokens = juce::StringArray::fromTokens (trimmed, ":", "");
     const auto kind = tokens.isEmpty() ? juce::String() : tokens[0].trim().toLowerCase();
@@ -111,7 +122,8 @@ std::unique_ptr<ReferenceProcessor> parseReferenceSpec (const juce::String& spec
 
 bool describeReference (const juce::String& identifier, juce::PluginDescription& description)
 {
-    if (! identifier.startsWith ("builtin:"))
+    // Cutting the prefix off text that is not UTF-8 would already overrun JUCE's copy of the rest.
+    if (! isValidUtf8 (identifier) || ! identifier.startsWith ("builtin:"))
         return false;
 
     juce::String error;

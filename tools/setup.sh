@@ -10,12 +10,15 @@ packages=(
     juce-modules-source libasound2-dev libjack-jackd2-dev libflac-dev libvorbis-dev libogg-dev
     libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    # the readers of outside files: XML (saved states, settings, the plug-in cache), audio files
+    # and the JSON module descriptions of plug-in bundles
+    libexpat1-dev libsndfile1-dev nlohmann-json3-dev
     # the typeface embedded into the program, and the one the report's charts are drawn in
     fonts-inter fonts-dejavu-core
     # opens a finished report with the desktop's default application
     xdg-utils
-    # tests
-    libgtest-dev libbenchmark-dev
+    # tests, and the fuzz targets that tools/fuzz.sh builds with clang's libFuzzer
+    libgtest-dev libbenchmark-dev clang libclang-rt-dev
     # the yardsticks the speed benchmarks compare with (only the benchmark program links them)
     libfftw3-dev libebur128-dev
     # makes the MP3 file that the audio-file tests read (JUCE writes no MP3)

@@ -115,6 +115,8 @@ TEST_F (BundleScan, AScannerWithoutAUsableResultGivesTheProblemOfItsExitCode)
         { "Malformed", "crashes when it opens (code 0)" },
         { "Foreign", "crashes when it opens (code 0)" }, // only other bundles' or formats' types
         { "Deep", "crashes when it opens (code 0)" },    // nested deeper than the reader takes
+        { "Looping", "crashes when it opens (code 0)" },
+        { "CutCharacter", "crashes when it opens (code 0)" },
         // A document is not read unless the scanner says it found something.
         { "Exit-2", "holds no plug-in this host can open" },
         { "Exit-3", "crashes when it opens (code 3)" },

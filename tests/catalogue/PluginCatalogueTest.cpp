@@ -376,7 +376,12 @@ TEST (ProcessCatalogue, ACacheNestedTenMegabytesDeepIsAnEmptyCache)
         nesting += "<B>";
     ASSERT_TRUE (cacheFile().replaceWithData (nesting.data(), nesting.size()));
 
-    PluginCatalogue catalogue (home.get().getChildFile ("TrelkaScanner"), 2000);
+    // A scanner that never answers keeps the bundle queued while the test reads the catalogue;
+    // one that fails at once would let the scan end and reset the progress first.
+    const auto scanner = home.get().getChildFile ("TrelkaScanner");
+    ASSERT_TRUE (scanner.replaceWithText ("#!/bin/sh\nexec sleep 600\n"));
+    ASSERT_TRUE (scanner.setExecutePermission (true));
+    PluginCatalogue catalogue (scanner, 600000);
     catalogue.rescan (false);
     ASSERT_EQ (catalogue.getEntries().size(), 1u);
     EXPECT_EQ (catalogue.getEntries()[0].state, CatalogueEntry::listed); // to be scanned again

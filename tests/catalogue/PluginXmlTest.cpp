@@ -52,11 +52,13 @@ TEST_F (PluginXml, NestingIsLimitedToSixteenLevelsWhateverHidesTheMarkup)
         // Quoted '>' and "/>" do not end a tag early, so they hide no level.
         { "quoted tag ends, sixteen levels", nested (16, " a=\"/>\" b='>'"), true },
         { "quoted tag ends, seventeen levels", nested (17, " a=\"/>\" b='>'"), false },
-        // Markup in comments, character data, declarations and instructions is not an element.
+        // Markup in comments, character data and instructions is not an element.
         { "comment", "<r><!--" + hidden + "--></r>", true },
         { "character data", "<r><![CDATA[" + hidden + "]]></r>", true },
-        { "document type", "<!DOCTYPE r [<!ENTITY x \"" + hidden + "\">]>" + nested (3), true },
         { "instruction", "<?pi " + hidden + "?>" + nested (3), true },
+        // A document type declaration is not accepted, whatever it holds: neither the cache nor
+        // a scanner writes one, and its entities could grow the text many times over.
+        { "document type", "<!DOCTYPE r [<!ENTITY x \"" + hidden + "\">]>" + nested (3), false },
         // Ten megabytes of nesting is refused before the parser can recurse into it.
         { "ten megabytes of nesting", nested (10 * 1024 * 1024 / 7), false },
         { "not XML", "plain text", false },
@@ -67,7 +69,7 @@ TEST_F (PluginXml, NestingIsLimitedToSixteenLevelsWhateverHidesTheMarkup)
         EXPECT_EQ (reads (c.text), c.read) << c.label;
 }
 
-TEST_F (PluginXml, ADocumentInUtf16IsCheckedAsItIsRead)
+TEST_F (PluginXml, ADocumentInUtf16IsNotRead)
 {
     const auto encode = [] (const std::string& text)
     {
@@ -79,10 +81,11 @@ TEST_F (PluginXml, ADocumentInUtf16IsCheckedAsItIsRead)
         return out.getMemoryBlock();
     };
 
-    for (const auto& [levels, read] : { std::pair { 16, true }, std::pair { 17, false } })
+    // Outside XML is read in UTF-8 only, as the cache and the scanner write it.
+    for (const auto levels : { 1, 16, 17 })
     {
         ASSERT_TRUE (file.replaceWithData (encode (nested (levels)).getData(), encode (nested (levels)).getSize()));
-        EXPECT_EQ (readPluginXml (file) != nullptr, read) << levels;
+        EXPECT_EQ (readPluginXml (file), nullptr) << levels;
     }
 }
 

@@ -535,9 +535,9 @@ TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
         EXPECT_EQ (planChart (input).message, c.message);
     }
 
-    // Tabs whose curves are not drawn here plan nothing and leave the axes and range alone.
+    // CHECKS, whose panel covers the chart, plans nothing and leaves the axes and range alone.
     auto input = both (response ("Eq", 0.0), response ("Ref", 0.0));
-    for (const auto tab : { 2, 5, 10, 11 })
+    for (const auto tab : { 10 })
     {
         input.tab = tab;
         const auto plan = planChart (input);

@@ -233,7 +233,11 @@ TEST_F (AudioFileTest, AnOldFileThatCannotBeRemovedFailsTheWrite)
 TEST_F (AudioFileTest, WritesThatDoNotReachTheDiskFail)
 {
     // A file-size limit makes the kernel refuse the bytes, as a full disk would. The two sizes
-    // fail once while the writer streams the samples and once only in the closing flush.
+    // fail once while the writer streams the samples and once only in the closing flush. The
+    // files that were there before a failed write keep their bytes.
+    for (const auto* name : { "large.wav", "small.wav" })
+        ASSERT_TRUE (file (name).replaceWithText ("the earlier take"));
+
     const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
     rlimit previous {};
     ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
@@ -251,6 +255,10 @@ TEST_F (AudioFileTest, WritesThatDoNotReachTheDiskFail)
     EXPECT_FALSE (large);
     EXPECT_FALSE (small);
     EXPECT_TRUE (fits);
+    for (const auto* name : { "large.wav", "small.wav" })
+        EXPECT_EQ (file (name).loadFileAsString(), "the earlier take") << name;
+    // Nothing half-written is left beside them.
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 3);
 }
 
 // A WAV header whose data chunk claims far more frames than the file holds.
@@ -284,15 +292,6 @@ juce::MemoryBlock claimingHeader (bool rf64, juce::int64 dataBytes, int channels
     return out.getMemoryBlock();
 }
 
-TEST_F (AudioFileTest, FramesBeyondThirtyTwoBitsAreRefused)
-{
-    // 8-bit mono with a data chunk of 0xFFFFFFF0 bytes: 4294967280 frames.
-    const auto f = file ("huge.wav");
-    const auto header = claimingHeader (false, 0xFFFFFFF0LL, 1, 8);
-    ASSERT_TRUE (f.replaceWithData (header.getData(), header.getSize()));
-    expectRefused (readFile (f), f);
-}
-
 long long addressSpaceInUse()
 {
     std::ifstream statm ("/proc/self/statm");
@@ -301,23 +300,43 @@ long long addressSpaceInUse()
     return pages * sysconf (_SC_PAGESIZE);
 }
 
-TEST_F (AudioFileTest, AFileTooLargeForMemoryIsRefused)
+TEST_F (AudioFileTest, AHeaderClaimingMoreThanTheFileHoldsReadsWhatItHolds)
 {
-    // 2e9 stereo frames fit the frame count but need 16 GB of floats. An address-space limit
-    // makes that allocation fail here whatever the machine has.
-    const auto header = claimingHeader (true, 8000000000LL, 2, 16);
-    const auto f = file ("large.wav");
-    ASSERT_TRUE (f.replaceWithData (header.getData(), header.getSize()));
+    // Both headers are followed by 1024 zero bytes. The first claims 4294967280 frames of 8-bit
+    // mono (beyond the 32-bit frame count), the second 2e9 frames of 16-bit stereo (16 GB of
+    // floats). Nothing is made room for from a claim: the reads stop at the real end of the data,
+    // under an address-space limit of 1 GB more than the process uses.
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock header;
+        int frames;
+        float value; // 8-bit samples are unsigned: a zero byte is full scale below zero
+    } cases[] = {
+        { "huge.wav", claimingHeader (false, 0xFFFFFFF0LL, 1, 8), 1024, -1.0f },
+        { "large.wav", claimingHeader (true, 8000000000LL, 2, 16), 256, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto f = file (c.name);
+        ASSERT_TRUE (f.replaceWithData (c.header.getData(), c.header.getSize()));
 
-    rlimit previous {};
-    ASSERT_EQ (getrlimit (RLIMIT_AS, &previous), 0);
-    rlimit limited = previous;
-    limited.rlim_cur = (rlim_t) (addressSpaceInUse() + (1LL << 30));
-    ASSERT_EQ (setrlimit (RLIMIT_AS, &limited), 0);
+        rlimit previous {};
+        ASSERT_EQ (getrlimit (RLIMIT_AS, &previous), 0);
+        rlimit limited = previous;
+        limited.rlim_cur = (rlim_t) (addressSpaceInUse() + (1LL << 30));
+        ASSERT_EQ (setrlimit (RLIMIT_AS, &limited), 0);
+        const auto read = readFile (f);
+        setrlimit (RLIMIT_AS, &previous);
 
-    const auto read = readFile (f);
-    setrlimit (RLIMIT_AS, &previous);
-    expectRefused (read, f);
+        ASSERT_TRUE (read.ok) << read.error;
+        EXPECT_EQ (read.rate, 48000.0);
+        ASSERT_EQ (read.audio.getNumSamples(), c.frames);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.frames; ++i)
+                ASSERT_EQ (read.audio.getSample (ch, i), c.value);
+    }
 }
 
 // Finds a program on the PATH, as the shell would.
@@ -398,30 +417,37 @@ TEST_F (AudioFileTest, Mp3ReadsBackAtItsRate)
     if (! lame.existsAsFile())
         GTEST_SKIP() << "lame is not installed (tools/setup.sh installs it): no MP3 file can be made";
 
-    // lame encodes a 16-bit WAV of a 1 kHz sine at -6 dBFS, 0.5 s at 44.1 kHz.
+    // lame encodes a 16-bit WAV of a 1 kHz sine at -6 dBFS, 0.5 s at 44.1 kHz, once bare and once
+    // behind an ID3v2 tag, as most MP3 files found elsewhere are.
     const auto source = file ("source.wav");
     juce::WavAudioFormat wav;
     writeWith (wav, source, sine (2, 22050, 1000.0, 44100.0, 0.5f), 44100.0, 16);
-    const auto mp3 = file ("sine.mp3");
 
-    juce::ChildProcess encoder;
-    ASSERT_TRUE (encoder.start (juce::StringArray { lame.getFullPathName(), "--quiet", "-b", "256",
-                                                    source.getFullPathName(), mp3.getFullPathName() }));
-    ASSERT_TRUE (encoder.waitForProcessToFinish (30000));
-    ASSERT_EQ (encoder.getExitCode(), 0u);
-    ASSERT_GT (mp3.getSize(), 0);
-
-    const auto back = readFile (mp3);
-    ASSERT_TRUE (back.ok) << back.error;
-    EXPECT_EQ (back.rate, 44100.0);
-    ASSERT_EQ (back.audio.getNumChannels(), 2);
-    // The encoder adds its own delay and padding; the sine itself must be there, at its level.
-    ASSERT_GE (back.audio.getNumSamples(), 22050);
-    for (int ch = 0; ch < 2; ++ch)
+    for (const auto& tag : { juce::StringArray(), juce::StringArray { "--add-id3v2", "--tt", "A title" } })
     {
-        const auto fit = fitSine (back.audio.getReadPointer (ch), 4410, 8820, 1000.0, 44100.0);
-        EXPECT_NEAR (20.0 * std::log10 (fit.amplitude / 0.5), 0.0, 0.2);
-        EXPECT_LT (fit.residualDb, -30.0);
+        SCOPED_TRACE (tag.joinIntoString (" "));
+        const auto mp3 = file ("sine.mp3");
+        juce::StringArray command { lame.getFullPathName(), "--quiet", "-b", "256" };
+        command.addArray (tag);
+        command.addArray (juce::StringArray { source.getFullPathName(), mp3.getFullPathName() });
+        juce::ChildProcess encoder;
+        ASSERT_TRUE (encoder.start (command));
+        ASSERT_TRUE (encoder.waitForProcessToFinish (30000));
+        ASSERT_EQ (encoder.getExitCode(), 0u);
+        ASSERT_GT (mp3.getSize(), 0);
+
+        const auto back = readFile (mp3);
+        ASSERT_TRUE (back.ok) << back.error;
+        EXPECT_EQ (back.rate, 44100.0);
+        ASSERT_EQ (back.audio.getNumChannels(), 2);
+        // The encoder adds its own delay and padding; the sine itself must be there, at its level.
+        ASSERT_GE (back.audio.getNumSamples(), 22050);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto fit = fitSine (back.audio.getReadPointer (ch), 4410, 8820, 1000.0, 44100.0);
+            EXPECT_NEAR (20.0 * std::log10 (fit.amplitude / 0.5), 0.0, 0.2);
+            EXPECT_LT (fit.residualDb, -30.0);
+        }
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "processor/ModuleInfo.h"
 
+#include "tests/BoundedRun.h"
 #include "tests/TemporaryTree.h"
 
 #include <gtest/gtest.h>
@@ -82,5 +83,44 @@ TEST (ModuleInfo, WithoutAUsableFileNothingChanges)
     }
     juce::String name, vendor;
     EXPECT_FALSE (readModuleInfo (juce::File ("/nonexistent/Plug.vst3"), name, vendor));
+}
+} // namespace
+
+namespace
+{
+// Files a bundle from anywhere may carry: JUCE's JSON reader overflowed an integer on the first
+// and recursed once per level of the second.
+TEST (ModuleInfo, HostileFilesGiveTheSoundValueQuickly)
+{
+    const auto deep = "{ \"Name\": \"Deep\", \"x\": " + std::string (200000, '[') + std::string (200000, ']') + " }";
+    const auto large = "{ \"Name\": \"Large\", \"pad\": \"" + std::string (1024 * 1024, ' ') + "\" }";
+    const struct
+    {
+        const char* label;
+        std::string json;
+        bool found;
+        const char* name;
+    } cases[] = {
+        { "a huge integer", R"({ "Name": "Big", "Version": 123456789012345678901234567890 })", true, "Big" },
+        { "200000 levels of arrays", deep, true, "Deep" },
+        { "a name cut inside a character", "{ \"Name\": \"\xc3\" }", false, "kept" },
+        { "more than a megabyte", large, false, "kept" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const Bundle bundle;
+        const auto file = bundle.get().getChildFile (inResources);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (c.json.data(), c.json.size()));
+
+        juce::String name = "kept", vendor;
+        bool found = false;
+        const auto seconds = trelka::test::secondsWithinMemory (trelka::test::hostileInputMemory,
+                                                                [&] { found = readModuleInfo (bundle.get(), name, vendor); });
+        EXPECT_LT (seconds, 5.0);
+        EXPECT_EQ (found, c.found);
+        EXPECT_EQ (name.toStdString(), c.name);
+    }
 }
 } // namespace

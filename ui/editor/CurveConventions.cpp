@@ -49,11 +49,58 @@ bool appendCurve (std::vector<ui::Curve>& curves, ui::Curve curve)
     return true;
 }
 
-std::vector<double> cleanLevels (std::vector<double> values)
+std::vector<double> dropBelow (std::vector<double> values, double floor)
 {
     for (auto& value : values)
-        if (! std::isfinite (value) || value < -150.0)
+        if (! std::isfinite (value) || value < floor)
             value = std::numeric_limits<double>::quiet_NaN();
     return values;
+}
+
+std::vector<double> cleanLevels (std::vector<double> values)
+{
+    return dropBelow (std::move (values), -150.0);
+}
+
+ui::Curve pointCurve (const juce::String& name, std::vector<double> x, std::vector<double> y)
+{
+    const auto n = std::min (x.size(), y.size());
+    x.resize (n);
+    y.resize (n);
+    ui::Curve curve;
+    curve.name = name;
+    curve.x = std::move (x);
+    curve.y = std::move (y);
+    return curve;
+}
+
+double highestPoint (const std::vector<ui::Curve>& curves, double atLeast, size_t first)
+{
+    for (size_t c = first; c < curves.size(); ++c)
+    {
+        const auto& curve = curves[c];
+        for (size_t i = 0; i < std::min (curve.x.size(), curve.y.size()); ++i)
+            if (std::isfinite (curve.y[i]))
+                atLeast = std::max (atLeast, curve.y[i]);
+    }
+    return atLeast;
+}
+
+double lowestPoint (const ui::Curve& curve, double atMost)
+{
+    for (size_t i = 0; i < std::min (curve.x.size(), curve.y.size()); ++i)
+        if (std::isfinite (curve.y[i]))
+            atMost = std::min (atMost, curve.y[i]);
+    return atMost;
+}
+
+double processorRate (const ChartInput& input)
+{
+    return input.sampleRate > 0.0 ? input.sampleRate : 48000.0;
+}
+
+double chartRate (const ChartInput& input)
+{
+    return input.resultA != nullptr ? input.resultA->sampleRate : processorRate (input);
 }
 } // namespace trelka::plugin

@@ -35,6 +35,25 @@ bool hasFinitePoint (const ui::Curve& curve);
 // Appends the curve when at least one of its points is finite; whether it did.
 bool appendCurve (std::vector<ui::Curve>& curves, ui::Curve curve);
 
+// The levels with a gap for every value that is not finite or lies below the floor (the floor
+// itself stays).
+std::vector<double> dropBelow (std::vector<double> values, double floor);
+
 // The levels with a gap for every value that is not finite or lies below -150 dB.
 std::vector<double> cleanLevels (std::vector<double> values);
+
+// A default curve of index-aligned values, both cut to the shorter so that nothing reads past
+// either.
+ui::Curve pointCurve (const juce::String& name, std::vector<double> x, std::vector<double> y);
+
+// The largest finite y of the curves from `first` on, and `atLeast` when none is larger.
+double highestPoint (const std::vector<ui::Curve>& curves, double atLeast, size_t first = 0);
+// The smallest finite y of one curve, and `atMost` when none is smaller.
+double lowestPoint (const ui::Curve& curve, double atMost);
+
+// The rate the frequency axes of a view end at: twin A's when it has a result (usable or not),
+// else the processor's, else 48000.
+double chartRate (const ChartInput& input);
+// The processor's rate, or 48000 before it is prepared.
+double processorRate (const ChartInput& input);
 } // namespace trelka::plugin

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "jobs/Inspection.h"
+#include "jobs/LiveAnalyser.h"
+#include "jobs/ProbeEngine.h"
+#include "jobs/ProgramNull.h"
 #include "jobs/Twin.h"
 #include "ui/Chart.h"
 #include "ui/editor/HeldCurves.h"
@@ -25,6 +29,20 @@ struct ChartInput
     HeldResults held;        // oldest first
     juce::String twinErrorA; // why twin A could not be opened
     bool twinALive = false;
+
+    // The views of the other tabs, as their SETTINGS choices hold them.
+    int dview = 0, yview = 0, tview = 0, aview = 0, iview = 0, rview = 0, lview = 0;
+    int qmode = 0, qview = 0, pview = 0;
+
+    double sampleRate = 0.0; // the processor's; not above 0 before it is prepared
+    int blockSize = 0;       // likewise
+    juce::String slotAName;
+    bool programLoaded = false; // program audio is loaded
+    std::shared_ptr<const ProgramNull::Result> nulled;
+    std::shared_ptr<const LiveAnalyser::Snapshot> live;
+    std::shared_ptr<const ProbeEngine::Outcome> probe;
+    std::shared_ptr<const Inspection> load; // the inspector's load table (mode 1)
+    std::vector<float> loadHistory;         // slot A's load in the DAW, percent, oldest first
 };
 
 // What a chart shows, as a builder plans it and the view hands it to the chart: the curves,
@@ -45,6 +63,19 @@ struct CurvePlan
     bool symmetric = false;     // automatic only: around 0, from the steps
     std::vector<double> steps;  // automatic only
     bool legendAtBottom = false;
+
+    enum class Picture
+    {
+        keep, // the chart's spectrogram stays (cleared already on every tab without one)
+        set,  // `spectrogram` is shown
+        clear
+    };
+    Picture picture = Picture::keep;
+    ui::Chart::Spectrogram spectrogram;
+
+    // The program-material pair to hand to the null worker; empty when there is none.
+    std::shared_ptr<const Twin::Result> nullA, nullB;
+
     juce::String viewMessage;   // the builder's own reason why nothing can be drawn
     juce::String message;       // what the chart says while it has no curve
 };

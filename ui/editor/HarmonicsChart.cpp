@@ -55,11 +55,7 @@ void addHarmonics (std::vector<ui::Curve>& curves, const trelka::FrequencyRespon
 // -50 and at most 10; everything below it becomes a gap, and curves left without a point go.
 ui::Chart::Axis fitLevels (std::vector<ui::Curve>& curves)
 {
-    double highest = -60.0;
-    for (const auto& curve : curves)
-        for (size_t i = 0; i < std::min (curve.x.size(), curve.y.size()); ++i)
-            if (std::isfinite (curve.y[i]))
-                highest = std::max (highest, curve.y[i]);
+    const auto highest = highestPoint (curves, -60.0);
     const auto top = std::min (10.0, 10.0 * std::ceil ((highest + 6.0) / 10.0));
     const auto bottom = top - 120.0;
 

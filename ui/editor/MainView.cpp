@@ -44,6 +44,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
                        &holdKey, &clearKey, &exportKey, &loadAudioKey, &resetKey, &playKey })
         addAndMakeVisible (*key);
     resetKey.onClick = [this] { processor.liveAnalyser.resetRequested = true; };
+    playKey.onClick = [this] { probeAction(); };
     for (auto* key : { &listenKey, &presetsKey, &helpKey })
         addAndMakeVisible (*key);
     presetsKey.setDark (true);

@@ -93,6 +93,14 @@ public:
     void applyPreset (int index);
     void startInspector (int mode);
 
+    // The PLAY key: sends, listens, or asks for a rendered sequence to decode, by "qmode".
+    void probeAction();
+    // Asks where to save the probe sequence as a WAV file.
+    void saveProbeSequence();
+    // The choosers' results; an empty file (nothing chosen) changes nothing.
+    void onRenderedSequenceChosen (const juce::File& file);
+    void onProbeSequenceFileChosen (const juce::File& file);
+
     bool hasListenAttachment() const { return listenAttachment != nullptr; }
 
     // The menus, each shown beside its key; a result of 0 (dismissed) does nothing.

@@ -22,6 +22,33 @@ void MainView::updateChart()
     input.held = processor.heldResults;
     input.twinErrorA = processor.twinErrors[0];
     input.twinALive = processor.twins[0]->isLive();
+    input.dview = getSetting ("dview");
+    input.yview = getSetting ("yview");
+    input.tview = getSetting ("tview");
+    input.aview = getSetting ("aview");
+    input.iview = getSetting ("iview");
+    input.rview = getSetting ("rview");
+    input.lview = getSetting ("lview");
+    input.qmode = getSetting ("qmode");
+    input.qview = getSetting ("qview");
+    input.pview = getSetting ("pview");
+    input.sampleRate = processor.sampleRate.load();
+    input.blockSize = processor.blockSize.load();
+    input.slotAName = processor.slots[0]->getName();
+    switch (input.tab)
+    {
+        case 7: input.live = processor.liveAnalyser.getSnapshot(); break;
+        case 8: input.probe = processor.probeEngine.getOutcome(); break;
+        case 9:
+            input.load = processor.inspector.getResult (1);
+            input.loadHistory = processor.getLoadHistory();
+            break;
+        case 11:
+            input.programLoaded = processor.getProgramAudio() != nullptr;
+            input.nulled = programNull.getResult();
+            break;
+        default: break;
+    }
 
     // ALIASING and PROGRAM set or clear their spectrograms themselves.
     if (input.tab != 5 && input.tab != 11)
@@ -29,6 +56,14 @@ void MainView::updateChart()
 
     auto plan = planChart (input);
     chartMessage = plan.viewMessage;
+
+    // The worker takes a new pair only: the timer's repeated updates wake it once per pair.
+    if (plan.nullA != nullptr)
+        programNull.setInputs (plan.nullA, plan.nullB);
+    if (plan.picture == CurvePlan::Picture::set)
+        chart.setSpectrogram (std::move (plan.spectrogram));
+    else if (plan.picture == CurvePlan::Picture::clear)
+        chart.clearSpectrogram();
 
     if (plan.xAxis)
         chart.setXAxis (*plan.xAxis);

@@ -28,7 +28,7 @@ void MainView::onExportChosen (int id)
             startReport (true);
             return;
         case exportProbeSequence:
-            // Stand-in until the probe view lands with the sequence's own save.
+            saveProbeSequence();
             return;
         case copyCurvesCsv:
             juce::SystemClipboard::copyTextToClipboard (curvesAsCsv());

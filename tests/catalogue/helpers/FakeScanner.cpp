@@ -7,6 +7,8 @@
 //   NoPluginChild writes a document without "PLUGIN" and ends with 0
 //   NoFile        writes nothing and ends with 0
 //   Malformed     writes a broken document and ends with 0
+//   Looping       writes a processing instruction where an attribute belongs, and ends with 0
+//   CutCharacter  writes a document that ends inside a UTF-8 character, and ends with 0
 //   Exit-N        writes a good document and ends with N
 //   Signal-N      ends by signal N
 //   Hang          waits forever
@@ -97,6 +99,13 @@ int main (int argc, char* argv[])
 
     if (name == "Malformed")
         return write (argv[2], "<?xml version=\"1.0\"?>\n<PLUGINS><PLUGIN name=\"Cut") ? 0 : 4;
+
+    // JUCE's XML parser looped for ever on the first and read past the end of the second.
+    if (name == "Looping")
+        return write (argv[2], "<PLUGINS><B=<?x?>>") ? 0 : 4;
+
+    if (name == "CutCharacter")
+        return write (argv[2], "<PLUGINS><PLUGIN name=\"\xc3") ? 0 : 4;
 
     if (name.rfind ("Exit-", 0) == 0)
         return write (argv[2], withBundle (goodDocument, bundle)) ? std::atoi (name.c_str() + 5) : 99;

@@ -84,6 +84,13 @@ TEST_F (ExportWindow, TheChoosersStartWhereTheFilesAre)
     EXPECT_EQ (openBrowsers()[0]->getRoot(), trelka::vst3ChooserFolder());
     EXPECT_EQ (trelka::vst3ChooserFolder(), home.get()); // no VST3 folder in a fresh home
 
+    // The export menu's WAV item saves the probe sequence into the bench's documents folder.
+    v.onExportChosen (5);
+    pumpFor (200);
+    ASSERT_EQ (openBrowsers().size(), 1u);
+    EXPECT_EQ (openBrowsers()[0]->getRoot(),
+               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Corvane Trelka"));
+
     v.fileChooser.reset();
     pumpFor (200);
     EXPECT_TRUE (openBrowsers().empty());

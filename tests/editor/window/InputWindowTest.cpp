@@ -118,8 +118,12 @@ TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
     ASSERT_TRUE (clickKey());
     v.removeChildComponent (&search);
 
+    // The window manager hands the X focus over after JUCE has moved its own: a key typed
+    // before that reaches the other window.
+    ASSERT_TRUE (pumpUntil ([&] { return v.getPeer() != nullptr && v.getPeer()->isFocused(); }, 5000));
     input.type ('r');
-    ASSERT_TRUE (pumpUntil ([&] { return v.statusLine == "Measuring with a long sweep..."; }, 5000)) << v.statusLine;
+    ASSERT_TRUE (pumpUntil ([&] { return v.statusLine == "Measuring with a long sweep..."; }, 5000))
+        << v.statusLine << " / other window: " << other.getText();
     EXPECT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->refined; }, 30000));
 }
 

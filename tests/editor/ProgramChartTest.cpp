@@ -1,0 +1,140 @@
+// The PROGRAM tab's plan from results made by hand.
+
+#include "ChartFixtures.h"
+#include "ui/editor/ChartPlan.h"
+#include "ui/editor/ProgramChart.h"
+
+namespace
+{
+using namespace trelka::plugin;
+using namespace trelka::test;
+
+ResultPtr render (const juce::String& plugIn, int id, int programId = 1)
+{
+    auto result = makeResult (plugIn, 17);
+    result->id = id;
+    result->programId = programId;
+    auto& p = result->program;
+    p.seconds = 3.0;
+    p.freq = { 100.0, 1000.0, 10000.0 };
+    p.ltasInDb = { -30.0, -40.0, -60.0 };
+    p.ltasOutDb = { -31.0, -41.0, -250.0 };
+    p.diffAll = { -1.0, -1.0, gap };
+    p.diffVoiced = { -0.5, -0.5, -0.5 };
+    p.diffSibilant = { gap, gap, gap };
+    p.spectrogramOut = { { -50.0f, -60.0f } };
+    result->programOutput = std::make_shared<juce::AudioBuffer<float>> (2, 16);
+    return result;
+}
+
+ChartInput program (ResultPtr a, ResultPtr b, int rview)
+{
+    auto input = twoSlots (11, std::move (a), std::move (b));
+    input.programLoaded = true;
+    input.rview = rview;
+    return input;
+}
+
+std::shared_ptr<ProgramNull::Result> nulled (int idA, int idB, double residualDb)
+{
+    auto result = std::make_shared<ProgramNull::Result>();
+    result->idA = idA;
+    result->idB = idB;
+    result->program.freq = { 100.0, 1000.0 };
+    result->program.ltasInDb = { -30.0, -40.0 };
+    result->program.ltasOutDb = { residualDb, residualDb };
+    return result;
+}
+
+TEST (ProgramChart, TheMessagesOfTheTab)
+{
+    struct Case
+    {
+        bool slotA, slotB, programLoaded;
+        int rview;
+        int programIdOfB;
+        int nulledIdA; // -1: no null result
+        const char* message;
+    };
+    const Case cases[] = {
+        { true, true, false, 0, 1, -1, "Drop an audio file here, or press LOAD AUDIO" },
+        { true, false, true, 3, 1, -1, "Load B to null it against A" },
+        { true, true, true, 3, 1, -1, "Nulling A against B..." },
+        { true, true, true, 3, 1, 5, "Nulling A against B..." },             // a null of an older pair
+        { true, true, true, 3, 2, -1, "Measuring..." }, // B rendered another file: the usual chain
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        auto input = program (render ("Eq", 7), render ("Ref", 8, c.programIdOfB), 3);
+        input.rview = c.rview;
+        input.slotALoaded = c.slotA;
+        input.slotBLoaded = c.slotB;
+        input.programLoaded = c.programLoaded;
+        if (c.nulledIdA >= 0)
+            input.nulled = nulled (c.nulledIdA, 8, -80.0);
+        const auto plan = planChart (input);
+        EXPECT_TRUE (plan.curves.empty());
+        EXPECT_EQ (plan.nullA != nullptr, c.slotB && c.programLoaded && c.programIdOfB == 1);
+        EXPECT_EQ (plan.message, c.message);
+    }
+}
+
+TEST (ProgramChart, NullHandsOverTheCurrentPairAndShowsOnlyItsOwnResult)
+{
+    auto input = program (render ("Eq", 7), render ("Ref", 8), 3);
+    auto plan = planProgramChart (input);
+    EXPECT_EQ (plan.nullA, input.resultA);
+    EXPECT_EQ (plan.nullB, input.resultB);
+
+    // A render without its audio is not handed over.
+    auto silent = render ("Ref", 9);
+    silent->programOutput = nullptr;
+    input.resultB = silent;
+    EXPECT_EQ (planProgramChart (input).nullA, nullptr);
+
+    input = program (render ("Eq", 7), render ("Ref", 8), 3);
+    input.nulled = nulled (7, 8, -80.0);
+    plan = planProgramChart (input);
+    EXPECT_EQ (namesOf (plan.curves), (std::vector<juce::String> { "A  Eq", "A - B  RESIDUAL" }));
+    EXPECT_FLOAT_EQ (plan.curves[0].alpha, 0.6f);
+    EXPECT_TRUE (plan.curves[1].glow);
+    expectAxis (plan.yAxis, 1, -160.0, 0.0, "dB", 0);
+
+    // Identical plug-ins null below -199 dB: A alone.
+    input.nulled = nulled (7, 8, -250.0);
+    EXPECT_EQ (namesOf (planProgramChart (input).curves), std::vector<juce::String> { "A  Eq" });
+}
+
+TEST (ProgramChart, SpectrumDifferenceAndSpectrogram)
+{
+    auto input = program (nullptr, render ("Ref", 8), 0);
+    input.slotALoaded = false;
+    auto plan = planProgramChart (input);
+    EXPECT_EQ (namesOf (plan.curves), std::vector<juce::String> { "B  Ref" }); // no INPUT without A
+    EXPECT_TRUE (std::isnan (plan.curves[0].y[2]));                            // -250 dropped
+
+    input = program (render ("Eq", 7), render ("Ref", 8), 0);
+    plan = planProgramChart (input);
+    EXPECT_EQ (namesOf (plan.curves), (std::vector<juce::String> { "INPUT", "B  Ref", "A  Eq" }));
+    EXPECT_EQ (plan.picture, CurvePlan::Picture::clear);
+    expectAxis (plan.xAxis, 0, 20.0, 20000.0, "Hz", 0);
+
+    input.rview = 1;
+    plan = planProgramChart (input);
+    // SIBILANTS has no finite value and is left out.
+    EXPECT_EQ (namesOf (plan.curves), (std::vector<juce::String> { "B  Ref", "A  Eq  (all frames)", "VOWELS" }));
+    EXPECT_TRUE (plan.symmetric);
+
+    input.rview = 2;
+    plan = planProgramChart (input);
+    EXPECT_EQ (plan.picture, CurvePlan::Picture::set);
+    EXPECT_EQ (plan.spectrogram.levels.get(), &input.resultA->program.spectrogramOut);
+    EXPECT_EQ (plan.spectrogram.floor, -140.0f);
+    EXPECT_EQ (plan.spectrogram.top, -10.0f);
+    EXPECT_EQ (plan.spectrogram.unit, "dB");
+    expectAxis (plan.xAxis, 1, 0.0, 3.0, "s", 1);
+    expectAxis (plan.yAxis, 1, 0.0, 24.0, "kHz", 0);
+    EXPECT_TRUE (plan.curves.empty());
+}
+} // namespace
