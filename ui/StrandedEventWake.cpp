@@ -4,7 +4,7 @@
 
 namespace trelka::ui
 {
-StrandedEventWake::StrandedEventWake (juce::Component& windowOwner) : owner (windowOwner)
+StrandedEventWake::StrandedEventWake()
 {
     startTimer (intervalMs);
 }
@@ -17,7 +17,7 @@ StrandedEventWake::~StrandedEventWake()
 void StrandedEventWake::timerCallback()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* peer = owner.getPeer();
+    auto* peer = juce::ComponentPeer::getNumPeers() > 0 ? juce::ComponentPeer::getPeer (0) : nullptr;
     if (windowSystem == nullptr || peer == nullptr || windowSystem->getDisplay() == nullptr)
         return;
 

@@ -45,7 +45,7 @@ TEST (StrandedEventWake, ACloseRequestReadWithAnotherCallsReplyReachesTheWindow)
     window.setBounds (100, 100, 200, 150);
     window.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton);
     window.setVisible (true);
-    trelka::ui::StrandedEventWake wake (window);
+    trelka::ui::StrandedEventWake wake;
     trelka::test::pumpUntil ([] { return false; }, 300); // the window's own start-up events
 
     askToClose (static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (window.getPeer()->getNativeHandle())));

@@ -49,7 +49,7 @@ private:
     std::shared_ptr<ui::PellunFonts::FontSet> fontSet = ui::fontSet();
     ui::MenuLook look;
     juce::TooltipWindow tooltipWindow { this, 600 };
-    ui::StrandedEventWake strandedEventWake { *this };
+    ui::StrandedEventWake strandedEventWake;
     TrelkaProcessor& processor;
     std::unique_ptr<MainView> mainView;
     std::unique_ptr<FullScreenWindow> fullScreenWindow;
