@@ -5,6 +5,7 @@
 #include "tests/SanitizerSlowdown.h"
 
 #include <ctime>
+#include <limits>
 
 namespace
 {
@@ -40,19 +41,28 @@ TEST_F (CatalogueFigures, AScanThroughTheCatalogueCostsLittleMoreThanTheScannerI
     for (int i = 0; i < count; ++i)
         bundles.copyOf (plugin, "Gain" + juce::String (i));
 
+    // Three rounds of each, taken in turns, and the fastest of each compared: a burst of other
+    // work on the machine then slows one round, not the figure.
     const auto output = home.get().getChildFile ("out.xml");
-    auto start = juce::Time::getMillisecondCounterHiRes();
-    for (int i = 0; i < count; ++i)
-        ASSERT_EQ (runToEnd (TRELKA_SCANNER, { bundles.bundle ("Gain" + juce::String (i)).getFullPathName(), output.getFullPathName() }), 0);
-    const auto aloneMs = (juce::Time::getMillisecondCounterHiRes() - start) / count;
+    double aloneMs = std::numeric_limits<double>::max();
+    double throughCatalogueMs = aloneMs;
+    for (int round = 0; round < 3; ++round)
+    {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ (runToEnd (TRELKA_SCANNER, { bundles.bundle ("Gain" + juce::String (i)).getFullPathName(), output.getFullPathName() }), 0);
+        aloneMs = juce::jmin (aloneMs, (juce::Time::getMillisecondCounterHiRes() - start) / count);
 
-    PluginCatalogue catalogue (juce::File (TRELKA_SCANNER), 30000);
-    start = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (trelka::test::scanToEnd (catalogue, false));
-    const auto throughCatalogueMs = (juce::Time::getMillisecondCounterHiRes() - start) / count;
+        cacheFile().deleteFile(); // so that every bundle is scanned again
+        PluginCatalogue catalogue (juce::File (TRELKA_SCANNER), 30000);
+        start = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (trelka::test::scanToEnd (catalogue, false));
+        throughCatalogueMs = juce::jmin (throughCatalogueMs, (juce::Time::getMillisecondCounterHiRes() - start) / count);
 
-    for (const auto& entry : catalogue.getEntries())
-        EXPECT_EQ (entry.state, CatalogueEntry::scanned) << entry.bundle.getFileName();
+        ASSERT_EQ (catalogue.getEntries().size(), static_cast<size_t> (count));
+        for (const auto& entry : catalogue.getEntries())
+            EXPECT_EQ (entry.state, CatalogueEntry::scanned) << entry.bundle.getFileName();
+    }
     RecordProperty ("scannerAloneMsPerBundle", juce::String (aloneMs, 1).toStdString());
     RecordProperty ("catalogueMsPerBundle", juce::String (throughCatalogueMs, 1).toStdString());
     std::cout << "scan per bundle: " << aloneMs << " ms alone, " << throughCatalogueMs << " ms through the catalogue\n";
