@@ -22,14 +22,14 @@ int recurseForever (int depth)
 
 // The faults are the point: the undefined-behaviour checks of a sanitizer build would end the
 // process their own way before the fault does.
-__attribute__ ((no_sanitize ("null"))) void writeToNull()
+__attribute__ ((no_sanitize ("null"), noinline)) void writeToNull()
 {
     // Volatile at both ends, or the compiler drops the store as one nobody reads.
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }
 
-__attribute__ ((no_sanitize ("integer-divide-by-zero"))) void divideByZero()
+__attribute__ ((no_sanitize ("integer-divide-by-zero"), noinline)) void divideByZero()
 {
     // Neither operand known, or the compiler replaces the division by comparisons.
     volatile int numerator = 7, zero = 0;

@@ -30,7 +30,7 @@ std::string moduleName()
 
 // The crash is the point: the undefined-behaviour check of a sanitizer build would end the
 // process its own way before the fault does.
-__attribute__ ((no_sanitize ("null"))) void nullWrite()
+__attribute__ ((no_sanitize ("null"), noinline)) void nullWrite()
 {
     // Volatile at both ends, or the compiler drops the store as one nobody reads.
     volatile int* volatile nowhere = nullptr;
