@@ -248,7 +248,9 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
 std::shared_ptr<const EssPlan> essPlanFor (double fs, const SweepSettings& settings,
                                            int harmonics, int latency, int channels)
 {
-    static std::vector<std::shared_ptr<const EssPlan>> cache; // oldest first
+    // Oldest first. Never destroyed: a worker abandoned in a long computation may still use it
+    // while the process exits.
+    static auto& cache = *new std::vector<std::shared_ptr<const EssPlan>>;
     constexpr size_t capacity = 4;
 
     {

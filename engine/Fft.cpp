@@ -102,7 +102,9 @@ void RealFft::inverse (const std::complex<double>* bins, double* output) const
 
 const RealFft& realFftFor (size_t n)
 {
-    static std::map<size_t, std::unique_ptr<RealFft>> cache;
+    // Never destroyed: a worker abandoned in a long computation may still use it while the
+    // process exits.
+    static auto& cache = *new std::map<size_t, std::unique_ptr<RealFft>>;
 
     const std::scoped_lock lock (realFftCacheLock);
     auto& entry = cache[n];

@@ -3,8 +3,8 @@
 # 1. builds everything, JUCE, the test plug-ins and the helper programs included, with
 #    AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs every test there
 #    but those labelled address-space-limit (no sanitizer runs in a limited address space);
-# 2. builds the jobs, processor and whole-program tests with ThreadSanitizer into build-tsan/
-#    and runs those;
+# 2. builds the jobs, processor, report-thread and whole-program tests with ThreadSanitizer into
+#    build-tsan/ and runs those;
 # both with the private display and audio server of tools/test-services.sh. Every process of a
 # run (the tests, the real program, the scanner, the helper programs) writes its sanitizer
 # reports into <build folder>/sanitizer-reports/. The check fails on a failed test or on any
@@ -41,7 +41,8 @@ check() {
     local supp="$root/tools/sanitizers"
     export ASAN_OPTIONS="$common:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1"
     export LSAN_OPTIONS="$common:suppressions=$supp/lsan.supp"
-    export UBSAN_OPTIONS="$common:suppressions=$supp/ubsan.supp:print_stacktrace=1"
+    # A finding ends its process, so that its test fails even where the report misses the log file.
+    export UBSAN_OPTIONS="$common:suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1"
     export TSAN_OPTIONS="$common:suppressions=$supp/tsan.supp:second_deadlock_stack=1"
 
     (cd "$folder" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 1800 $selection) || status=1
@@ -58,7 +59,7 @@ check() {
 }
 
 check build-asan address,undefined "-LE address-space-limit"
-check build-tsan thread "-L ^(jobs|processor|e2e)$" \
-    trelka_jobs_tests trelka_processor_tests trelka_e2e_tests
+check build-tsan thread "-L ^(jobs|processor|reporter|e2e)$" \
+    trelka_jobs_tests trelka_processor_tests trelka_reporter_tests trelka_e2e_tests
 
 exit $status

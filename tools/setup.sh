@@ -29,6 +29,8 @@ packages=(
     jackd2 xvfb xauth openbox x11-utils
     # real X input for the window tests
     xdotool libxtst-dev
+    # the thread stacks a whole-program test shows when the program does not end
+    gdb
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include "CatalogueHome.h"
 
 #include "platform/RunToEnd.h"
+#include "tests/SanitizerSlowdown.h"
 
 #include <ctime>
 #include <limits>
@@ -92,6 +93,6 @@ TEST_F (CatalogueFigures, ARescanOfTwoHundredCachedBundlesKeepsTheMessageThreadU
     RecordProperty ("constructionMs", juce::String (constructionMs, 1).toStdString());
     RecordProperty ("rescanMs", juce::String (rescanMs, 1).toStdString());
     std::cout << "200 cached bundles: catalogue made in " << constructionMs << " ms, rescan " << rescanMs << " ms\n";
-    EXPECT_LT (rescanMs, 100.0);
+    EXPECT_LT (rescanMs, 100.0 * trelka::test::sanitizerSlowdown);
 }
 } // namespace

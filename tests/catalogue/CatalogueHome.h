@@ -107,8 +107,10 @@ private:
     std::optional<std::string> savedTemporary;
 };
 
-// Rescans and runs the message loop until the scan thread has worked through the queue.
-inline bool scanToEnd (plugin::PluginCatalogue& catalogue, bool force, int timeoutMs = 60000)
+// Rescans and runs the message loop until the scan thread has worked through the queue. A whole
+// scan runs a scanner process for each bundle, and a sanitizer build or a busy machine slows
+// each (a dozen bundles took 60 s under AddressSanitizer): the deadline is generous.
+inline bool scanToEnd (plugin::PluginCatalogue& catalogue, bool force, int timeoutMs = 300000)
 {
     catalogue.rescan (force);
     return pumpUntil ([&] { return ! catalogue.getProgress().scanning; }, timeoutMs);

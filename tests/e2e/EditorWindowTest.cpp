@@ -45,7 +45,7 @@ TEST_F (WholeProgram, ShowsTheBenchEditorAtItsSavedSizeAndScale)
         std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
         ASSERT_NE (display, nullptr);
         Window window = 0;
-        ASSERT_TRUE (waitFor (10s, [&] { return (window = findWindow (display.get(), programClient)) != 0; }));
+        ASSERT_TRUE (waitFor (generousWait, [&] { return (window = findWindow (display.get(), programClient)) != 0; }));
 
         // The dark panel behind the chart is 1100 - 32 = 1068 pixels wide in the view, from x 16;
         // its edge lines take one pixel on either side, so 1066 x 1.25 = 1332.5 pixels of its own
@@ -53,7 +53,7 @@ TEST_F (WholeProgram, ShowsTheBenchEditorAtItsSavedSizeAndScale)
         // nothing else is drawn.
         constexpr unsigned long deepInk = 0x0a0b0d;
         int run = 0;
-        EXPECT_TRUE (waitFor (10s, [&] { return std::abs ((run = longestRun (display.get(), window, deepInk)) - 1332.5) <= 2; }))
+        EXPECT_TRUE (waitFor (generousWait, [&] { return std::abs ((run = longestRun (display.get(), window, deepInk)) - 1332.5) <= 2; }))
             << "longest dark run " << run;
     }
 

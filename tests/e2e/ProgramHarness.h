@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -95,6 +96,17 @@ public:
     }
 
     bool started() const { return pid > 0; }
+
+    // Every thread's stack of the running program, for a failure message when it hangs.
+    juce::String threadStacks() const
+    {
+        juce::ChildProcess gdb;
+        if (pid <= 0
+            || ! gdb.start (juce::StringArray { "timeout", "120", "gdb", "-batch", "-nx", "-p", juce::String (pid), "-ex",
+                                                "thread apply all bt" }))
+            return "(no gdb)";
+        return gdb.readAllProcessOutput();
+    }
 
     // The wait status once the program has ended within the limit.
     std::optional<int> waitForExit (std::chrono::milliseconds limit)
@@ -343,35 +355,44 @@ inline bool waitForConnectedPorts (jack_client_t* client, std::vector<std::strin
 // The level in dB, against the sine it plays, of what comes back from the program's first
 // output when the loopback plays into its first input; NaN when no audio came back in time.
 // The program's output is partly silent for a while after its ports connect, longer on a busy
-// machine: the level is measured over 0.5 s once three windows in a row agree within 0.01 dB.
+// machine, and a block the audio server drops on a busy machine reads silent too: the level is
+// the mean of the first `agreeing` windows in a row whose levels agree within 0.01 dB. A dropped
+// block (512 of a window's 4800 frames) lowers its window by about 0.5 dB, so such a window
+// never agrees with its neighbours.
 inline double measureGainDb (Loopback& loopback, const std::vector<std::string>& inputs,
                              const std::vector<std::string>& outputs)
 {
+    constexpr int agreeing = 5;
     jack_connect (loopback.get(), loopback.sendName().c_str(), inputs[0].c_str());
     jack_connect (loopback.get(), outputs[0].c_str(), loopback.receiveName().c_str());
-    const auto connected = loopback.windowsMeasured();
 
     const auto decibels = [] (double power) { return 10.0 * std::log10 (power); };
-    const auto steady = [&] {
-        const auto last = loopback.windowsMeasured() - 1;
-        if (last - 2 <= connected)
-            return false;
-        for (int i = last - 2; i <= last; ++i)
-            if (! (loopback.windowPower (i) > 0.0)
-                || std::abs (decibels (loopback.windowPower (i)) - decibels (loopback.windowPower (last))) > 0.01)
-                return false;
-        return true;
-    };
-    if (! waitFor (generousWait, steady))
+    // The first window wholly after the connection, then the last window of a run looked at.
+    const auto first = loopback.windowsMeasured() + 1;
+    auto last = first + agreeing - 1;
+    std::optional<double> power;
+    const auto found = waitFor (generousWait, [&] {
+        for (; ! power.has_value() && last < loopback.windowsMeasured(); ++last)
+        {
+            if (loopback.windowsMeasured() - (last - agreeing + 1) > Loopback::kept)
+                continue; // overwritten while this thread was held up
+            double lowest = INFINITY, highest = -INFINITY, sum = 0.0;
+            for (int i = last - agreeing + 1; i <= last; ++i)
+            {
+                const auto p = loopback.windowPower (i);
+                const auto level = p > 0.0 ? decibels (p) : -INFINITY;
+                lowest = std::min (lowest, level);
+                highest = std::max (highest, level);
+                sum += p;
+            }
+            if (std::isfinite (lowest) && highest - lowest <= 0.01)
+                power = sum / agreeing;
+        }
+        return power.has_value();
+    });
+    if (! found)
         return std::nan ("");
-
-    const auto from = loopback.windowsMeasured();
-    if (! waitFor (generousWait, [&] { return loopback.windowsMeasured() >= from + 5; }))
-        return std::nan ("");
-    double power = 0.0;
-    for (int i = from; i < from + 5; ++i)
-        power += loopback.windowPower (i) / 5.0;
-    return decibels (power / (Loopback::amplitude * Loopback::amplitude / 2.0));
+    return decibels (*power / (Loopback::amplitude * Loopback::amplitude / 2.0));
 }
 
 // Closes the program's window as a user would and checks that the program then ends by itself,
@@ -390,7 +411,8 @@ inline testing::AssertionResult closesCleanly (Program& program, const juce::Fil
     const auto status = program.waitForExit (generousWait);
     if (! status.has_value())
         return testing::AssertionFailure() << "the program did not end after its window was closed\n"
-                                           << log.loadFileAsString();
+                                           << log.loadFileAsString() << "\nIts threads:\n"
+                                           << program.threadStacks();
     if (! WIFEXITED (*status))
         return testing::AssertionFailure() << "ended by signal " << WTERMSIG (*status)
                                            << (WCOREDUMP (*status) ? " with a core dump" : "") << "\n"

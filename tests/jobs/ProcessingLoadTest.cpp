@@ -51,8 +51,17 @@ TEST (ProcessingLoad, TheLastShortBlockIsMeasuredAgainstAWholeBlock)
 // A plug-in that spends half of every block's duration reads 50 % in the table, whatever the
 // rate and block size. A busy machine may hold the low-priority thread past the half, so the
 // upper bound is what the plug-in itself saw of its blocks, at most 5 % more (of what it saw).
+// Under a sanitizer the host's own code around each call (which the table counts and the
+// plug-in does not see) is instrumented too: 60 µs a block under AddressSanitizer, 8 % of a
+// 32-sample block at 44.1 kHz; there the bound adds 100 µs a block.
 TEST (ProcessingLoad, APlugInBusyForHalfOfEachBlockReadsFiftyPercent)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr double instrumentedHostSeconds = 100.0e-6;
+#else
+    constexpr double instrumentedHostSeconds = 0.0;
+#endif
+
     trelka::test::InspectorBench bench;
     ASSERT_TRUE (bench.load ("inspected:spin"));
     const auto result = bench.run (1);
@@ -76,7 +85,8 @@ TEST (ProcessingLoad, APlugInBusyForHalfOfEachBlockReadsFiftyPercent)
             ASSERT_GE (own.size(), measured);
             const auto seen = 100.0 * std::accumulate (own.end() - static_cast<long> (measured), own.end(), 0.0);
             EXPECT_GE (row.meanPercent[b], 45.0) << row.sampleRate << " Hz, " << row.blockSizes[b];
-            EXPECT_LE (row.meanPercent[b], juce::jmax (55.0, 1.05 * seen)) << row.sampleRate << " Hz, " << row.blockSizes[b];
+            const auto host = 100.0 * instrumentedHostSeconds * row.sampleRate / row.blockSizes[b];
+            EXPECT_LE (row.meanPercent[b], juce::jmax (55.0, 1.05 * seen + host)) << row.sampleRate << " Hz, " << row.blockSizes[b];
             EXPECT_GE (row.p99Percent[b], 45.0);
             EXPECT_GE (row.maxPercent[b], row.p99Percent[b]);
         }

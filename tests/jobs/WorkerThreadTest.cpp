@@ -118,10 +118,16 @@ TEST (WorkerThread, AbandonsAStuckThreadWithItsStateAfterTheTimeout)
     EXPECT_FALSE (deleted.load());
 }
 
+// Its own function, so that the sanitizer check can name the allocation it leaks on purpose.
+[[gnu::noinline]] std::unique_ptr<Owned> abandonedOnPurpose (std::atomic<bool>& deleted)
+{
+    return std::make_unique<Owned> (deleted);
+}
+
 TEST (WorkerThread, AbandonedInstancesAreNeverDeleted)
 {
     std::atomic<bool> deleted { false };
-    auto owner = std::make_unique<Owned> (deleted);
+    auto owner = abandonedOnPurpose (deleted);
     WorkerThread::abandon (owner);
     EXPECT_EQ (owner, nullptr);
     EXPECT_FALSE (deleted.load());

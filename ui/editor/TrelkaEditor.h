@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/MenuLook.h"
+#include "ui/StrandedEventWake.h"
 #include "ui/editor/FullScreenWindow.h"
 #include "ui/editor/MainView.h"
 
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<ui::PellunFonts::FontSet> fontSet = ui::fontSet();
     ui::MenuLook look;
     juce::TooltipWindow tooltipWindow { this, 600 };
+    ui::StrandedEventWake strandedEventWake;
     TrelkaProcessor& processor;
     std::unique_ptr<MainView> mainView;
     std::unique_ptr<FullScreenWindow> fullScreenWindow;

@@ -6,6 +6,7 @@
 #include "platform/SpawnedProcess.h"
 #include "tests/JucePrinters.h"
 #include "ui/Fonts.h"
+#include "ui/StrandedEventWake.h"
 #include "ui/Theme.h"
 
 namespace
@@ -137,6 +138,8 @@ protected:
     std::shared_ptr<PluginCatalogue> catalogue;
     std::unique_ptr<Stage> stage;
     std::vector<Load> loads;
+    // As the program's editor keeps one: no click is left unread in the X client's queue.
+    trelka::ui::StrandedEventWake wake;
 };
 
 TEST_F (BrowserWindow, TypingNarrowsTheRowsAndEscapeCloses)

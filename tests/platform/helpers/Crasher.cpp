@@ -19,6 +19,23 @@ int recurseForever (int depth)
     // Using the result after the call keeps it from becoming a loop.
     return recurseForever (depth + 1) + frame[0];
 }
+
+// The faults are the point: the undefined-behaviour checks of a sanitizer build would end the
+// process their own way before the fault does.
+__attribute__ ((no_sanitize ("null"), noinline)) void writeToNull()
+{
+    // Volatile at both ends, or the compiler drops the store as one nobody reads.
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+__attribute__ ((no_sanitize ("integer-divide-by-zero"), noinline)) void divideByZero()
+{
+    // Neither operand known, or the compiler replaces the division by comparisons.
+    volatile int numerator = 7, zero = 0;
+    volatile int quotient = numerator / zero;
+    (void) quotient;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -41,18 +58,9 @@ int main (int argc, char* argv[])
     }
 
     if (mode == "null-write")
-    {
-        // Volatile at both ends, or the compiler drops the store as one nobody reads.
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 1;
-    }
+        writeToNull();
     else if (mode == "divide-by-zero")
-    {
-        // Neither operand known, or the compiler replaces the division by comparisons.
-        volatile int numerator = 7, zero = 0;
-        volatile int quotient = numerator / zero;
-        (void) quotient;
-    }
+        divideByZero();
     else if (mode == "illegal-instruction")
     {
         __builtin_trap();

@@ -121,13 +121,16 @@ TEST (Reporter, ACancelReachesAStepWaitingForTheMessageThread)
 {
     ReportBench bench;
     ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    std::atomic<bool> outOfLoop { false };
     std::atomic<bool> waiting { false };
     std::atomic<bool> ran { false };
     bench.reporter().setSteps ([&] (const ProgramAudio*, bool)
     {
         return std::vector<ReportStep> { { "Asking", [&] (ReportRun& run)
         {
-            juce::Thread::sleep (300); // lets the test leave its message loop first
+            // Asks only once the test has left its message loop, which would otherwise run the call.
+            while (! outOfLoop && ! run.job.isCancelled())
+                juce::Thread::sleep (1);
             waiting = true;
             onMessageThread (run.job, [&ran] { ran = true; });
         } } };
@@ -136,6 +139,7 @@ TEST (Reporter, ACancelReachesAStepWaitingForTheMessageThread)
     juce::String error;
     ASSERT_TRUE (bench.start (error)) << error;
     ASSERT_TRUE (bench.pumpUntil ([&] { return bench.reporter().getStatus() == "Asking..."; }, 30000));
+    outOfLoop = true;
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while (! waiting && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (1); // without running the message loop

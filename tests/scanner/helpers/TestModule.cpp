@@ -28,7 +28,9 @@ std::string moduleName()
     return path.substr (0, path.find ('.'));
 }
 
-void nullWrite()
+// The crash is the point: the undefined-behaviour check of a sanitizer build would end the
+// process its own way before the fault does.
+__attribute__ ((no_sanitize ("null"), noinline)) void nullWrite()
 {
     // Volatile at both ends, or the compiler drops the store as one nobody reads.
     volatile int* volatile nowhere = nullptr;
