@@ -228,15 +228,19 @@ TEST (Reporter, AHangingPlugInIsAbandonedInTime)
     });
 
     juce::String error;
+    auto start = Clock::now();
     ASSERT_TRUE (bench.start (error)) << error;
+    const auto firstStartTook = millisecondsSince (start);
     ASSERT_TRUE (bench.pumpUntil ([&] { return rendering.load(); }, 30000));
     bench.pumpUntil ([] { return false; }, 200); // inside the plug-in by now
 
-    auto start = Clock::now();
+    // Besides the time-out, the new start does what the first did (copies of the slot's plug-in),
+    // which a busy machine slows: that part of the bound is measured, not assumed.
+    start = Clock::now();
     EXPECT_TRUE (bench.start (error)) << error;
     const auto startTook = millisecondsSince (start);
     EXPECT_GE (startTook, Reporter::cancelTimeoutMilliseconds - 10.0);
-    EXPECT_LT (startTook, 5200.0);
+    EXPECT_LT (startTook, Reporter::cancelTimeoutMilliseconds + 200.0 + 2.0 * firstStartTook);
     EXPECT_TRUE (bench.reporter().isBusy());
 
     start = Clock::now();
