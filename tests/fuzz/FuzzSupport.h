@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include "tests/ScratchFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,23 +17,8 @@ namespace trelka::fuzz
 // the process ends normally.
 inline const juce::File& scratchFolder()
 {
-    struct Scratch
-    {
-        Scratch()
-        {
-            auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getChildFile ("trelka-fuzz-XXXXXX")
-                               .getFullPathName()
-                               .toStdString();
-            if (mkdtemp (pattern.data()) == nullptr)
-                std::abort();
-            folder = juce::File (pattern);
-        }
-        ~Scratch() { folder.deleteRecursively(); }
-        juce::File folder;
-    };
-    static const Scratch scratch;
-    return scratch.folder;
+    static const test::ScratchFolder scratch { "trelka-fuzz" };
+    return scratch.get();
 }
 
 // Starts JUCE's message thread on the calling thread for the rest of the process. It is never
