@@ -10,6 +10,7 @@
 #include "ui/editor/PerformanceChart.h"
 #include "ui/editor/ProbeChart.h"
 #include "ui/editor/ProgramChart.h"
+#include "ui/editor/Tabs.h"
 
 namespace trelka::plugin
 {
@@ -18,17 +19,17 @@ CurvePlan planChart (const ChartInput& input)
     CurvePlan plan;
     switch (input.tab)
     {
-        case 0: plan = planLinearChart (input); break;
-        case 1: plan = planHarmonicsChart (input); break;
-        case 2: plan = planDistortionChart (input); break;
-        case 3: plan = planDynamicsChart (input, false); break;
-        case 4: plan = planDynamicsChart (input, true); break;
-        case 5: plan = planAliasingChart (input, false); break;
-        case 6: plan = planAliasingChart (input, true); break;
-        case 7: plan = planLiveChart (input); break;
-        case 8: plan = planProbeChart (input); break;
-        case 9: plan = planPerformanceChart (input); break;
-        case 11: plan = planProgramChart (input); break;
+        case linearTab: plan = planLinearChart (input); break;
+        case harmonicsTab: plan = planHarmonicsChart (input); break;
+        case distortionTab: plan = planDistortionChart (input); break;
+        case dynamicsTab: plan = planDynamicsChart (input, false); break;
+        case timeTab: plan = planDynamicsChart (input, true); break;
+        case aliasingTab: plan = planAliasingChart (input, false); break;
+        case imdTab: plan = planAliasingChart (input, true); break;
+        case liveTab: plan = planLiveChart (input); break;
+        case probeTab: plan = planProbeChart (input); break;
+        case performanceTab: plan = planPerformanceChart (input); break;
+        case programTab: plan = planProgramChart (input); break;
         default: break; // CHECKS: its panel covers the chart
     }
 

@@ -5,6 +5,7 @@
 
 #include "processor/TrelkaProcessor.h"
 #include "ui/editor/ChartPlan.h"
+#include "ui/editor/Tabs.h"
 
 namespace trelka::plugin
 {
@@ -37,13 +38,13 @@ void MainView::updateChart()
     input.slotAName = processor.slots[0]->getName();
     switch (input.tab)
     {
-        case 7: input.live = processor.liveAnalyser.getSnapshot(); break;
-        case 8: input.probe = processor.probeEngine.getOutcome(); break;
-        case 9:
+        case liveTab: input.live = processor.liveAnalyser.getSnapshot(); break;
+        case probeTab: input.probe = processor.probeEngine.getOutcome(); break;
+        case performanceTab:
             input.load = processor.inspector.getResult (1);
             input.loadHistory = processor.getLoadHistory();
             break;
-        case 11:
+        case programTab:
             input.programLoaded = processor.getProgramAudio() != nullptr;
             input.nulled = programNull.getResult();
             break;
@@ -51,7 +52,7 @@ void MainView::updateChart()
     }
 
     // ALIASING and PROGRAM set or clear their spectrograms themselves.
-    if (input.tab != 5 && input.tab != 11)
+    if (input.tab != aliasingTab && input.tab != programTab)
         chart.clearSpectrogram();
 
     auto plan = planChart (input);

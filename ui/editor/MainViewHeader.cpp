@@ -4,6 +4,7 @@
 
 #include "processor/TrelkaProcessor.h"
 #include "ui/editor/ViewMenus.h"
+#include "ui/editor/Tabs.h"
 
 namespace trelka::plugin
 {
@@ -96,9 +97,9 @@ void MainView::refreshHeader()
 // refresh has returned, and only while the view exists.
 void MainView::startInspectorIfStale (int tab)
 {
-    if ((tab != 9 && tab != 10) || ! slotLoaded (0) || processor.inspector.isBusy())
+    if ((tab != performanceTab && tab != checksTab) || ! slotLoaded (0) || processor.inspector.isBusy())
         return;
-    const auto mode = tab == 9 ? 1 : 0;
+    const auto mode = tab == performanceTab ? 1 : 0;
     const auto last = processor.inspector.getResult (mode);
     if (last != nullptr && last->pluginName == processor.slots[0]->getName())
         return;

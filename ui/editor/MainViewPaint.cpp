@@ -8,6 +8,7 @@
 #include "ui/editor/HeaderMetrics.h"
 #include "ui/editor/StatusBlock.h"
 #include "ui/editor/StatusLines.h"
+#include "ui/editor/Tabs.h"
 
 #include <cmath>
 
@@ -86,23 +87,23 @@ juce::StringArray MainView::statusLines() const
     auto& inspector = processor.inspector;
     input.inspectorBusy = inspector.isBusy();
     input.inspectorStatus = inspector.getStatus();
-    if (input.tab == 9)
+    if (input.tab == performanceTab)
     {
         input.load = inspector.getResult (1);
         if (input.pview == 1)
             input.loadHistory = processor.getLoadHistory();
     }
-    else if (input.tab == 10)
+    else if (input.tab == checksTab)
         input.checks = inspector.getResult (0);
-    else if (input.tab == 8)
+    else if (input.tab == probeTab)
     {
         input.probeStatus = processor.probeEngine.getStatus();
         input.sequenceSeconds = processor.probeEngine.sequenceSeconds();
         input.probeOutcome = processor.probeEngine.getOutcome();
     }
-    else if (input.tab == 7)
+    else if (input.tab == liveTab)
         input.live = processor.liveAnalyser.getSnapshot();
-    else if (input.tab == 11)
+    else if (input.tab == programTab)
     {
         input.program = processor.getProgramAudio();
         input.nulled = programNull.getResult();

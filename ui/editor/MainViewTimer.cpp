@@ -7,6 +7,7 @@
 #include "ui/editor/HeldCurves.h"
 #include "ui/editor/Presets.h"
 #include "ui/editor/ReportArrival.h"
+#include "ui/editor/Tabs.h"
 
 namespace trelka::plugin
 {
@@ -148,13 +149,13 @@ void MainView::timerCallback()
 void MainView::runMeasurement()
 {
     const auto tab = getSetting ("tab");
-    if (tab == 9)
+    if (tab == performanceTab)
     {
         if (getSetting ("pview") == 0)
             startInspector (1);
         return;
     }
-    if (tab == 10)
+    if (tab == checksTab)
     {
         startInspector (0);
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/Levels.h"
 #include "ui/editor/ReadoutText.h"
+#include "ui/editor/Tabs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,16 +12,6 @@ namespace trelka::plugin
 {
 namespace
 {
-constexpr int distortionTab = 2;
-constexpr int dynamicsTab = 3;
-constexpr int timeTab = 4;
-constexpr int aliasingTab = 5;
-constexpr int imdTab = 6;
-constexpr int liveTab = 7;
-constexpr int probeTab = 8;
-constexpr int performanceTab = 9;
-constexpr int checksTab = 10;
-constexpr int programTab = 11;
 
 bool usable (const std::shared_ptr<const Twin::Result>& result)
 {

@@ -10,6 +10,11 @@ inline constexpr std::array<const char*, 12> tabNames { "LINEAR", "HARMONICS", "
                                                          "TIME",   "ALIASING",  "IMD",        "LIVE",
                                                          "PROBE",  "PERFORMANCE", "CHECKS",   "PROGRAM" };
 
+// The tab numbers by name.
+inline constexpr int linearTab = 0, harmonicsTab = 1, distortionTab = 2, dynamicsTab = 3, timeTab = 4,
+                     aliasingTab = 5, imdTab = 6, liveTab = 7, probeTab = 8, performanceTab = 9,
+                     checksTab = 10, programTab = 11;
+
 // The order the tab keys are shown in: PROGRAM sits after IMD, before LIVE.
 inline constexpr std::array<int, 12> tabOrder { 0, 1, 2, 3, 4, 5, 6, 11, 7, 8, 9, 10 };
 
