@@ -1,27 +1,14 @@
 #include "FinishedReport.h"
+#include "tests/report/AllMatches.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <iostream>
-#include <regex>
 
 namespace trelka::test
 {
-namespace
-{
-juce::StringArray allMatches (const juce::String& text, const std::string& pattern)
-{
-    juce::StringArray found;
-    const auto source = text.toStdString();
-    const std::regex expression (pattern);
-    for (auto it = std::sregex_iterator (source.begin(), source.end(), expression); it != std::sregex_iterator(); ++it)
-        found.add (juce::String::fromUTF8 ((*it)[1].str().c_str()));
-    return found;
-}
-} // namespace
-
 FinishedReport::FinishedReport (const juce::String& pluginA, const juce::String& pluginB, double sampleRate,
                                 const juce::File& programFile)
 {

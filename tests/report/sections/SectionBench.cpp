@@ -1,25 +1,15 @@
 #include "SectionBench.h"
+#include "tests/report/AllMatches.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-#include <regex>
 
 namespace trelka::test
 {
 namespace
 {
-juce::StringArray allMatches (const juce::String& text, const std::string& pattern)
-{
-    juce::StringArray found;
-    const auto source = text.toStdString();
-    const std::regex expression (pattern);
-    for (auto it = std::sregex_iterator (source.begin(), source.end(), expression); it != std::sregex_iterator(); ++it)
-        found.add (juce::String::fromUTF8 ((*it)[1].str().c_str()));
-    return found;
-}
-
 juce::String unescape (const juce::String& text)
 {
     return text.replace ("&lt;", "<").replace ("&gt;", ">").replace ("&quot;", "\"").replace ("&amp;", "&");
