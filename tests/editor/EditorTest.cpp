@@ -106,6 +106,46 @@ TEST_F (Editor, DraggingSetsTheScaleWithinTheLimitsOfTheBaseSize)
     EXPECT_FLOAT_EQ (opened.getScale(), 0.85f);
 }
 
+// A host may resize the editor; JUCE's standalone window may not, since it reads that once, after
+// sizing itself to the editor, and would size itself again with a wider border: a window manager
+// slow to grant the first size had JUCE read it back after the second, and a saved 125 % came up
+// as 124 %. There the editor's own corner is how the user resizes it.
+TEST_F (Editor, OnlyAHostMayResizeItTheStandaloneWindowLeavesThatToTheCorner)
+{
+    const auto hasCorner = [] (juce::Component& component)
+    {
+        for (auto* child : component.getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                return true;
+        return false;
+    };
+    auto& hosted = openEditor (0, 1.25f);
+    EXPECT_TRUE (hosted.isResizable());
+    EXPECT_TRUE (hasCorner (hosted));
+    editor.reset();
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    TrelkaProcessor standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (standalone.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    standalone.editorSizeIndex = 0;
+    standalone.editorScale = 1.25f;
+    std::unique_ptr<TrelkaEditor> opened (dynamic_cast<TrelkaEditor*> (standalone.createEditor()));
+    ASSERT_NE (opened, nullptr);
+    EXPECT_FALSE (opened->isResizable());
+    EXPECT_TRUE (hasCorner (*opened));
+    EXPECT_EQ (opened->getWidth(), 1375);
+    EXPECT_FLOAT_EQ (standalone.editorScale.load(), 1.25f);
+
+    // Its size menu and the corner's constrained drags still resize it within the limits.
+    opened->setBoundsConstrained ({ 0, 0, 1650, 990 });
+    EXPECT_EQ (opened->getBounds(), juce::Rectangle<int> (0, 0, 1650, 990));
+    EXPECT_FLOAT_EQ (standalone.editorScale.load(), 1.5f);
+    opened->setEditorSize (2, 1.0f);
+    EXPECT_FALSE (opened->isResizable());
+    EXPECT_EQ (opened->getWidth(), 1440);
+}
+
 // The items of a menu as "id text" with " *" for a ticked one; headers as "[text]".
 juce::StringArray itemsOf (const juce::PopupMenu& menu)
 {

@@ -48,6 +48,13 @@ void TrelkaEditor::setEditorSize (int index, float newScale)
     setResizeLimits (smallest.getWidth(), smallest.getHeight(), largest.getWidth(), largest.getHeight());
     if (auto* limits = getConstrainer())
         limits->setFixedAspectRatio (static_cast<double> (base.width) / static_cast<double> (base.height));
+    // JUCE's standalone window sizes itself to a new editor with a thin border and then, told
+    // that its host may resize the editor, again with a wider one. A window manager slow to grant
+    // the first size has JUCE read that size back after asking for the second, and the editor
+    // shrank by the difference (a saved 125 % came up as 124 % and was saved so). The standalone
+    // window keeps its first border; the editor's own corner still resizes it.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        setResizable (false, true);
     const auto bounds = scaledEditorBounds (sizeIndex, scale);
     setSize (bounds.getWidth(), bounds.getHeight());
     resizing = false;
