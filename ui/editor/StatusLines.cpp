@@ -12,7 +12,6 @@ namespace trelka::plugin
 {
 namespace
 {
-
 bool usable (const std::shared_ptr<const Twin::Result>& result)
 {
     return result != nullptr && result->message.isEmpty();

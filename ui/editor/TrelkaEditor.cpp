@@ -42,19 +42,17 @@ void TrelkaEditor::setEditorSize (int index, float newScale)
 
     if (mainView != nullptr)
         mainView->setBounds (0, 0, base.width, base.height);
-    setResizable (true, true);
     const auto smallest = minimumEditorBounds (sizeIndex);
     const auto largest = maximumEditorBounds (sizeIndex);
     setResizeLimits (smallest.getWidth(), smallest.getHeight(), largest.getWidth(), largest.getHeight());
     if (auto* limits = getConstrainer())
         limits->setFixedAspectRatio (static_cast<double> (base.width) / static_cast<double> (base.height));
-    // JUCE's standalone window sizes itself to a new editor with a thin border and then, told
-    // that its host may resize the editor, again with a wider one. A window manager slow to grant
-    // the first size has JUCE read that size back after asking for the second, and the editor
-    // shrank by the difference (a saved 125 % came up as 124 % and was saved so). The standalone
-    // window keeps its first border; the editor's own corner still resizes it.
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
-        setResizable (false, true);
+    // After the limits, which let a host resize the editor again. A host may; JUCE's standalone
+    // window may not: told so, it sizes itself to a new editor a second time with a wider border,
+    // and a window manager slow to grant the first size had JUCE read that size back after asking
+    // for the second (a saved 125 % came up as 124 % and was saved so). There the editor's own
+    // corner resizes it.
+    setResizable (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone, true);
     const auto bounds = scaledEditorBounds (sizeIndex, scale);
     setSize (bounds.getWidth(), bounds.getHeight());
     resizing = false;
