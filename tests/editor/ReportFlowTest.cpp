@@ -236,6 +236,7 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
     processor->reporter.setSteps (noSections());
     openEditor();
     auto& v = view();
+    const auto desktopOpener = v.openPage;
     v.openPage = opened.opener();
     int id = 0;
     for (const auto& c : cases)
@@ -255,6 +256,31 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
         EXPECT_EQ (v.statusLine, c.status);
     }
     EXPECT_EQ (juce::String (reportNotOpenedText).length(), 60); // the status block shows 60 characters
+
+    // The desktop's own opener: missing from the PATH, and one that finds no application.
+    trelka::test::ScratchFolder scratch { "trelka-opener" };
+    std::optional<std::string> savedPath;
+    if (const auto* path = std::getenv ("PATH"))
+        savedPath = path;
+    v.openPage = desktopOpener;
+    for (const auto* script : { (const char*) nullptr, "#!/bin/sh\nexit 3\n" })
+    {
+        SCOPED_TRACE (script == nullptr ? "no xdg-open" : script);
+        const auto bin = scratch / juce::String (id);
+        ASSERT_TRUE (bin.createDirectory());
+        if (script != nullptr)
+        {
+            const auto opener = bin.getChildFile ("xdg-open");
+            ASSERT_TRUE (opener.replaceWithText (script, false, false, "\n") && opener.setExecutePermission (true));
+        }
+        setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+        v.onExportChosen (4);
+        waitForReport (++id);
+        const auto told = pumpUntil ([&] { return v.statusLine == reportNotOpenedText; }, 20000);
+        if (savedPath.has_value())
+            setenv ("PATH", savedPath->c_str(), 1);
+        EXPECT_TRUE (told) << v.statusLine;
+    }
 }
 
 // The folder carries plug-in A's name, and file names keep "$", "(" and ")": the page's path
