@@ -182,7 +182,8 @@ void Twin::Core::step()
         setup.openGeneration = openGeneration;
     }
 
-    longSweepRequested = false;
+    // A RUN stands until a long job completes: a job it started that is cancelled asks again.
+    const bool servesRequest = longSweepRequested.exchange (false);
     jobPluginGeneration = plugin;
     jobSettingsGeneration = settingsNow;
     jobIsLong = longJob;
@@ -220,6 +221,8 @@ void Twin::Core::step()
         }
         catch (const trelka::Cancelled&)
         {
+            if (servesRequest)
+                longSweepRequested = true;
             busy = false;
             return;
         }
