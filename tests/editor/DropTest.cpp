@@ -1,6 +1,7 @@
 // Audio files dropped on the view become the program material and show the PROGRAM tab.
 
 #include "engine/AudioFile.h"
+#include "tests/ExpandingFlac.h"
 #include "tests/ScratchFolder.h"
 #include "tests/editor/EditorBench.h"
 
@@ -62,6 +63,9 @@ TEST_F (Drops, TheFirstAudioFileBecomesTheProgramMaterial)
     ASSERT_TRUE (view().dropHighlight);
     view().filesDropped ({ notes.getFullPathName(), tone.getFullPathName(), other.getFullPathName() }, 10, 10);
     EXPECT_FALSE (view().dropHighlight);
+    EXPECT_EQ (view().statusLine, "Loading tone.WAV...");
+    EXPECT_EQ (view().statusLines()[view().statusLines().size() - 1], "LOADING TONE.WAV...");
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return view().getSetting ("tab") == 11; }, 60000));
 
     const auto program = processor->getProgramAudio();
     ASSERT_NE (program, nullptr);
@@ -79,6 +83,7 @@ TEST_F (Drops, AFileThatCannotBeReadKeepsTheTabAndSaysWhy)
     view().setSetting ("tab", 3.0f);
     const auto empty = writeWav ("silence.wav", 0);
     view().filesDropped ({ empty.getFullPathName() }, 0, 0);
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return ! view().statusLine.startsWith ("Loading"); }, 60000));
     EXPECT_EQ (view().getSetting ("tab"), 3);
     EXPECT_EQ (view().statusLine, "silence.wav is empty");
     EXPECT_EQ (processor->getProgramAudio(), nullptr);
@@ -87,5 +92,52 @@ TEST_F (Drops, AFileThatCannotBeReadKeepsTheTabAndSaysWhy)
     // Dropping only files that are not audio changes nothing.
     view().filesDropped ({ (scratch / "notes.txt").getFullPathName() }, 0, 0);
     EXPECT_EQ (view().statusLine, "silence.wav is empty");
+}
+
+// Ticks on the message thread every 5 ms and notes the longest gap between two ticks: how long
+// the thread was kept from its messages.
+struct GapWatch final : juce::Timer
+{
+    GapWatch() { startTimer (5); }
+    ~GapWatch() override { stopTimer(); }
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (last > 0.0)
+            longest = std::max (longest, now - last);
+        last = now;
+    }
+    double last = 0.0, longest = 0.0;
+};
+
+TEST_F (Drops, AFileThatTakesLongToDecodeNeverHoldsUpTheMessageThread)
+{
+    // 2^28 frames of FLAC at 768 kHz in 57 KB: the first minute, 46 million frames, is decoded
+    // and converted to 48 kHz, which takes seconds.
+    openEditor();
+    view().setSetting ("tab", 3.0f);
+    const auto take = scratch / "take.flac";
+    ASSERT_TRUE (trelka::test::ExpandingFlac::write (take, std::int64_t (1) << 28, 768000));
+
+    GapWatch watch;
+    trelka::test::pumpUntil ([&] { return watch.last > 0.0; }, 5000);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    view().filesDropped ({ take.getFullPathName() }, 0, 0);
+    const auto dropMs = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_EQ (view().statusLine, "Loading take.flac...");
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return view().getSetting ("tab") == 11; }, 300000));
+    const auto loadMs = juce::Time::getMillisecondCounterHiRes() - start;
+    watch.timerCallback();
+
+    // The longest the message thread was busy: the drop itself, or any message while it loaded.
+    const auto busiestMs = std::max (dropMs, watch.longest);
+    std::cout << "  loaded in " << loadMs << " ms; the message thread busy at most " << busiestMs << " ms\n";
+    EXPECT_LT (busiestMs, 100.0);
+    const auto program = processor->getProgramAudio();
+    ASSERT_NE (program, nullptr);
+    EXPECT_TRUE (program->truncated);
+    EXPECT_EQ (program->audio.getNumSamples(), 48000 * 60);
+    EXPECT_NEAR (program->audio.getSample (0, 1000), 1000.0 / 32768.0, 1e-6);
+    EXPECT_EQ (view().statusLine, "");
 }
 } // namespace

@@ -221,6 +221,7 @@ private:
     int lastReportId = -1;
     juce::String reportStatus;
     bool openReportWhenDone = false; // the menu started a report whose page is to be opened
+    int programRequest = 0; // the processor's read of the program file this view asked for, until it ends
 
     int lastTab = -1; // the tab the painted captions are for
 

@@ -135,6 +135,15 @@ void MainView::timerCallback()
         changed = true;
     }
 
+    if (const auto end = processor.getProgramLoadEnd(); programRequest != 0 && end.request == programRequest)
+    {
+        programRequest = 0;
+        statusLine = end.error;
+        if (end.error.isEmpty())
+            setSetting ("tab", 11.0f);
+        header = changed = true;
+    }
+
     if (header)
         refreshHeader();
     if (! changed)
