@@ -3,6 +3,7 @@
 
 #include "ui/editor/MainView.h"
 
+#include "processor/SettingsFile.h"
 #include "processor/TrelkaProcessor.h"
 #include "ui/editor/HeldCurves.h"
 #include "ui/editor/Presets.h"
@@ -142,6 +143,13 @@ void MainView::timerCallback()
         if (end.error.isEmpty())
             setSetting ("tab", 11.0f);
         header = changed = true;
+    }
+
+    // A settings file the bench could not read was kept aside: told once.
+    if (const auto notice = takeSettingsNotice(); notice.isNotEmpty())
+    {
+        statusLine = notice;
+        changed = true;
     }
 
     if (header)
