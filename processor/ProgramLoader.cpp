@@ -2,6 +2,8 @@
 
 #include "engine/AudioFile.h"
 
+#include <new>
+
 namespace trelka::plugin
 {
 std::shared_ptr<ProgramAudio> readProgramAudio (const juce::File& file, double rate, juce::String& error)
@@ -43,7 +45,14 @@ struct ProgramLoader::State final : WorkerThread::State
             rate = sampleRate;
         }
 
-        read.program = readProgramAudio (read.file, rate, read.error);
+        try
+        {
+            read.program = readProgramAudio (read.file, rate, read.error);
+        }
+        catch (const std::bad_alloc&)
+        {
+            read.error = "not enough memory for " + read.file.getFileName();
+        }
 
         {
             const juce::ScopedLock hold (lock);
@@ -69,9 +78,11 @@ struct ProgramLoader::State final : WorkerThread::State
     std::function<void()> finished;
 };
 
+// A read cannot be stopped half-way; a loader destroyed meanwhile leaves it to end on its own
+// after a second (its thread and state are abandoned, and call nobody).
 ProgramLoader::ProgramLoader (std::function<void()> finished)
     : state (std::make_shared<State>()),
-      thread ("Trelka program", 200, 10000, state)
+      thread ("Trelka program", 200, 1000, state)
 {
     state->finished = std::move (finished);
 }
