@@ -127,7 +127,7 @@ void noteKeptAside (const juce::File& original)
 // never deleted, never written over. False when it stays where it is.
 bool keepAside (const juce::File& file)
 {
-    const auto aside = file.getSiblingFile (file.getFileName() + unreadableSuffix).getNonexistentSibling (false);
+    const auto aside = file.getSiblingFile (file.getFileName() + unreadableSuffix).getNonexistentSibling (true);
     if (! file.moveFileTo (aside))
         return false;
     noteKeptAside (file);
