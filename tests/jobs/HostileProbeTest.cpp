@@ -76,6 +76,22 @@ long long peakResidentBytes (bool reset = false)
     return 0;
 }
 
+// The CPU time in seconds that the process's thread of this name has used so far (its run time
+// in /proc, in nanoseconds); -1 when there is no such thread.
+double cpuSecondsOfThread (const std::string& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim().toStdString() != name)
+            continue;
+        std::ifstream schedstat (task.getChildFile ("schedstat").getFullPathName().toStdString());
+        long long runNanoseconds = 0;
+        schedstat >> runNanoseconds;
+        return static_cast<double> (runNanoseconds) / 1.0e9;
+    }
+    return -1.0;
+}
+
 TEST (HostileProbe, AFileLongerThanACaptureCanHoldIsRefusedWithItsLengthQuicklyAndInLittleMemory)
 {
     // Constant FLAC frames: 57 KB expand to 2^28 frames (5592.4 s at 48 kHz), 491 KB to 2^31
@@ -110,6 +126,7 @@ TEST (HostileProbe, AFileLongerThanACaptureCanHoldIsRefusedWithItsLengthQuicklyA
         std::shared_ptr<const ProbeEngine::Outcome> outcome;
         juce::String error;
         const auto residentBefore = peakResidentBytes (true);
+        const auto cpuBefore = cpuSecondsOfThread ("Trelka probe");
         const auto seconds = trelka::test::secondsWithinMemory (200LL * 1024 * 1024, [&] {
             ASSERT_TRUE (engine.analyseFile (file, error)) << error;
             for (int tries = 0; tries < 20000; ++tries)
@@ -120,13 +137,17 @@ TEST (HostileProbe, AFileLongerThanACaptureCanHoldIsRefusedWithItsLengthQuicklyA
             }
         });
         const auto grownMb = static_cast<double> (peakResidentBytes() - residentBefore) / (1024.0 * 1024.0);
-        std::cout << "  " << c.name << " (" << file.getSize() << " bytes): refused in " << seconds
-                  << " s, peak resident memory " << grownMb << " MB above the start\n";
+        // The work the refusal took the probe's thread: on a busy machine the time it waits for
+        // a core comes on top of it.
+        const auto cpu = cpuSecondsOfThread ("Trelka probe") - cpuBefore;
+        std::cout << "  " << c.name << " (" << file.getSize() << " bytes): refused after " << cpu << " s of work in "
+                  << seconds << " s, peak resident memory " << grownMb << " MB above the start\n";
 
         ASSERT_NE (outcome, nullptr);
         ASSERT_GT (outcome->id, seen);
         seen = outcome->id;
-        EXPECT_LT (seconds, 1.0 * trelka::test::sanitizerSlowdown);
+        EXPECT_GE (cpuBefore, 0.0);
+        EXPECT_LT (cpu, 1.0 * trelka::test::sanitizerSlowdown);
         EXPECT_LT (grownMb, 200.0);
         EXPECT_EQ (outcome->name, c.name);
         EXPECT_FALSE (outcome->result.found);
