@@ -23,14 +23,15 @@ bool isBenchProblem (const juce::String& problem)
     return problem == couldNotWriteProblem || problem == doesNotStartProblem || problem == noTemporaryFolderProblem;
 }
 
-juce::String problemForExitCode (int exitCode)
+juce::String problemForExitCode (int exitCode, bool endedWhileOpening)
 {
-    if (exitCode == foundNothing)
+    if (exitCode == foundNothing && ! endedWhileOpening)
         return "holds no plug-in this host can open";
 
-    // The bench always passes both arguments, so a 4 means the output file could not be written:
-    // a full or unwritable temporary folder, which says nothing about the plug-in.
-    if (exitCode == couldNotWrite)
+    // The bench always passes both arguments, so a 4 from the scanner itself means the output
+    // file could not be written: a full or unwritable temporary folder, which says nothing about
+    // the plug-in. A module that calls exit (4) while it is opened leaves the scanner's mark.
+    if (exitCode == couldNotWrite && ! endedWhileOpening)
         return couldNotWriteProblem;
 
     return "crashes when it opens (code " + juce::String::toHexString (exitCode) + ")";
@@ -82,6 +83,7 @@ bool scanBundle (const juce::File& bundle,
     }
 
     const auto exitCode = scanner.getExitCode();
+    const auto endedWhileOpening = output.existsAsFile() && output.getSize() == 0;
     const auto document = readPluginXml (output);
     output.deleteFile();
 
@@ -95,7 +97,7 @@ bool scanBundle (const juce::File& bundle,
         }
     }
 
-    problem = problemForExitCode (exitCode);
+    problem = problemForExitCode (exitCode, endedWhileOpening);
     return false;
 }
 } // namespace trelka::plugin

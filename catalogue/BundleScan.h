@@ -43,8 +43,10 @@ bool scanBundle (const juce::File& bundle,
 // The problem text for a scanner that ended with the given exit code without a usable result:
 // 2 means the bundle holds no plug-in, 4 that the scanner could not write its result (a fault on
 // the bench's side, not the plug-in's), any other code a crash (a death by signal reads
-// 128 + the signal, in hexadecimal like every code).
-juce::String problemForExitCode (int exitCode);
+// 128 + the signal, in hexadecimal like every code). `endedWhileOpening`: the scanner's output
+// is still the empty file it makes before it opens the bundle, so the bundle's module ended the
+// process, and whatever code it chose (a 4 included) reads as a crash.
+juce::String problemForExitCode (int exitCode, bool endedWhileOpening = false);
 
 // True for the problems that are the bench's own fault, not the plug-in's: the scanner does not
 // start, has no temporary folder to write into, or could not write its result. They say

@@ -201,6 +201,22 @@ bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& out, doubl
 bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer<float>& out, double& sampleRate,
                     bool& truncated, juce::String& error)
 {
+    // Whole frames within the time limit, and within the 32-bit frame count of a buffer.
+    const auto limitFor = [maxSeconds] (double rate)
+    {
+        auto limit = static_cast<juce::int64> (std::numeric_limits<int>::max());
+        if (std::isfinite (maxSeconds))
+            limit = static_cast<juce::int64> (juce::jlimit (0.0, static_cast<double> (limit), std::floor (maxSeconds * rate)));
+        return limit;
+    };
+    juce::int64 stated = 0;
+    return readAudioFile (file, limitFor, out, sampleRate, truncated, stated, error);
+}
+
+bool readAudioFile (const juce::File& file, const std::function<juce::int64 (double rate)>& maxFrames,
+                    juce::AudioBuffer<float>& out, double& sampleRate, bool& truncated, juce::int64& statedFrames,
+                    juce::String& error)
+{
     // Only a regular file: reading a pipe or a terminal named by a saved state would wait for ever.
     std::error_code status;
     if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), status) || ! startsLikeAnOfferedFormat (file))
@@ -225,10 +241,8 @@ bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer
         return false;
     }
 
-    // Whole frames within the time limit, and within the 32-bit frame count of a buffer.
-    auto limit = static_cast<juce::int64> (std::numeric_limits<int>::max());
-    if (std::isfinite (maxSeconds))
-        limit = static_cast<juce::int64> (juce::jlimit (0.0, static_cast<double> (limit), std::floor (maxSeconds * rate)));
+    // Never beyond the 32-bit frame count of a buffer.
+    const auto limit = juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), maxFrames (rate));
 
     juce::AudioBuffer<float> audio;
     bool cut = false;
@@ -245,6 +259,8 @@ bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer
     out = std::move (audio);
     sampleRate = rate;
     truncated = cut;
+    // libsndfile states SF_COUNT_MAX for a length it does not know.
+    statedFrames = info.frames > 0 && info.frames < SF_COUNT_MAX ? static_cast<juce::int64> (info.frames) : 0;
     return true;
 }
 

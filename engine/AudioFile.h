@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
+
 namespace trelka
 {
 // Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) into two float channels: the file's
@@ -15,6 +17,13 @@ bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& out, doubl
 // tells whether the file went on past them.
 bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer<float>& out, double& sampleRate,
                     bool& truncated, juce::String& error);
+
+// The same for at most `maxFrames (rate)` frames, asked with the file's own rate before any
+// frame is decoded. `statedFrames` is the length the file's header gives (0 when it gives none):
+// a claim to tell the user, never a size to make room for.
+bool readAudioFile (const juce::File& file, const std::function<juce::int64 (double rate)>& maxFrames,
+                    juce::AudioBuffer<float>& out, double& sampleRate, bool& truncated, juce::int64& statedFrames,
+                    juce::String& error);
 
 // Writes the audio as a 32-bit IEEE-float WAV file with its own channel count, replacing any
 // file of that name. True only when every frame reached the file; on failure a file that was

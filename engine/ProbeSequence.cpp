@@ -1,9 +1,12 @@
 #include "engine/ProbeSequence.h"
 
 #include "engine/ProbeMeasurements.h"
+#include "engine/SampleRates.h"
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 namespace trelka
 {
@@ -71,6 +74,10 @@ std::vector<double> makeSyncChirp (double sampleRate)
 
 ProbeSequence buildProbeSequence (double sampleRate, const JobControl* job)
 {
+    // Everything a sequence holds is sized by its rate: 4 MHz would ask for gigabytes.
+    if (! isUsableSampleRate (sampleRate))
+        throw std::invalid_argument (std::string ("no probe sequence at a sample rate outside ") + sampleRateRangeText);
+
     ProbeSequence sequence;
     sequence.sampleRate = sampleRate;
     sequence.chirp = makeSyncChirp (sampleRate);

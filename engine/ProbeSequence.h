@@ -32,7 +32,8 @@ struct ProbeSequence
 std::vector<double> makeSyncChirp (double sampleRate);
 
 // Records every stimulus of the measurement list through a wire and lays the sequence out.
-// The same rate always gives the same sequence. Throws Cancelled, before each stimulus, once
-// `job` (when given) is cancelled.
+// The same rate always gives the same sequence. Throws std::invalid_argument, before anything
+// is made, for a rate outside the bench's (SampleRates.h), and Cancelled, before each stimulus,
+// once `job` (when given) is cancelled.
 ProbeSequence buildProbeSequence (double sampleRate, const JobControl* job = nullptr);
 } // namespace trelka

@@ -49,17 +49,23 @@ bool allFinite (const juce::AudioBuffer<float>& buffer, int first)
     return true;
 }
 
-double peakLevelDb (const juce::AudioBuffer<float>& buffer, int first)
+double peakLevelDb (const juce::AudioBuffer<float>& buffer, int first, int end)
 {
     auto peak = 0.0;
+    const auto last = juce::jmin (end, buffer.getNumSamples());
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         const auto* x = buffer.getReadPointer (c);
-        for (int i = juce::jmax (0, first); i < buffer.getNumSamples(); ++i)
+        for (int i = juce::jmax (0, first); i < last; ++i)
             if (std::isfinite (x[i]))
                 peak = juce::jmax (peak, std::abs (static_cast<double> (x[i])));
     }
     return trelka::amplitudeToDb (peak);
+}
+
+bool holdsSignal (double outputPeakDb, double inputPeakDb)
+{
+    return outputPeakDb > trelka::noLevelDb + 1.0 && outputPeakDb > inputPeakDb - signalBelowInputDb;
 }
 
 int countDenormals (const juce::AudioBuffer<float>& buffer)

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace trelka::plugin
 {
@@ -17,9 +18,21 @@ double maxDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuff
 // No NaN or infinity in any channel from `first` on.
 bool allFinite (const juce::AudioBuffer<float>& buffer, int first);
 
-// The largest finite sample magnitude over all channels from `first` on, in dB; −300 when there
-// is none. NaN and infinity are passed over: allFinite tells of them.
-double peakLevelDb (const juce::AudioBuffer<float>& buffer, int first);
+// The largest finite sample magnitude over all channels from `first` up to `end` (the buffer's
+// end by default), in dB; −300 when there is none. NaN and infinity are passed over: allFinite
+// tells of them.
+double peakLevelDb (const juce::AudioBuffer<float>& buffer, int first, int end = std::numeric_limits<int>::max());
+
+// How far below the peak of the input that made it an output's peak may lie and still count as
+// signal from the plug-in. A plug-in that works on its input leaves far more of it: −60 dB is a
+// quiet but real output, while rounding residue and a silent instrument's leaks lie at −140 dB
+// and below.
+inline constexpr double signalBelowInputDb = 100.0;
+
+// Whether an output of this peak level holds signal made from an input of that peak level: it
+// is not silence and lies less than signalBelowInputDb below the input. A check whose output
+// holds none has nothing to judge.
+bool holdsSignal (double outputPeakDb, double inputPeakDb);
 
 // Subnormal samples (non-zero with a zero exponent) over all channels.
 int countDenormals (const juce::AudioBuffer<float>& buffer);

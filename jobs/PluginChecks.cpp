@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace trelka::plugin
 {
@@ -33,6 +34,16 @@ double mean (const std::vector<double>& values)
 {
     return values.empty() ? 0.0 : std::accumulate (values.begin(), values.end(), 0.0) / static_cast<double> (values.size());
 }
+
+// Whether samples from..end of an output hold signal made from those of its input.
+bool heardIn (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int from,
+              int end = std::numeric_limits<int>::max())
+{
+    return holdsSignal (peakLevelDb (output, from, end), peakLevelDb (input, from, end));
+}
+
+// What a check without signal to judge says: an instrument fed noise and no notes stays silent.
+const char* const silentOnNoise = "no signal came out of plain noise (an instrument needs notes)";
 
 // Which instance each check renders on. A comparison with instance 0's output is only fair
 // from an instance whose only history is its preparation: many plug-ins keep delay lines, tails
@@ -60,11 +71,13 @@ public:
         hosts[1].prepare (rate, block);
         const auto o0 = hosts[0].render (noise, { block }, job);
         const auto o1 = hosts[1].render (noise, { block }, job);
+        // A pass needs evidence: outputs that the comparisons find equal must hold signal.
+        heard = heardIn (o0, noise, 0);
 
-        lines.push_back (noNaN (o0, o1));
+        lines.push_back (noNaN (o0, o1, heardIn (o1, noise, 0)));
         lines.push_back (transparency (noise, o0));
         lines.push_back (deterministic (o0, o1));
-        if (lines.back().status == CheckStatus::passed)
+        if (lines.back().status != CheckStatus::failed)
         {
             lines.push_back (blockSizes (noise, o0));
             lines.push_back (stateRoundTrip (noise, o0));
@@ -80,17 +93,19 @@ public:
         }
         lines.push_back (latency());
         lines.push_back (recovery (o0));
-        lines.push_back (denormals());
+        lines.push_back (denormals (o0, noise));
         smoothParametersAndBypass();
         return std::move (lines);
     }
 
 private:
-    static CheckLine noNaN (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1)
+    CheckLine noNaN (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1, bool heardO1) const
     {
         const juce::String name ("No NaN or infinity in the output");
         if (! allFinite (o0, 0) || ! allFinite (o1, 0))
             return { CheckStatus::failed, name, "NaN or infinity on plain noise" };
+        if (! heard && ! heardO1)
+            return { CheckStatus::toKnow, name, silentOnNoise };
         return { CheckStatus::passed, name, {} };
     }
 
@@ -111,10 +126,12 @@ private:
                  "differs from the input by up to " + juce::String (d, 1) + " dB" };
     }
 
-    static CheckLine deterministic (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1)
+    CheckLine deterministic (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1) const
     {
         const juce::String name ("Deterministic");
         const auto d = maxDifferenceDb (o0, o1);
+        if (d <= -140.0 && ! heard)
+            return { CheckStatus::toKnow, name, silentOnNoise };
         if (d <= -140.0)
             return { CheckStatus::passed, name,
                      juce::String ("two instances give the same output") + (d <= -299.0 ? ", bit for bit" : "") };
@@ -128,6 +145,8 @@ private:
         job.setStatus ("Block sizes...");
         hosts[4].prepare (rate, 1024);
         const auto d = maxDifferenceDb (o0, hosts[4].render (noise, { 1, 17, 64, 333, 1024, 128, 7, 500 }, job));
+        if (d <= -100.0 && ! heard)
+            return { CheckStatus::toKnow, name, silentOnNoise };
         if (d <= -100.0)
             return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + levelText (d) };
         return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output by " + levelText (d) };
@@ -139,6 +158,8 @@ private:
         job.setStatus ("State...");
         hosts[2].prepare (rate, block);
         const auto d = maxDifferenceDb (o0, hosts[2].render (noise, { block }, job));
+        if (d <= -140.0 && ! heard)
+            return { CheckStatus::toKnow, name, silentOnNoise };
         if (d <= -140.0)
             return { CheckStatus::passed, name,
                      juce::String ("the saved state gives the same sound")
@@ -151,6 +172,8 @@ private:
         job.setStatus ("Offline rendering...");
         hosts[3].prepare (rate, block);
         const auto d = maxDifferenceDb (o0, hosts[3].render (noise, { block }, job));
+        if (d <= -140.0 && ! heard)
+            return { CheckStatus::toKnow, "Offline renders the same as real time", silentOnNoise };
         if (d <= -140.0)
             return { CheckStatus::passed, "Offline renders the same as real time", {} };
         return { CheckStatus::toKnow, "Offline renders differently",
@@ -214,10 +237,23 @@ private:
             return { CheckStatus::failed, name,
                      "finite a second later but stuck at " + levelText (peakDb) + ", against "
                          + levelText (referenceDb) + " on plain noise: it must be reloaded" };
+
+        // Silence a second later shows no recovery: either nothing ever comes out, or its sound
+        // comes later than the input lasts, or the NaN left it mute.
+        if (! heardIn (output, input, second))
+        {
+            if (! heard)
+                return { CheckStatus::toKnow, name, silentOnNoise };
+            if (heardIn (o0, input, second, input.getNumSamples()))
+                return { CheckStatus::toKnow, name, "silent a second later, where plain noise comes through: the NaN may have muted it" };
+            return { CheckStatus::toKnow, name, "no signal came out from 1 to 1.5 s, so its recovery was not seen" };
+        }
         return { CheckStatus::passed, name, "clean again a second later" };
     }
 
-    CheckLine denormals()
+    // The tiny signal's output cannot show denormals that never reach it: its path must carry
+    // plain noise within the same time.
+    CheckLine denormals (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& noise)
     {
         const juce::String name ("Denormals");
         job.setStatus ("Denormals...");
@@ -244,6 +280,10 @@ private:
         if (count > 0)
             return { CheckStatus::toKnow, name,
                      countText (count, "denormal sample comes out", "denormal samples come out") + " as a tiny signal fades" };
+        if (! heard)
+            return { CheckStatus::toKnow, name, silentOnNoise };
+        if (! heardIn (o0, noise, 0, tiny.getNumSamples()))
+            return { CheckStatus::toKnow, name, "no signal came out within 1.25 s, so no denormal could show" };
         return { CheckStatus::passed, name, "none out, and no slower (" + juce::String (ratio, 1) + "x)" };
     }
 
@@ -254,7 +294,7 @@ private:
         auto& instance = *job.instances[1];
         auto* bypass = instance.getBypassParameter();
 
-        auto tested = 0, untested = 0;
+        auto tested = 0, untested = 0, unheard = 0;
         juce::StringArray clicks;
         for (auto* parameter : instance.getParameters())
         {
@@ -269,15 +309,23 @@ private:
             job.setStatus ("Parameter " + parameter->getName (40) + "...");
             const auto value = parameter->getValue();
             const auto click = jumpClickDb (*parameter, value < 0.5f ? value + 0.4f : value - 0.4f);
-            if (click > 12.0)
+            if (! click.has_value())
+                ++unheard;
+            else if (*click > 12.0)
                 clicks.add (parameter->getName (24)
                             + (parameter->isDiscrete() || parameter->isBoolean() ? " (a switch)" : "")
-                            + " +" + integerText (click) + " dB");
+                            + " +" + integerText (*click) + " dB");
         }
 
         const juce::String smooth ("Smooth parameters");
         if (tested == 0)
             lines.push_back ({ CheckStatus::notApplicable, smooth, "no automatable parameter" });
+        else if (clicks.isEmpty() && unheard > 0)
+            lines.push_back ({ CheckStatus::toKnow, smooth,
+                               ! heard ? juce::String (silentOnNoise)
+                                       : "no signal came out around " + (unheard == tested ? juce::String ("the jumps")
+                                                                                           : juce::String (unheard) + " of " + juce::String (tested) + " jumps")
+                                             + ", so no click could show" });
         else if (clicks.isEmpty())
             lines.push_back ({ CheckStatus::passed, smooth,
                                countText (tested, "parameter jumps without a click", "parameters jump without a click")
@@ -296,14 +344,18 @@ private:
         }
         job.setStatus ("Bypass...");
         const auto click = jumpClickDb (*bypass, bypass->getValue() < 0.5f ? 1.0f : 0.0f);
-        if (click > 12.0)
-            lines.push_back ({ CheckStatus::failed, bypassName, "its bypass clicks: +" + integerText (click) + " dB" });
+        if (! click.has_value())
+            lines.push_back ({ CheckStatus::toKnow, bypassName,
+                               ! heard ? juce::String (silentOnNoise) : juce::String ("no signal came out around the switch, so no click could show") });
+        else if (*click > 12.0)
+            lines.push_back ({ CheckStatus::failed, bypassName, "its bypass clicks: +" + integerText (*click) + " dB" });
         else
             lines.push_back ({ CheckStatus::passed, bypassName, {} });
     }
 
-    // The click a sudden jump of one of instance 1's parameters makes in a 997 Hz sine.
-    double jumpClickDb (juce::AudioProcessorParameter& parameter, float target)
+    // The click a sudden jump of one of instance 1's parameters makes in a 997 Hz sine; none when
+    // the output around the jump holds no signal, where no click could show.
+    std::optional<double> jumpClickDb (juce::AudioProcessorParameter& parameter, float target)
     {
         auto& instance = *job.instances[1];
         const auto old = parameter.getValue();
@@ -333,7 +385,12 @@ private:
             joined.copyFrom (c, 0, first, c, 0, jump);
             joined.copyFrom (c, jump, second, c, 0, length - jump);
         }
-        return clickLevelDb (joined, jump + juce::jmax (0, instance.getLatencySamples()), rate);
+        // The span clickLevelDb looks at: 60 ms before the jump to 90 ms after it.
+        const auto at = jump + juce::jmax (0, instance.getLatencySamples());
+        const auto ms = static_cast<int> (0.001 * rate);
+        if (! holdsSignal (peakLevelDb (joined, at - 60 * ms, at + 90 * ms), peakLevelDb (sine, 0)))
+            return std::nullopt;
+        return clickLevelDb (joined, at, rate);
     }
 
     InspectionJob& job;
@@ -341,6 +398,7 @@ private:
     const int block;
     Host hosts[checkInstances];
     std::vector<CheckLine> lines;
+    bool heard = false; // instance 0's output of plain noise holds signal
 };
 } // namespace
 

@@ -1,13 +1,11 @@
 #include "jobs/ProbeEngine.h"
 
 #include "engine/AudioFile.h"
+#include "engine/ProbeFile.h"
 #include "engine/ProbeDecoder.h"
 #include "engine/ProbeSequence.h"
-#include "engine/SampleRates.h"
 
 #include <cmath>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace trelka::plugin
@@ -30,7 +28,7 @@ juce::String seconds (double value)
 struct ProbeEngine::Prepared
 {
     Prepared (double rate, const trelka::JobControl& job)
-        : sequence (trelka::buildProbeSequence (checkedRate (rate), &job)),
+        : sequence (trelka::buildProbeSequence (rate, &job)),
           capture (2, sequence.audio.getNumSamples() + static_cast<int> (std::ceil (4.0 * rate)))
     {
         capture.clear();
@@ -38,14 +36,6 @@ struct ProbeEngine::Prepared
 
     double rate() const noexcept { return sequence.sampleRate; }
     int length() const noexcept { return sequence.audio.getNumSamples(); }
-
-    // Everything a sequence holds is sized by its rate: 4 MHz would ask for gigabytes.
-    static double checkedRate (double rate)
-    {
-        if (! trelka::isUsableSampleRate (rate))
-            throw std::runtime_error (std::string ("no probe sequence at a sample rate outside ") + trelka::sampleRateRangeText);
-        return rate;
-    }
 
     trelka::ProbeSequence sequence;
     juce::AudioBuffer<float> capture;
@@ -133,22 +123,31 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
         const auto name = taken.getFileName();
         try
         {
+            // A file at another rate gets a sequence of its own; the current one stays. The
+            // sequence is chosen from the file's rate before its audio is read, which it bounds.
+            std::unique_ptr<Prepared> own;
+            const Prepared* used = nullptr;
+            const auto sequenceFor = [&] (double fileRate) -> const trelka::ProbeSequence&
+            {
+                used = current.load();
+                if (used == nullptr || std::abs (used->rate() - fileRate) > sameRateHz)
+                {
+                    own = std::make_unique<Prepared> (fileRate, *this);
+                    used = own.get();
+                }
+                return used->sequence;
+            };
+
             juce::AudioBuffer<float> audio;
             double rate = 48000.0;
             juce::String error;
-            if (! trelka::readAudioFile (taken, audio, rate, error))
+            if (! trelka::readProbeFile (taken, sequenceFor, audio, rate, error))
             {
                 publishFailure (name, error, rate);
             }
             else
             {
-                // A file at another rate gets a sequence of its own; the current one stays.
-                const auto* now = current.load();
-                std::unique_ptr<Prepared> own;
-                if (now == nullptr || std::abs (now->rate() - rate) > sameRateHz)
-                    own = std::make_unique<Prepared> (rate, *this);
-                const auto& sequence = own != nullptr ? own->sequence : now->sequence;
-
+                const auto& sequence = used->sequence;
                 auto result = trelka::decodeProbeCapture (sequence, audio);
                 const auto found = result.found;
                 const auto latency = found ? result.startSample - sequence.syncStart : 0.0;

@@ -18,10 +18,26 @@ inline constexpr trelka::XmlLimits settingsLimits { .maxBytes = 4u * 1024 * 1024
 //
 // The file is outside input, and JUCE reads it with its own XML parser as soon as the object is
 // made and parses every value again when it saves. So the file is read first with the outside
-// XML reader and, unless it is exactly what JUCE's writer makes of the values found, replaced by
-// that: a value is kept as text when it holds no "<", or as one XML element that reads soundly
-// and nowhere mixes text with elements; anything else (an unreadable file, such values) is
-// dropped. When the file
-// cannot be replaced, the object holds the values read but cannot save them.
+// XML reader and, unless it is exactly what JUCE's writer makes of the values found, rewritten
+// into that, value for value: a text value stays text unless it starts (after white space) with
+// "<", as JUCE's writer decides, and then must be one XML element that reads soundly and nowhere
+// mixes text with elements. A file that does not read soundly, or holds a value that JUCE cannot
+// be handed as it is, is never rewritten to fewer values: it is kept aside whole (see
+// keepAsideUnlessSound) and the set starts empty. When the file cannot be replaced or moved,
+// the object holds the values read but cannot save them.
 std::unique_ptr<juce::PropertiesFile> openSettingsFile();
+
+// What a settings file the bench cannot read soundly is renamed to end with, beside itself.
+inline constexpr const char* unreadableSuffix = ".unreadable";
+
+// For a settings file in JUCE's format that JUCE will read with its own parser: unless the
+// outside XML reader reads it within the limits and every value could be handed to JUCE as it
+// is, it is renamed with unreadableSuffix (a free name beside it; never deleted or written
+// over), so that JUCE starts from defaults. True when the file is absent, sound, or moved;
+// false when it stays where it is. Any thread.
+bool keepAsideUnlessSound (const juce::File& file, const trelka::XmlLimits& limits);
+
+// Once for every file kept aside since the last call, the line that tells the user ("Unreadable
+// Settings.xml kept aside: defaults used"); empty when there is none. Any thread.
+juce::String takeSettingsNotice();
 } // namespace trelka::plugin

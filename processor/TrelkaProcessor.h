@@ -5,6 +5,7 @@
 #include "jobs/ProbeEngine.h"
 #include "jobs/Twin.h"
 #include "processor/PendingSlotLoad.h"
+#include "processor/ProgramLoader.h"
 #include "processor/SettingsHolder.h"
 #include "processor/hosting/DelayRing.h"
 #include "processor/hosting/HostedSlot.h"
@@ -94,13 +95,28 @@ public:
     void closeTwins();
     void openTwin (int index);
 
-    // Reads the program material, at most its first 60 seconds, at the processor's rate.
-    // False, with the reason in `error`, when the file cannot be read or is empty; the material
-    // loaded before then stays. Message thread.
+    // Reads the program material, at most its first 60 seconds, at the processor's rate, and
+    // waits for it. False, with the reason in `error`, when the file cannot be read or is empty;
+    // the material loaded before then stays. Message thread.
     bool loadProgram (const juce::File& file, juce::String& error);
+    // The same, read on the program loader's thread: returns at once with the request's number.
+    // The material arrives with a later message; getProgramLoadEnd tells when and how the read
+    // ended. Message thread.
+    int startLoadingProgram (const juce::File& file);
+    // Whether a read of program material is under way. Any thread.
+    bool isLoadingProgram() const { return programLoader.isReading(); }
+    // The last read startLoadingProgram asked for that has ended: its number (0 before the
+    // first) and, when it failed, why. Message thread.
+    struct ProgramLoadEnd
+    {
+        int request = 0;
+        juce::String error;
+    };
+    ProgramLoadEnd getProgramLoadEnd() const { return programLoadEnd; }
     // The current program material; null when none. Any thread.
     std::shared_ptr<const ProgramAudio> getProgramAudio() const;
-    // Reads the program file again when a restore changed it or the rate moved. Message thread.
+    // Reads the program file again, on the loader's thread, when a restore changed it or the
+    // rate moved. Message thread.
     void refreshProgram();
     // Reads the measurement settings and hands them to both twins. Any thread that changes a
     // setting (the message thread, or the host's thread while a state is restored).
@@ -161,6 +177,10 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    // Makes the material current with the next id and hands it to both twins. Message thread.
+    void publishProgram (std::shared_ptr<ProgramAudio> program);
+    // Takes in a read the loader finished. Message thread.
+    void collectProgram();
     int getBlockSizeOrDefault() const;
     void carryOutPendingLoad (int index);
     bool getSlotToSave (int index, juce::PluginDescription& description, juce::MemoryBlock& state);
@@ -172,6 +192,14 @@ private:
                   juce::AudioBuffer<float>& out, juce::MidiBuffer& midi, int latency);
 
     std::uint64_t lastLoadGeneration = 0; // guarded by pendingLock
+
+    // Message thread: which reads of the loader were asked by refreshProgram (whose failure
+    // drops the material) and by startLoadingProgram (whose failure keeps it).
+    int refreshRequest = 0;
+    int userRequest = 0;
+    ProgramLoadEnd programLoadEnd;
+    // Last: destroyed first, it stops its thread before anything a finished read reaches.
+    ProgramLoader programLoader { [this] { triggerAsyncUpdate(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrelkaProcessor)
 };

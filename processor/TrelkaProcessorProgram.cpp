@@ -1,7 +1,7 @@
-// The program material: the user's audio file, read on the message thread and shared with the
-// twins and the report thread as an immutable record.
+// The program material: the user's audio file, read on the program loader's thread (or, for a
+// caller that waits, on the message thread) and shared with the twins and the report thread as an
+// immutable record.
 
-#include "engine/AudioFile.h"
 #include "processor/TrelkaProcessor.h"
 
 #include <cmath>
@@ -10,32 +10,50 @@ namespace trelka::plugin
 {
 bool TrelkaProcessor::loadProgram (const juce::File& file, juce::String& error)
 {
-    // Only the kept part is ever decoded: a file of several hours costs no more than a minute.
-    juce::AudioBuffer<float> source;
-    auto fileRate = 48000.0;
-    auto truncated = false;
-    if (! trelka::readAudioFile (file, programSeconds, source, fileRate, truncated, error))
+    auto program = readProgramAudio (file, getSampleRateOrDefault(), error);
+    if (program == nullptr)
         return false;
-    if (source.getNumSamples() == 0 || source.getNumChannels() == 0)
-    {
-        error = file.getFileName() + " is empty";
-        return false;
-    }
+    publishProgram (std::move (program));
+    return true;
+}
 
-    auto program = std::make_shared<ProgramAudio>();
-    program->file = file;
-    program->fileSampleRate = fileRate;
-    program->sampleRate = getSampleRateOrDefault();
-    program->truncated = truncated;
-    program->audio = convertProgramRate (source, fileRate, program->sampleRate);
+int TrelkaProcessor::startLoadingProgram (const juce::File& file)
+{
+    userRequest = programLoader.start (file, getSampleRateOrDefault());
+    return userRequest;
+}
 
+void TrelkaProcessor::publishProgram (std::shared_ptr<ProgramAudio> program)
+{
     const juce::ScopedLock hold (programLock);
     program->id = ++nextProgramId;
+    programFile = program->file;
     programAudio = std::move (program);
-    programFile = file;
     for (auto& twin : twins)
         twin->setAudio (programAudio);
-    return true;
+}
+
+void TrelkaProcessor::collectProgram()
+{
+    auto read = programLoader.take();
+    if (! read.has_value())
+        return;
+
+    if (read->program != nullptr)
+    {
+        publishProgram (std::move (read->program));
+    }
+    else if (read->request == refreshRequest)
+    {
+        // A file that can no longer be read loses its audio but keeps its name, so that the
+        // next saved state still names it.
+        const juce::ScopedLock hold (programLock);
+        programAudio.reset();
+        for (auto& twin : twins)
+            twin->setAudio (nullptr);
+    }
+    if (read->request == userRequest)
+        programLoadEnd = { read->request, read->error };
 }
 
 std::shared_ptr<const ProgramAudio> TrelkaProcessor::getProgramAudio() const
@@ -51,21 +69,22 @@ void TrelkaProcessor::refreshProgram()
     {
         const juce::ScopedLock hold (programLock);
         file = programFile;
-        if (programAudio != nullptr && std::abs (programAudio->sampleRate - getSampleRateOrDefault()) > 0.5)
+        // A read under way is at the newest rate, or its material is looked at again when it comes.
+        if (programAudio != nullptr && std::abs (programAudio->sampleRate - getSampleRateOrDefault()) > 0.5
+            && ! programLoader.isReading())
             dirty = true;
     }
     if (! dirty)
         return;
 
-    // A file that can no longer be read loses its audio but keeps its name, so that the next
-    // saved state still names it.
-    juce::String error;
-    if (file == juce::File() || ! loadProgram (file, error))
+    if (file == juce::File())
     {
         const juce::ScopedLock hold (programLock);
         programAudio.reset();
         for (auto& twin : twins)
             twin->setAudio (nullptr);
+        return;
     }
+    refreshRequest = programLoader.start (file, getSampleRateOrDefault());
 }
 } // namespace trelka::plugin

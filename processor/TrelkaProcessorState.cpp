@@ -136,6 +136,7 @@ void TrelkaProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void TrelkaProcessor::handleAsyncUpdate()
 {
+    collectProgram();
     refreshProgram();
     if (preparePending && prepared)
         prepareSlots();

@@ -4,8 +4,11 @@
 // outcome in the exit code. Its caller reads nothing else: no output on standard output, no log.
 //   0  at least one type found and written
 //   2  no type found (the document is written with no "PLUGIN")
-//   3  a crash, an abort or an escaping exception while the bundle was opened (no document)
-//   4  too few arguments, or the document could not be written
+//   3  a crash, an abort or an escaping exception while the bundle was opened
+//   4  too few arguments, or the document could not be written (no file is left at <out.xml>)
+// Before it opens the bundle it makes <out.xml> as an empty file, which the finished document
+// replaces: a process that ends (with any code) leaving that empty file was ended by the
+// bundle's module, not by the scanner's own failure.
 
 #include "platform/CrashExit.h"
 
@@ -45,6 +48,11 @@ int main (int argc, char* argv[])
     // The hosting code needs a message manager; this thread is its message thread.
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
+    // Whether the result can be written is known before any code of the bundle runs. The
+    // stream makes the empty file and no folder for it.
+    if (juce::FileOutputStream (output).failedToOpen())
+        return unusable;
+
     juce::OwnedArray<juce::PluginDescription> types;
     juce::VST3PluginFormat format;
     format.findAllTypesForFile (types, bundle.getFullPathName());
@@ -55,7 +63,10 @@ int main (int argc, char* argv[])
 
     // Written beside the target and moved over it: the caller finds the whole file or none.
     if (! document.writeTo (output))
+    {
+        output.deleteFile();
         return unusable;
+    }
 
     return types.isEmpty() ? foundNothing : foundTypes;
 }

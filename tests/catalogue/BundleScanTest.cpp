@@ -18,6 +18,7 @@ TEST (BundleScanProblems, OnlyTheBenchsOwnFaultsAreTheBenchs)
 {
     const std::pair<juce::String, bool> cases[] = {
         { problemForExitCode (4), true },
+        { problemForExitCode (4, true), false }, // a module's own exit (4) while it was opened
         { "the scanner does not start", true },
         { "the temporary folder is missing", true },
         { problemForExitCode (2), false },
@@ -34,18 +35,27 @@ TEST (BundleScanProblems, OnlyTheBenchsOwnFaultsAreTheBenchs)
 
 TEST (BundleScanProblems, EachExitCodeHasItsText)
 {
-    const std::pair<int, const char*> cases[] = {
-        { 2, "holds no plug-in this host can open" },
-        { 4, "the scanner could not write its result" },
-        { 0, "crashes when it opens (code 0)" },
-        { 3, "crashes when it opens (code 3)" },
-        { 1, "crashes when it opens (code 1)" },
-        { 128 + 9, "crashes when it opens (code 89)" },   // killed
-        { 128 + 11, "crashes when it opens (code 8b)" },  // segmentation fault nobody caught
-        { 255, "crashes when it opens (code ff)" },
+    const struct
+    {
+        int code;
+        bool endedWhileOpening; // the scanner's empty mark was left
+        const char* text;
+    } cases[] = {
+        { 2, false, "holds no plug-in this host can open" },
+        { 4, false, "the scanner could not write its result" },
+        { 0, false, "crashes when it opens (code 0)" },
+        { 3, false, "crashes when it opens (code 3)" },
+        { 1, false, "crashes when it opens (code 1)" },
+        { 128 + 9, false, "crashes when it opens (code 89)" },   // killed
+        { 128 + 11, false, "crashes when it opens (code 8b)" },  // segmentation fault nobody caught
+        { 255, false, "crashes when it opens (code ff)" },
+        // The module ended the process while it was opened, with whatever code it chose.
+        { 4, true, "crashes when it opens (code 4)" },
+        { 2, true, "crashes when it opens (code 2)" },
+        { 3, true, "crashes when it opens (code 3)" },
     };
-    for (const auto& [code, text] : cases)
-        EXPECT_EQ (problemForExitCode (code), text) << code;
+    for (const auto& c : cases)
+        EXPECT_EQ (problemForExitCode (c.code, c.endedWhileOpening), c.text) << c.code;
 }
 
 // Every scan runs with its own temporary folder, so a file the scan leaves behind shows up.
@@ -160,6 +170,8 @@ TEST_F (BundleScan, TheRealScannerOnBundlesThatFail)
         { bundles.withModule ("Throw"), "crashes when it opens (code 3)" },
         { bundles.withModule ("StaticCrash"), "crashes when it opens (code 3)" },
         { bundles.withModule ("ExitZero"), "crashes when it opens (code 0)" },
+        // Its 4 is the module's, not the scanner's write failure: the bundle's own problem.
+        { bundles.withModule ("ExitFour"), "crashes when it opens (code 4)" },
         { bundles.withModule ("KillSelf"), "crashes when it opens (code 89)" },
     };
 

@@ -306,6 +306,36 @@ TEST_F (Catalogue, DestroyedDuringAHangingScanItEndsAtOnceAndStoresNothing)
     EXPECT_EQ (listing (*catalogue).at ("Hang.vst3").problem, "does not answer within 20 s");
 }
 
+TEST_F (Catalogue, AModuleThatEndsItsScannerWithFourIsStoredAndTheQueueGoesOn)
+{
+    // The bad bundle first in the queue (a folder's own bundles come before its vendor
+    // folders'), the two good ones after it.
+    for (const auto& bundle : home.vst3().findChildFiles (juce::File::findFilesAndDirectories, false, "*.vst3"))
+        bundle.deleteRecursively();
+    home.bundles.withModule ("ExitFour");
+    const TestBundles vendor (home.vst3().getChildFile ("Vendor"));
+    for (const auto& name : CatalogueHome::good)
+        vendor.copyOf (juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile (name + ".vst3"), name);
+
+    ASSERT_TRUE (scanToEnd (*catalogue, false));
+    const auto scanned = home.scannedBundles();
+    ASSERT_EQ (scanned.size(), 3);
+    EXPECT_EQ (scanned[0], "ExitFour.vst3");
+    EXPECT_EQ (sorted (scanned), (juce::StringArray { "ExitFour.vst3", "TrelkaTestGain.vst3", "TrelkaTestSmooth.vst3" }));
+    EXPECT_EQ (catalogue->getStatus(), "");
+    EXPECT_EQ (bundlesIn (CatalogueEntry::scanned, *catalogue), (juce::StringArray { "TrelkaTestGain.vst3", "TrelkaTestSmooth.vst3" }));
+    EXPECT_EQ (bundlesIn (CatalogueEntry::failed, *catalogue), juce::StringArray { "ExitFour.vst3" });
+    EXPECT_EQ (listing (*catalogue).at ("ExitFour.vst3").problem, "crashes when it opens (code 4)");
+    EXPECT_EQ (readCache (cacheFile()).size(), 3u);
+
+    // Stored as failed: the next catalogue starts no scanner for it.
+    const auto seen = home.scannedBundles().size();
+    catalogue = home.makeCatalogue();
+    ASSERT_TRUE (scanToEnd (*catalogue, false));
+    EXPECT_EQ (home.scannedBundles().size(), seen);
+    EXPECT_EQ (bundlesIn (CatalogueEntry::failed, *catalogue), juce::StringArray { "ExitFour.vst3" });
+}
+
 TEST_F (Catalogue, WhenTheBenchCannotRunTheScannerNothingIsStored)
 {
     const auto notAProgram = home.home.get().getChildFile ("not-a-program");

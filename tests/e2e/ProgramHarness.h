@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <spawn.h>
@@ -439,11 +440,13 @@ protected:
         ASSERT_NE (loopback.get(), nullptr) << "no JACK server";
     }
 
-    // Starts the program as a user whose last session left `filterState` (see prepareHome)
-    // and waits until its ports are connected.
-    void start (const juce::String& filterState = {})
+    // Starts the program as a user whose last session left `filterState` (see prepareHome),
+    // after `alsoPrepare` changed the HOME further, and waits until its ports are connected.
+    void start (const juce::String& filterState = {}, const std::function<void()>& alsoPrepare = {})
     {
         settingsFile = prepareHome (home, filterState);
+        if (alsoPrepare)
+            alsoPrepare();
         program.emplace (home);
         ASSERT_TRUE (program->started());
         ASSERT_TRUE (waitForConnectedPorts (loopback.get(), inputs, outputs))

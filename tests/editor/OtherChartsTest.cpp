@@ -142,7 +142,8 @@ TEST_F (OtherCharts, ProgramNullOfTwoGainsLeavesOnlyA)
     openEditor();
     auto& v = view();
     v.loadAudioFile (noise);
-    ASSERT_EQ (v.getSetting ("tab"), 11);
+    // Read on the processor's loader thread; the view shows the tab once it is in.
+    ASSERT_TRUE (pumpUntil ([&] { return v.getSetting ("tab") == 11; }, 20000));
 
     const auto started = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (pumpUntil ([&] { return ! v.chart.getCurves().empty(); }, 20000)) << v.chart.getMessage();

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <numbers>
 
 namespace
@@ -126,5 +128,19 @@ TEST (ProbeSequence, ABuildStopsOnceItsJobIsCancelled)
     job.cancelled = false;
     const auto built = trelka::buildProbeSequence (48000.0, &job);
     EXPECT_EQ (built.audio.getNumSamples(), probeSequence48k().audio.getNumSamples());
+}
+
+// A sequence is sized by its rate (4 MHz asked for 2 GB, 4294967295 Hz for 8 GB): a rate outside
+// the bench's is refused before anything is made, whoever asks.
+TEST (ProbeSequence, ARateOutsideTheBenchsIsRefusedBeforeAnythingIsMade)
+{
+    const double rates[] = { 4.0e6, 4294967295.0, 768001.0, 999.0, 0.0, -48000.0,
+                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    for (const auto rate : rates)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_THROW (trelka::buildProbeSequence (rate), std::invalid_argument) << rate;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0) << rate;
+    }
 }
 } // namespace

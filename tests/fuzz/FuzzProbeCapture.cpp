@@ -1,15 +1,15 @@
-// Probe captures, decoded as the probe engine decodes them: an audio file (FILE mode: read, its
-// rate checked before any sequence is made for it, decoded when it is the sequence's rate) or
+// Probe captures, decoded as the probe engine decodes them: an audio file (FILE mode: read
+// within the bound the sequence at its rate sets, decoded when it is the sequence's rate) or
 // the sequence passed through a chain the input describes (tests/fuzz/ProbeChain.h).
-#include "engine/AudioFile.h"
+#include "engine/ProbeFile.h"
 #include "engine/ProbeDecoder.h"
 #include "engine/ProbeSequence.h"
-#include "engine/SampleRates.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/ProbeChain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace
 {
@@ -79,14 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static const auto file = trelka::fuzz::scratchFolder().getChildFile ("capture");
     if (! file.replaceWithData (data + 1, size - 1))
         return 0;
+    // Read as FILE mode reads, within the sequence and the probe file's margin: a few bytes of
+    // FLAC can hold hours of silence. Only the one sequence made here bounds a read.
+    const auto sequenceFor = [] (double rate) -> const trelka::ProbeSequence&
+    {
+        if (std::abs (rate - sequenceRate) > 0.5)
+            throw std::invalid_argument ("no sequence at this rate here");
+        return sequence();
+    };
     juce::AudioBuffer<float> audio;
     double rate = 48000.0;
-    bool truncated = false;
     juce::String error;
-    // At most a minute: a few bytes of FLAC can hold hours of silence.
-    if (! trelka::readAudioFile (file, 60.0, audio, rate, truncated, error))
-        return 0;
-    if (trelka::isUsableSampleRate (rate) && std::abs (rate - sequenceRate) <= 0.5)
-        trelka::decodeProbeCapture (sequence(), audio);
+    try
+    {
+        if (trelka::readProbeFile (file, sequenceFor, audio, rate, error))
+            trelka::decodeProbeCapture (sequence(), audio);
+    }
+    catch (const std::invalid_argument&)
+    {
+    }
     return 0;
 }

@@ -69,16 +69,44 @@ TEST (CheckSignals, PeakLevelKeepsToItsRangeAndPassesOverNonFiniteSamples)
     struct Case
     {
         int first;
+        int end;
         double expectedDb;
     };
+    constexpr auto toTheEnd = std::numeric_limits<int>::max();
     const Case cases[] = {
-        { 0, 20.0 * std::log10 (0.5) },
-        { 3, 20.0 * std::log10 (0.1) },
-        { 7, -40.0 }, // 0.01
-        { 10, -300.0 },
+        { 0, toTheEnd, 20.0 * std::log10 (0.5) },
+        { 3, toTheEnd, 20.0 * std::log10 (0.1) },
+        { 7, toTheEnd, -40.0 }, // 0.01
+        { 10, toTheEnd, -300.0 },
+        { 0, 2, -300.0 },       // the end is not included
+        { 3, 7, 20.0 * std::log10 (0.1) },
+        { 7, 9, -300.0 },       // only NaN and infinity
+        { 9, 100, -40.0 },      // an end past the buffer's
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (peakLevelDb (buffer, c.first), c.expectedDb, 1e-6) << c.first;
+        EXPECT_NEAR (peakLevelDb (buffer, c.first, c.end), c.expectedDb, 1e-6) << c.first << " to " << c.end;
+}
+
+TEST (CheckSignals, AnOutputHoldsSignalUnlessSilentOrAHundredDecibelsBelowItsInput)
+{
+    struct Case
+    {
+        double outputDb, inputDb;
+        bool holds;
+    };
+    const Case cases[] = {
+        { -12.0, -12.0, true },
+        { -72.0, -12.0, true },   // a quiet plug-in at -60 dB
+        { -111.9, -12.0, true },
+        { -112.0, -12.0, false }, // 100 dB below: rounding residue, not signal
+        { -160.0, -12.0, false },
+        { -300.0, -12.0, false },
+        { -300.0, -300.0, false }, // silence from silence is no signal either
+        { -250.0, -300.0, true },  // something from nothing
+        { 96.3, -12.0, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (holdsSignal (c.outputDb, c.inputDb), c.holds) << c.outputDb << " from " << c.inputDb;
 }
 
 TEST (CheckSignals, DenormalsAreTheNonZeroSamplesBelowTheSmallestNormal)

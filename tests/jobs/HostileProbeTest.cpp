@@ -1,8 +1,14 @@
+#include "engine/ProbeFile.h"
 #include "jobs/ProbeEngine.h"
 #include "tests/BoundedRun.h"
+#include "tests/ExpandingFlac.h"
+#include "tests/SanitizerSlowdown.h"
 #include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -55,5 +61,98 @@ TEST (HostileProbe, ARateOutsideTheDeviceRatesBuildsNothing)
                "cannot read " + file.getFullPathName() + ": its sample rate of 4000000 Hz is outside 1 kHz to 768 kHz");
     EXPECT_EQ (engine.sequenceSeconds(), 0.0);
     EXPECT_EQ (engine.getStatus(), "Making the sequence...");
+}
+
+// The process's peak resident memory in bytes (VmHWM), after setting it back to what is resident
+// now when `reset`; 0 where /proc does not tell.
+long long peakResidentBytes (bool reset = false)
+{
+    if (reset)
+        std::ofstream ("/proc/self/clear_refs") << "5";
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::stoll (line.substr (6)) * 1024;
+    return 0;
+}
+
+// The CPU time in seconds that the process's thread of this name has used so far (its run time
+// in /proc, in nanoseconds); -1 when there is no such thread.
+double cpuSecondsOfThread (const std::string& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim().toStdString() != name)
+            continue;
+        std::ifstream schedstat (task.getChildFile ("schedstat").getFullPathName().toStdString());
+        long long runNanoseconds = 0;
+        schedstat >> runNanoseconds;
+        return static_cast<double> (runNanoseconds) / 1.0e9;
+    }
+    return -1.0;
+}
+
+TEST (HostileProbe, AFileLongerThanACaptureCanHoldIsRefusedWithItsLengthQuicklyAndInLittleMemory)
+{
+    // Constant FLAC frames: 57 KB expand to 2^28 frames (5592.4 s at 48 kHz), 491 KB to 2^31
+    // (beyond a buffer's frame count), with the length in the header or left out.
+    trelka::test::ScratchFolder folder { "trelka-hostile-probe" };
+    ProbeEngine engine;
+    engine.setSampleRate (48000.0);
+    for (int tries = 0; tries < 60000 && engine.sequenceSeconds() == 0.0; ++tries)
+        juce::Thread::sleep (5);
+    ASSERT_GT (engine.sequenceSeconds(), 0.0);
+    const auto longest = juce::String (engine.sequenceSeconds() + trelka::probeFileMarginSeconds, 1) + " s";
+
+    const struct
+    {
+        const char* name;
+        std::int64_t frames;
+        bool stated;
+        juce::String lasts;
+    } cases[] = {
+        { "stated28.flac", std::int64_t (1) << 28, true, "5592.4 s" },
+        { "unstated28.flac", std::int64_t (1) << 28, false, "more than " + longest },
+        { "stated31.flac", std::int64_t (1) << 31, true, "44739.2 s" },
+        { "unstated31.flac", std::int64_t (1) << 31, false, "more than " + longest },
+    };
+    auto seen = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder / c.name;
+        ASSERT_TRUE (trelka::test::ExpandingFlac::write (file, c.frames, 48000, c.stated));
+
+        std::shared_ptr<const ProbeEngine::Outcome> outcome;
+        juce::String error;
+        const auto residentBefore = peakResidentBytes (true);
+        const auto cpuBefore = cpuSecondsOfThread ("Trelka probe");
+        const auto seconds = trelka::test::secondsWithinMemory (200LL * 1024 * 1024, [&] {
+            ASSERT_TRUE (engine.analyseFile (file, error)) << error;
+            for (int tries = 0; tries < 20000; ++tries)
+            {
+                if ((outcome = engine.getOutcome()) != nullptr && outcome->id > seen)
+                    break;
+                juce::Thread::sleep (1);
+            }
+        });
+        const auto grownMb = static_cast<double> (peakResidentBytes() - residentBefore) / (1024.0 * 1024.0);
+        // The work the refusal took the probe's thread: on a busy machine the time it waits for
+        // a core comes on top of it.
+        const auto cpu = cpuSecondsOfThread ("Trelka probe") - cpuBefore;
+        std::cout << "  " << c.name << " (" << file.getSize() << " bytes): refused after " << cpu << " s of work in "
+                  << seconds << " s, peak resident memory " << grownMb << " MB above the start\n";
+
+        ASSERT_NE (outcome, nullptr);
+        ASSERT_GT (outcome->id, seen);
+        seen = outcome->id;
+        EXPECT_GE (cpuBefore, 0.0);
+        EXPECT_LT (cpu, 1.0 * trelka::test::sanitizerSlowdown);
+        EXPECT_LT (grownMb, 200.0);
+        EXPECT_EQ (outcome->name, c.name);
+        EXPECT_FALSE (outcome->result.found);
+        EXPECT_EQ (outcome->result.message,
+                   juce::String (c.name) + " lasts " + c.lasts + ", longer than the " + longest + " a probe file may last");
+    }
 }
 } // namespace

@@ -187,12 +187,15 @@ const Row habits[] = {
         noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::passed, "Click-free bypass", "" } } },
     // Nothing of the latency sweep comes out within its 0.83 s. Its output in the first 1.5 s is
-    // silence, so the NaN input and the parameter jump show nothing either; its bypass brings in
-    // the input at once. Noise against noise 1.5 s later differs by up to 0.5 (−6.02 dB).
+    // silence, so the NaN input, the fading tiny signal and the parameter jump show nothing
+    // either and are not judged; its bypass brings in the input at once. Noise against noise
+    // 1.5 s later differs by up to 0.5 (−6.02 dB).
     { "vst3:TrelkaTestLongDelay", -1.0f,
       { noNaN, changes ("^differs from the input by up to -6\\.[0-2] dB$"), bitForBit, anyBlock, sameState, sameOffline,
         { CheckStatus::toKnow, "Latency as reported", "0 reported, but nothing clear arrived within the measurement" },
-        recovers, noDenormals, gainSmooth,
+        { CheckStatus::toKnow, "Recovers from a NaN at its input", "no signal came out from 1 to 1.5 s, so its recovery was not seen" },
+        { CheckStatus::toKnow, "Denormals", "no signal came out within 1.25 s, so no denormal could show" },
+        { CheckStatus::toKnow, "Smooth parameters", "no signal came out around the jumps, so no click could show" },
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +25 dB" } } },
     // ±0.0005 from one generator for all instances: instance 1 draws where instance 0 stopped.
     { "vst3:TrelkaTestSharedNoise", -1.0f,
@@ -208,6 +211,40 @@ const Row habits[] = {
 TEST (PluginChecks, HabitsOfRealPlugInsGetTheVerdictsTheyDeserve)
 {
     for (const auto& row : habits)
+        expectRow (row);
+}
+
+// No verdict without evidence: a check whose output holds no signal from the plug-in (its peak
+// silent or more than 100 dB below the input's) has nothing to judge and says what was missing,
+// while a quiet plug-in at -60 dB is judged as any other.
+const char* const silentOnNoise = "no signal came out of plain noise (an instrument needs notes)";
+Expected unheard (const char* name) { return { CheckStatus::toKnow, name, silentOnNoise }; }
+
+const Row silences[] = {
+    // An instrument without notes: zeros whatever comes in, its bypass (JUCE's, which passes
+    // the input it has not got) too. Only the transparency line, information, tells the zeros
+    // from the noise (peak 0.25, -12.04 dB).
+    { "vst3:TrelkaTestSilent", -1.0f,
+      { unheard ("No NaN or infinity in the output"), changes ("^differs from the input by up to -12\\.[01] dB$"),
+        unheard ("Deterministic"), unheard ("Independent of the block size"), unheard ("State round trip"),
+        unheard ("Offline renders the same as real time"),
+        { CheckStatus::toKnow, "Latency as reported", "0 reported, but nothing clear arrived within the measurement" },
+        unheard ("Recovers from a NaN at its input"), unheard ("Denormals"), unheard ("Smooth parameters"),
+        unheard ("Click-free bypass") } },
+    // ×0.001 with a smoothed gain: every line as for a loud plug-in. Noise minus a thousandth of
+    // itself differs by up to 0.24975 (-12.05 dB); of the tiny noise's 24000 samples a channel,
+    // those within ±1.2e-35 come out below the smallest normal float (one, for seed 14); JUCE's
+    // bypass jumps from ×0.001 to ×1.
+    { "vst3:TrelkaTestQuiet", -1.0f,
+      { noNaN, changes ("^differs from the input by up to -12\\.[01] dB$"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, recovers, { CheckStatus::toKnow, "Denormals", "1 denormal sample comes out as a tiny signal fades" },
+        gainSmooth,
+        { CheckStatus::failed, "Click-free bypass", "^its bypass clicks: \\+\\d+ dB$" } } },
+};
+
+TEST (PluginChecks, WithoutSignalFromThePlugInNoCheckPasses)
+{
+    for (const auto& row : silences)
         expectRow (row);
 }
 

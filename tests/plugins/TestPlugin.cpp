@@ -8,6 +8,7 @@ enum class Buses
 {
     stereo,            // stereo in and out, or mono in and out
     monoWithSideChain, // main bus mono only, plus a mono side-chain that must stay enabled
+    instrument,        // stereo out and no input: silent, as an instrument is without notes
 };
 
 struct Behaviour
@@ -46,6 +47,8 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestStuck", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .stuckAfterInfinity = true },
     { .bundle = "TrelkaTestLongDelay", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 1.5 },
     { .bundle = "TrelkaTestSharedNoise", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .sharedNoise = 0.0005f },
+    { "TrelkaTestSilent", Buses::instrument, 1.0f, 0 },
+    { .bundle = "TrelkaTestQuiet", .buses = Buses::stereo, .gain = 0.001f, .latency = 0, .smoothGain = true }, // -60 dB
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -120,6 +123,8 @@ public:
         if (behaviour.buses == Buses::monoWithSideChain)
             return in == juce::AudioChannelSet::mono() && out == in && layouts.inputBuses.size() == 2
                 && layouts.getChannelSet (true, 1) == juce::AudioChannelSet::mono();
+        if (behaviour.buses == Buses::instrument)
+            return layouts.inputBuses.isEmpty() && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
         return in == out && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
     }
 
@@ -130,6 +135,12 @@ public:
             ++blocksHanging;
             for (;;)
                 juce::Thread::sleep (100);
+        }
+
+        if (behaviour.buses == Buses::instrument)
+        {
+            buffer.clear();
+            return;
         }
 
         const auto main = getBusBuffer (buffer, true, 0);
@@ -212,6 +223,8 @@ private:
     static BusesProperties busesFor (Buses buses)
     {
         using Set = juce::AudioChannelSet;
+        if (buses == Buses::instrument)
+            return BusesProperties().withOutput ("Output", Set::stereo(), true);
         if (buses == Buses::monoWithSideChain)
             return BusesProperties()
                 .withInput ("Input", Set::mono(), true)

@@ -153,7 +153,8 @@ TEST_F (BenchState, RoundTripThroughAFreshProcessorGivesIdenticalXml)
     EXPECT_FLOAT_EQ (fresh.outputParameter->get(), -3.0f);
     EXPECT_EQ (fresh.editorSizeIndex.load(), 2);
     EXPECT_FLOAT_EQ (fresh.editorScale.load(), 1.25f);
-    ASSERT_NE (fresh.getProgramAudio(), nullptr);
+    // The program file is read on the loader's thread.
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return fresh.getProgramAudio() != nullptr; }));
     EXPECT_EQ (fresh.getProgramAudio()->audio.getNumSamples(), 4800);
     EXPECT_EQ (saveText (fresh), saved->toString());
 }

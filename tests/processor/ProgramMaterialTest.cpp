@@ -49,6 +49,13 @@ void restore (TrelkaProcessor& processor, const juce::XmlElement& xml)
     processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
 }
 
+// Runs the message loop until the loader's read is taken in (a restore or a rate change reads on
+// the loader's thread).
+bool waitForRead (TrelkaProcessor& processor)
+{
+    return trelka::test::pumpUntil ([&] { return ! processor.isLoadingProgram(); });
+}
+
 juce::String savedProgramFile (TrelkaProcessor& processor)
 {
     const auto xml = saveXml (processor);
@@ -131,6 +138,7 @@ TEST_F (ProgramMaterial, EveryReadGetsTheNextIdAndARateChangeReadsAgain)
     EXPECT_EQ (processor.getProgramAudio()->id, 2);
 
     processor.prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (waitForRead (processor));
     const auto program = processor.getProgramAudio();
     EXPECT_EQ (program->id, 3);
     EXPECT_EQ (program->sampleRate, 44100.0);
@@ -176,6 +184,7 @@ TEST_F (ProgramMaterial, RestoringTheLoadedFileDoesNotReadItAgain)
     TrelkaProcessor fresh;
     fresh.prepareToPlay (48000.0, 512);
     restore (fresh, *saved);
+    ASSERT_TRUE (waitForRead (fresh));
     ASSERT_NE (fresh.getProgramAudio(), nullptr);
     EXPECT_EQ (fresh.getProgramAudio()->file, file);
 }
@@ -190,6 +199,7 @@ TEST_F (ProgramMaterial, AVanishedFileLosesItsAudioButKeepsItsName)
     TrelkaProcessor fresh;
     fresh.prepareToPlay (48000.0, 512);
     restore (fresh, *saved);
+    ASSERT_TRUE (waitForRead (fresh));
     EXPECT_EQ (fresh.getProgramAudio(), nullptr);
     EXPECT_EQ (savedProgramFile (fresh), file.getFullPathName());
 
@@ -212,5 +222,45 @@ TEST_F (ProgramMaterial, ARestoreOffTheMessageThreadReadsWhenTheUpdateRuns)
     trelka::test::pumpUntil ([&] { return processor.getProgramAudio() != nullptr; });
     ASSERT_NE (processor.getProgramAudio(), nullptr);
     EXPECT_EQ (processor.getProgramAudio()->id, 1);
+}
+
+// The editor's way in: the read runs on the loader's thread and its end is told by number. A
+// failed read keeps what was loaded; a request made before the last one ended is superseded.
+TEST_F (ProgramMaterial, AReadOnTheLoadersThreadEndsWithItsNumberAndWhy)
+{
+    const auto good = writeFloat ("good.wav", 1.0, 48000.0);
+    const auto other = writeFloat ("other.wav", 0.5, 48000.0);
+    const auto text = folder / "notes.wav";
+    ASSERT_TRUE (text.replaceWithText ("not audio"));
+    EXPECT_EQ (processor.getProgramLoadEnd().request, 0);
+
+    const struct
+    {
+        juce::File file;
+        juce::String error;
+        juce::File loaded; // the material afterwards
+    } cases[] = {
+        { good, "", good },
+        { text, "cannot read " + text.getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)", good },
+        { other, "", other },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        const auto request = processor.startLoadingProgram (c.file);
+        EXPECT_TRUE (processor.isLoadingProgram());
+        ASSERT_TRUE (trelka::test::pumpUntil ([&] { return processor.getProgramLoadEnd().request == request; }));
+        EXPECT_FALSE (processor.isLoadingProgram());
+        EXPECT_EQ (processor.getProgramLoadEnd().error, c.error);
+        EXPECT_EQ (processor.getProgramAudio()->file, c.loaded);
+    }
+
+    // Two requests in a row: only the second's material arrives, and only its end is told.
+    const auto first = processor.startLoadingProgram (good);
+    const auto second = processor.startLoadingProgram (text);
+    EXPECT_EQ (second, first + 1);
+    ASSERT_TRUE (waitForRead (processor));
+    EXPECT_EQ (processor.getProgramLoadEnd().request, second);
+    EXPECT_EQ (processor.getProgramAudio()->file, other);
 }
 } // namespace

@@ -162,25 +162,49 @@ TEST_F (ScannerProgram, AnOutputItCannotWriteGivesFourAndChangesNothing)
     EXPECT_EQ (folderListing (bundles.getFolder()), before);
 }
 
-TEST_F (ScannerProgram, AModuleThatCrashesWhileLoadingGivesThreeAndNoFile)
+// The scanner makes its output as an empty file before it opens the bundle: a process that ends
+// while the module is opened leaves that mark and nothing else, whatever its exit code says.
+void expectOnlyTheEmptyMark (const juce::File& output)
+{
+    EXPECT_EQ (folderListing (output.getParentDirectory()), juce::StringArray { output.getFileName() });
+    EXPECT_TRUE (output.existsAsFile());
+    EXPECT_EQ (output.getSize(), 0);
+}
+
+TEST_F (ScannerProgram, AModuleThatCrashesWhileLoadingGivesThreeAndTheEmptyMark)
 {
     for (const auto* name : { "NullWrite", "Abort", "Throw", "StaticCrash" })
     {
         SCOPED_TRACE (name);
+        output.deleteFile();
         EXPECT_EQ (runScanner ({ bundles.withModule (name).getFullPathName(), output.getFullPathName() }), 3);
-        EXPECT_TRUE (folderListing (output.getParentDirectory()).isEmpty());
+        expectOnlyTheEmptyMark (output);
     }
 }
 
-TEST_F (ScannerProgram, AModuleThatEndsTheProcessLeavesNoFile)
+TEST_F (ScannerProgram, AModuleThatEndsTheProcessLeavesTheEmptyMark)
 {
-    // The exit code is the module's doing, not the scanner's.
-    const std::pair<const char*, int> cases[] = { { "ExitZero", 0 }, { "KillSelf", 128 + SIGKILL } };
+    // The exit code is the module's doing, not the scanner's: a 4 of the module's own looks like
+    // the scanner's write failure but for the mark.
+    const std::pair<const char*, int> cases[] = { { "ExitZero", 0 }, { "ExitFour", 4 }, { "KillSelf", 128 + SIGKILL } };
     for (const auto& [name, exitCode] : cases)
     {
         SCOPED_TRACE (name);
+        output.deleteFile();
         EXPECT_EQ (runScanner ({ bundles.withModule (name).getFullPathName(), output.getFullPathName() }), exitCode);
-        EXPECT_TRUE (folderListing (output.getParentDirectory()).isEmpty());
+        expectOnlyTheEmptyMark (output);
+    }
+}
+
+TEST_F (ScannerProgram, AnOutputItCannotWriteIsFoundBeforeTheModuleIsOpened)
+{
+    // A module that would crash (3) or end the process with 4 is never reached.
+    const auto target = output.getParentDirectory().getChildFile ("missing-folder").getChildFile ("result.xml");
+    for (const auto* name : { "NullWrite", "ExitZero" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (runScanner ({ bundles.withModule (name).getFullPathName(), target.getFullPathName() }), 4);
+        EXPECT_FALSE (target.getParentDirectory().exists());
     }
 }
 
@@ -190,6 +214,6 @@ TEST_F (ScannerProgram, AHangingModuleKeepsTheScannerWaiting)
     ASSERT_TRUE (scanner.start ({ TRELKA_SCANNER, bundles.withModule ("Hang").getFullPathName(), output.getFullPathName() }));
     EXPECT_FALSE (scanner.waitForEnd (1000));
     scanner.kill();
-    EXPECT_TRUE (folderListing (output.getParentDirectory()).isEmpty());
+    expectOnlyTheEmptyMark (output);
 }
 } // namespace

@@ -232,6 +232,7 @@ private:
     std::array<LongSweepAsk, 2> runAsks; // what the last RUN waits for, by slot
     // The processor's layout count at the inspector's last own start, by mode (checks, load).
     std::array<int, 2> autoStartedAt { -1, -1 };
+    int programRequest = 0; // the processor's read of the program file this view asked for, until it ends
 
     int lastTab = -1; // the tab the painted captions are for
 

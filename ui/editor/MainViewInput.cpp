@@ -168,12 +168,10 @@ void MainView::filesDropped (const juce::StringArray& files, int, int)
 
 void MainView::loadAudioFile (const juce::File& file)
 {
-    juce::String error;
-    const auto loaded = processor.loadProgram (file, error);
-    statusLine = loaded ? juce::String() : error;
-    if (loaded)
-        setSetting ("tab", 11.0f);
-    refreshHeader();
-    updateChart();
+    // Read on the processor's loader thread: a file can take seconds to decode. The timer takes
+    // in how the read ended.
+    programRequest = processor.startLoadingProgram (file);
+    statusLine = "Loading " + file.getFileName() + "...";
+    repaint();
 }
 } // namespace trelka::plugin

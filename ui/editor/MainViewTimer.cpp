@@ -3,6 +3,7 @@
 
 #include "ui/editor/MainView.h"
 
+#include "processor/SettingsFile.h"
 #include "processor/TrelkaProcessor.h"
 #include "ui/editor/HeldCurves.h"
 #include "ui/editor/LongSweepWait.h"
@@ -155,6 +156,22 @@ void MainView::timerCallback()
     if (statusLine == measuringText && longSweepsDone (runAsks, twinProgress()))
     {
         statusLine.clear();
+        changed = true;
+    }
+
+    if (const auto end = processor.getProgramLoadEnd(); programRequest != 0 && end.request == programRequest)
+    {
+        programRequest = 0;
+        statusLine = end.error;
+        if (end.error.isEmpty())
+            setSetting ("tab", static_cast<float> (programTab));
+        header = changed = true;
+    }
+
+    // A settings file the bench could not read was kept aside: told once.
+    if (const auto notice = takeSettingsNotice(); notice.isNotEmpty())
+    {
+        statusLine = notice;
         changed = true;
     }
 

@@ -220,9 +220,9 @@ TEST_F (EditorWindow, AWavFileDroppedOnTheViewBecomesTheProgramMaterial)
     EXPECT_TRUE (pumpUntil ([&] { return v.dropHighlight; }, 5000));
 
     ASSERT_TRUE (source.drop());
-    ASSERT_TRUE (pumpUntil ([&] { return processor->getProgramAudio() != nullptr; }, 10000));
+    // Read on the processor's loader thread; the view takes in its end on its next tick.
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getProgramAudio() != nullptr && v.getSetting ("tab") == 11; }, 10000));
     EXPECT_EQ (processor->getProgramAudio()->file, tone);
-    EXPECT_EQ (v.getSetting ("tab"), 11);
     EXPECT_TRUE (v.rviewSelector.isVisible());
     EXPECT_TRUE (v.tabKeys[11]->isOn());
     EXPECT_FALSE (v.dropHighlight);

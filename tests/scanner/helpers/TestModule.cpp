@@ -3,6 +3,8 @@
 // the host asks for its factory (or, for "StaticCrash", already when it is loaded):
 //   NullWrite, Abort, Throw, StaticCrash  crash while loading
 //   ExitZero                               ends the whole process with status 0
+//   ExitFour                               ends it at once with 4, the scanner's own code for
+//                                          a result it could not write
 //   KillSelf                               ends the whole process with SIGKILL
 //   Hang                                   never returns
 //   anything else                          has no factory: a module that holds no plug-in
@@ -61,6 +63,8 @@ extern "C" __attribute__ ((visibility ("default"))) void* GetPluginFactory()
         throw std::runtime_error ("the factory throws");
     else if (name == "ExitZero")
         std::exit (0);
+    else if (name == "ExitFour")
+        _exit (4);
     else if (name == "KillSelf")
         raise (SIGKILL);
     else if (name == "Hang")
