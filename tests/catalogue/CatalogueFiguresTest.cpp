@@ -4,8 +4,9 @@
 #include "platform/RunToEnd.h"
 #include "tests/SanitizerSlowdown.h"
 
+#include <algorithm>
 #include <ctime>
-#include <limits>
+#include <vector>
 
 namespace
 {
@@ -38,37 +39,46 @@ TEST_F (CatalogueFigures, AScanThroughTheCatalogueCostsLittleMoreThanTheScannerI
     constexpr int count = 8;
     TestBundles bundles (vst3);
     const juce::File plugin = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3");
-    for (int i = 0; i < count; ++i)
-        bundles.copyOf (plugin, "Gain" + juce::String (i));
-
-    // Three rounds of each, taken in turns, and the fastest of each compared: a burst of other
-    // work on the machine then slows one round, not the figure.
     const auto output = home.get().getChildFile ("out.xml");
-    double aloneMs = std::numeric_limits<double>::max();
-    double throughCatalogueMs = aloneMs;
-    for (int round = 0; round < 3; ++round)
-    {
-        auto start = juce::Time::getMillisecondCounterHiRes();
-        for (int i = 0; i < count; ++i)
-            ASSERT_EQ (runToEnd (TRELKA_SCANNER, { bundles.bundle ("Gain" + juce::String (i)).getFullPathName(), output.getFullPathName() }), 0);
-        aloneMs = juce::jmin (aloneMs, (juce::Time::getMillisecondCounterHiRes() - start) / count);
+    PluginCatalogue catalogue (juce::File (TRELKA_SCANNER), 30000);
 
-        cacheFile().deleteFile(); // so that every bundle is scanned again
-        PluginCatalogue catalogue (juce::File (TRELKA_SCANNER), 30000);
+    // Bundle by bundle, the scanner alone and then the catalogue scanning that same bundle (its
+    // only new one), back to back: a change in the machine's load falls on both of a pair alike,
+    // and the medians leave out the few pairs that a burst of other work split.
+    std::vector<double> aloneMs, extraMs;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = "Gain" + juce::String (i);
+        bundles.copyOf (plugin, name);
+
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_EQ (runToEnd (TRELKA_SCANNER, { bundles.bundle (name).getFullPathName(), output.getFullPathName() }), 0);
+        const auto alone = juce::Time::getMillisecondCounterHiRes() - start;
+
         start = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE (trelka::test::scanToEnd (catalogue, false));
-        throughCatalogueMs = juce::jmin (throughCatalogueMs, (juce::Time::getMillisecondCounterHiRes() - start) / count);
+        const auto through = juce::Time::getMillisecondCounterHiRes() - start;
 
-        ASSERT_EQ (catalogue.getEntries().size(), static_cast<size_t> (count));
-        for (const auto& entry : catalogue.getEntries())
-            EXPECT_EQ (entry.state, CatalogueEntry::scanned) << entry.bundle.getFileName();
+        aloneMs.push_back (alone);
+        extraMs.push_back (through - alone);
     }
-    RecordProperty ("scannerAloneMsPerBundle", juce::String (aloneMs, 1).toStdString());
-    RecordProperty ("catalogueMsPerBundle", juce::String (throughCatalogueMs, 1).toStdString());
-    std::cout << "scan per bundle: " << aloneMs << " ms alone, " << throughCatalogueMs << " ms through the catalogue\n";
+    ASSERT_EQ (catalogue.getEntries().size(), static_cast<size_t> (count));
+    for (const auto& entry : catalogue.getEntries())
+        EXPECT_EQ (entry.state, CatalogueEntry::scanned) << entry.bundle.getFileName();
+
+    const auto median = [] (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        return 0.5 * (values[(values.size() - 1) / 2] + values[values.size() / 2]);
+    };
+    const auto alone = median (aloneMs);
+    const auto extra = median (extraMs);
+    RecordProperty ("scannerAloneMsPerBundle", juce::String (alone, 1).toStdString());
+    RecordProperty ("catalogueExtraMsPerBundle", juce::String (extra, 1).toStdString());
+    std::cout << "scan per bundle: " << alone << " ms alone, " << extra << " ms more through the catalogue\n";
     // The catalogue waits for its scanner in steps of at most 50 ms; a fifth of the scanner's own
     // time is left for what else the machine runs meanwhile.
-    EXPECT_LT (throughCatalogueMs, aloneMs + 50.0 + aloneMs / 5.0);
+    EXPECT_LT (extra, 50.0 + alone / 5.0);
 }
 
 TEST_F (CatalogueFigures, ARescanOfTwoHundredCachedBundlesKeepsTheMessageThreadUnder100Ms)
