@@ -144,4 +144,17 @@ int clampSelection (int selected, int numRows)
         return -1;
     return juce::jlimit (0, numRows - 1, selected);
 }
+
+int rowWithIdentifier (const std::vector<BrowserRow>& rows, const juce::String& identifier)
+{
+    const auto match = std::find_if (rows.begin(), rows.end(),
+                                     [&] (const BrowserRow& row) { return row.identifier == identifier; });
+    return match != rows.end() ? static_cast<int> (std::distance (rows.begin(), match)) : -1;
+}
+
+int selectionAfterRebuild (const std::vector<BrowserRow>& rows, const juce::String& identifier, int selected)
+{
+    const auto found = identifier.isEmpty() ? -1 : rowWithIdentifier (rows, identifier);
+    return found >= 0 ? found : clampSelection (selected, static_cast<int> (rows.size()));
+}
 } // namespace trelka::plugin

@@ -62,6 +62,13 @@ juce::StringArray searchWords (const juce::String& searchText);
 // the maker. Sorted by name ignoring case (stable), except the recent list, which keeps its order.
 std::vector<BrowserRow> rowsForTab (int tab, const BrowserSources& sources, const juce::String& searchText);
 
-// The selection after a rebuild to numRows rows: -1 with none, else within the rows.
+// The selection limited to numRows rows: -1 with none, else within the rows.
 int clampSelection (int selected, int numRows);
+
+// The index of the first row with the identifier, -1 when there is none.
+int rowWithIdentifier (const std::vector<BrowserRow>& rows, const juce::String& identifier);
+
+// The selection after a rebuild: the first row with the identifier selected before, wherever the
+// rebuild put it; without one, the former index limited to the rows.
+int selectionAfterRebuild (const std::vector<BrowserRow>& rows, const juce::String& identifier, int selected);
 } // namespace trelka::plugin

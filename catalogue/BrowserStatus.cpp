@@ -1,5 +1,7 @@
 #include "catalogue/BrowserStatus.h"
 
+#include "platform/CountText.h"
+
 #include <algorithm>
 
 namespace trelka::plugin
@@ -10,7 +12,7 @@ juce::String browserStatus (const std::vector<CatalogueEntry>& entries,
 {
     constexpr const char* separator = "  -  ";
     juce::String text;
-    text << (int) entries.size() << " VST3 BUNDLES";
+    text << countText ((juce::int64) entries.size(), "VST3 BUNDLE", "VST3 BUNDLES");
 
     if (progress.scanning)
         text << separator << "SCANNING " << progress.done << " / " << progress.total << ", EACH IN ITS OWN PROCESS";
@@ -18,8 +20,7 @@ juce::String browserStatus (const std::vector<CatalogueEntry>& entries,
     const auto failed = (int) std::count_if (entries.begin(), entries.end(), [] (const CatalogueEntry& entry)
                                              { return entry.state == CatalogueEntry::failed; });
     if (failed > 0)
-        text << separator << failed << (failed == 1 ? " FAILS" : " FAIL") << " TO OPEN AND "
-             << (failed == 1 ? "IS" : "ARE") << " KEPT OUT";
+        text << separator << countText (failed, "FAILS TO OPEN AND IS KEPT OUT", "FAIL TO OPEN AND ARE KEPT OUT");
 
     if (catalogueStatus.isNotEmpty())
         text << separator << catalogueStatus.toUpperCase();

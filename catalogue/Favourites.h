@@ -1,6 +1,10 @@
 #pragma once
 
+#include "catalogue/CatalogueEntry.h"
+
 #include <juce_core/juce_core.h>
+
+#include <vector>
 
 namespace trelka::plugin
 {
@@ -13,4 +17,13 @@ juce::StringArray loadFavourites();
 // file when that changed it. An empty list leaves no "favourites" value behind, so starring and
 // unstarring a plug-in gives back the file as it was. Message thread.
 void toggleFavourite (const juce::String& identifier);
+
+// The favourites with the star of every bundle that has been scanned since it was starred handed
+// on to the plug-in types found in it, in its place and in the scanner's order (a type starred
+// already keeps its own place). A bundle not scanned yet, or failed, keeps its own star.
+juce::StringArray favouritesAfterScans (const juce::StringArray& favourites, const std::vector<CatalogueEntry>& entries);
+
+// Reads the favourites, hands the stars of the bundles scanned since on to their plug-in types,
+// saves the settings file when that changed them, and returns them. Message thread.
+juce::StringArray followScannedBundles (const std::vector<CatalogueEntry>& entries);
 } // namespace trelka::plugin

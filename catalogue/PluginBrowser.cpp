@@ -62,7 +62,7 @@ PluginBrowser::PluginBrowser (std::shared_ptr<PluginCatalogue> catalogueToUse)
     search.setTextToShowWhenEmpty (searchPrompt, white (0.35f));
     search.setIndents (10, 5);
     search.onTextChange = [this] { rebuildRows(); };
-    search.onReturnKey = [this] { loadRow (selected); };
+    search.onReturnKey = [this] { loadRowWithIdentifier (selectedIdentifier); };
     search.onEscapeKey = [this] { close(); };
     search.addKeyListener (this);
     search.setTooltip (searchTooltip);
@@ -148,9 +148,7 @@ void PluginBrowser::loadRow (int index)
 
 void PluginBrowser::loadRowWithIdentifier (const juce::String& identifier)
 {
-    const auto match = std::find_if (rows.begin(), rows.end(), [&] (const Row& row) { return row.identifier == identifier; });
-    if (match != rows.end())
-        loadRow ((int) std::distance (rows.begin(), match));
+    loadRow (rowWithIdentifier (rows, identifier));
 }
 
 void PluginBrowser::rebuildRows()
@@ -158,17 +156,18 @@ void PluginBrowser::rebuildRows()
     for (int i = 0; i < (int) tabKeys.size(); ++i)
         tabKeys[(size_t) i]->setOn (i == tab);
 
-    favourites = loadFavourites();
-
     BrowserSources sources;
+    sources.entries = catalogue->getEntries();
+    // A star given to a bundle before it was scanned stays with the plug-ins found in it.
+    favourites = followScannedBundles (sources.entries);
     sources.favourites = favourites;
-    if (tab == installedTab || tab == favouritesTab)
-        sources.entries = catalogue->getEntries();
     if (tab == recentTab)
         sources.recent = loadRecentPlugins();
 
     rows = rowsForTab (tab, sources, search.getText());
-    selected = clampSelection (selected, (int) rows.size());
+    // The rows may have moved (a scan result, the search): the selection stays on its plug-in.
+    selected = selectionAfterRebuild (rows, selectedIdentifier, selected);
+    selectedIdentifier = selected >= 0 ? rows[(size_t) selected].identifier : juce::String();
 
     layOutList();
     list->repaint();
@@ -187,6 +186,7 @@ void PluginBrowser::selectRow (int index)
         return;
 
     selected = clampSelection (index, (int) rows.size());
+    selectedIdentifier = rows[(size_t) selected].identifier;
     const auto view = viewport.getViewArea();
     viewport.setViewPosition (view.getX(), scrolledTop (selected, view.getY(), view.getHeight()));
     list->repaint();
@@ -262,7 +262,7 @@ bool PluginBrowser::handleKey (const juce::KeyPress& key)
     switch (action.kind)
     {
         case BrowserKeyAction::select: selectRow (action.row); return true;
-        case BrowserKeyAction::load: loadRow (action.row); return true;
+        case BrowserKeyAction::load: loadRowWithIdentifier (selectedIdentifier); return true;
         case BrowserKeyAction::close: close(); return true;
         case BrowserKeyAction::none: break;
     }

@@ -79,6 +79,7 @@ private:
     int tab = installedTab;
     std::vector<Row> rows;
     int selected = -1;
+    juce::String selectedIdentifier; // of the selected row, which every rebuild looks for first
     juce::StringArray favourites;
 
     juce::TextEditor search;

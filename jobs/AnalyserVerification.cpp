@@ -6,6 +6,7 @@
 #include "engine/SineAnalysis.h"
 #include "engine/StaticCurve.h"
 #include "jobs/InstanceDevice.h"
+#include "platform/CountText.h"
 #include "processor/hosting/BusLayoutChoice.h"
 #include "references/BiquadDesign.h"
 #include "references/ReferenceSpec.h"
@@ -141,7 +142,7 @@ void verifyDelay (trelka::Device& device, juce::AudioPluginInstance&, const Veri
 {
     const auto response = trelka::measureFrequencyResponse (device, sweep (1.0, -18.0, 1, 0.5, 0.0), 0);
     lines.push_back ({ passedIf (response.measuredLatency == 256), "Latency of a delay",
-                       juce::String (response.measuredLatency) + " samples for 256" });
+                       countText (response.measuredLatency, "sample for 256", "samples for 256") });
 }
 
 void verifyPolynomial (trelka::Device& device, juce::AudioPluginInstance&, const VerificationContext&, std::vector<CheckLine>& lines)

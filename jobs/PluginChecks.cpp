@@ -5,6 +5,7 @@
 #include "jobs/Host.h"
 #include "jobs/InstanceDevice.h"
 #include "jobs/ScopedDenormalsAllowed.h"
+#include "platform/CountText.h"
 #include "processor/hosting/HostedSlot.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ private:
         const auto d = maxDifferenceDb (o0, expected);
         if (d <= -299.0)
             return { CheckStatus::information, "Transparent at these settings",
-                     "the input, bit for bit, " + juce::String (latency) + " samples later" };
+                     "the input, bit for bit, " + countText (latency, "sample later", "samples later") };
         return { CheckStatus::information, "Changes the sound at these settings",
                  "differs from the input by up to " + juce::String (d, 1) + " dB" };
     }
@@ -179,7 +180,8 @@ private:
             return { CheckStatus::toKnow, name,
                      juce::String (reported) + " reported, but nothing clear arrived within the measurement" };
         if (std::abs (measured - reported) <= 2)
-            return { CheckStatus::passed, name, juce::String (reported) + " samples reported, " + juce::String (measured) + " measured" };
+            return { CheckStatus::passed, name,
+                     countText (reported, "sample reported", "samples reported") + ", " + juce::String (measured) + " measured" };
         if (measured < reported)
             return { CheckStatus::failed, name,
                      juce::String (reported) + " reported but the sound comes after " + juce::String (measured) + ": the DAW will put it early" };
@@ -241,7 +243,8 @@ private:
         if (ratio > 4.0)
             return { CheckStatus::failed, name, "a tiny input makes it " + juce::String (ratio, 1) + " times slower" };
         if (count > 0)
-            return { CheckStatus::toKnow, name, juce::String (count) + " denormal samples come out as a tiny signal fades" };
+            return { CheckStatus::toKnow, name,
+                     countText (count, "denormal sample comes out", "denormal samples come out") + " as a tiny signal fades" };
         return { CheckStatus::passed, name, "none out, and no slower (" + juce::String (ratio, 1) + "x)" };
     }
 
@@ -278,12 +281,13 @@ private:
             lines.push_back ({ CheckStatus::notApplicable, smooth, "no automatable parameter" });
         else if (clicks.isEmpty())
             lines.push_back ({ CheckStatus::passed, smooth,
-                               juce::String (tested) + " parameters jump without a click"
+                               countText (tested, "parameter jumps without a click", "parameters jump without a click")
                                    + (untested > 0 ? " (" + juce::String (untested) + " more not tested)" : juce::String()) });
         else
             lines.push_back ({ CheckStatus::failed, smooth,
-                               juce::String (clicks.size()) + " of " + juce::String (tested)
-                                   + " click when they jump: " + clicks.joinIntoString (", ") });
+                               juce::String (clicks.size()) + " of " + juce::String (tested) + " "
+                                   + agreeing (clicks.size(), "clicks when it jumps", "click when they jump") + ": "
+                                   + clicks.joinIntoString (", ") });
 
         const juce::String bypassName ("Click-free bypass");
         if (bypass == nullptr)

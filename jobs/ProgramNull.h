@@ -23,6 +23,9 @@ public:
         int idB = 0;
         trelka::NullTest test;          // its residual audio emptied
         trelka::ProgramAnalysis program; // A's render against the residual, its spectrograms emptied
+
+        // Whether it nulled exactly these two twin results.
+        bool isOf (const Twin::Result& a, const Twin::Result& b) const noexcept { return idA == a.id && idB == b.id; }
     };
 
     ProgramNull();

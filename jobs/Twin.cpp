@@ -210,7 +210,8 @@ void Twin::Core::step (Lane& lane)
         setup.openGeneration = openGeneration;
     }
 
-    longSweepRequested = false;
+    // A RUN stands until a long job completes: a job it started that is cancelled asks again.
+    const bool servesRequest = longSweepRequested.exchange (false);
     lane.jobPluginGeneration = plugin;
     lane.jobSettingsGeneration = settingsNow;
     lane.jobIsLong = longJob;
@@ -252,6 +253,9 @@ void Twin::Core::step (Lane& lane)
         }
         catch (const trelka::Cancelled&)
         {
+            // Unless its thread was given up on: the request was not for the plug-in now followed.
+            if (servesRequest && ! lane.threadShouldExit())
+                longSweepRequested = true;
             lane.busy = false;
             return;
         }

@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace trelka
 {
-bool openInDefaultApplication (const juce::File& file, juce::String& error)
+std::shared_ptr<const DocumentOpening> openInDefaultApplication (const juce::File& file, juce::String& error)
 {
     std::string program = "xdg-open";
     auto path = file.getFullPathName().toStdString();
@@ -24,18 +24,21 @@ bool openInDefaultApplication (const juce::File& file, juce::String& error)
         || posix_spawnp (&child, argv[0], &setup.actions, &setup.attributes, argv, environ) != 0)
     {
         error = "cannot open " + file.getFullPathName();
-        return false;
+        return nullptr;
     }
 
     // The opener may run for as long as the application it starts; nobody waits for it, but
-    // it must not stay a zombie.
-    std::thread ([child]
+    // it must not stay a zombie, and how it ended is news for the caller.
+    auto opening = std::make_shared<DocumentOpening>();
+    std::thread ([child, opening]
     {
         int status = 0;
-        while (waitpid (child, &status, 0) == -1 && errno == EINTR)
+        pid_t reaped = -1;
+        while ((reaped = waitpid (child, &status, 0)) == -1 && errno == EINTR)
         {
         }
+        opening->finish (reaped == child && WIFEXITED (status) && WEXITSTATUS (status) == 0);
     }).detach();
-    return true;
+    return opening;
 }
 } // namespace trelka

@@ -2,6 +2,7 @@
 #include "catalogue/BrowserLayout.h"
 #include "catalogue/BrowserRows.h"
 #include "catalogue/BrowserStatus.h"
+#include "catalogue/Favourites.h"
 #include "references/BuiltinReferences.h"
 #include "references/ReferenceSpec.h"
 #include "tests/JucePrinters.h"
@@ -190,9 +191,12 @@ TEST (BrowserRows, FavouritesAreInstalledAndReferenceRowsWithAStar)
     ASSERT_EQ (gain.name, "Reference Gain");
     EXPECT_EQ (namesOf (rowsForTab (favouritesTab, sources, "")), (juce::StringArray { "Fresh", "Kept", "Reference Gain" }));
 
-    // Once the bundle is scanned its types carry description identifiers: the file's star matches nothing.
+    // Once the bundle is scanned its types carry description identifiers: the file's star matches
+    // nothing until it is handed on to them.
     sources.entries[0] = scanned ({ type ("Fresh", "Vendor", "Fresh") });
     EXPECT_EQ (namesOf (rowsForTab (favouritesTab, sources, "")), (juce::StringArray { "Kept", "Reference Gain" }));
+    sources.favourites = favouritesAfterScans (sources.favourites, sources.entries);
+    EXPECT_EQ (namesOf (rowsForTab (favouritesTab, sources, "")), (juce::StringArray { "Fresh", "Kept", "Reference Gain" }));
 
     sources.favourites.clear();
     EXPECT_TRUE (rowsForTab (favouritesTab, sources, "").empty());
@@ -208,6 +212,33 @@ TEST (BrowserRows, SelectionAfterARebuild)
     };
     for (const auto& c : cases)
         EXPECT_EQ (clampSelection (c.selected, c.rows), c.kept) << c.selected << " of " << c.rows;
+}
+
+TEST (BrowserRows, TheSelectionFollowsItsIdentifierThroughARebuild)
+{
+    const auto rowsNamed = [] (const juce::StringArray& names)
+    {
+        std::vector<BrowserRow> rows;
+        for (const auto& name : names)
+            rows.push_back ({ name, "", "", "id:" + name });
+        return rows;
+    };
+    const struct
+    {
+        const char* what;
+        juce::StringArray rows;
+        const char* identifier;
+        int selected, expected;
+    } cases[] = {
+        { "a row sorted in before it", { "A", "B", "C", "D" }, "id:C", 1, 2 },
+        { "rows searched away before it", { "C", "D" }, "id:C", 2, 0 },
+        { "gone: the index is kept", { "A", "B", "D" }, "id:C", 2, 2 },
+        { "gone, past the end", { "A" }, "id:C", 2, 0 },
+        { "nothing selected yet", { "A", "B" }, "", -1, 0 },
+        { "no rows", {}, "id:C", 2, -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (selectionAfterRebuild (rowsNamed (c.rows), c.identifier, c.selected), c.expected) << c.what;
 }
 
 TEST (BrowserStatus, CountsFailuresInTheirGrammaticalNumber)
@@ -230,7 +261,9 @@ TEST (BrowserStatus, CountsFailuresInTheirGrammaticalNumber)
         const char* text;
     } cases[] = {
         { {}, {}, "", "0 VST3 BUNDLES" },
+        { entries (1, 0), {}, "", "1 VST3 BUNDLE" },
         { entries (3, 0), {}, "", "3 VST3 BUNDLES" },
+        { entries (0, 1), {}, "", "1 VST3 BUNDLE  -  1 FAILS TO OPEN AND IS KEPT OUT" },
         { entries (2, 1), {}, "", "3 VST3 BUNDLES  -  1 FAILS TO OPEN AND IS KEPT OUT" },
         { entries (1, 2), {}, "", "3 VST3 BUNDLES  -  2 FAIL TO OPEN AND ARE KEPT OUT" },
         { entries (41, 1), { true, 2, 10 }, "",

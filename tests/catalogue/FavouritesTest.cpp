@@ -1,3 +1,4 @@
+#include "catalogue/BrowserRows.h"
 #include "catalogue/Favourites.h"
 #include "processor/RecentPlugins.h"
 #include "processor/SettingsFile.h"
@@ -79,6 +80,57 @@ TEST (Favourites, StoredOnePerLineInTheOrderStarred)
     // Identifiers compare exactly.
     toggleFavourite ("X");
     EXPECT_EQ (loadFavourites(), (juce::StringArray { "y", "x", "X" }));
+}
+
+TEST (Favourites, ABundlesStarPassesToThePlugInsItsScanFound)
+{
+    const auto typeIn = [] (const juce::String& bundle, const juce::String& name)
+    {
+        juce::PluginDescription type;
+        type.pluginFormatName = "VST3";
+        type.name = name;
+        type.fileOrIdentifier = "/v/" + bundle + ".vst3";
+        type.uniqueId = name.hashCode();
+        return type;
+    };
+    const auto entry = [] (const juce::String& bundle, int state, std::vector<juce::PluginDescription> types)
+    {
+        CatalogueEntry e;
+        e.bundle = juce::File ("/v/" + bundle + ".vst3");
+        e.state = state;
+        e.descriptions = std::move (types);
+        return e;
+    };
+    const auto duoA = typeIn ("Duo", "Duo A"), duoB = typeIn ("Duo", "Duo B");
+    const auto idA = descriptionIdentifier (duoA), idB = descriptionIdentifier (duoB);
+    const std::vector<CatalogueEntry> entries { entry ("Duo", CatalogueEntry::scanned, { duoA, duoB }),
+                                                entry ("Later", CatalogueEntry::listed, {}),
+                                                entry ("Bad", CatalogueEntry::failed, {}) };
+
+    const struct
+    {
+        const char* what;
+        juce::StringArray before, after;
+    } cases[] = {
+        { "in its place, in the scanner's order", { "x", "file:/v/Duo.vst3", "y" }, { "x", idA, idB, "y" } },
+        { "a type starred already keeps its place", { "file:/v/Duo.vst3", idB }, { idA, idB } },
+        { "not scanned yet, or failed: kept", { "file:/v/Later.vst3", "file:/v/Bad.vst3" },
+          { "file:/v/Later.vst3", "file:/v/Bad.vst3" } },
+        { "a bundle no longer there: kept", { "file:/v/Gone.vst3" }, { "file:/v/Gone.vst3" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (favouritesAfterScans (c.before, entries), c.after);
+    }
+
+    // Stored once handed on.
+    const trelka::test::TemporaryHome home;
+    storeFavourites ("file:/v/Later.vst3");
+    EXPECT_EQ (followScannedBundles (entries), juce::StringArray { "file:/v/Later.vst3" });
+    toggleFavourite ("file:/v/Duo.vst3");
+    EXPECT_EQ (followScannedBundles (entries), (juce::StringArray { "file:/v/Later.vst3", idA, idB }));
+    EXPECT_EQ (loadFavourites(), (juce::StringArray { "file:/v/Later.vst3", idA, idB }));
 }
 
 TEST (Favourites, TheSettingsFileIsReplacedNotWrittenInPlace)

@@ -185,6 +185,66 @@ TEST_F (BrowserFixture, KeysMoveTheSelectionAPageAtATime)
     EXPECT_EQ (loads[0].row.name, "P19");
 }
 
+TEST_F (BrowserFixture, TheSelectionStaysOnItsPlugInWhenTheRowsMoveAndReturnLoadsIt)
+{
+    browser->openFor (0, false);
+    ASSERT_TRUE (browser->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    ASSERT_EQ (browser->getRows()[(size_t) browser->getSelected()].name, "Beta");
+
+    struct Case
+    {
+        const char* search;
+        const char* selected; // the row selected after the rebuild
+    };
+    const Case cases[] = {
+        { "ta", "Beta" },     // Beta and Delta are left, Beta still selected
+        { "elta", "Delta" },  // Beta is gone: the selection falls on the row in its place
+        { "", "Delta" },      // and stays there when the rows come back
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.search);
+        browser->getSearchBox().setText (c.search, false);
+        browser->rebuildRows();
+        ASSERT_GE (browser->getSelected(), 0);
+        EXPECT_EQ (browser->getRows()[(size_t) browser->getSelected()].name, c.selected);
+    }
+
+    browser->getSearchBox().setText ("ta", false);
+    browser->rebuildRows();
+    EXPECT_TRUE (browser->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_EQ (loads.size(), 1u);
+    EXPECT_EQ (loads[0].row.name, "Delta");
+}
+
+TEST_F (BrowserFixture, AStarGivenToABundleBeforeItsScanStaysWithItsPlugIn)
+{
+    browser->openFor (0, false);
+    const auto fresh = browser->getRows()[(size_t) rowNamed ("Fresh")];
+    ASSERT_EQ (fresh.type, "NOT SCANNED YET");
+    list().mouseDown (mouseAt (list(), { 14.0f, (float) rowNamed ("Fresh") * 22.0f + 11.0f }));
+    ASSERT_EQ (loadFavourites(), juce::StringArray { fresh.identifier });
+    browser.reset();
+    catalogue.reset();
+
+    // The next start finds Fresh scanned, holding one plug-in type.
+    juce::StringArray scanned { "Alpha", "Beta", "Delta", "Gamma", "Fresh" };
+    for (int i = 10; i < 36; ++i)
+        scanned.add ("P" + juce::String (i));
+    trelka::test::writeCachedBundles (vst3, scanned, { "Broken" });
+    catalogue = std::make_shared<PluginCatalogue> (home.get().getChildFile ("TrelkaScanner"), 2000);
+    browser = std::make_unique<PluginBrowser> (catalogue);
+    browser->setSize (700, 312);
+    browser->setTab (favouritesTab);
+    browser->openFor (0, false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! catalogue->getProgress().scanning && browser->getRows().size() == 1; }))
+        << namesOf (browser->getRows()).joinIntoString (", ");
+    const auto type = browser->getRows()[0];
+    EXPECT_EQ (type.name, "Fresh");
+    EXPECT_FALSE (type.loadAsFile);
+    EXPECT_EQ (loadFavourites(), juce::StringArray { type.identifier });
+}
+
 TEST_F (BrowserFixture, AStarOnTheFavouritesTabLeavesAfterTheClick)
 {
     toggleFavourite (fileIdentifier (vst3.getChildFile ("Fresh.vst3")));

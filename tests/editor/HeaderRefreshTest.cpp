@@ -188,6 +188,50 @@ TEST_F (HeaderRefresh, ChecksStartByThemselvesOnlyForAPlugInWithoutTheirResult)
     EXPECT_TRUE (pumpUntil ([&] { return inspector.isBusy(); }, 2000));
 }
 
+// A user who loads plug-in after plug-in with CHECKS or PERFORMANCE shown expects each to be
+// measured, not only the one shown when the tab was entered.
+TEST_F (HeaderRefresh, APlugInLoadedWhileTheTabShowsIsMeasuredByItself)
+{
+    auto& inspector = processor->inspector;
+    const auto measuredFor = [&] (const juce::String& name)
+    {
+        return pumpUntil ([&]
+                          {
+                              const auto table = inspector.getResult (1);
+                              return ! inspector.isBusy() && table != nullptr && table->pluginName == name;
+                          },
+                          60000);
+    };
+
+    // PERFORMANCE, whose load table takes a moment: entered with slot A empty, then each new
+    // plug-in gets its own table, also one loaded while the last one's was still measured.
+    setSettingValue ("tab", 9.0f);
+    setSettingValue ("pview", 0.0f);
+    openEditor();
+    pumpFor (300);
+    ASSERT_FALSE (inspector.isBusy());
+    for (const auto* spec : { "gain:0", "peak:1000:1:6", "comp:-20:4:5:100" })
+    {
+        SCOPED_TRACE (spec);
+        load (0, spec);
+        EXPECT_TRUE (measuredFor (processor->slots[0]->getName()));
+    }
+    load (0, "tanh:2");
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.isBusy(); }, 2000));
+    load (0, "clip:0.5"); // while the saturator's table is measured
+    EXPECT_TRUE (measuredFor (processor->slots[0]->getName())) << processor->slots[0]->getName();
+
+    // CHECKS entered with slot A empty: the plug-in loaded next is checked.
+    editor.reset();
+    processor->unloadSlot (0);
+    setSettingValue ("tab", 10.0f);
+    openEditor();
+    pumpFor (300);
+    ASSERT_FALSE (inspector.isBusy());
+    load (0, "gain:0");
+    EXPECT_TRUE (pumpUntil ([&] { return inspector.isBusy(); }, 2000));
+}
+
 TEST_F (HeaderRefresh, AnEditorOpeningOnPerformanceMeasuresTheLoadOnceAndNotForAnEmptySlot)
 {
     setSettingValue ("tab", 9.0f);

@@ -1,6 +1,7 @@
 // A full report started from the export menu: the item waits while it runs, the page opens once
 // when it is done, a failed report opens nothing, and no plug-in name can reach a shell.
 
+#include "platform/OpenDocument.h"
 #include "report/ReportFolder.h"
 #include "report/ReportSteps.h"
 #include "tests/ScratchFolder.h"
@@ -24,17 +25,26 @@ using trelka::test::pumpUntil;
 
 constexpr int reportLimitMs = 120000;
 
-// What the view asked to open, instead of the desktop's opener.
+// What the view asked to open, instead of the desktop's opener. Each opening is handed out
+// still running; a test ends it as it likes.
 struct OpenedPages
 {
     juce::Array<juce::File> pages;
+    std::vector<std::shared_ptr<trelka::DocumentOpening>> openings;
+    bool startFails = false; // as with no opener on the PATH
 
-    std::function<bool (const juce::File&, juce::String&)> opener()
+    std::function<std::shared_ptr<const trelka::DocumentOpening> (const juce::File&, juce::String&)> opener()
     {
-        return [this] (const juce::File& page, juce::String&)
+        return [this] (const juce::File& page, juce::String& error) -> std::shared_ptr<const trelka::DocumentOpening>
         {
             pages.add (page);
-            return true;
+            if (startFails)
+            {
+                error = "cannot open " + page.getFullPathName();
+                return nullptr;
+            }
+            openings.push_back (std::make_shared<trelka::DocumentOpening>());
+            return openings.back();
         };
     }
 };
@@ -203,6 +213,74 @@ TEST_F (ReportFlow, AReportPublishedBeforeTheViewExistedShowsNothing)
     waitForReport (2);
     EXPECT_EQ (v.statusLine, "Report saved in Documents, Corvane Trelka, Reports");
     EXPECT_EQ (opened.pages.size(), 1);
+}
+
+// A page that no application takes is never shown as opened: the status line says where the
+// report is, and that it was not opened.
+TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
+{
+    struct Case
+    {
+        const char* what;
+        bool startFails;
+        int openerEnds; // -1 still running, 0 opened, 1 failed
+        const char* status;
+    };
+    const Case cases[] = {
+        { "no opener to start", true, -1, reportNotOpenedText },
+        { "the opener found no application", false, 1, reportNotOpenedText },
+        { "the opener handed it on", false, 0, reportSavedText },
+        { "the opener still runs", false, -1, reportSavedText },
+    };
+    load (0, "gain:0");
+    processor->reporter.setSteps (noSections());
+    openEditor();
+    auto& v = view();
+    const auto desktopOpener = v.openPage;
+    v.openPage = opened.opener();
+    int id = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        opened.startFails = c.startFails;
+        opened.openings.clear();
+        v.onExportChosen (4);
+        waitForReport (++id);
+        ASSERT_EQ (opened.pages.size(), id);
+        if (c.openerEnds >= 0)
+        {
+            ASSERT_EQ (opened.openings.size(), 1u);
+            opened.openings[0]->finish (c.openerEnds == 0);
+        }
+        pumpFor (200); // a few ticks of the view's timer
+        EXPECT_EQ (v.statusLine, c.status);
+    }
+    EXPECT_EQ (juce::String (reportNotOpenedText).length(), 60); // the status block shows 60 characters
+
+    // The desktop's own opener: missing from the PATH, and one that finds no application.
+    trelka::test::ScratchFolder scratch { "trelka-opener" };
+    std::optional<std::string> savedPath;
+    if (const auto* path = std::getenv ("PATH"))
+        savedPath = path;
+    v.openPage = desktopOpener;
+    for (const auto* script : { (const char*) nullptr, "#!/bin/sh\nexit 3\n" })
+    {
+        SCOPED_TRACE (script == nullptr ? "no xdg-open" : script);
+        const auto bin = scratch / juce::String (id);
+        ASSERT_TRUE (bin.createDirectory());
+        if (script != nullptr)
+        {
+            const auto opener = bin.getChildFile ("xdg-open");
+            ASSERT_TRUE (opener.replaceWithText (script, false, false, "\n") && opener.setExecutePermission (true));
+        }
+        setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+        v.onExportChosen (4);
+        waitForReport (++id);
+        const auto told = pumpUntil ([&] { return v.statusLine == reportNotOpenedText; }, 20000);
+        if (savedPath.has_value())
+            setenv ("PATH", savedPath->c_str(), 1);
+        EXPECT_TRUE (told) << v.statusLine;
+    }
 }
 
 // The folder carries plug-in A's name, and file names keep "$", "(" and ")": the page's path

@@ -69,6 +69,18 @@ TEST (StatusLines, EachKindHasItsMeasurementLine)
           "REFINED  -  32 TONES, CREST 11.3 DB  -  48.0 KHZ  -  MEASURED IN 900 MS" },
         { 17, [] (Twin::Result& r) { r.program.seconds = 12.34; },
           "REFINED  -  AUDIO 12.3 S  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        // A count of one takes the singular.
+        { 3, [] (Twin::Result& r) { r.thd.x.assign (1, 0.0); }, "REFINED  -  1 SINE  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 5, [] (Twin::Result& r) { r.levelResponses.resize (1); },
+          "REFINED  -  1 SWEEP  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 6, [] (Twin::Result& r) { r.staticCurve.inputDb.assign (1, 0.0); r.staticCurve.freqHz = 997.0; },
+          "REFINED  -  1 LEVEL AT 997 HZ  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 8, [] (Twin::Result& r) { r.scope.freqHz = 100.0; r.scope.levelsDb = { -6 }; },
+          "REFINED  -  SINE 100 HZ, 1 LEVEL  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 12, [] (Twin::Result& r) { r.aliasing.lineHz.assign (1, 1000.0); r.aliasing.levelDb = -6.0; },
+          "REFINED  -  1 SINE AT -6.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        { 16, [] (Twin::Result& r) { r.multitone.toneCount = 1; r.multitone.crestDb = 3.01; },
+          "REFINED  -  1 TONE, CREST 3.0 DB  -  48.0 KHZ  -  MEASURED IN 900 MS" },
     };
     for (const auto& c : cases)
     {
@@ -210,6 +222,8 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           },
           { "RT60 0.500 S (T30)  -  EDT 0.450 S  -  TAIL TO -60 DB 612 MS",
             "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98 DB" } },
+        { "an arrival one sample late", 9, 4, [] (Twin::Result& r) { r.decay.start = 1; r.decay.noiseFloorDb = -98.4; },
+          { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98 DB" } },
         { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
           { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
         { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },
@@ -313,6 +327,36 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     input.nulled = perfect;
     EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
 
+    // B measured again (or replaced): the figures of the old pair are not shown as current.
+    auto remeasured = std::make_shared<Twin::Result> (*b);
+    remeasured->id = b->id + 1;
+    input.resultB = remeasured;
+    lines = buildStatusLines (input);
+    EXPECT_EQ (lines.size(), 4) << joined (lines);
+    EXPECT_FALSE (joined (lines).contains ("A - B")) << joined (lines);
+    auto caughtUp = std::make_shared<ProgramNull::Result> (*perfect);
+    caughtUp->idB = remeasured->id;
+    input.nulled = caughtUp;
+    EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
+    // A new result of A likewise.
+    auto newA = std::make_shared<Twin::Result> (*a);
+    newA->id = a->id + 1;
+    input.resultA = newA;
+    EXPECT_EQ (buildStatusLines (input).size(), 4);
+    input.resultA = a;
+
+    // One frame of each kind.
+    input.rview = 0;
+    auto single = std::make_shared<Twin::Result> (*a);
+    single->program.framesVoiced = 1;
+    single->program.framesSibilant = 1;
+    single->program.framesOther = 1;
+    single->program.framesSilent = 1;
+    input.resultA = single;
+    EXPECT_EQ (buildStatusLines (input)[4], "FRAMES  1 VOWEL  -  1 SIBILANT  -  1 MIXED  -  1 SILENT");
+    input.resultA = a;
+    input.rview = 3;
+
     // Without B, neither B's loudness nor the null line.
     input.slots[1] = {};
     lines = buildStatusLines (input);
@@ -365,6 +409,10 @@ TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
     EXPECT_EQ (lines[2], "FOUND IN LOOP  -  DRIFT -12.3 PPM");
     EXPECT_EQ (lines[3], "LATENCY UNKNOWN: RUN THE DAW'S TRANSPORT WHILE IT SENDS");
     EXPECT_TRUE (lines[4].startsWith ("THD 0.500 % AT 997 HZ"));
+
+    outcome->latencyKnown = true;
+    outcome->latencySamples = 1.4; // rounds to one
+    EXPECT_EQ (buildStatusLines (input)[3], "LATENCY 1 SAMPLE (0.03 MS)");
 }
 
 TEST (StatusLines, LiveDropsTheMeasurementAndReadsTheAnalyser)
@@ -427,6 +475,13 @@ TEST (StatusLines, LiveDropsTheMeasurementAndReadsTheAnalyser)
     EXPECT_EQ (buildStatusLines (input)[4], "GAIN NOW - DB  -  LEAST 0.0 DB IN 10 S");
     input.lview = 1; // TRANSFER without coherence reads like the other views
     EXPECT_EQ (buildStatusLines (input)[4], "ANALYSED 12.3 S AT 44.1 KHZ  -  LATENCY 64 SAMPLES TAKEN OUT");
+
+    // Counts of one.
+    quiet->latencySamples = 1;
+    EXPECT_EQ (buildStatusLines (input)[4], "ANALYSED 12.3 S AT 44.1 KHZ  -  LATENCY 1 SAMPLE TAKEN OUT");
+    quiet->coherence = { 0.9 };
+    quiet->averages = 1;
+    EXPECT_EQ (buildStatusLines (input)[4], "COHERENT OVER 100 % OF THE BANDS  -  1 FRAME  -  12.3 S");
 }
 
 TEST (StatusLines, PerformanceAndChecksSummariseTheInspectorForThePlugInInA)
@@ -510,6 +565,52 @@ TEST (StatusLines, AReportInProgressComesBeforeTheErrorsAndOnlyWhileBusy)
     EXPECT_EQ (lines[2], "REPORT: SWEEPING A, 3 OF 10");
     EXPECT_EQ (lines[3], "B: NO SECOND INSTANCE");
     EXPECT_EQ (lines[4], "CURVES COPIED");
+}
+
+TEST (StatusLines, AFullBlockCutsReadOutsNeverAnErrorOrTheStatusLine)
+{
+    // Both slots on DISTORTION with a measured sine: six read-out lines, the most the block draws.
+    auto full = aLoaded();
+    full.slots[1] = slot ("Tape", "Acme", 32);
+    full.tab = 2;
+    full.resultA = measured (2);
+    const auto readOuts = buildStatusLines (full);
+    ASSERT_EQ (readOuts.size(), 6) << joined (readOuts);
+
+    struct Case
+    {
+        const char* what;
+        bool reportBusy;
+        const char* twinErrorB;
+        const char* statusLine;
+        int readOutsKept;
+        std::vector<const char*> messages;
+    };
+    const Case cases[] = {
+        { "a failed save", false, "", "Could not save /tmp/chart.png", 5, { "COULD NOT SAVE /TMP/CHART.PNG" } },
+        { "a report's progress", true, "", "", 5, { "REPORT: SWEEPING" } },
+        { "everything at once", true, "no second instance", "Loading Tape...", 3,
+          { "REPORT: SWEEPING", "B: NO SECOND INSTANCE", "LOADING TAPE..." } },
+        { "nothing to say", false, "", "", 6, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto input = full;
+        input.reportBusy = c.reportBusy;
+        input.reportStatus = "sweeping";
+        input.twinErrors[1] = c.twinErrorB;
+        input.statusLine = c.statusLine;
+
+        juce::StringArray expected;
+        for (int i = 0; i < c.readOutsKept; ++i)
+            expected.add (readOuts[i]); // the first read-outs stay, the last give way
+        for (const auto* message : c.messages)
+            expected.add (message);
+        const auto lines = buildStatusLines (input);
+        EXPECT_EQ (joined (lines), joined (expected));
+        EXPECT_LE (lines.size(), statusLinesDrawn);
+    }
 }
 
 TEST (StatusBlock, SixLinesAreDrawnCloserThanFive)

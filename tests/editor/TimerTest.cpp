@@ -3,6 +3,7 @@
 
 #include "tests/editor/EditorBench.h"
 #include "tests/ui/WidgetTestSupport.h"
+#include "ui/editor/LongSweepWait.h"
 
 #include <cmath>
 
@@ -61,6 +62,76 @@ TEST_F (Timer, APlugInThatHangsInAMeasurementIsToldNotMeasuredForEver)
     EXPECT_EQ (v.chart.getMessage(), "Cannot measure: the plug-in hung during a measurement and was set aside");
     EXPECT_TRUE (v.statusLines().contains ("A: THE PLUG-IN HUNG DURING A MEASUREMENT AND WAS SET ASIDE"))
         << v.statusLines().joinIntoString (" | ");
+}
+
+TEST (LongSweepWait, DoneWhenEveryTwinAskedHasALongResultSinceOrNeverWill)
+{
+    struct Case
+    {
+        const char* what;
+        std::array<LongSweepAsk, 2> asks;
+        std::array<TwinProgress, 2> twins;
+        bool done;
+    };
+    const LongSweepAsk none, asked { true, 4 };
+    const TwinProgress waiting { true, false, 4, true }; // still the refined result it held when asked
+    const TwinProgress quick { true, false, 5, false };
+    const TwinProgress delivered { true, false, 5, true };
+    const TwinProgress failed { true, true, 0, false };
+    const TwinProgress emptied { false, false, 0, false };
+    const Case cases[] = {
+        { "nothing asked", { none, none }, { waiting, waiting }, true },
+        { "an older long result", { asked, none }, { waiting, waiting }, false },
+        { "a quick result since", { asked, none }, { quick, waiting }, false },
+        { "a long result since", { asked, none }, { delivered, waiting }, true },
+        { "A in, B not yet", { asked, asked }, { delivered, quick }, false },
+        { "both in", { asked, asked }, { delivered, delivered }, true },
+        { "only B was asked", { none, asked }, { emptied, delivered }, true },
+        { "twin A could not open", { asked, asked }, { failed, delivered }, true },
+        { "slot A emptied since", { asked, asked }, { emptied, delivered }, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (longSweepsDone (c.asks, c.twins), c.done) << c.what;
+}
+
+// The text goes once every twin RUN asked has answered, however many that is.
+TEST_F (Timer, TheLongSweepTextGoesOnceEveryTwinAskedHasAnswered)
+{
+    struct Case
+    {
+        const char* what;
+        const char* specA; // nullptr: slot A empty
+        bool twinAFails;
+    };
+    const Case cases[] = {
+        { "only slot B loaded", nullptr, false },
+        { "twin A could not be opened", "gain:0", true },
+    };
+    setSettingValue ("live", 0.0f);
+    load (1, "gain:-6");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.specA != nullptr)
+            load (0, c.specA);
+        else
+            processor->unloadSlot (0);
+        openEditor();
+        auto& v = view();
+        if (c.twinAFails)
+        {
+            processor->twins[0]->close();
+            processor->twinErrors[0] = "the plug-in refused a second instance";
+        }
+
+        v.runKey.onClick();
+        EXPECT_EQ (v.statusLine, "Measuring with a long sweep...");
+        ASSERT_TRUE (pumpUntil ([&] { return v.statusLine.isEmpty(); }, 30000)) << v.statusLine;
+        ASSERT_NE (v.resultB, nullptr);
+        EXPECT_TRUE (v.resultB->refined);
+        editor.reset();
+        processor->twinErrors[0].clear();
+    }
 }
 
 TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)

@@ -46,8 +46,8 @@ const Expected noLatency { CheckStatus::passed, "Latency as reported", "0 sample
 const Expected recovers { CheckStatus::passed, "Recovers from a NaN at its input", "clean again a second later" };
 const Expected staysNaN { CheckStatus::failed, "Recovers from a NaN at its input", "still NaN or infinite a second later: it must be reloaded" };
 const Expected noDenormals { CheckStatus::passed, "Denormals", "^none out, and no slower \\(\\d+\\.\\dx\\)$" };
-const Expected gainSmooth { CheckStatus::passed, "Smooth parameters", "1 parameters jump without a click" };
-const Expected faultGainClicks { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +23 dB" };
+const Expected gainSmooth { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click" };
+const Expected faultGainClicks { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" };
 const Expected noBypass { CheckStatus::notApplicable, "Click-free bypass", "no bypass parameter of its own" };
 
 Expected changes (const char* detail) { return { CheckStatus::information, "Changes the sound at these settings", detail }; }
@@ -69,7 +69,7 @@ const Row rows[] = {
     { "builtin:gain:0", -1.0f,
       { noNaN, transparent ("the input, bit for bit, 0 samples later"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, recovers, noDenormals,
-        { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +25 dB" }, noBypass } },
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +25 dB" }, noBypass } },
     { "builtin:fault:block", -1.0f,
       { noNaN, changes ("differs from the input by up to -40.0 dB"), bitForBit,
         { CheckStatus::failed, "Independent of the block size", "blocks of 1 to 1024 samples change the output by -40.0 dB" },
@@ -94,7 +94,7 @@ const Row rows[] = {
         notCompared ("Offline renders the same as real time"),
         noLatency, recovers, noDenormals,
         // ±0.0005 of noise roughens the undisturbed sine's bends by up to 0.002 against 0.0043.
-        { CheckStatus::failed, "Smooth parameters", "^1 of 1 click when they jump: Gain \\+(19|2[0-3]) dB$" }, noBypass } },
+        { CheckStatus::failed, "Smooth parameters", "^1 of 1 clicks when it jumps: Gain \\+(19|2[0-3]) dB$" }, noBypass } },
     { "builtin:fault:offline", -1.0f,
       { noNaN, transparent ("the input, bit for bit, 0 samples later"), bitForBit, anyBlock, sameState,
         { CheckStatus::toKnow, "Offline renders differently", "by up to -18.1 dB (often a higher quality on purpose)" },
@@ -105,7 +105,7 @@ const Row rows[] = {
         // Its output halves every sample once the input stops: 24 of them per channel fall
         // between the smallest normal float (2^-126) and the smallest denormal (2^-149).
         { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades" },
-        { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +18 dB" }, noBypass } },
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +18 dB" }, noBypass } },
     { "builtin:fault:latency", -1.0f,
       { noNaN, changes ("^differs from the input by up to -6\\.[01] dB$"), bitForBit, anyBlock, sameState, sameOffline,
         { CheckStatus::failed, "Latency as reported", "100 reported but the sound comes after 0: the DAW will put it early" },
@@ -175,7 +175,7 @@ const Row habits[] = {
       { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, staysNaN,
         { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades" },
-        { CheckStatus::failed, "Smooth parameters", "^1 of 1 click when they jump: Gain \\+(1[5-9]|20) dB$" },
+        { CheckStatus::failed, "Smooth parameters", "^1 of 1 clicks when it jumps: Gain \\+(1[5-9]|20) dB$" },
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +18 dB" } } },
     // Finite but stuck at 65535 (+96.33 dB) against noise of ±0.25 (−12.04 dB) once it met the
     // infinity.
@@ -184,7 +184,7 @@ const Row habits[] = {
         noLatency,
         { CheckStatus::failed, "Recovers from a NaN at its input",
           "finite a second later but stuck at 96.3 dB, against -12.0 dB on plain noise: it must be reloaded" },
-        noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +23 dB" },
+        noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::passed, "Click-free bypass", "" } } },
     // Nothing of the latency sweep comes out within its 0.83 s. Its output in the first 1.5 s is
     // silence, so the NaN input and the parameter jump show nothing either; its bypass brings in
@@ -201,7 +201,7 @@ const Row habits[] = {
         notCompared ("Independent of the block size"), notCompared ("State round trip"),
         notCompared ("Offline renders the same as real time"), noLatency, recovers, noDenormals,
         // The noise roughens the undisturbed sine's bends by up to 0.002 against 0.0043.
-        { CheckStatus::failed, "Smooth parameters", "^1 of 1 click when they jump: Gain \\+(19|2[0-3]) dB$" },
+        { CheckStatus::failed, "Smooth parameters", "^1 of 1 clicks when it jumps: Gain \\+(19|2[0-3]) dB$" },
         { CheckStatus::passed, "Click-free bypass", "" } } },
 };
 
@@ -262,11 +262,11 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
                                              "0 reported, its peak comes after 64 (a filter's delay, or latency not reported)" } },
         { "vst3:TrelkaTestGain", 6, { CheckStatus::passed, "Latency as reported", "64 samples reported, 64 measured" } },
         // Its gain glides; its three-way mode jumps from normal to inverted.
-        { "vst3:TrelkaTestSmooth", 9, { CheckStatus::failed, "Smooth parameters", "1 of 2 click when they jump: Mode (a switch) +31 dB" } },
+        { "vst3:TrelkaTestSmooth", 9, { CheckStatus::failed, "Smooth parameters", "1 of 2 clicks when it jumps: Mode (a switch) +31 dB" } },
         { "vst3:TrelkaTestCrossfade", 10, { CheckStatus::passed, "Click-free bypass", "" } },
         // 12000 samples of latency: the click comes out 250 ms after the jump, past the end of a
         // sine cut at 300 ms, and is still found.
-        { "vst3:TrelkaTestLongLatency", 9, { CheckStatus::failed, "Smooth parameters", "1 of 1 click when they jump: Gain +21 dB" } },
+        { "vst3:TrelkaTestLongLatency", 9, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +21 dB" } },
     };
 
     for (const auto& c : cases)

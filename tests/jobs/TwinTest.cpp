@@ -527,16 +527,58 @@ TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
     twin.setLive (true);
     const auto quiet = settle (quick->id); // the change is measured next
     ASSERT_GT (quiet, quick->id);
+}
 
+// RUN asks for a long job; a change that cancels the job it started does not drop the request:
+// the next long job measures the change, and one completed long job serves it.
+TEST_F (TwinBench, ARunCancelledByAChangeStandsUntilALongJobCompletes)
+{
+    struct Case
+    {
+        const char* change;
+        void (*apply) (TwinBench&);
+        float levelDb;     // of the settings the long job measured
+        double expectedDb; // at 1 kHz
+    };
+    const Case cases[] = {
+        { "a parameter of the plug-in", [] (TwinBench& bench) { bench.slotInstance().left->setValueNotifyingHost (0.5f); },
+          -18.0f, decibels (1.0) },
+        { "a measurement setting",
+          [] (TwinBench& bench)
+          {
+              auto settings = Twin::Settings {};
+              settings.levelDb = -12.0f;
+              bench.twin.setSettings (settings);
+          },
+          -12.0f, decibels (1.0) },
+    };
+
+    load ("fixture:1:1");
+    slotInstance().left->setValueNotifyingHost (0.25f); // gain 0.5
     twin.setLive (false);
-    gate.opened.reset();
-    gate.closed = true;
-    twin.requestLongSweep();
-    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
-    slotInstance().left->setValueNotifyingHost (0.5f);
-    gate.closed = false;
-    gate.opened.signal();
-    EXPECT_TRUE (staysQuiet (quiet, 500)); // cancelled, and the request is not repeated
+    ASSERT_TRUE (open (twin));
+    auto& gate = *fixtures->gate;
+    int last = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        gate.opened.reset();
+        gate.closed = true;
+        twin.requestLongSweep();
+        ASSERT_TRUE (gate.entered.wait (generousWaitMs));
+        c.apply (*this);
+        gate.closed = false;
+        gate.opened.signal();
+
+        const auto result = nextResult (last);
+        ASSERT_NE (result, nullptr);
+        EXPECT_EQ (result->id, last + 1); // the cancelled job published nothing
+        EXPECT_TRUE (result->refined);
+        EXPECT_EQ (result->levelDb, c.levelDb);
+        EXPECT_NEAR (magnitudeAt (result->response, 1000.0), c.expectedDb, 0.05);
+        EXPECT_TRUE (staysQuiet (result->id, 400)); // served once
+        last = result->id;
+    }
 }
 
 TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)

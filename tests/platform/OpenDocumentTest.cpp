@@ -74,6 +74,44 @@ TEST (OpenInDefaultApplication, OpenerGetsNullStreamsItsOwnSessionAndIsReaped)
     EXPECT_TRUE (gone);
 }
 
+// An opener that finds no application for the document ends with a code of its own: the
+// opening says so once it has ended; one that handed it on says it was opened.
+TEST (OpenInDefaultApplication, TheOpeningTellsHowTheOpenerEnded)
+{
+    using State = trelka::DocumentOpening::State;
+    struct Case
+    {
+        const char* opener; // what the stand-in xdg-open does
+        State end;
+    };
+    const juce::String child (TRELKA_TEST_CHILD);
+    const Case cases[] = {
+        { "exit 0", State::opened },
+        { "exit 3", State::failed }, // xdg-open: a tool it needs is missing
+        { "exit 4", State::failed }, // xdg-open: the action failed
+        { "signal 9", State::failed },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.opener);
+        const trelka::test::ScratchFolder scratch;
+        const auto opener = scratch / "xdg-open";
+        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nexec '" + child + "' " + c.opener + "\n", false, false, "\n"));
+        ASSERT_TRUE (opener.setExecutePermission (true));
+
+        juce::String error;
+        std::shared_ptr<const trelka::DocumentOpening> opening;
+        {
+            const OnlyOnPath path (scratch.get());
+            opening = trelka::openInDefaultApplication (scratch / "report.html", error);
+        }
+        ASSERT_NE (opening, nullptr) << error;
+        for (int i = 0; i < 6000 && opening->getState() == State::opening; ++i)
+            juce::Thread::sleep (5);
+        EXPECT_EQ (opening->getState(), c.end);
+    }
+}
+
 TEST (OpenInDefaultApplication, WithoutAnOpenerSaysWhatItCouldNotOpen)
 {
     const trelka::test::ScratchFolder scratch;

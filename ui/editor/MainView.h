@@ -14,6 +14,7 @@
 #include "ui/editor/ChartExport.h"
 #include "ui/editor/ChecksView.h"
 #include "ui/editor/HelpView.h"
+#include "ui/editor/LongSweepWait.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -137,7 +138,9 @@ public:
     void startReport (bool openWhenDone);
 
     // Opens a finished report's page; the desktop's default application, or what a test puts.
-    std::function<bool (const juce::File& page, juce::String& error)> openPage = trelka::openInDefaultApplication;
+    // Null when it could not start; the opening tells later whether an application took it.
+    std::function<std::shared_ptr<const trelka::DocumentOpening> (const juce::File& page, juce::String& error)> openPage =
+        trelka::openInDefaultApplication;
 
     std::function<void()> onToggleFullScreen;
     std::function<void()> onSizeMenu;
@@ -202,7 +205,10 @@ private:
     void showBrowser (int slot);
     void paintHeader (float scale);
     void swapListening();
-    void startInspectorIfStale (int tab);
+    // The inspector's own start for slot A's plug-in on PERFORMANCE and CHECKS: on entering
+    // the tab, and once for each plug-in loaded while the tab shows.
+    void startInspectorIfStale (int tab, bool tabEntered);
+    std::array<TwinProgress, 2> twinProgress() const;
     void toggleSetting (const char* id, const ui::TextKey& key);
     void bindSelector (ui::Segmented& selector, const char* id, const char* tooltip);
 
@@ -223,6 +229,11 @@ private:
     int lastReportId = -1;
     juce::String reportStatus;
     bool openReportWhenDone = false; // the menu started a report whose page is to be opened
+    std::shared_ptr<const trelka::DocumentOpening> pageOpening; // the report's page, until its opener ended
+
+    std::array<LongSweepAsk, 2> runAsks; // what the last RUN waits for, by slot
+    // The processor's layout count at the inspector's last own start, by mode (checks, load).
+    std::array<int, 2> autoStartedAt { -1, -1 };
 
     int lastTab = -1; // the tab the painted captions are for
 

@@ -73,12 +73,13 @@ void MainView::refreshHeader()
     const auto dview = getSetting ("dview");
     frequencyKnob.setEnabled ((t == 2 && (dview == 0 || dview == 1)) || t == 3 || (t == 6 && getSetting ("iview") == 2));
 
-    if (t != lastTab)
+    const bool tabEntered = t != lastTab;
+    if (tabEntered)
     {
         lastTab = t;
         headerImage = {};
-        startInspectorIfStale (t);
     }
+    startInspectorIfStale (t, tabEntered);
 
     liveKey.setOn (getSetting ("live") != 0);
     differenceKey.setOn (getSetting ("difference") != 0);
@@ -92,10 +93,12 @@ void MainView::refreshHeader()
     repaint();
 }
 
-// On entering PERFORMANCE or CHECKS, the inspector measures slot A's plug-in by itself unless it
-// is at work or already holds that plug-in's result; the start is posted, so it runs after this
-// refresh has returned, and only while the view exists.
-void MainView::startInspectorIfStale (int tab)
+// On PERFORMANCE or CHECKS, the inspector measures slot A's plug-in by itself unless it is at
+// work or already holds that plug-in's result: on entering the tab, and while the tab shows once
+// for each change of the slots (so a plug-in loaded after another is measured too, but one the
+// inspector cannot start on is not tried again at every refresh). The start is posted, so it runs
+// after this refresh has returned, and only while the view exists.
+void MainView::startInspectorIfStale (int tab, bool tabEntered)
 {
     if ((tab != performanceTab && tab != checksTab) || ! slotLoaded (0) || processor.inspector.isBusy())
         return;
@@ -103,6 +106,11 @@ void MainView::startInspectorIfStale (int tab)
     const auto last = processor.inspector.getResult (mode);
     if (last != nullptr && last->pluginName == processor.slots[0]->getName())
         return;
+    auto& startedAt = autoStartedAt[static_cast<size_t> (mode)];
+    const auto layout = processor.layoutCounter.load();
+    if (! tabEntered && startedAt == layout)
+        return;
+    startedAt = layout;
     juce::MessageManager::callAsync ([view = juce::Component::SafePointer<MainView> (this), mode]
                                      {
                                          if (view != nullptr)

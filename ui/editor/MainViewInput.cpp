@@ -32,9 +32,12 @@ bool MainView::keyPressed (const juce::KeyPress& key)
         return false;
     }
 
-    // The browser and its search box have the keys while it is open.
+    // The browser and its search box have the keys while it is open; a key that reaches the
+    // view meanwhile (after a click beside the browser) is the browser's too.
+    if (browser.isVisible())
+        return browser.keyPressed (key);
     const auto modifiers = key.getModifiers();
-    if (modifiers.isCtrlDown() || modifiers.isAltDown() || browser.isVisible())
+    if (modifiers.isCtrlDown() || modifiers.isAltDown())
         return false;
 
     const auto c = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
@@ -125,9 +128,10 @@ void MainView::showHelp (bool show)
 
 void MainView::mouseDown (const juce::MouseEvent& event)
 {
-    // A click into a text box (the browser's search) keeps the keys there.
+    // A click into a text box, or anywhere in the browser (a row, say), leaves the keys where
+    // the click put them: Return and the arrows then work the browser.
     for (auto* component = event.originalComponent; component != nullptr; component = component->getParentComponent())
-        if (dynamic_cast<juce::TextEditor*> (component) != nullptr)
+        if (dynamic_cast<juce::TextEditor*> (component) != nullptr || component == &browser)
             return;
     if (isShowing() && ! hasKeyboardFocus (false))
         grabKeyboardFocus();

@@ -5,6 +5,7 @@
 
 #include "processor/TrelkaProcessor.h"
 #include "ui/editor/HeldCurves.h"
+#include "ui/editor/LongSweepWait.h"
 #include "ui/editor/Presets.h"
 #include "ui/editor/ReportArrival.h"
 #include "ui/editor/Tabs.h"
@@ -68,6 +69,9 @@ void MainView::timerCallback()
     {
         inspectorStatus = status;
         changed = true;
+        // Idle again: a plug-in loaded into A while it worked is measured now.
+        if (status.isEmpty())
+            startInspectorIfStale (getSetting ("tab"), false);
     }
 
     switch (getSetting ("tab"))
@@ -128,10 +132,29 @@ void MainView::timerCallback()
             if (arrival.open)
             {
                 juce::String error;
-                openPage (report->page, error);
+                pageOpening = openPage (report->page, error);
+                if (pageOpening == nullptr)
+                    statusLine = reportNotOpenedText;
             }
             openReportWhenDone = false;
         }
+        changed = true;
+    }
+
+    // The desktop's opener tells only when it ends whether an application took the page.
+    if (pageOpening != nullptr && pageOpening->getState() != DocumentOpening::State::opening)
+    {
+        if (pageOpening->getState() == DocumentOpening::State::failed && statusLine == reportSavedText)
+        {
+            statusLine = reportNotOpenedText;
+            changed = true;
+        }
+        pageOpening.reset();
+    }
+
+    if (statusLine == measuringText && longSweepsDone (runAsks, twinProgress()))
+    {
+        statusLine.clear();
         changed = true;
     }
 
@@ -140,8 +163,6 @@ void MainView::timerCallback()
     if (! changed)
         return;
 
-    if (statusLine.startsWith ("Measuring with a long sweep") && resultA != nullptr && resultA->refined)
-        statusLine.clear();
     updateChart();
     repaint();
 }
@@ -161,11 +182,39 @@ void MainView::runMeasurement()
         return;
     }
 
+    // The text stays until every twin asked has delivered its long result, or cannot.
+    bool asked = false;
     for (size_t index = 0; index < processor.slots.size(); ++index)
-        if (processor.slots[index]->instance != nullptr)
-            processor.twins[index]->requestLongSweep();
-    statusLine = "Measuring with a long sweep...";
+    {
+        auto& ask = runAsks[index];
+        ask.asked = processor.slots[index]->instance != nullptr;
+        if (! ask.asked)
+            continue;
+        const auto held = processor.twins[index]->getResult();
+        ask.after = held != nullptr ? held->id : 0;
+        processor.twins[index]->requestLongSweep();
+        asked = true;
+    }
+    if (asked)
+        statusLine = measuringText;
     repaint();
+}
+
+std::array<TwinProgress, 2> MainView::twinProgress() const
+{
+    std::array<TwinProgress, 2> progress;
+    for (size_t index = 0; index < progress.size(); ++index)
+    {
+        auto& twin = progress[index];
+        twin.loaded = processor.slots[index]->instance != nullptr;
+        twin.failed = processor.twinErrors[index].isNotEmpty();
+        if (const auto result = processor.twins[index]->getResult())
+        {
+            twin.resultId = result->id;
+            twin.refined = result->refined;
+        }
+    }
+    return progress;
 }
 
 void MainView::startInspector (int mode)

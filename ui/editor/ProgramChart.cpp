@@ -123,7 +123,7 @@ void planNull (const ChartInput& input, CurvePlan& plan)
 
     // Never a null made from an older pair: both ids must match the current results.
     const auto& nulled = input.nulled;
-    if (nulled == nullptr || nulled->idA != a->id || nulled->idB != b->id)
+    if (nulled == nullptr || ! nulled->isOf (*a, *b))
     {
         plan.viewMessage = "Nulling A against B...";
         return;

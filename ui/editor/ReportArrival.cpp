@@ -8,7 +8,7 @@ ReportArrival reportArrival (const Report& report, int previousId, bool openWhen
     if (previousId < 0 && ! openWhenDone)
         return arrival;
     arrival.tell = true;
-    arrival.statusLine = report.error.isEmpty() ? juce::String ("Report saved in Documents, Corvane Trelka, Reports")
+    arrival.statusLine = report.error.isEmpty() ? juce::String (reportSavedText)
                                                 : "Report: " + report.error;
     arrival.open = openWhenDone && report.error.isEmpty();
     return arrival;

@@ -4,6 +4,10 @@
 
 namespace trelka::plugin
 {
+// The status line for a report that was written, and for one whose page no application took.
+inline constexpr const char* reportSavedText = "Report saved in Documents, Corvane Trelka, Reports";
+inline constexpr const char* reportNotOpenedText = "Report saved, not opened: Documents, Corvane Trelka, Reports";
+
 // What the main view does with a report it sees for the first time.
 struct ReportArrival
 {

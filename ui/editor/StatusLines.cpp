@@ -1,7 +1,9 @@
 #include "ui/editor/StatusLines.h"
 
 #include "engine/Levels.h"
+#include "platform/CountText.h"
 #include "ui/editor/ReadoutText.h"
+#include "ui/editor/StatusBlock.h"
 #include "ui/editor/Tabs.h"
 
 #include <algorithm>
@@ -67,6 +69,13 @@ void addSlotLines (juce::StringArray& lines, const StatusInput& input)
         lines.add ("B  " + b.name.toUpperCase() + " IS MISSING");
 }
 
+// A delay rounded to whole samples, with its noun: "1 SAMPLE", "480 SAMPLES", "- SAMPLES".
+juce::String roundedSamples (double samples)
+{
+    const auto number = wholeText (samples);
+    return number + " " + agreeing (number.getLargeIntValue(), "SAMPLE", "SAMPLES");
+}
+
 juce::String sweepText (const trelka::FrequencyResponse& response)
 {
     return "SWEEP " + decimalText (response.sweepSeconds, 2) + " S AT " + decimalText (response.levelDb, 1) + " DBFS";
@@ -85,24 +94,24 @@ juce::String measurementText (const Twin::Result& r)
             return "SINE " + decimalText (r.sine.freqHz, 1) + " HZ AT " + decimalText (r.sine.levelDb, 1) + " DBFS";
         case 3:
         case 4:
-            return juce::String (static_cast<int> (r.thd.x.size())) + " SINES";
+            return countText (static_cast<juce::int64> (r.thd.x.size()), "SINE", "SINES");
         case 5:
-            return juce::String (static_cast<int> (r.levelResponses.size())) + " SWEEPS";
+            return countText (static_cast<juce::int64> (r.levelResponses.size()), "SWEEP", "SWEEPS");
         case 6:
-            return juce::String (static_cast<int> (r.staticCurve.inputDb.size())) + " LEVELS AT "
+            return countText (static_cast<juce::int64> (r.staticCurve.inputDb.size()), "LEVEL", "LEVELS") + " AT "
                  + wholeText (r.staticCurve.freqHz) + " HZ";
         case 7:
             return "STEP -40 > -10 DBFS AT " + wholeText (r.attackRelease.freqHz) + " HZ";
         case 8:
-            return "SINE " + wholeText (r.scope.freqHz) + " HZ, " + juce::String (static_cast<int> (r.scope.levelsDb.size()))
-                 + " LEVELS";
+            return "SINE " + wholeText (r.scope.freqHz) + " HZ, "
+                 + countText (static_cast<juce::int64> (r.scope.levelsDb.size()), "LEVEL", "LEVELS");
         case 10:
             return "SILENCE AT THE INPUT";
         case 11:
             return "SWEEP TO " + kilohertz (0.475 * r.sampleRate, 1) + " KHZ AT " + decimalText (r.aliasing.levelDb, 1)
                  + " DBFS";
         case 12:
-            return juce::String (static_cast<int> (r.aliasing.lineHz.size())) + " SINES AT "
+            return countText (static_cast<juce::int64> (r.aliasing.lineHz.size()), "SINE", "SINES") + " AT "
                  + decimalText (r.aliasing.levelDb, 1) + " DBFS";
         case 13:
             return "SMPTE 60 HZ + 7 KHZ";
@@ -111,7 +120,8 @@ juce::String measurementText (const Twin::Result& r)
         case 15:
             return "DFD " + kilohertz (r.imd.f1Hz, 2) + " + " + kilohertz (r.imd.f2Hz, 2) + " KHZ";
         case 16:
-            return juce::String (r.multitone.toneCount) + " TONES, CREST " + decimalText (r.multitone.crestDb, 1) + " DB";
+            return countText (r.multitone.toneCount, "TONE", "TONES") + ", CREST " + decimalText (r.multitone.crestDb, 1)
+                 + " DB";
         case 17:
             return "AUDIO " + decimalText (r.program.seconds, 1) + " S";
         default:
@@ -155,7 +165,7 @@ void addDecayDetails (juce::StringArray& lines, const trelka::Decay& decay)
     if (decay.rt60Basis.isNotEmpty())
         line << " (" << decay.rt60Basis << ")";
     lines.add (line + "  -  EDT " + formatSeconds (decay.edt) + "  -  TAIL TO -60 DB " + formatMs (decay.tailMs));
-    lines.add ("ARRIVAL " + juce::String (decay.start) + " SAMPLES  -  NOISE OF THE MEASUREMENT "
+    lines.add ("ARRIVAL " + countText (decay.start, "SAMPLE", "SAMPLES") + "  -  NOISE OF THE MEASUREMENT "
                + relativeLevel (decay.noiseFloorDb, " DB"));
 }
 
@@ -210,7 +220,9 @@ void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
 
     if (input.rview == 3)
     {
-        if (input.nulled != nullptr && input.slots[1].loaded)
+        // As the chart: only a null of the pair the twins hold now, never one of an older pair.
+        if (input.nulled != nullptr && input.slots[1].loaded && input.resultB != nullptr
+            && input.nulled->isOf (*input.resultA, *input.resultB))
         {
             const auto& test = input.nulled->test;
             lines.add ("A - B  " + formatDb (test.residualDb) + "  -  LAG " + juce::String (test.lag) + "  -  GAIN ON B "
@@ -219,9 +231,9 @@ void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
     }
     else
     {
-        lines.add ("FRAMES  " + juce::String (program.framesVoiced) + " VOWELS  -  " + juce::String (program.framesSibilant)
-                   + " SIBILANTS  -  " + juce::String (program.framesOther) + " MIXED  -  "
-                   + juce::String (program.framesSilent) + " SILENT");
+        lines.add ("FRAMES  " + countText (program.framesVoiced, "VOWEL", "VOWELS") + "  -  "
+                   + countText (program.framesSibilant, "SIBILANT", "SIBILANTS") + "  -  "
+                   + juce::String (program.framesOther) + " MIXED  -  " + juce::String (program.framesSilent) + " SILENT");
     }
 }
 
@@ -309,8 +321,9 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
                 peak = std::max (peak, value);
             }
             lines.add ("IN THE DAW  -  " + decimalText (sum / static_cast<double> (history.size()), 2) + " % MEAN  -  "
-                       + decimalText (peak, 1) + " % PEAK  -  " + juce::String (input.blockSize > 0 ? input.blockSize : 512)
-                       + " SAMPLES AT " + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
+                       + decimalText (peak, 1) + " % PEAK  -  "
+                       + countText (input.blockSize > 0 ? input.blockSize : 512, "SAMPLE", "SAMPLES") + " AT "
+                       + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
         }
     }
     else if (input.tab == performanceTab)
@@ -369,7 +382,7 @@ void addProbeLines (juce::StringArray& lines, const StatusInput& input)
     lines.add ("FOUND IN " + name.substring (0, 28) + "  -  DRIFT " + (result.driftPpm >= 0.0 ? "+" : "")
                + decimalText (result.driftPpm, 1) + " PPM");
     if (outcome->latencyKnown)
-        lines.add ("LATENCY " + wholeText (outcome->latencySamples) + " SAMPLES ("
+        lines.add ("LATENCY " + roundedSamples (outcome->latencySamples) + " ("
                    + decimalText (outcome->latencySamples * 1000.0 / outcome->sampleRate, 2) + " MS)");
     else
         lines.add ("LATENCY UNKNOWN: RUN THE DAW'S TRANSPORT WHILE IT SENDS");
@@ -407,7 +420,7 @@ void addLiveLines (juce::StringArray& lines, const StatusInput& input)
                                              [] (double c) { return c >= 0.8; });
         lines.add ("COHERENT OVER "
                    + wholeText (100.0 * static_cast<double> (coherent) / static_cast<double> (live->coherence.size()))
-                   + " % OF THE BANDS  -  " + juce::String (live->averages) + " FRAMES  -  "
+                   + " % OF THE BANDS  -  " + countText (live->averages, "FRAME", "FRAMES") + "  -  "
                    + decimalText (live->seconds, 1) + " S");
     }
     else if (input.lview == 3)
@@ -425,7 +438,7 @@ void addLiveLines (juce::StringArray& lines, const StatusInput& input)
     else
     {
         lines.add ("ANALYSED " + decimalText (live->seconds, 1) + " S AT " + kilohertz (live->sampleRate, 1)
-                   + " KHZ  -  LATENCY " + juce::String (live->latencySamples) + " SAMPLES TAKEN OUT");
+                   + " KHZ  -  LATENCY " + countText (live->latencySamples, "SAMPLE", "SAMPLES") + " TAKEN OUT");
     }
 }
 
@@ -470,15 +483,20 @@ juce::StringArray buildStatusLines (const StatusInput& input)
     else if (input.tab == programTab)
         addProgramFileLine (lines, input);
 
+    // What the workers and the commands say is never cut: the read-outs make room for it.
+    juce::StringArray messages;
     if (input.reportBusy)
-        lines.add ("REPORT: " + input.reportStatus.toUpperCase());
+        messages.add ("REPORT: " + input.reportStatus.toUpperCase());
 
     for (size_t slot = 0; slot < input.twinErrors.size(); ++slot)
         if (input.twinErrors[slot].isNotEmpty())
-            lines.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
+            messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
 
     if (input.statusLine.isNotEmpty())
-        lines.add (input.statusLine.toUpperCase().substring (0, 60));
+        messages.add (input.statusLine.toUpperCase().substring (0, 60));
+
+    lines.removeRange (juce::jmax (0, statusLinesDrawn - messages.size()), lines.size());
+    lines.addArray (messages);
     return lines;
 }
 } // namespace trelka::plugin

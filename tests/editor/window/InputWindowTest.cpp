@@ -129,6 +129,41 @@ TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
     v.removeChildComponent (&search);
 }
 
+TEST_F (EditorWindow, AClickedBrowserRowLoadsOnReturnAndTheArrowsMoveFromIt)
+{
+    showInWindow (openEditor());
+    auto& v = view();
+    auto& browser = v.browser;
+
+    input.click (onScreen (v.slotKeyA, v.slotKeyA.getLocalBounds().getCentre().toFloat()));
+    ASSERT_TRUE (pumpUntil ([&] { return browser.isShowing(); }, 5000));
+    for (auto* child : browser.getChildren())
+        if (auto* key = dynamic_cast<trelka::ui::TextKey*> (child); key != nullptr && key->getText() == "REFERENCES")
+            input.click (onScreen (*key, key->getLocalBounds().getCentre().toFloat()));
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getTab() == referencesTab; }, 5000));
+    ASSERT_GE (browser.getRows().size(), 4u);
+
+    juce::Component* list = nullptr;
+    for (auto* child : browser.getChildren())
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+            list = viewport->getViewedComponent();
+    ASSERT_NE (list, nullptr);
+
+    // A click on the second row selects it; Down moves to the third, Return loads it into A.
+    input.click (onScreen (*list, { 120.0f, 22.0f + 11.0f }));
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getSelected() == 1; }, 5000));
+    pumpFor (200);
+    input.press ("Down");
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getSelected() == 2; }, 5000))
+        << "the keys went to " << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                                       ? juce::Component::getCurrentlyFocusedComponent()->getName() : juce::String ("nobody"));
+    const auto chosen = browser.getRows()[2];
+    input.press ("Return");
+    ASSERT_TRUE (pumpUntil ([&] { return processor->slots[0]->instance != nullptr; }, 10000));
+    EXPECT_EQ (processor->slots[0]->description.fileOrIdentifier, chosen.description.fileOrIdentifier);
+    EXPECT_FALSE (browser.isVisible());
+}
+
 TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
 {
     showInWindow (openEditor());
