@@ -5,6 +5,7 @@
 #include "tests/SanitizerSlowdown.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <vector>
 
@@ -19,6 +20,52 @@ double threadMilliseconds()
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
     return static_cast<double> (time.tv_sec) * 1000.0 + static_cast<double> (time.tv_nsec) / 1.0e6;
 }
+
+// The scanner run alone the way the catalogue runs it: on a thread of its own, woken for each run,
+// which the test waits for with the message loop running, as it waits for the catalogue. So the
+// two differ only by the catalogue's own work, not by the hand-overs between threads that a busy
+// machine lengthens.
+class AloneScan final : private juce::Thread
+{
+public:
+    AloneScan() : juce::Thread ("Alone scan") { startThread (juce::Thread::Priority::low); }
+    ~AloneScan() override
+    {
+        signalThreadShouldExit();
+        wake.signal();
+        stopThread (10000);
+    }
+
+    // The scanner's exit code for the bundle, with the time the run took, milliseconds.
+    int run (const juce::File& bundle, const juce::File& output, double& milliseconds)
+    {
+        arguments = { bundle.getFullPathName(), output.getFullPathName() };
+        done = false;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        wake.signal();
+        EXPECT_TRUE (trelka::test::pumpUntil ([this] { return done.load(); }));
+        milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
+        return exitCode;
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            wake.wait (-1);
+            if (threadShouldExit())
+                return;
+            exitCode = runToEnd (TRELKA_SCANNER, arguments);
+            done = true;
+        }
+    }
+
+    juce::WaitableEvent wake;
+    juce::StringArray arguments;
+    std::atomic<int> exitCode { -1 };
+    std::atomic<bool> done { false };
+};
 
 // Figures worth watching, with the bounds the bench must keep.
 class CatalogueFigures : public ::testing::Test
@@ -45,17 +92,17 @@ TEST_F (CatalogueFigures, AScanThroughTheCatalogueCostsLittleMoreThanTheScannerI
     // Bundle by bundle, the scanner alone and then the catalogue scanning that same bundle (its
     // only new one), back to back: a change in the machine's load falls on both of a pair alike,
     // and the medians leave out the few pairs that a burst of other work split.
+    AloneScan scanner;
     std::vector<double> aloneMs, extraMs;
     for (int i = 0; i < count; ++i)
     {
         const auto name = "Gain" + juce::String (i);
         bundles.copyOf (plugin, name);
 
-        auto start = juce::Time::getMillisecondCounterHiRes();
-        ASSERT_EQ (runToEnd (TRELKA_SCANNER, { bundles.bundle (name).getFullPathName(), output.getFullPathName() }), 0);
-        const auto alone = juce::Time::getMillisecondCounterHiRes() - start;
+        double alone = 0.0;
+        ASSERT_EQ (scanner.run (bundles.bundle (name), output, alone), 0);
 
-        start = juce::Time::getMillisecondCounterHiRes();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE (trelka::test::scanToEnd (catalogue, false));
         const auto through = juce::Time::getMillisecondCounterHiRes() - start;
 
