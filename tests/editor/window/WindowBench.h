@@ -4,6 +4,7 @@
 // a window manager), as the standalone program shows it.
 
 #include "tests/editor/EditorBench.h"
+#include "tests/editor/window/XInput.h"
 
 #include <cstdlib>
 
@@ -19,6 +20,7 @@ protected:
         const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
         if (area != juce::Rectangle<int> (0, 0, 1600, 1000))
             GTEST_SKIP() << "needs a 1600 x 1000 display, not " << area.toString();
+        letXErrorsPassAsTheProgramDoes();
     }
 
     void showInWindow (plugin::TrelkaEditor& shown)

@@ -7,6 +7,11 @@
 
 namespace trelka::test
 {
+void letXErrorsPassAsTheProgramDoes()
+{
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+}
+
 XInput::XInput() : display (XOpenDisplay (nullptr))
 {
     int event = 0, error = 0, major = 0, minor = 0;

@@ -11,6 +11,12 @@ typedef struct _XDisplay Display;
 
 namespace trelka::test
 {
+// The program answers an X error as JUCE's standalone application does: it lets it pass (a window
+// of another client may be gone between two calls that walk the window tree). A test process is
+// no standalone application, so JUCE leaves Xlib's own handler there, which ends the process.
+// Window tests install the program's answer before they show anything.
+void letXErrorsPassAsTheProgramDoes();
+
 class XInput
 {
 public:
