@@ -2,10 +2,10 @@
 
 #include "catalogue/CatalogueEntry.h"
 #include "catalogue/ScannerFile.h"
+#include "jobs/WorkerThread.h"
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -15,9 +15,10 @@ namespace trelka::plugin
 // of the process (getCatalogue). A rescan lists the bundles, takes every unchanged one from the
 // plug-in cache and queues the others for the thread "Trelka scanner", which examines one bundle
 // at a time in a TrelkaScanner process of its own, then stores the result, rewrites the cache
-// file and tells the listeners (on the message thread).
+// file and tells the listeners (on the message thread). What the thread touches lives in a
+// shared state (see WorkerThread): a thread that does not stop in time is abandoned with it, never
+// killed in the middle of a lock or a child process.
 class PluginCatalogue : public juce::ChangeBroadcaster,
-                        private juce::Thread,
                         private juce::AsyncUpdater
 {
 public:
@@ -34,7 +35,7 @@ public:
     explicit PluginCatalogue (juce::File scannerProgram = scannerFile(), int scanTimeOutMs = 30000);
 
     // Stops a running scan (its scanner is killed, nothing is stored for its bundle) and the
-    // thread. Message thread.
+    // thread, waiting for it at most stopTimeOutMs. Message thread.
     ~PluginCatalogue() override;
 
     // Lists the bundles again, reuses every unchanged result and queues the rest; with force, a
@@ -50,28 +51,15 @@ public:
 
     Progress getProgress() const;
 
+    static constexpr int stopTimeOutMs = 10000;
+
 private:
-    void run() override;
+    class Scan;
+
     void handleAsyncUpdate() override;
 
-    bool takeNextBundle (juce::File& bundle);
-    void scanNext (const juce::File& bundle);
-    void store (const CatalogueEntry& entry);
-    void saveCache();
-
-    const juce::File scanner;
-    const int timeOutMs;
-
-    juce::CriticalSection lock; // guards entries, cache, queue and status
-    std::vector<CatalogueEntry> entries;
-    CacheMap cache;
-    juce::Array<juce::File> queue;
-    juce::String status;
-
-    std::atomic<bool> scanning { false };
-    std::atomic<int> done { 0 };
-    std::atomic<int> total { 0 };
-    juce::WaitableEvent wake;
+    std::shared_ptr<Scan> scan;
+    WorkerThread thread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginCatalogue)
 };

@@ -6,8 +6,8 @@
 
 namespace trelka::plugin
 {
-Host::Host (juce::AudioPluginInstance& instanceToDrive, const trelka::JobControl& jobToObey)
-    : instance (instanceToDrive), job (jobToObey)
+Host::Host (juce::AudioPluginInstance& instanceToDrive, const trelka::JobControl& jobToObey, PluginCallWatch* watchToUse)
+    : instance (instanceToDrive), job (jobToObey), watch (watchToUse)
 {
     onMessageThread (job, [this] { layout = trelka::chooseBusLayout (instance, 2); });
 }
@@ -42,10 +42,13 @@ juce::AudioBuffer<float> Host::render (const juce::AudioBuffer<float>& input,
         const auto n = juce::jmin (blockSize, blockSizes[k % blockSizes.size()], length - start);
         juce::AudioBuffer<float> stretch (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
 
-        const auto before = std::chrono::steady_clock::now();
-        trelka::processInstance (instance, layout, stretch, scratch, midi);
-        if (blockTimes != nullptr)
-            blockTimes->push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count());
+        {
+            const PluginCallWatch::Call call (watch); // outside the timed call
+            const auto before = std::chrono::steady_clock::now();
+            trelka::processInstance (instance, layout, stretch, scratch, midi);
+            if (blockTimes != nullptr)
+                blockTimes->push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count());
+        }
 
         p += static_cast<size_t> (juce::jmax (1, n));
     }

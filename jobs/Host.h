@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/JobControl.h"
+#include "jobs/PluginCallWatch.h"
 #include "processor/hosting/BusLayoutChoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,8 +16,10 @@ namespace trelka::plugin
 class Host
 {
 public:
-    // Chooses the bus layout (stereo preferred) on the message thread. Throws Cancelled.
-    Host (juce::AudioPluginInstance& instanceToDrive, const trelka::JobControl& jobToObey);
+    // Chooses the bus layout (stereo preferred) on the message thread. Throws Cancelled. Each
+    // block's call into the plug-in is held under `watchToUse`, when given.
+    Host (juce::AudioPluginInstance& instanceToDrive, const trelka::JobControl& jobToObey,
+          PluginCallWatch* watchToUse = nullptr);
 
     // Releases and prepares the instance on the message thread at this rate and block size.
     // Throws Cancelled.
@@ -36,6 +39,7 @@ public:
 private:
     juce::AudioPluginInstance& instance;
     const trelka::JobControl& job;
+    PluginCallWatch* watch;
     trelka::BusLayoutChoice layout;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "engine/JobControl.h"
+#include "jobs/OneJobWorker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,12 +12,11 @@ namespace trelka::plugin
 {
 // Everything one inspector job works with, copied when it is started, so that a later start
 // changes nothing for a job that still runs. It is its own cancel token: a job given up after a
-// timed-out cancel stays cancelled, whatever is started after it.
-class InspectionJob final : public trelka::JobControl
+// timed-out cancel stays cancelled, whatever is started after it. Its calls into the plug-in go
+// through hosts and devices that hold them under the job's `calls`.
+class InspectionJob final : public OneJobWorker::Job
 {
 public:
-    bool isCancelled() const override { return cancelled.load(); }
-
     // Tells the user what the job is doing; does nothing without a listener.
     void setStatus (const juce::String& text) const
     {
@@ -33,8 +31,5 @@ public:
     bool savedBackSame = true; // checks: instance 2 saves back exactly what instance 0 gave it
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
     std::function<void (const juce::String&)> onStatus;
-
-    std::atomic<bool> cancelled { false };
-    std::atomic<bool> finished { false }; // set by the job thread after its last touch
 };
 } // namespace trelka::plugin

@@ -8,74 +8,72 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <chrono>
 
 namespace trelka::plugin
 {
-// What the inspector's thread touches. A job is owned by the message thread (the inspector's
-// `current`); the thread only borrows it between taking it and setting its `finished` flag.
-class Inspector::State final : public WorkerThread::State
+// The published results and the status, shared by the inspector and the jobs of each of its
+// threads: a thread given up on keeps them too. A cancelled job neither speaks nor publishes,
+// checked under the lock, so a job given up on cannot come back later and cover a newer result.
+class Inspector::Results
 {
 public:
-    void step() override
+    void run (InspectionJob& job)
     {
-        InspectionJob* job = nullptr;
-        {
-            const juce::ScopedLock hold (jobLock);
-            std::swap (job, pending);
-            if (job == nullptr)
-                return;
-            running = job;
-            busy = true;
-        }
-
-        auto result = runJob (*job);
-
+        auto result = runJob (job);
         if (result != nullptr)
-        {
-            const juce::ScopedLock hold (resultLock);
-            // Checked under the lock: a job cancelled before this point never publishes, so a
-            // job given up on cannot come back later and cover a newer result.
-            if (! job->isCancelled())
-            {
-                result->id = ++nextId;
-                results[static_cast<size_t> (job->mode)] = std::move (result);
-                status.clear();
-            }
-        }
-
-        const juce::ScopedLock hold (jobLock);
-        running = nullptr;
-        busy = pending != nullptr;
-        job->finished = true; // the last touch: from here on the message thread may delete it
+            publish (std::move (result), &job);
     }
 
-    void setStatus (const juce::String& text)
+    void setStatus (const juce::String& text, const InspectionJob* from = nullptr)
     {
-        const juce::ScopedLock hold (resultLock);
-        status = text;
+        const juce::ScopedLock hold (lock);
+        if (from == nullptr || ! from->isCancelled())
+            status = text;
     }
 
-    juce::CriticalSection jobLock;
-    InspectionJob* pending = nullptr;
-    InspectionJob* running = nullptr;
-    std::atomic<bool> busy { false };
+    // A job given up because it hung in its plug-in: published as an error that says where.
+    void publishHang (const InspectionJob& job)
+    {
+        auto result = emptyResult (job);
+        {
+            const juce::ScopedLock hold (lock);
+            result->error = "the plug-in hung and was set aside (" + status.upToLastOccurrenceOf ("...", false, false) + ")";
+        }
+        publish (std::move (result), nullptr);
+    }
 
-    juce::CriticalSection resultLock;
-    std::array<std::shared_ptr<const Inspection>, 3> results;
+    juce::CriticalSection lock; // guards everything below
+    std::array<std::shared_ptr<const Inspection>, 3> latest;
     juce::String status;
     int nextId = 0;
 
 private:
-    static std::shared_ptr<Inspection> runJob (InspectionJob& job)
+    void publish (std::shared_ptr<Inspection> result, const InspectionJob* from)
     {
-        const juce::ScopedNoDenormals noDenormals;
+        const juce::ScopedLock hold (lock);
+        if (from != nullptr && from->isCancelled())
+            return;
+        result->id = ++nextId;
+        latest[static_cast<size_t> (result->mode)] = std::move (result);
+        status.clear();
+    }
 
+    static std::shared_ptr<Inspection> emptyResult (const InspectionJob& job)
+    {
         auto result = std::make_shared<Inspection>();
         result->mode = job.mode;
         result->pluginName = job.pluginName;
         result->sampleRate = job.sampleRate;
+        return result;
+    }
 
+    static std::shared_ptr<Inspection> runJob (InspectionJob& job)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+
+        auto result = emptyResult (job);
         const auto begin = std::chrono::steady_clock::now();
         try
         {
@@ -102,52 +100,14 @@ private:
 };
 
 Inspector::Inspector()
-    : state (std::make_shared<State>()),
-      thread ("Trelka inspector", wakeMilliseconds, stopTimeoutMilliseconds, state)
+    : results (std::make_shared<Results>()),
+      worker ("Trelka inspector", wakeMilliseconds, cancelTimeoutMilliseconds, stopTimeoutMilliseconds,
+              [store = results] (OneJobWorker::Job& job) { store->run (static_cast<InspectionJob&> (job)); })
 {
+    worker.onHang = [this] (const OneJobWorker::Job& job) { results->publishHang (static_cast<const InspectionJob&> (job)); };
 }
 
-Inspector::~Inspector()
-{
-    if (current != nullptr)
-    {
-        current->cancelled = true;
-        const juce::ScopedLock hold (state->jobLock);
-        state->pending = nullptr;
-    }
-    if (! thread.stop())
-        WorkerThread::abandon (current);
-}
-
-void Inspector::cancel()
-{
-    if (current == nullptr)
-        return;
-
-    current->cancelled = true;
-    auto taken = true;
-    {
-        const juce::ScopedLock hold (state->jobLock);
-        if (state->pending == current.get())
-        {
-            state->pending = nullptr;
-            state->busy = state->running != nullptr;
-            taken = false;
-        }
-    }
-
-    if (taken)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (cancelTimeoutMilliseconds);
-        while (! current->finished && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (2);
-    }
-
-    if (taken && ! current->finished)
-        WorkerThread::abandon (current); // still inside the plug-in: its instances are never deleted
-    else
-        current.reset();
-}
+Inspector::~Inspector() = default;
 
 bool Inspector::start (int mode,
                        HostedSlot* slotA,
@@ -156,7 +116,7 @@ bool Inspector::start (int mode,
                        int blockSize,
                        juce::String& error)
 {
-    cancel();
+    worker.cancel();
 
     auto job = std::make_unique<InspectionJob>();
     job->mode = mode;
@@ -207,39 +167,27 @@ bool Inspector::start (int mode,
         }
     }
 
-    auto* sharedState = state.get();
-    auto* ownJob = job.get();
-    job->onStatus = [sharedState, ownJob] (const juce::String& text)
-    {
-        if (! ownJob->isCancelled()) // a job given up on no longer speaks for the inspector
-            sharedState->setStatus (text);
-    };
+    job->onStatus = [store = results, ownJob = job.get()] (const juce::String& text) { store->setStatus (text, ownJob); };
 
-    sharedState->setStatus ("Starting...");
-    current = std::move (job);
-    {
-        const juce::ScopedLock hold (sharedState->jobLock);
-        sharedState->pending = current.get();
-        sharedState->busy = true;
-    }
-    sharedState->wake();
+    results->setStatus ("Starting...");
+    worker.start (std::move (job));
     return true;
 }
 
 std::shared_ptr<const Inspection> Inspector::getResult (int mode) const
 {
-    const juce::ScopedLock hold (state->resultLock);
-    return state->results[static_cast<size_t> (mode)];
+    const juce::ScopedLock hold (results->lock);
+    return results->latest[static_cast<size_t> (mode)];
 }
 
 juce::String Inspector::getStatus() const
 {
-    const juce::ScopedLock hold (state->resultLock);
-    return state->status;
+    const juce::ScopedLock hold (results->lock);
+    return results->status;
 }
 
 bool Inspector::isBusy() const
 {
-    return state->busy.load();
+    return worker.isBusy();
 }
 } // namespace trelka::plugin

@@ -2,11 +2,10 @@
 
 #include "jobs/Inspection.h"
 #include "jobs/InspectionJob.h"
-#include "jobs/WorkerThread.h"
+#include "jobs/OneJobWorker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <memory>
 
 namespace trelka::plugin
@@ -15,7 +14,9 @@ class HostedSlot;
 
 // The worker that inspects slot A's plug-in on fresh instances of its own, one job at a time:
 // mode 0 the eleven checks, mode 1 the processing-load table, mode 2 the analyser's
-// self-verification (no plug-in needed). Each mode keeps its latest published result.
+// self-verification (no plug-in needed). Each mode keeps its latest published result. A job
+// that hangs in its plug-in is given up with its thread (see OneJobWorker) and published as an
+// error saying so.
 class Inspector
 {
 public:
@@ -44,15 +45,10 @@ public:
     static constexpr int stopTimeoutMilliseconds = 10000;
 
 private:
-    class State;
+    class Results;
 
-    // Cancels the current job and waits for it; a job that does not end in time keeps its
-    // instances for ever (never deleted while it may still use them).
-    void cancel();
-
-    std::shared_ptr<State> state;
-    std::unique_ptr<InspectionJob> current; // the job last started; message thread only
-    WorkerThread thread;
+    std::shared_ptr<Results> results;
+    OneJobWorker worker;
 
     JUCE_DECLARE_NON_COPYABLE (Inspector)
 };

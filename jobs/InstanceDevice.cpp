@@ -35,7 +35,10 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
         juce::AudioBuffer<float> chunk (blockBuffer.getArrayOfWritePointers(), 2, 0, n);
         for (int c = 0; c < 2; ++c)
             chunk.copyFrom (c, 0, output, c, start, n);
-        trelka::processInstance (*instance, layout, chunk, scratch, midi);
+        {
+            const PluginCallWatch::Call call (watch);
+            trelka::processInstance (*instance, layout, chunk, scratch, midi);
+        }
         for (int c = 0; c < 2; ++c)
             output.copyFrom (c, start, chunk, c, 0, n);
     }

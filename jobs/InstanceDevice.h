@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "jobs/PluginCallWatch.h"
 #include "processor/hosting/BusLayoutChoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,6 +23,10 @@ public:
     int blockSize() const override { return block; }
     int latencySamples() const override { return instance->getLatencySamples(); }
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
+
+    // Set, like `job`, by the owner that watches for a plug-in that does not come back; null
+    // watches nothing.
+    PluginCallWatch* watch = nullptr;
 
 private:
     juce::AudioPluginInstance* instance;

@@ -57,9 +57,9 @@ public:
         : job (jobToRun),
           rate (job.sampleRate),
           block (job.blockSize),
-          hosts { Host (*job.instances[0], job), Host (*job.instances[1], job),
-                  Host (*job.instances[2], job), Host (*job.instances[3], job),
-                  Host (*job.instances[4], job) }
+          hosts { Host (*job.instances[0], job, &job.calls), Host (*job.instances[1], job, &job.calls),
+                  Host (*job.instances[2], job, &job.calls), Host (*job.instances[3], job, &job.calls),
+                  Host (*job.instances[4], job, &job.calls) }
     {
     }
 
@@ -189,6 +189,7 @@ private:
         hosts[0].prepare (rate, deviceBlock);
         InstanceDevice device (*job.instances[0], hosts[0].getLayout(), rate, deviceBlock);
         device.job = &job;
+        device.watch = &job.calls;
 
         trelka::SweepSettings settings; // 10 Hz up, -18 dBFS, no harmonics, pre-ringing kept
         settings.seconds = 0.5;
@@ -371,10 +372,15 @@ private:
             sine.setSample (1, i, value);
         }
 
+        const auto setValue = [this, &parameter] (float value)
+        {
+            const PluginCallWatch::Call call (&job.calls);
+            parameter.setValue (value);
+        };
         const auto first = hosts[1].render (part (sine, 0, jump), { 64 }, job);
-        parameter.setValue (target);
+        setValue (target);
         const auto second = hosts[1].render (part (sine, jump, length), { 64 }, job);
-        parameter.setValue (old);
+        setValue (old);
         juce::AudioBuffer<float> silence (2, static_cast<int> (0.1 * rate));
         silence.clear();
         hosts[1].render (silence, { 64 }, job);

@@ -41,7 +41,7 @@ void addLoadEntry (LoadRow& row, int blockSize, std::vector<double> blockTimes, 
 
 std::vector<LoadRow> measureLoad (InspectionJob& job)
 {
-    Host host (*job.instances[0], job);
+    Host host (*job.instances[0], job, &job.calls);
     std::vector<LoadRow> rows;
 
     for (const auto rate : loadRates (job.sampleRate))

@@ -2,6 +2,7 @@
 
 #include "engine/MidSideDevice.h"
 #include "jobs/InstanceDevice.h"
+#include "jobs/PluginCallWatch.h"
 #include "jobs/StateHash.h"
 #include "jobs/TwinMeasurement.h"
 #include "processor/hosting/HostedSlot.h"
@@ -18,38 +19,35 @@ juce::uint32 now()
 {
     return juce::Time::getMillisecondCounter();
 }
+
+// What a job copies at its start, so that a job given up on keeps what it started with.
+struct JobSetup
+{
+    juce::AudioPluginInstance* instance = nullptr;
+    // Each twin parameter with the value the slot's parameter had when the job started.
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> parameterValues;
+    trelka::BusLayoutChoice layout;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    juce::String pluginName;
+    int openGeneration = 0;
+};
 } // namespace
 
-// Everything the twin thread touches. The message thread replaces the instance and what goes
-// with it only under pauseLock, and only once no job runs or the running one was given up on.
-struct Twin::Core final : WorkerThread::State, trelka::JobControl
+// What the twin and its jobs share for the twin's whole life. The message thread replaces the
+// instance and what goes with it only under pauseLock, and only once no job runs or the running
+// one was given up on.
+struct Twin::Core final
 {
-    // What a job copies at its start, so that a job given up on keeps what it started with.
-    struct JobSetup
-    {
-        juce::AudioPluginInstance* instance = nullptr;
-        // Each twin parameter with the value the slot's parameter had when the job started.
-        std::vector<std::pair<juce::AudioProcessorParameter*, float>> parameterValues;
-        trelka::BusLayoutChoice layout;
-        double sampleRate = 48000.0;
-        int blockSize = 512;
-        juce::String pluginName;
-        int openGeneration = 0;
-    };
+    void step (Lane& lane);
 
-    void step() override;
-
-    bool isCancelled() const override
-    {
-        return threadShouldExit() || paused.load() || settingsGeneration.load() != jobSettingsGeneration.load()
-            || (jobIsLong.load() && pluginGeneration.load() != jobPluginGeneration.load());
-    }
+    void wakeThread();
 
     void bump()
     {
         ++pluginGeneration;
         changeTime = now();
-        wake();
+        wakeThread();
     }
 
     void resume (bool withBump)
@@ -60,23 +58,7 @@ struct Twin::Core final : WorkerThread::State, trelka::JobControl
             const juce::ScopedLock hold (pauseLock);
             paused = twinInstance == nullptr;
         }
-        wake();
-    }
-
-    bool waitIdle (int timeoutMs)
-    {
-        {
-            const juce::ScopedLock hold (pauseLock);
-            paused = true;
-        }
-        const auto start = now();
-        while (busy)
-        {
-            if (now() - start > static_cast<juce::uint32> (timeoutMs))
-                return false;
-            juce::Thread::sleep (1);
-        }
-        return true;
+        wakeThread();
     }
 
     // Empties the result; results of jobs started before this are dropped, not published.
@@ -109,16 +91,10 @@ struct Twin::Core final : WorkerThread::State, trelka::JobControl
     std::atomic<bool> live { true };
     std::atomic<bool> longSweepRequested { false };
     std::atomic<bool> paused { true };
-    std::atomic<bool> busy { false };
-    std::atomic<int> jobsStarted { 0 };
 
     juce::SpinLock settingsLock;
     Settings settings;
     std::shared_ptr<const ProgramAudio> programAudio;
-
-    std::atomic<int> jobPluginGeneration { 0 };
-    std::atomic<int> jobSettingsGeneration { 0 };
-    std::atomic<bool> jobIsLong { false };
 
     juce::CriticalSection pauseLock;
     juce::CriticalSection resultLock;
@@ -126,13 +102,65 @@ struct Twin::Core final : WorkerThread::State, trelka::JobControl
     int resultCounter = 0;
     int openGeneration = 0;
 
+    // The lane of the thread that serves the twin now; a lane given up on is never deleted.
+    std::atomic<Lane*> currentLane { nullptr };
+};
+
+// What one thread of the twin keeps between its jobs, and the running job's control. A thread
+// given up on keeps its own lane, so a job that comes back from the plug-in changes nothing of
+// the thread that took over.
+class Twin::Lane final : public WorkerThread::State, public trelka::JobControl
+{
+public:
+    explicit Lane (std::shared_ptr<Core> coreToServe) : core (std::move (coreToServe)) {}
+
+    void step() override { core->step (*this); }
+
+    bool isCancelled() const override
+    {
+        return threadShouldExit() || core->paused.load() || core->settingsGeneration.load() != jobSettingsGeneration.load()
+            || (jobIsLong.load() && core->pluginGeneration.load() != jobPluginGeneration.load());
+    }
+
+    // Pauses the twin and waits for this thread's job to end. False when it has not ended in
+    // time; the twin stays paused either way.
+    bool waitIdle (int timeoutMs)
+    {
+        {
+            const juce::ScopedLock hold (core->pauseLock);
+            core->paused = true;
+        }
+        const auto start = now();
+        while (busy)
+        {
+            if (now() - start > static_cast<juce::uint32> (timeoutMs))
+                return false;
+            juce::Thread::sleep (1);
+        }
+        return true;
+    }
+
+    const std::shared_ptr<Core> core;
+    std::atomic<bool> busy { false };
+    std::atomic<int> jobsStarted { 0 };
+    std::atomic<int> jobPluginGeneration { 0 };
+    std::atomic<int> jobSettingsGeneration { 0 };
+    std::atomic<bool> jobIsLong { false };
+    PluginCallWatch calls; // the running job's calls into the twin instance
+
     // The thread's own memory of the last published job.
     int lastPluginGeneration = -1;
     int lastSettingsGeneration = -1;
     bool lastWasLong = false;
 };
 
-void Twin::Core::step()
+void Twin::Core::wakeThread()
+{
+    if (auto* lane = currentLane.load())
+        lane->wake();
+}
+
+void Twin::Core::step (Lane& lane)
 {
     Settings jobSettings;
     std::shared_ptr<const ProgramAudio> audio;
@@ -144,7 +172,7 @@ void Twin::Core::step()
 
     const int plugin = pluginGeneration;
     const int settingsNow = settingsGeneration;
-    const auto changed = plugin != lastPluginGeneration || settingsNow != lastSettingsGeneration;
+    const auto changed = plugin != lane.lastPluginGeneration || settingsNow != lane.lastSettingsGeneration;
 
     bool longJob = false;
     if (longSweepRequested)
@@ -153,7 +181,7 @@ void Twin::Core::step()
         return;
     else if (changed)
         longJob = false;
-    else if (lastWasLong)
+    else if (lane.lastWasLong)
         return;
     else if (now() - changeTime.load() > 250)
         longJob = true;
@@ -165,8 +193,8 @@ void Twin::Core::step()
         const juce::ScopedLock hold (pauseLock);
         if (paused || twinInstance == nullptr)
             return;
-        ++jobsStarted;
-        busy = true;
+        ++lane.jobsStarted;
+        lane.busy = true;
         setup.instance = twinInstance.get();
         // The slot's instance is read here and nowhere else on this thread (see Twin.h).
         setup.parameterValues.reserve (parameterPairs.size());
@@ -184,9 +212,9 @@ void Twin::Core::step()
 
     // A RUN stands until a long job completes: a job it started that is cancelled asks again.
     const bool servesRequest = longSweepRequested.exchange (false);
-    jobPluginGeneration = plugin;
-    jobSettingsGeneration = settingsNow;
-    jobIsLong = longJob;
+    lane.jobPluginGeneration = plugin;
+    lane.jobSettingsGeneration = settingsNow;
+    lane.jobIsLong = longJob;
 
     {
         const juce::ScopedNoDenormals noDenormals;
@@ -204,12 +232,16 @@ void Twin::Core::step()
         {
             for (const auto& [twinParameter, value] : setup.parameterValues)
                 if (std::abs (twinParameter->getValue() - value) > 1.0e-7f)
+                {
+                    const PluginCallWatch::Call call (&lane.calls);
                     twinParameter->setValue (value);
+                }
 
             InstanceDevice device (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize);
-            device.job = this;
+            device.job = &lane;
+            device.watch = &lane.calls;
             trelka::MidSideDevice midSide (device);
-            midSide.job = this;
+            midSide.job = &lane;
 
             const auto channel = jobSettings.channel;
             trelka::Device& chosen = channel >= 2 ? static_cast<trelka::Device&> (midSide) : device;
@@ -221,9 +253,10 @@ void Twin::Core::step()
         }
         catch (const trelka::Cancelled&)
         {
-            if (servesRequest)
+            // Unless its thread was given up on: the request was not for the plug-in now followed.
+            if (servesRequest && ! lane.threadShouldExit())
                 longSweepRequested = true;
-            busy = false;
+            lane.busy = false;
             return;
         }
         catch (const std::exception& e)
@@ -232,23 +265,34 @@ void Twin::Core::step()
         }
 
         publish (std::move (finished), setup.openGeneration);
-        lastPluginGeneration = plugin;
-        lastSettingsGeneration = settingsNow;
-        lastWasLong = longJob;
+        lane.lastPluginGeneration = plugin;
+        lane.lastSettingsGeneration = settingsNow;
+        lane.lastWasLong = longJob;
     }
-    busy = false;
+    lane.busy = false;
 }
 
 Twin::Twin (int which)
-    : core (std::make_shared<Core>()),
-      thread (juce::String ("Trelka twin ") + (which == 0 ? "A" : "B"), 40, stopTimeoutMs, core)
+    : threadName (juce::String ("Trelka twin ") + (which == 0 ? "A" : "B")),
+      core (std::make_shared<Core>())
 {
+    startThread();
 }
 
 Twin::~Twin()
 {
+    onHang = nullptr; // nobody is told any more
     close();
-    thread.stop();
+    // A lane that is not stopped in time stays with its thread, and the core with it.
+    if (thread->stop())
+        core->currentLane = nullptr;
+}
+
+void Twin::startThread()
+{
+    lane = std::make_shared<Lane> (core);
+    core->currentLane = lane.get();
+    thread = std::make_unique<WorkerThread> (threadName, 40, stopTimeoutMs, lane);
 }
 
 bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, double rate, int block, juce::String& error)
@@ -311,12 +355,17 @@ bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, doub
     return true;
 }
 
-void Twin::close()
+void Twin::stopFollowing()
 {
     stopTimer();
     if (mainInstance != nullptr)
         mainInstance->removeListener (this);
     mainInstance = nullptr;
+}
+
+void Twin::close()
+{
+    stopFollowing();
 
     if (core->twinInstance == nullptr)
     {
@@ -324,25 +373,40 @@ void Twin::close()
         return;
     }
 
-    const auto idle = core->waitIdle (closeTimeoutMs);
-    core->forgetResults();
+    if (! lane->waitIdle (closeTimeoutMs))
+    {
+        setAside();
+        return;
+    }
 
+    core->forgetResults();
     std::unique_ptr<juce::AudioPluginInstance> old;
     {
         const juce::ScopedLock hold (core->pauseLock);
         old = std::move (core->twinInstance);
         core->parameterPairs.clear();
     }
+    old->releaseResources();
+}
 
-    if (idle)
+// The running job is stuck inside the twin instance: the instance stays with it, never released
+// or deleted, and so does its thread, with its lane; a fresh thread serves the next plug-in.
+void Twin::setAside()
+{
+    core->forgetResults();
+    std::unique_ptr<juce::AudioPluginInstance> stuck;
     {
-        old->releaseResources();
-        old.reset();
+        const juce::ScopedLock hold (core->pauseLock);
+        core->paused = true;
+        stuck = std::move (core->twinInstance);
+        core->parameterPairs.clear();
     }
-    else
-    {
-        WorkerThread::abandon (old); // the stuck job still renders on it
-    }
+    abandon (stuck);
+    thread->giveUp();
+    startThread();
+    jobThatHeldTheCopy = -1;
+    if (onHang)
+        onHang();
 }
 
 void Twin::setSettings (const Settings& newSettings)
@@ -355,7 +419,7 @@ void Twin::setSettings (const Settings& newSettings)
     }
     ++core->settingsGeneration;
     core->changeTime = now();
-    core->wake();
+    core->wakeThread();
 }
 
 void Twin::setLive (bool on)
@@ -379,13 +443,13 @@ void Twin::setAudio (std::shared_ptr<const ProgramAudio> audio)
     }
     ++core->settingsGeneration;
     core->changeTime = now();
-    core->wake();
+    core->wakeThread();
 }
 
 void Twin::requestLongSweep()
 {
     core->longSweepRequested = true;
-    core->wake();
+    core->wakeThread();
 }
 
 std::shared_ptr<const Twin::Result> Twin::getResult() const
@@ -396,7 +460,7 @@ std::shared_ptr<const Twin::Result> Twin::getResult() const
 
 bool Twin::isCancelled() const
 {
-    return core->isCancelled();
+    return lane->isCancelled();
 }
 
 void Twin::audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float)
@@ -425,6 +489,15 @@ void Twin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int)
 
 void Twin::timerCallback()
 {
+    // A job that stays inside one call into the plug-in for as long as a close would wait for
+    // it is stuck: the twin gives it up now, rather than measuring for ever.
+    if (lane->calls.millisecondsInside() > static_cast<juce::uint32> (closeTimeoutMs))
+    {
+        stopFollowing();
+        setAside();
+        return;
+    }
+
     auto quietMoment = false;
     const auto ended = gestureEndTime.load();
     if (ended != 0 && now() - ended > 250)
@@ -452,14 +525,14 @@ void Twin::syncState()
 
     // A job that would not pause for the last copy may be stuck in the plug-in: waiting for it
     // again on every tick would keep the message thread blocked. The copy waits for its end.
-    const int job = core->jobsStarted;
-    if (job == jobThatHeldTheCopy && core->busy)
+    const int job = lane->jobsStarted;
+    if (job == jobThatHeldTheCopy && lane->busy)
     {
         stateDirty = true;
         return;
     }
 
-    if (core->waitIdle (syncTimeoutMs))
+    if (lane->waitIdle (syncTimeoutMs))
     {
         core->twinInstance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
         lastStateHash = hash;

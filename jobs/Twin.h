@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,11 +57,16 @@ enum class MeasurementKind
     and the whole state 250 ms after a gesture ends or when the plug-in reports a state change,
     whenever the state's bytes changed.
 
-    Its thread, and everything that thread touches (the twin instance among it), live in a shared
-    heap core (see WorkerThread): a close that cannot wait for a stuck job abandons the instance,
-    and a destructor that cannot stop the thread abandons the core, so a job stuck inside the
-    plug-in never finds a deleted object. The listener callbacks may come from any thread,
-    including the plug-in's own: they touch only atomics.
+    What its jobs touch lives in shared heap objects (see WorkerThread): the core (settings,
+    results, the twin instance) for the twin's whole life, and a lane for each thread (what one
+    thread's jobs keep between them). A job may hang inside the plug-in: once it has stayed
+    inside one call into the plug-in for the close time-out, or a close has waited that long for
+    it, the twin sets the instance aside (abandoned, never released or deleted) and gives the
+    thread up with its lane; a fresh thread serves the next plug-in, no later close waits for
+    the stuck job, and onHang tells the owner. A destructor that cannot stop its thread abandons
+    the lane and the core, so a job stuck inside the plug-in never finds a deleted object. The
+    listener callbacks may come from any thread, including the plug-in's own: they touch only
+    atomics.
 
     The slot's instance is not the twin's: the slot deletes it as soon as close() returns, even
     when close() gave up on a stuck job. So a job reads the slot's instance (its parameter
@@ -126,8 +132,9 @@ public:
     // Message thread. Makes a second instance of the slot's plug-in with its state and follows
     // it; false, with the reason in `error`, leaves the twin closed.
     bool open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, double rate, int block, juce::String& error);
-    // Message thread. Stops following and drops the twin instance; waits at most 3 s for a job.
-    // The slot may delete its instance as soon as this returns.
+    // Message thread. Stops following and drops the twin instance; waits at most 3 s for a job,
+    // then sets the instance aside as stuck (see onHang). The slot may delete its instance as
+    // soon as this returns.
     void close();
 
     // Any thread.
@@ -147,18 +154,28 @@ public:
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* processor, int index) override;
 
+    // Message thread: a job hung inside the plug-in and the twin set its instance aside; the twin
+    // is closed. Called from close() or from the twin's own timer.
+    std::function<void()> onHang;
+
     static constexpr int stopTimeoutMs = 5000;
     static constexpr int closeTimeoutMs = 3000;
     static constexpr int syncTimeoutMs = 500;
 
 private:
     struct Core;
+    class Lane;
 
     void timerCallback() override;
     void syncState();
+    void stopFollowing();
+    void setAside();
+    void startThread();
 
+    const juce::String threadName;
     std::shared_ptr<Core> core;
-    WorkerThread thread;
+    std::shared_ptr<Lane> lane;
+    std::unique_ptr<WorkerThread> thread;
     juce::AudioPluginInstance* mainInstance = nullptr;
     std::uint64_t lastStateHash = 0;
     int jobThatHeldTheCopy = -1;

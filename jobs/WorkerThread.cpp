@@ -42,23 +42,36 @@ WorkerThread::~WorkerThread()
     stop();
 }
 
+void WorkerThread::askToExit()
+{
+    runner->state->exitRequested = true;
+    runner->signalThreadShouldExit();
+    runner->state->wake();
+}
+
 bool WorkerThread::stop()
 {
     if (runner == nullptr)
         return ! abandoned;
 
-    runner->state->exitRequested = true;
-    runner->signalThreadShouldExit();
-    runner->state->wake();
-
+    askToExit();
     if (runner->waitForThreadToExit (stopTimeout))
     {
         runner.reset();
         return true;
     }
 
+    giveUp();
+    return false;
+}
+
+void WorkerThread::giveUp()
+{
+    if (runner == nullptr)
+        return;
+
+    askToExit();
     abandon (runner);
     abandoned = true;
-    return false;
 }
 } // namespace trelka::plugin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/hosting/Abandon.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -35,9 +37,11 @@ namespace trelka::plugin
        closes its instance); the WorkerThread's own destructor stops it too, for a worker with
        nothing to do before. Whatever the answer, the worker then just drops its pointer to the
        state: an abandoned thread keeps its own.
-    5. A worker that gives up on one job but keeps its thread (closing a twin) waits with its own
-       time-out for the job and, when that passes, calls `abandon` on each instance the job may
-       still touch instead of deleting it.
+    5. A worker that gives up on a job it knows to be stuck (a cancel or close that timed out, a
+       call into the plug-in that never came back) calls `giveUp`: the thread is abandoned with
+       its state at once, and the worker makes a fresh WorkerThread, with a fresh state, for its
+       next job. Whatever the stuck job may still touch stays in the abandoned state, or is
+       abandoned (never deleted) with trelka::plugin::abandon.
 */
 class WorkerThread
 {
@@ -72,15 +76,14 @@ public:
     // when it was abandoned with its state. Later calls give the same answer at once.
     bool stop();
 
-    // Gives up ownership of something a running job may still use: it is never deleted.
-    template <typename Type>
-    static void abandon (std::unique_ptr<Type>& owner)
-    {
-        [[maybe_unused]] auto* leaked = owner.release();
-    }
+    // Asks the loop to end and abandons the thread with its state without waiting: for a thread
+    // known to be stuck inside a plug-in. stop() then answers false at once.
+    void giveUp();
 
 private:
     class Runner;
+
+    void askToExit();
 
     const int stopTimeout;
     std::unique_ptr<Runner> runner;

@@ -41,7 +41,10 @@ TrelkaProcessor::TrelkaProcessor()
     for (auto& slot : slots)
         slot = std::make_unique<HostedSlot> ([this] { updateLatency(); });
     for (int i = 0; i < 2; ++i)
+    {
         twins[static_cast<size_t> (i)] = std::make_unique<Twin> (i);
+        twins[static_cast<size_t> (i)]->onHang = [this, i] { twinHung (i); };
+    }
 
     for (const auto* id : measurementSettingIds)
         settingsHolder.settings.addParameterListener (id, this);
@@ -255,10 +258,7 @@ void TrelkaProcessor::runSlot (int index, const juce::AudioBuffer<float>& chunk,
     if (index == 0 && rate > 0.0)
     {
         const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
-        const auto at = loadIndex.load();
-        loadHistory[static_cast<size_t> (at)] = static_cast<float> (seconds * 100.0 * rate / len);
-        loadIndex = (at + 1) % loadHistorySize;
-        loadCount = juce::jmin (loadCount.load() + 1, loadHistorySize);
+        loadHistory.add (slot.lastProcessedSerial(), static_cast<float> (seconds * 100.0 * rate / len));
     }
 
     ring.write (out);
@@ -267,13 +267,7 @@ void TrelkaProcessor::runSlot (int index, const juce::AudioBuffer<float>& chunk,
 
 std::vector<float> TrelkaProcessor::getLoadHistory() const
 {
-    const auto count = loadCount.load();
-    const auto index = loadIndex.load();
-    std::vector<float> values;
-    values.reserve (static_cast<size_t> (count));
-    for (int i = 0; i < count; ++i)
-        values.push_back (loadHistory[static_cast<size_t> ((index + i - count + loadHistorySize) % loadHistorySize)]);
-    return values;
+    return loadHistory.read (slots[0]->getSerial());
 }
 
 void TrelkaProcessor::setEditorFactory (EditorFactory factory)

@@ -4,6 +4,7 @@
 #include "jobs/LiveAnalyser.h"
 #include "jobs/ProbeEngine.h"
 #include "jobs/Twin.h"
+#include "processor/LoadHistory.h"
 #include "processor/PendingSlotLoad.h"
 #include "processor/ProgramLoader.h"
 #include "processor/SettingsHolder.h"
@@ -64,8 +65,9 @@ public:
     // The device's rate once prepared; before that the rate every worker assumes.
     double getSampleRateOrDefault() const;
 
-    // Slot A's processing load per processed chunk, in percent of real time, oldest first, at
-    // most loadHistorySize values; a value may be one chunk old. Message thread.
+    // The processing load of the plug-in now in slot A per processed chunk, in percent of real
+    // time, oldest first, at most LoadHistory::size values; the newest may be a few chunks old.
+    // Empty once that plug-in is gone. Message thread.
     std::vector<float> getLoadHistory() const;
 
     // The processor's latency becomes the larger of the slots' latencies. Any thread; each
@@ -95,6 +97,9 @@ public:
     void closeTwins();
     void openTwin (int index);
 
+    // What twinErrors says of a slot whose twin hung.
+    static constexpr const char* twinHungText = "the plug-in hung during a measurement and was set aside";
+
     // Reads the program material, at most its first 60 seconds, at the processor's rate, and
     // waits for it. False, with the reason in `error`, when the file cannot be read or is empty;
     // the material loaded before then stays. Message thread.
@@ -121,8 +126,6 @@ public:
     // Reads the measurement settings and hands them to both twins. Any thread that changes a
     // setting (the message thread, or the host's thread while a state is restored).
     void applySettings();
-
-    static constexpr int loadHistorySize = 1024;
 
     // The curves the user holds, oldest first, at most six. Message thread only; not saved, so
     // they outlive the editor.
@@ -151,13 +154,13 @@ public:
     int nextProgramId = 0;
     std::atomic<bool> programDirty { false };
 
-    // Written by the audio thread only; read by the message thread without a lock.
-    std::array<float, loadHistorySize> loadHistory {};
-    std::atomic<int> loadIndex { 0 };
-    std::atomic<int> loadCount { 0 };
+    LoadHistory loadHistory; // slot A's, written by the audio thread
 
     bool twinsEnabled = false;
-    std::array<juce::String, 2> twinErrors; // why twin A or B could not be opened
+    // Why twin A or B could not be opened, or that its plug-in hung during a measurement.
+    std::array<juce::String, 2> twinErrors;
+    // The serial of the slot instance whose twin hung, per slot: no twin is opened for it again.
+    std::array<juce::uint32, 2> twinHungFor {};
 
     // The audio path's own buffers: only prepareToPlay and processBlock touch them.
     DelayRing dryRing;
@@ -182,6 +185,8 @@ private:
     // Takes in a read the loader finished. Message thread.
     void collectProgram();
     int getBlockSizeOrDefault() const;
+    // Message thread: twin 0 (A) or 1 (B) gave up on a job stuck in its plug-in.
+    void twinHung (int index);
     void carryOutPendingLoad (int index);
     bool getSlotToSave (int index, juce::PluginDescription& description, juce::MemoryBlock& state);
     void parameterChanged (const juce::String& parameterID, float newValue) override;

@@ -179,8 +179,6 @@ bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& descri
     auto& slot = *slots[static_cast<size_t> (index)];
     // The twin follows the slot's instance, which the load replaces: it lets go first.
     twins[static_cast<size_t> (index)]->close();
-    if (index == 0)
-        loadCount = 0; // the load history starts afresh
 
     const auto ok = slot.load (formatManager, description, state, getSampleRateOrDefault(),
                                getBlockSizeOrDefault(), prepared, error);
@@ -202,6 +200,7 @@ void TrelkaProcessor::unloadSlot (int index)
     index = juce::jlimit (0, 1, index);
     twins[static_cast<size_t> (index)]->close();
     slots[static_cast<size_t> (index)]->unload();
+    twinErrors[static_cast<size_t> (index)].clear(); // of a plug-in no longer there
     updateLatency();
 }
 
@@ -229,8 +228,20 @@ void TrelkaProcessor::openTwin (int index)
     auto& slot = *slots[static_cast<size_t> (index)];
     if (! twinsEnabled || slot.instance == nullptr)
         return;
+    if (slot.getSerial() == twinHungFor[static_cast<size_t> (index)])
+    {
+        error = twinHungText;
+        return;
+    }
 
     if (! twin.open (slot, formatManager, getSampleRateOrDefault(), getBlockSizeOrDefault(), error) && error.isEmpty())
         error = "the plug-in refused a second instance";
+}
+
+void TrelkaProcessor::twinHung (int index)
+{
+    twinHungFor[static_cast<size_t> (index)] = slots[static_cast<size_t> (index)]->getSerial();
+    twinErrors[static_cast<size_t> (index)] = twinHungText;
+    ++layoutCounter; // the view shows it at its next tick
 }
 } // namespace trelka::plugin

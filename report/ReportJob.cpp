@@ -59,11 +59,13 @@ std::shared_ptr<Report> ReportJob::run (const std::function<void (const juce::St
 
         InstanceDevice deviceA (*copyA, layoutA, sampleRate, deviceBlock);
         deviceA.job = this;
+        deviceA.watch = &calls;
         std::optional<InstanceDevice> deviceB;
         if (copyB != nullptr)
         {
             deviceB.emplace (*copyB, layoutB, sampleRate, deviceBlock);
             deviceB->job = this;
+            deviceB->watch = &calls;
         }
 
         HtmlPage page ("Corvane Trelka - report - " + nameA + (copyB != nullptr ? " against " + nameB : juce::String()));

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "engine/JobControl.h"
+#include "jobs/OneJobWorker.h"
 #include "processor/hosting/ProgramAudio.h"
 #include "report/Report.h"
 #include "report/ReportSteps.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,12 +16,10 @@ namespace trelka::plugin
 // Everything one report works with, made by Reporter::start and never shared with another
 // report: a later start changes nothing for a job that still runs, and a job given up after a
 // timed-out cancel stays cancelled, keeps its copies and writes only into its own folder. It is
-// its own cancel token.
-class ReportJob final : public trelka::JobControl
+// its own cancel token, and its devices hold their calls into the copies under its `calls`.
+class ReportJob final : public OneJobWorker::Job
 {
 public:
-    bool isCancelled() const override { return cancelled.load(); }
-
     // Report thread. Prepares the copies on the message thread, runs the steps and writes the
     // page and results.json into `folder`. The finished report (its error set when a step threw
     // or a file could not be written), or null when the job was cancelled. `setStatus` hears
@@ -37,8 +34,5 @@ public:
     double sampleRate = 48000.0;
     int blockSize = 512;
     std::vector<ReportStep> steps;
-
-    std::atomic<bool> cancelled { false };
-    std::atomic<bool> finished { false }; // set by the report thread after its last touch
 };
 } // namespace trelka::plugin

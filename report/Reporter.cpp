@@ -6,115 +6,69 @@
 
 namespace trelka::plugin
 {
-// What the report thread touches. A job is owned by the message thread (the reporter's
-// `current`); the thread only borrows it between taking it and setting its `finished` flag.
-class Reporter::State final : public WorkerThread::State
+// The published report and the status, shared by the reporter and the jobs of each of its
+// threads: a thread given up on keeps them too. A cancelled report neither speaks nor
+// publishes, checked under the lock, so a report given up on cannot come back later and cover
+// a newer one; its canceller owns the status from then on.
+class Reporter::Results
 {
 public:
-    void step() override
+    void run (ReportJob& job)
     {
-        ReportJob* job = nullptr;
-        {
-            const juce::ScopedLock hold (jobLock);
-            std::swap (job, pending);
-            if (job == nullptr)
-                return;
-            running = job;
-            busy = true;
-        }
-
-        auto finished = job->run ([this, job] (const juce::String& text) { setStatus (text, job); });
-
-        {
-            const juce::ScopedLock hold (resultLock);
-            // Checked under the lock: a job cancelled before this point never publishes, so a
-            // report given up on cannot come back later and cover a newer one. Its canceller
-            // owns the status from then on.
-            if (finished != nullptr && ! job->isCancelled())
-            {
-                finished->id = ++lastId;
-                report = std::move (finished);
-                status.clear();
-            }
-        }
-
-        const juce::ScopedLock hold (jobLock);
-        running = nullptr;
-        busy = pending != nullptr;
-        job->finished = true; // the last touch: from here on the message thread may delete it
+        auto finished = job.run ([this, &job] (const juce::String& text) { setStatus (text, &job); });
+        if (finished != nullptr)
+            publish (std::move (finished), &job);
     }
 
-    // A report given up on no longer speaks for the reporter: checked under the lock, so that
-    // nothing it says lands after its canceller has cleared the status.
     void setStatus (const juce::String& text, const ReportJob* from = nullptr)
     {
-        const juce::ScopedLock hold (resultLock);
+        const juce::ScopedLock hold (lock);
         if (from == nullptr || ! from->isCancelled())
             status = text;
     }
 
-    juce::CriticalSection jobLock;
-    ReportJob* pending = nullptr;
-    ReportJob* running = nullptr;
-    std::atomic<bool> busy { false };
+    // A report given up because it hung in a plug-in: published as an error that says where,
+    // which its folder's marker keeps too.
+    void publishHang (const ReportJob& job)
+    {
+        auto hung = std::make_shared<Report>();
+        hung->folder = job.folder;
+        hung->pluginName = job.nameA;
+        {
+            const juce::ScopedLock hold (lock);
+            hung->error = "the plug-in hung and was set aside (" + status.upToLastOccurrenceOf ("...", false, false) + ")";
+        }
+        markIncomplete (job.folder, "stopped: " + hung->error);
+        publish (std::move (hung), nullptr);
+    }
 
-    juce::CriticalSection resultLock;
+    juce::CriticalSection lock; // guards everything below
     std::shared_ptr<const Report> report;
     juce::String status;
     int lastId = 0;
+
+private:
+    void publish (std::shared_ptr<Report> finished, const ReportJob* from)
+    {
+        const juce::ScopedLock hold (lock);
+        if (from != nullptr && from->isCancelled())
+            return;
+        finished->id = ++lastId;
+        report = std::move (finished);
+        status.clear();
+    }
 };
 
 Reporter::Reporter()
-    : state (std::make_shared<State>()),
+    : results (std::make_shared<Results>()),
       stepTable (reportSteps),
-      thread ("Trelka report", wakeMilliseconds, stopTimeoutMilliseconds, state)
+      worker ("Trelka report", wakeMilliseconds, cancelTimeoutMilliseconds, stopTimeoutMilliseconds,
+              [store = results] (OneJobWorker::Job& job) { store->run (static_cast<ReportJob&> (job)); })
 {
+    worker.onHang = [this] (const OneJobWorker::Job& job) { results->publishHang (static_cast<const ReportJob&> (job)); };
 }
 
-Reporter::~Reporter()
-{
-    if (current != nullptr)
-    {
-        current->cancelled = true;
-        const juce::ScopedLock hold (state->jobLock);
-        if (state->pending == current.get())
-            state->pending = nullptr;
-    }
-    // A thread still inside a plug-in keeps the state; the job it may hold is never deleted.
-    if (! thread.stop())
-        WorkerThread::abandon (current);
-}
-
-void Reporter::cancel()
-{
-    if (current == nullptr)
-        return;
-
-    current->cancelled = true;
-    auto taken = true;
-    {
-        const juce::ScopedLock hold (state->jobLock);
-        if (state->pending == current.get())
-        {
-            state->pending = nullptr;
-            state->busy = state->running != nullptr;
-            taken = false;
-        }
-    }
-
-    if (taken)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (cancelTimeoutMilliseconds);
-        while (! current->finished && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (2);
-    }
-
-    if (taken && ! current->finished)
-        WorkerThread::abandon (current); // still inside a plug-in: its copies are never deleted
-    else
-        current.reset();
-    state->setStatus ({}); // idle, unless a new report starts
-}
+Reporter::~Reporter() = default;
 
 bool Reporter::start (HostedSlot* slotA,
                       HostedSlot* slotB,
@@ -125,7 +79,8 @@ bool Reporter::start (HostedSlot* slotA,
                       const juce::File& parentFolder,
                       juce::String& error)
 {
-    cancel();
+    worker.cancel();
+    results->setStatus ({}); // idle, unless a new report starts
 
     if (slotA == nullptr || slotA->instance == nullptr)
     {
@@ -171,32 +126,26 @@ bool Reporter::start (HostedSlot* slotA,
     job->blockSize = blockSize;
     job->steps = stepTable (job->audio.get(), job->copyB != nullptr);
 
-    state->setStatus ("Starting...");
-    current = std::move (job);
-    {
-        const juce::ScopedLock hold (state->jobLock);
-        state->pending = current.get();
-        state->busy = true;
-    }
-    state->wake();
+    results->setStatus ("Starting...");
+    worker.start (std::move (job));
     return true;
 }
 
 std::shared_ptr<const Report> Reporter::getReport() const
 {
-    const juce::ScopedLock hold (state->resultLock);
-    return state->report;
+    const juce::ScopedLock hold (results->lock);
+    return results->report;
 }
 
 juce::String Reporter::getStatus() const
 {
-    const juce::ScopedLock hold (state->resultLock);
-    return state->status;
+    const juce::ScopedLock hold (results->lock);
+    return results->status;
 }
 
 bool Reporter::isBusy() const
 {
-    return state->busy.load();
+    return worker.isBusy();
 }
 
 void Reporter::setSteps (ReportStepTable table)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/WorkerThread.h"
+#include "jobs/OneJobWorker.h"
 #include "processor/hosting/ProgramAudio.h"
 #include "report/Report.h"
 #include "report/ReportJob.h"
@@ -17,7 +17,8 @@ class HostedSlot;
 // The report thread: writes a full report of the plug-ins in slots A and B on copies of its
 // own, one report at a time, and publishes each finished one. The instances the audio runs
 // through are never touched. A new start cancels the report that runs; a cancelled report is
-// never published.
+// never published. A report that hangs in a plug-in is given up with its thread (see
+// OneJobWorker) and published with an error saying so.
 class Reporter
 {
 public:
@@ -56,16 +57,11 @@ public:
     static constexpr int stopTimeoutMilliseconds = 10000;
 
 private:
-    class State;
+    class Results;
 
-    // Cancels the current report and waits for it; a report that does not end in time keeps
-    // its copies for ever (never deleted while it may still use them).
-    void cancel();
-
-    std::shared_ptr<State> state;
-    std::unique_ptr<ReportJob> current; // the report last started; message thread only
+    std::shared_ptr<Results> results;
     ReportStepTable stepTable;
-    WorkerThread thread;
+    OneJobWorker worker;
 
     JUCE_DECLARE_NON_COPYABLE (Reporter)
 };

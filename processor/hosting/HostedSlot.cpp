@@ -1,7 +1,20 @@
 #include "processor/hosting/HostedSlot.h"
 
+#include "processor/hosting/Abandon.h"
+
 namespace trelka::plugin
 {
+// What the audio thread works with for one instance: it is set aside whole with an instance the
+// audio thread is stuck in, so that nothing it may touch on its way back was freed.
+struct HostedSlot::Playback
+{
+    juce::AudioPluginInstance* instance = nullptr;
+    trelka::BusLayoutChoice layout;
+    juce::AudioBuffer<float> scratch;
+    int maxChunk = 512;
+    juce::uint32 serial = 0;
+};
+
 HostedSlot::HostedSlot (std::function<void()> onChangeFunction)
     : onChange (std::move (onChangeFunction))
 {
@@ -14,12 +27,49 @@ HostedSlot::~HostedSlot()
     masterReference.clear();
 }
 
+HostedSlot::Held::Held (HostedSlot& slotToHold) : slot (slotToHold)
+{
+    slot.offered = nullptr;
+    hasLeft = slot.waitUntilLeft();
+}
+
+HostedSlot::Held::~Held()
+{
+    slot.offer();
+}
+
+void HostedSlot::offer()
+{
+    offered = prepared && playback != nullptr ? playback.get() : nullptr;
+}
+
+bool HostedSlot::waitUntilLeft() const
+{
+    const auto* record = playback.get();
+    if (record == nullptr)
+        return true;
+    const auto start = juce::Time::getMillisecondCounter();
+    while (entered.load() == record)
+    {
+        if (juce::Time::getMillisecondCounter() - start > static_cast<juce::uint32> (leaveTimeoutMs))
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+juce::uint32 HostedSlot::getSerial() const noexcept
+{
+    return playback != nullptr ? playback->serial : 0;
+}
+
 void HostedSlot::sizeScratch (int block)
 {
     // A plug-in never gets a block longer than it was prepared for: the instance is prepared
     // with this same raised size.
     maxChunk = juce::jmax (minimumChunk, block);
-    scratch.setSize (juce::jmax (2, static_cast<int> (layout.channels)), maxChunk, false, false, true);
+    playback->maxChunk = maxChunk;
+    playback->scratch.setSize (juce::jmax (2, static_cast<int> (playback->layout.channels)), maxChunk, false, false, true);
 }
 
 bool HostedSlot::load (juce::AudioPluginFormatManager& formats,
@@ -50,15 +100,17 @@ bool HostedSlot::load (juce::AudioPluginFormatManager& formats,
 
     created->addListener (this);
     const auto ownDescription = created->getPluginDescription();
-    {
-        const juce::SpinLock::ScopedLockType hold (lock);
-        instance = std::move (created);
-        layout = choice;
-        sizeScratch (block);
-        description = ownDescription.name.isNotEmpty() ? ownDescription : desc;
-        latency = instance->getLatencySamples();
-        prepared = prepare;
-    }
+    instance = std::move (created);
+    layout = choice;
+    playback = std::make_unique<Playback>();
+    playback->instance = instance.get();
+    playback->layout = choice;
+    playback->serial = ++serialsGiven;
+    sizeScratch (block);
+    description = ownDescription.name.isNotEmpty() ? ownDescription : desc;
+    latency = instance->getLatencySamples();
+    prepared = prepare;
+    offer(); // the record is whole before the audio thread can see it
     {
         const juce::ScopedLock hold (storedLock);
         missing = false;
@@ -88,20 +140,23 @@ void HostedSlot::unload()
     }
 
     if (instance != nullptr)
+    {
         instance->removeListener (this);
-
-    std::unique_ptr<juce::AudioPluginInstance> old;
-    {
-        const juce::SpinLock::ScopedLockType hold (lock);
+        const Held held (*this);
         prepared = false;
-        old = std::move (instance);
-        description = {};
-        latency = 0;
-    }
-    if (old != nullptr)
-    {
-        old->releaseResources();
-        old.reset();
+        if (! held.left())
+        {
+            setAside (false);
+        }
+        else
+        {
+            std::unique_ptr<juce::AudioPluginInstance> old;
+            old = std::move (instance);
+            playback.reset();
+            description = {};
+            latency = 0;
+            old->releaseResources();
+        }
     }
 
     {
@@ -121,8 +176,13 @@ void HostedSlot::prepare (double rate, int block)
     if (instance == nullptr)
         return;
 
-    const juce::SpinLock::ScopedLockType hold (lock);
+    const Held held (*this);
     prepared = false;
+    if (! held.left())
+    {
+        setAside (true);
+        return;
+    }
     const auto chunk = juce::jmax (minimumChunk, block);
     instance->releaseResources();
     instance->setRateAndBufferSizeDetails (rate, chunk);
@@ -137,32 +197,69 @@ void HostedSlot::release()
     if (instance == nullptr)
         return;
 
-    const juce::SpinLock::ScopedLockType hold (lock);
+    const Held held (*this);
     prepared = false;
+    if (! held.left())
+    {
+        setAside (true);
+        return;
+    }
     instance->releaseResources();
+}
+
+// The audio thread is stuck inside the instance (see the header): it and its record are
+// abandoned, never released or deleted, and never offered again. Already held and unprepared.
+void HostedSlot::setAside (bool keepAsMissing)
+{
+    window.reset();
+    instance->removeListener (this);
+    setAsideName = description.name;
+    abandon (instance);
+    abandon (playback);
+    description = {};
+    latency = 0;
+
+    if (keepAsMissing)
+    {
+        // Saved as it was last stored, so the user's session names it as before.
+        const juce::ScopedLock hold (storedLock);
+        missing = true;
+        error = "hung while processing audio and was set aside";
+    }
+    if (keepAsMissing && onChange)
+        onChange();
+}
+
+juce::String HostedSlot::takeNotice()
+{
+    const auto name = std::exchange (setAsideName, {});
+    return name.isEmpty() ? juce::String() : name + " hung while playing and was set aside";
 }
 
 bool HostedSlot::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    if (! prepared.load())
+    auto* record = offered.load();
+    if (record == nullptr)
         return false;
 
-    const juce::SpinLock::ScopedTryLockType hold (lock);
-    if (! hold.isLocked())
+    // Marked first, looked at again second: a message thread that withdrew the offer in between
+    // either sees the mark and waits, or is seen here (both atomics are sequentially consistent).
+    entered = record;
+    if (offered.load() != record)
+    {
+        entered = nullptr;
         return false;
-
-    // Asked again under the lock: a release may have slipped in between the first look and
-    // the lock, and a released instance must not be processed.
-    if (instance == nullptr || ! prepared.load())
-        return false;
+    }
 
     const auto n = buffer.getNumSamples();
-    for (int pos = 0; pos < n; pos += maxChunk)
+    for (int pos = 0; pos < n; pos += record->maxChunk)
     {
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos,
-                                        juce::jmin (maxChunk, n - pos));
-        trelka::processInstance (*instance, layout, chunk, scratch, midi);
+                                        juce::jmin (record->maxChunk, n - pos));
+        trelka::processInstance (*record->instance, record->layout, chunk, record->scratch, midi);
     }
+    processedSerial = record->serial;
+    entered = nullptr;
     return true;
 }
 

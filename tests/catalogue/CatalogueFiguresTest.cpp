@@ -4,8 +4,10 @@
 #include "platform/RunToEnd.h"
 #include "tests/SanitizerSlowdown.h"
 
+#include <algorithm>
+#include <atomic>
 #include <ctime>
-#include <limits>
+#include <vector>
 
 namespace
 {
@@ -18,6 +20,52 @@ double threadMilliseconds()
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
     return static_cast<double> (time.tv_sec) * 1000.0 + static_cast<double> (time.tv_nsec) / 1.0e6;
 }
+
+// The scanner run alone the way the catalogue runs it: on a thread of its own, woken for each run,
+// which the test waits for with the message loop running, as it waits for the catalogue. So the
+// two differ only by the catalogue's own work, not by the hand-overs between threads that a busy
+// machine lengthens.
+class AloneScan final : private juce::Thread
+{
+public:
+    AloneScan() : juce::Thread ("Alone scan") { startThread (juce::Thread::Priority::low); }
+    ~AloneScan() override
+    {
+        signalThreadShouldExit();
+        wake.signal();
+        stopThread (10000);
+    }
+
+    // The scanner's exit code for the bundle, with the time the run took, milliseconds.
+    int run (const juce::File& bundle, const juce::File& output, double& milliseconds)
+    {
+        arguments = { bundle.getFullPathName(), output.getFullPathName() };
+        done = false;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        wake.signal();
+        EXPECT_TRUE (trelka::test::pumpUntil ([this] { return done.load(); }));
+        milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
+        return exitCode;
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            wake.wait (-1);
+            if (threadShouldExit())
+                return;
+            exitCode = runToEnd (TRELKA_SCANNER, arguments);
+            done = true;
+        }
+    }
+
+    juce::WaitableEvent wake;
+    juce::StringArray arguments;
+    std::atomic<int> exitCode { -1 };
+    std::atomic<bool> done { false };
+};
 
 // Figures worth watching, with the bounds the bench must keep.
 class CatalogueFigures : public ::testing::Test
@@ -38,37 +86,50 @@ TEST_F (CatalogueFigures, AScanThroughTheCatalogueCostsLittleMoreThanTheScannerI
     constexpr int count = 8;
     TestBundles bundles (vst3);
     const juce::File plugin = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3");
-    for (int i = 0; i < count; ++i)
-        bundles.copyOf (plugin, "Gain" + juce::String (i));
-
-    // Three rounds of each, taken in turns, and the fastest of each compared: a burst of other
-    // work on the machine then slows one round, not the figure.
     const auto output = home.get().getChildFile ("out.xml");
-    double aloneMs = std::numeric_limits<double>::max();
-    double throughCatalogueMs = aloneMs;
-    for (int round = 0; round < 3; ++round)
+    PluginCatalogue catalogue (juce::File (TRELKA_SCANNER), 30000);
+
+    // Bundle by bundle, the scanner alone and then the catalogue scanning that same bundle (its
+    // only new one), back to back: a change in the machine's load falls on both of a pair alike,
+    // and the medians leave out the few pairs that a burst of other work split.
+    AloneScan scanner;
+    std::vector<double> aloneMs, extraMs;
+    for (int i = 0; i < count; ++i)
     {
-        auto start = juce::Time::getMillisecondCounterHiRes();
-        for (int i = 0; i < count; ++i)
-            ASSERT_EQ (runToEnd (TRELKA_SCANNER, { bundles.bundle ("Gain" + juce::String (i)).getFullPathName(), output.getFullPathName() }), 0);
-        aloneMs = juce::jmin (aloneMs, (juce::Time::getMillisecondCounterHiRes() - start) / count);
+        const auto name = "Gain" + juce::String (i);
+        bundles.copyOf (plugin, name);
 
-        cacheFile().deleteFile(); // so that every bundle is scanned again
-        PluginCatalogue catalogue (juce::File (TRELKA_SCANNER), 30000);
-        start = juce::Time::getMillisecondCounterHiRes();
+        double alone = 0.0;
+        ASSERT_EQ (scanner.run (bundles.bundle (name), output, alone), 0);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE (trelka::test::scanToEnd (catalogue, false));
-        throughCatalogueMs = juce::jmin (throughCatalogueMs, (juce::Time::getMillisecondCounterHiRes() - start) / count);
+        const auto through = juce::Time::getMillisecondCounterHiRes() - start;
 
-        ASSERT_EQ (catalogue.getEntries().size(), static_cast<size_t> (count));
-        for (const auto& entry : catalogue.getEntries())
-            EXPECT_EQ (entry.state, CatalogueEntry::scanned) << entry.bundle.getFileName();
+        aloneMs.push_back (alone);
+        extraMs.push_back (through - alone);
     }
-    RecordProperty ("scannerAloneMsPerBundle", juce::String (aloneMs, 1).toStdString());
-    RecordProperty ("catalogueMsPerBundle", juce::String (throughCatalogueMs, 1).toStdString());
-    std::cout << "scan per bundle: " << aloneMs << " ms alone, " << throughCatalogueMs << " ms through the catalogue\n";
+    ASSERT_EQ (catalogue.getEntries().size(), static_cast<size_t> (count));
+    for (const auto& entry : catalogue.getEntries())
+        EXPECT_EQ (entry.state, CatalogueEntry::scanned) << entry.bundle.getFileName();
+
+    const auto median = [] (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        return 0.5 * (values[(values.size() - 1) / 2] + values[values.size() / 2]);
+    };
+    const auto alone = median (aloneMs);
+    const auto extra = median (extraMs);
+    // What else the machine runs shows in how much the scanner's own runs differ.
+    const auto noise = *std::max_element (aloneMs.begin(), aloneMs.end()) - *std::min_element (aloneMs.begin(), aloneMs.end());
+    RecordProperty ("scannerAloneMsPerBundle", juce::String (alone, 1).toStdString());
+    RecordProperty ("catalogueExtraMsPerBundle", juce::String (extra, 1).toStdString());
+    std::cout << "scan per bundle: " << alone << " ms alone, " << extra << " ms more through the catalogue; the scanner's "
+              << "own runs differed by up to " << noise << " ms\n";
     // The catalogue waits for its scanner in steps of at most 50 ms; a fifth of the scanner's own
-    // time is left for what else the machine runs meanwhile.
-    EXPECT_LT (throughCatalogueMs, aloneMs + 50.0 + aloneMs / 5.0);
+    // time is left for its own work, and the spread of the scanner's runs for the rest of the
+    // machine's.
+    EXPECT_LT (extra, 50.0 + alone / 5.0 + noise);
 }
 
 TEST_F (CatalogueFigures, ARescanOfTwoHundredCachedBundlesKeepsTheMessageThreadUnder100Ms)

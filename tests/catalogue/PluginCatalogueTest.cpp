@@ -7,7 +7,10 @@
 #include "catalogue/PluginCache.h"
 #include "tests/JucePrinters.h"
 
+#include <fcntl.h>
+#include <fstream>
 #include <map>
+#include <unistd.h>
 
 namespace
 {
@@ -48,6 +51,21 @@ juce::StringArray sorted (juce::StringArray names)
 {
     names.sort (false);
     return names;
+}
+
+// Whether this process's thread of that name waits in the system call that opens a file (openat,
+// 257 on x86-64), as its /proc entry says.
+bool threadIsOpeningAFile (const std::string& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        std::ifstream comm (task.getChildFile ("comm").getFullPathName().toStdString());
+        std::ifstream syscall (task.getChildFile ("syscall").getFullPathName().toStdString());
+        std::string threadName, number;
+        if (std::getline (comm, threadName) && threadName == name && (syscall >> number) && number == "257")
+            return true;
+    }
+    return false;
 }
 
 // Counts the change messages a listener receives on the message thread.
@@ -336,6 +354,41 @@ TEST_F (Catalogue, AModuleThatEndsItsScannerWithFourIsStoredAndTheQueueGoesOn)
     EXPECT_EQ (bundlesIn (CatalogueEntry::failed, *catalogue), juce::StringArray { "ExitFour.vst3" });
 }
 
+// A scan thread that does not stop in time is left behind, never killed (it may hold a lock or
+// a child process). Here it is stuck opening a scanner's output that nobody ever writes, a FIFO:
+// the catalogue waits its stop time-out for it and goes. The thread is still there, still
+// waiting to read; once it can, it stores nothing and ends.
+TEST_F (Catalogue, AScanThreadThatDoesNotStopInTimeIsLeftBehindNotKilled)
+{
+    for (const auto& bundle : home.vst3().findChildFiles (juce::File::findFilesAndDirectories, false, "*.vst3"))
+        bundle.deleteRecursively();
+    home.bundles.withModule ("Fifo");
+    catalogue.reset();
+    auto stuck = std::make_unique<PluginCatalogue> (juce::File (TRELKA_FAKE_SCANNER), 20000);
+    stuck->rescan (false);
+
+    ASSERT_TRUE (pumpUntil ([] { return threadIsOpeningAFile ("Trelka scanner"); }));
+    const auto made = home.temporary.findChildFiles (juce::File::findFiles, false, "temp_*");
+    ASSERT_EQ (made.size(), 1);
+    const auto fifo = made.getFirst();
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    stuck.reset();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    std::cout << "a catalogue whose scan thread was stuck went in " << elapsed << " ms\n";
+    EXPECT_GE (elapsed, PluginCatalogue::stopTimeOutMs - 1.0);
+    EXPECT_LT (elapsed, 2.0 * PluginCatalogue::stopTimeOutMs);
+
+    // A writer can open the FIFO only while a reader has it open: the thread is alive. It then
+    // reads an empty file, stores nothing and ends.
+    const auto writer = open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+    EXPECT_GE (writer, 0) << "no reader: the thread was killed";
+    if (writer >= 0)
+        close (writer);
+    ASSERT_TRUE (pumpUntil ([&] { return ! fifo.exists(); }));
+    EXPECT_FALSE (cacheFile().exists());
+}
+
 TEST_F (Catalogue, WhenTheBenchCannotRunTheScannerNothingIsStored)
 {
     const auto notAProgram = home.home.get().getChildFile ("not-a-program");
@@ -369,11 +422,18 @@ TEST_F (Catalogue, WhenTheBenchCannotRunTheScannerNothingIsStored)
         EXPECT_EQ (bundlesIn (CatalogueEntry::listed, failing), juce::StringArray { "Exit-4.vst3" });
         EXPECT_FALSE (cacheFile().exists());
 
-        // The next rescan tries again: the status goes, the bundle is queued, the status returns.
+        // A rescan clears the status: with the bundle away, nothing is queued that could fail
+        // again before the status is read.
+        const auto bundle = home.vst3().getChildFile ("Exit-4.vst3");
+        const auto away = home.home.get().getChildFile ("Exit-4.vst3");
+        ASSERT_TRUE (bundle.moveFileTo (away));
         failing.rescan (false);
         EXPECT_EQ (failing.getStatus(), "");
-        EXPECT_EQ (failing.getProgress().total, 1);
-        ASSERT_TRUE (pumpUntil ([&] { return ! failing.getProgress().scanning; }));
+        EXPECT_EQ (failing.getProgress().total, 0);
+
+        // With the bundle back, the next rescan tries again, and the status returns.
+        ASSERT_TRUE (away.moveFileTo (bundle));
+        ASSERT_TRUE (scanToEnd (failing, false));
         EXPECT_EQ (failing.getStatus(), c.status);
     }
 }

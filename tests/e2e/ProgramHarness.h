@@ -64,7 +64,7 @@ public:
         // reports to a folder that outlives the test's HOME.
         std::vector<std::string> environment { "HOME=" + home.getFullPathName().toStdString() };
         for (const char* name : { "DISPLAY", "JACK_DEFAULT_SERVER", "PATH", "XAUTHORITY", "ASAN_OPTIONS",
-                                  "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+                                  "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "TRELKA_TEST_HANG_LOG" })
             if (const char* value = std::getenv (name))
                 environment.push_back (std::string (name) + "=" + value);
 
@@ -296,20 +296,15 @@ inline juce::File prepareHome (const juce::File& home, const juce::String& filte
     return settingsFile;
 }
 
-// The state of a bench with a built-in reference ("gain:-6") in slot A, as the wrapper keeps it,
-// and, when the size index is not negative, the editor's size and scale.
-inline juce::String benchWithReference (const juce::String& spec, int sizeIndex = -1, double scale = 1.0)
+// The state of a bench with this plug-in in slot A, as the wrapper keeps it, and, when the size
+// index is not negative, the editor's size and scale.
+inline juce::String benchWith (const juce::PluginDescription& plugin, int sizeIndex = -1, double scale = 1.0)
 {
-    juce::PluginDescription reference;
-    reference.name = "Reference";
-    reference.pluginFormatName = "Reference";
-    reference.fileOrIdentifier = "builtin:" + spec;
-
     juce::XmlElement root ("TRELKA");
     root.setAttribute ("version", 1);
     auto* slot = root.createNewChildElement ("SLOT");
     slot->setAttribute ("index", 0);
-    slot->addChildElement (reference.createXml().release());
+    slot->addChildElement (plugin.createXml().release());
     slot->createNewChildElement ("STATE");
     if (sizeIndex >= 0)
     {
@@ -321,6 +316,16 @@ inline juce::String benchWithReference (const juce::String& spec, int sizeIndex 
     juce::MemoryBlock data;
     juce::AudioProcessor::copyXmlToBinary (root, data);
     return data.toBase64Encoding();
+}
+
+// The same with a built-in reference ("gain:-6") in slot A.
+inline juce::String benchWithReference (const juce::String& spec, int sizeIndex = -1, double scale = 1.0)
+{
+    juce::PluginDescription reference;
+    reference.name = "Reference";
+    reference.pluginFormatName = "Reference";
+    reference.fileOrIdentifier = "builtin:" + spec;
+    return benchWith (reference, sizeIndex, scale);
 }
 
 // The processor's state the wrapper saved into its settings file, as XML; null without one.

@@ -25,4 +25,50 @@ TEST_F (WholeProgram, ComesUpWithItsSavedSlotAndWritesItBackOnQuitting)
     EXPECT_EQ (slot->getChildByName ("PLUGIN")->getStringAttribute ("file"), "builtin:gain:-6");
     EXPECT_TRUE (slot->getChildByName ("STATE")->getAllSubText().isNotEmpty());
 }
+// A plug-in in slot A that never comes back from processBlock holds the audio thread from its
+// first block, and with it the locks JUCE's shut-down waits on. A close request still ends the
+// program within ten seconds, and the state it writes back still names the plug-in.
+TEST_F (WholeProgram, QuitsInTimeWithAPlugInStuckInTheAudioThreadAndWritesItsStateBack)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestHang.vst3");
+    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
+    ASSERT_FALSE (found.isEmpty());
+    const auto hangLog = home.getChildFile ("hanging-threads.txt");
+    setenv ("TRELKA_TEST_HANG_LOG", hangLog.getFullPathName().toRawUTF8(), 1);
+    ASSERT_NO_FATAL_FAILURE (start (benchWith (*found[0])));
+    unsetenv ("TRELKA_TEST_HANG_LOG");
+
+    // The program's own workers are named "Trelka ...": any other thread stuck in the plug-in is
+    // the audio callback's.
+    const auto audioThreadStuck = [&]
+    {
+        for (const auto& line : juce::StringArray::fromLines (hangLog.loadFileAsString()))
+            if (line.isNotEmpty() && ! line.startsWith ("Trelka "))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE (waitFor (generousWait, audioThreadStuck)) << hangLog.loadFileAsString();
+
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
+    ASSERT_NE (display, nullptr);
+    Window window = 0;
+    ASSERT_TRUE (waitFor (generousWait, [&] { return (window = findWindow (display.get(), programClient)) != 0; }));
+    const auto asked = Clock::now();
+    askWindowToClose (display.get(), window);
+    const auto status = program->waitForExit (10s);
+    const auto took = std::chrono::duration<double> (Clock::now() - asked).count();
+    const auto log = home.getChildFile ("program.log").loadFileAsString();
+    ASSERT_TRUE (status.has_value()) << "still running 10 s after the close request\n" << log << "\n" << program->threadStacks();
+    std::cout << "closed in " << took << " s with the audio thread stuck in the plug-in\n";
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << log;
+    EXPECT_TRUE (log.contains ("the shut-down waited too long for the audio thread")) << log;
+
+    const auto xml = savedProcessorState (settingsFile);
+    ASSERT_NE (xml, nullptr);
+    const auto* slot = xml->getChildByName ("SLOT");
+    ASSERT_NE (slot, nullptr);
+    ASSERT_NE (slot->getChildByName ("PLUGIN"), nullptr);
+    EXPECT_EQ (juce::File (slot->getChildByName ("PLUGIN")->getStringAttribute ("file")), bundle);
+}
 } // namespace

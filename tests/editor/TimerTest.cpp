@@ -44,6 +44,26 @@ TEST_F (Timer, RunMeasuresWithALongSweepAndClearsItsStatusWhenItIsIn)
     EXPECT_EQ (v.chart.getMessage(), "Measuring...");
 }
 
+// TrelkaTestHang in slot A never comes back from a measurement: once twin A gives the job up,
+// the chart and the status block say so, instead of "Measuring..." for ever.
+TEST_F (Timer, APlugInThatHangsInAMeasurementIsToldNotMeasuredForEver)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestHang.vst3");
+    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
+    ASSERT_FALSE (found.isEmpty());
+    juce::String error;
+    ASSERT_TRUE (processor->loadSlot (0, *found[0], {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
+    openEditor();
+    auto& v = view();
+    EXPECT_EQ (v.chart.getMessage(), "Measuring...");
+
+    ASSERT_TRUE (pumpUntil ([&] { return v.chart.getMessage() != "Measuring..."; }, 60000));
+    EXPECT_EQ (v.chart.getMessage(), "Cannot measure: the plug-in hung during a measurement and was set aside");
+    EXPECT_TRUE (v.statusLines().contains ("A: THE PLUG-IN HUNG DURING A MEASUREMENT AND WAS SET ASIDE"))
+        << v.statusLines().joinIntoString (" | ");
+}
+
 TEST (LongSweepWait, DoneWhenEveryTwinAskedHasALongResultSinceOrNeverWill)
 {
     struct Case

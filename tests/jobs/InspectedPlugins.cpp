@@ -50,6 +50,7 @@ void InspectedInstance::prepareToPlay (double rate, int block)
     preparedRate = rate;
     preparedBlock = block;
     blockSeconds.emplace_back();
+    blockStarts.emplace_back();
 }
 
 void InspectedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -69,6 +70,7 @@ void InspectedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         while (now - start < half)
             now = std::chrono::steady_clock::now();
         blockSeconds.back().push_back (std::chrono::duration<double> (now - start).count());
+        blockStarts.back().push_back (std::chrono::duration<double> (start.time_since_epoch()).count());
     }
     else if (kind.startsWith ("blocky") && buffer.getNumSamples() > 0)
     {

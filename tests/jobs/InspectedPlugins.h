@@ -41,8 +41,8 @@ public:
     int preparedBlock = 0;
     std::atomic<int> blocks { 0 };
     // Per preparation, how long each block took from its start to its end, seconds, as the
-    // plug-in itself saw it ("spin" only).
-    std::vector<std::vector<double>> blockSeconds;
+    // plug-in itself saw it, and when each began, seconds of the steady clock ("spin" only).
+    std::vector<std::vector<double>> blockSeconds, blockStarts;
 };
 
 // Makes InspectedInstances; after `allowed` of them (counting down) it refuses, with `refusal` as

@@ -251,4 +251,49 @@ TEST (Inspector, AJobGivenUpOnIsNeverRevivedAndNeverPublishes)
     EXPECT_EQ (result->id, 1);
     EXPECT_EQ (result->pluginName, "Inspected wire");
 }
+// TrelkaTestHangOffline never comes back once it renders offline: the checks pass their first
+// steps and hang at the offline rendering. The inspector gives the job up once it has been inside
+// one call into the plug-in for the cancel time-out, without waiting for a new start, and
+// publishes that as the result; the next plug-in is then checked on a fresh thread, and no start
+// waits for the stuck one: each costs what it costs on a bench where nothing ever hung.
+TEST (Inspector, APlugInThatHangsInTheChecksIsSetAsideAndTheNextIsCheckedAtOnce)
+{
+    InspectorBench bench;
+    auto& inspector = bench.processor.inspector;
+    // A start of the checks of slot A, timed on the message thread, in milliseconds.
+    const auto timedStart = [&]
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE (inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, bench.error))
+            << bench.error;
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    ASSERT_TRUE (bench.load ("builtin:gain:0"));
+    const auto baseline = timedStart();
+    ASSERT_TRUE (bench.waitUntilIdle());
+
+    ASSERT_TRUE (bench.load ("vst3:TrelkaTestHangOffline"));
+    const auto hung = bench.run (0);
+    ASSERT_NE (hung, nullptr);
+    EXPECT_EQ (hung->error, "the plug-in hung and was set aside (Offline rendering)");
+    EXPECT_TRUE (hung->lines.empty());
+    EXPECT_EQ (hung->pluginName, bench.processor.slots[0]->getName());
+    EXPECT_FALSE (inspector.isBusy());
+    EXPECT_EQ (inspector.getStatus(), "");
+
+    ASSERT_TRUE (bench.load ("builtin:gain:0"));
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto took = timedStart();
+        std::cout << "a start of the checks after a job hung took " << took << " ms (" << baseline << " ms on a fresh bench)\n";
+        EXPECT_LT (took, 100.0 + 2.0 * baseline);
+        ASSERT_TRUE (bench.waitUntilIdle());
+        const auto result = inspector.getResult (0);
+        ASSERT_NE (result, nullptr);
+        EXPECT_EQ (result->error, "");
+        EXPECT_EQ (result->lines.size(), 11u);
+        EXPECT_EQ (result->pluginName, "Reference Gain");
+    }
+}
 } // namespace

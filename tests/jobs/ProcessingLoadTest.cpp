@@ -49,19 +49,14 @@ TEST (ProcessingLoad, TheLastShortBlockIsMeasuredAgainstAWholeBlock)
 }
 
 // A plug-in that spends half of every block's duration reads 50 % in the table, whatever the
-// rate and block size. A busy machine may hold the low-priority thread past the half, so the
-// upper bound is what the plug-in itself saw of its blocks, at most 5 % more (of what it saw).
-// Under a sanitizer the host's own code around each call (which the table counts and the
-// plug-in does not see) is instrumented too: 60 µs a block under AddressSanitizer, 8 % of a
-// 32-sample block at 44.1 kHz; there the bound adds 100 µs a block.
+// rate and block size. Above that, the table may count only the host's own work around each
+// call, never the work between calls: every block's timed call lies within the stretch from the
+// start of the measured second's first block to the end of its last (as the plug-in saw them),
+// give or take the host's work around those two, which is at most two of the longest blocks the
+// table found. That bound follows whatever a busy machine or a sanitizer does to the host's
+// code, and is a few parts in a hundred above 50 % on an idle machine.
 TEST (ProcessingLoad, APlugInBusyForHalfOfEachBlockReadsFiftyPercent)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr double instrumentedHostSeconds = 100.0e-6;
-#else
-    constexpr double instrumentedHostSeconds = 0.0;
-#endif
-
     trelka::test::InspectorBench bench;
     ASSERT_TRUE (bench.load ("inspected:spin"));
     const auto result = bench.run (1);
@@ -79,14 +74,15 @@ TEST (ProcessingLoad, APlugInBusyForHalfOfEachBlockReadsFiftyPercent)
         ASSERT_EQ (row.maxPercent.size(), 7u);
         for (size_t b = 0; b < 7; ++b)
         {
-            // The job prepares its instance once per pair, in table order.
+            // The job prepares its instance once per pair, in table order; it measures one second.
             const auto& own = bench.fixtures->last->blockSeconds.at (r * 7 + b);
-            const auto measured = static_cast<size_t> (std::ceil (row.sampleRate / row.blockSizes[b]));
-            ASSERT_GE (own.size(), measured);
-            const auto seen = 100.0 * std::accumulate (own.end() - static_cast<long> (measured), own.end(), 0.0);
+            const auto& starts = bench.fixtures->last->blockStarts.at (r * 7 + b);
+            const auto measured = static_cast<long> (std::ceil (row.sampleRate / row.blockSizes[b]));
+            ASSERT_GE (static_cast<long> (own.size()), measured);
+            const auto stretch = starts.back() + own.back() - *(starts.end() - measured);
+            const auto edges = 2.0 * row.maxPercent[b] / 100.0 * row.blockSizes[b] / row.sampleRate;
             EXPECT_GE (row.meanPercent[b], 45.0) << row.sampleRate << " Hz, " << row.blockSizes[b];
-            const auto host = 100.0 * instrumentedHostSeconds * row.sampleRate / row.blockSizes[b];
-            EXPECT_LE (row.meanPercent[b], juce::jmax (55.0, 1.05 * seen + host)) << row.sampleRate << " Hz, " << row.blockSizes[b];
+            EXPECT_LE (row.meanPercent[b], 100.0 * (stretch + edges)) << row.sampleRate << " Hz, " << row.blockSizes[b];
             EXPECT_GE (row.p99Percent[b], 45.0);
             EXPECT_GE (row.maxPercent[b], row.p99Percent[b]);
         }

@@ -514,12 +514,17 @@ TEST_F (TwinBench, AParameterChangeCancelsALongJobButNotAQuickOne)
     ASSERT_TRUE (open (twin)); // LIVE: a quick job starts
     ASSERT_TRUE (gate.entered.wait (generousWaitMs));
     slotInstance().left->setValueNotifyingHost (0.25f);
+    twin.setLive (false); // nothing new starts after the quick job: its result is the next one seen
     gate.closed = false;
     gate.opened.signal();
     const auto quick = nextResult (0);
     ASSERT_NE (quick, nullptr);
-    EXPECT_EQ (quick->id, 1); // the quick job was not cancelled
+    EXPECT_EQ (quick->id, 1);
     EXPECT_FALSE (quick->refined);
+    // Not cancelled: it measured the value it began with (a job started after the change measures
+    // the new one).
+    EXPECT_NEAR (magnitudeAt (quick->response, 1000.0), 0.0, 0.05);
+    twin.setLive (true);
     const auto quiet = settle (quick->id); // the change is measured next
     ASSERT_GT (quiet, quick->id);
 }

@@ -118,6 +118,34 @@ TEST (WorkerThread, AbandonsAStuckThreadWithItsStateAfterTheTimeout)
     EXPECT_FALSE (deleted.load());
 }
 
+// A thread known to be stuck is given up at once, without the stop's wait: the stuck job keeps
+// its state, and the worker's later stop answers at once.
+TEST (WorkerThread, GiveUpAbandonsAStuckThreadWithoutWaiting)
+{
+    static std::atomic<bool> deleted { false };
+    auto state = std::make_shared<HangingState> (deleted);
+    std::weak_ptr<HangingState> watch = state;
+
+    WorkerThread worker ("Test given up", 60000, stopTimeoutMs, state);
+    state->wake();
+    ASSERT_TRUE (state->entered.wait (generousMs));
+
+    auto start = Clock::now();
+    worker.giveUp();
+    EXPECT_TRUE (state->threadShouldExit());
+    EXPECT_FALSE (worker.stop());
+    EXPECT_LT (millisecondsSince (start), stopTimeoutMs / 2.0); // neither call waited for the thread
+
+    state.reset();
+    auto stillThere = watch.lock();
+    ASSERT_NE (stillThere, nullptr);
+    stillThere->release.signal();
+    for (int i = 0; i < generousMs / 5 && ! stillThere->cameBack; ++i)
+        juce::Thread::sleep (5);
+    EXPECT_TRUE (stillThere->cameBack.load());
+    EXPECT_FALSE (deleted.load());
+}
+
 // Its own function, so that the sanitizer check can name the allocation it leaks on purpose.
 [[gnu::noinline]] std::unique_ptr<Owned> abandonedOnPurpose (std::atomic<bool>& deleted)
 {
@@ -128,7 +156,7 @@ TEST (WorkerThread, AbandonedInstancesAreNeverDeleted)
 {
     std::atomic<bool> deleted { false };
     auto owner = abandonedOnPurpose (deleted);
-    WorkerThread::abandon (owner);
+    trelka::plugin::abandon (owner);
     EXPECT_EQ (owner, nullptr);
     EXPECT_FALSE (deleted.load());
 }

@@ -1,5 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pthread.h>
+
 // One binary, many test plug-ins: every bundle holds a copy of this library, and the bundle's
 // name picks the row of the behaviour table below when the plug-in is created.
 namespace
@@ -30,6 +32,7 @@ struct Behaviour
     bool stuckAfterInfinity = false; // puts out 65535 for ever once an infinity came in
     double hiddenSeconds = 0.0;    // a delay of this many seconds, not reported
     float sharedNoise = 0.0f;      // amplitude of noise added from one generator all instances share
+    bool hangsOffline = false;     // never comes back from processBlock once rendering offline
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -49,11 +52,23 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestSharedNoise", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .sharedNoise = 0.0005f },
     { "TrelkaTestSilent", Buses::instrument, 1.0f, 0 },
     { .bundle = "TrelkaTestQuiet", .buses = Buses::stereo, .gain = 0.001f, .latency = 0, .smoothGain = true }, // -60 dB
+    { .bundle = "TrelkaTestHangOffline", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hangsOffline = true },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
 // that loaded a bundle finds it with dlsym to know that a job is inside the plug-in.
 std::atomic<int> blocksHanging { 0 };
+
+// A test that runs the plug-in in another process (the program itself) names a file in
+// TRELKA_TEST_HANG_LOG: a line with the name of each thread that starts to hang is added to it.
+void logHangingThread()
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("TRELKA_TEST_HANG_LOG", {});
+    char name[64] = {};
+    pthread_getname_np (pthread_self(), name, sizeof (name));
+    if (juce::File::isAbsolutePath (path))
+        juce::File (path).appendText (juce::String (name) + "\n");
+}
 
 // One generator for every instance in the process: each draw moves it on for all of them.
 float sharedNoiseSample()
@@ -130,9 +145,10 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
-        if (behaviour.hangs)
+        if (behaviour.hangs || (behaviour.hangsOffline && isNonRealtime()))
         {
             ++blocksHanging;
+            logHangingThread();
             for (;;)
                 juce::Thread::sleep (100);
         }

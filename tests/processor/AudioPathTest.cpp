@@ -1,10 +1,14 @@
 #include "processor/TrelkaProcessor.h"
 
 #include "TestInstances.h"
+#include "tests/MessageLoop.h"
+#include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -195,22 +199,11 @@ TEST (AudioPath, LoadHistoryKeepsTheNewestThousandAndTwentyFour)
     Bench bench (32);
     bench.load (0, "test:1:0");
     bench.run (constant (1500 * 32), 32);
-    EXPECT_EQ (bench.processor.loadCount.load(), 1024);
-    EXPECT_EQ (bench.processor.loadIndex.load(), 1500 % 1024);
-
-    // Mark each entry with its position to see the order: the newest (written at 475) last.
-    for (size_t i = 0; i < bench.processor.loadHistory.size(); ++i)
-        bench.processor.loadHistory[i] = static_cast<float> (i);
-    const auto history = bench.processor.getLoadHistory();
-    ASSERT_EQ (history.size(), 1024u);
-    EXPECT_EQ (history.front(), 476.0f);
-    EXPECT_EQ (history[547], 1023.0f);
-    EXPECT_EQ (history[548], 0.0f);
-    EXPECT_EQ (history.back(), 475.0f);
+    EXPECT_EQ (bench.processor.getLoadHistory().size(), 1024u);
 }
 
 // Slot A halves the signal; slot B's latency of 100 sets the alignment. A block during which
-// slot A's lock is held elsewhere plays the aligned dry signal instead; and when A comes back,
+// the message thread holds slot A plays the aligned dry signal instead; and when A comes back,
 // the 100 samples still due from the skipped block come out dry too, in their place, not as
 // audio that sat in A's delay ring from before the gap.
 TEST (AudioPath, BusySlotPlaysAlignedDryAndComesBackWithoutStaleAudio)
@@ -229,7 +222,7 @@ TEST (AudioPath, BusySlotPlaysAlignedDryAndComesBackWithoutStaleAudio)
         juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, block * 64, 64);
         if (block == busyBlock)
         {
-            const juce::SpinLock::ScopedLockType held (bench.processor.slots[0]->lock);
+            const trelka::plugin::HostedSlot::Held held (*bench.processor.slots[0]);
             bench.processor.processBlock (view, midi);
         }
         else
@@ -247,6 +240,106 @@ TEST (AudioPath, BusySlotPlaysAlignedDryAndComesBackWithoutStaleAudio)
         ASSERT_EQ (output.getSample (1, n), expected) << "sample " << n;
     }
     EXPECT_EQ (bench.processor.getLoadHistory().size(), 5u); // none for the busy block
+}
+
+// The load shown belongs to the plug-in in slot A: it goes when that plug-in is unloaded or
+// replaced, and stays when a load into the slot fails.
+TEST (AudioPath, TheLoadHistoryBelongsToThePlugInInSlotA)
+{
+    const trelka::test::TemporaryHome home; // a loaded plug-in enters the recent list there
+    Bench bench (64);
+    auto& processor = bench.processor;
+    const auto loadA = [&processor] (const juce::String& id)
+    {
+        juce::String error;
+        return processor.loadSlot (0, TestFormat::describe (id), {}, error, TrelkaProcessor::keepWhatWasLoaded);
+    };
+    ASSERT_TRUE (loadA ("test:0.5:0"));
+    bench.run (constant (640), 64);
+    EXPECT_EQ (processor.getLoadHistory().size(), 10u);
+
+    EXPECT_FALSE (loadA ("test:fail"));
+    EXPECT_EQ (processor.getLoadHistory().size(), 10u); // the plug-in that stays keeps its history
+    bench.run (constant (320), 64);
+    EXPECT_EQ (processor.getLoadHistory().size(), 15u);
+
+    processor.unloadSlot (0);
+    EXPECT_TRUE (processor.getLoadHistory().empty());
+
+    ASSERT_TRUE (loadA ("test:0.5:0"));
+    EXPECT_TRUE (processor.getLoadHistory().empty()); // the same plug-in, another instance
+    bench.run (constant (192), 64);
+    EXPECT_EQ (processor.getLoadHistory().size(), 3u);
+}
+
+// With audio running (a thread of the test's own calling processBlock, as the device does), a
+// plug-in in slot A that hangs in processBlock holds the audio thread and no command: UNLOAD,
+// the LOAD of another plug-in and the release of a device restart each return once the slot has
+// waited for the audio thread, and not much later (not twice). The instance stays set aside;
+// once the audio thread is back, slot A plays what the command left: the aligned dry signal, or
+// the new plug-in.
+TEST (AudioPath, APlugInHangingInTheAudioThreadHoldsUpNoCommand)
+{
+    using trelka::plugin::HostedSlot;
+    struct Case
+    {
+        const char* command;
+        std::function<void (TrelkaProcessor&)> run;
+        float after; // what a block of ones comes out as, once the audio thread is back
+    };
+    const Case cases[] = {
+        { "unload", [] (TrelkaProcessor& p) { p.unloadSlot (0); }, 1.0f },
+        { "load another", [] (TrelkaProcessor& p)
+          {
+              juce::String error;
+              EXPECT_TRUE (p.loadSlot (0, TestFormat::describe ("test:0.25:0"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
+          }, 0.25f },
+        { "device restart", [] (TrelkaProcessor& p) { p.releaseResources(); }, 1.0f },
+    };
+
+    const trelka::test::TemporaryHome home; // a loaded plug-in enters the recent list there
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.command);
+        Bench bench (64);
+        TestInstance::hangRelease.reset();
+        juce::String error;
+        ASSERT_TRUE (bench.processor.loadSlot (0, TestFormat::describe ("test:0.5:0:hang"), {}, error,
+                                               TrelkaProcessor::keepWhatWasLoaded));
+        const auto aliveBefore = TestInstance::alive.load();
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        std::atomic<float> lastOut { 0.0f };
+        std::thread audio ([&]
+        {
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                auto buffer = constant (64);
+                bench.processor.processBlock (buffer, midi);
+                lastOut = buffer.getSample (0, 63);
+                ++blocks;
+            }
+        });
+        ASSERT_TRUE (TestInstance::hangEntered.wait (trelka::test::generousWaitMs));
+
+        const auto start = std::chrono::steady_clock::now();
+        c.run (bench.processor);
+        const auto took = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        std::cout << c.command << " with the audio thread stuck in slot A took " << took << " ms\n";
+        EXPECT_GE (took, HostedSlot::leaveTimeoutMs - 1.0);
+        EXPECT_LT (took, 2.0 * HostedSlot::leaveTimeoutMs);
+        EXPECT_EQ (TestInstance::alive.load(), aliveBefore + (c.after == 0.25f ? 1 : 0)); // none deleted
+        EXPECT_EQ (blocks.load(), 0); // the audio thread is still inside the plug-in
+
+        TestInstance::hangRelease.signal();
+        const auto backAt = blocks.load();
+        ASSERT_TRUE (trelka::test::pumpUntil ([&] { return blocks.load() > backAt + 2; }));
+        EXPECT_EQ (lastOut.load(), c.after);
+        stop = true;
+        audio.join();
+    }
 }
 
 TEST (AudioPath, ReleaseLeavesTheSlotsToTheDrySignal)

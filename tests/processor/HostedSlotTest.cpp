@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 using trelka::plugin::HostedSlot;
@@ -161,7 +164,8 @@ TEST_F (SlotFixture, ProcessRefusesWhenNotReady)
     slot.prepare (48000.0, 512);
     {
         // What the audio thread meets while the message thread swaps or prepares.
-        const juce::SpinLock::ScopedLockType held (slot.lock);
+        const HostedSlot::Held held (slot);
+        EXPECT_TRUE (held.left());
         EXPECT_FALSE (slot.process (buffer, midi));
     }
     EXPECT_TRUE (instance().blockSizes.empty());
@@ -173,6 +177,79 @@ TEST_F (SlotFixture, ProcessRefusesWhenNotReady)
     slot.release();
     EXPECT_FALSE (instance().prepared);
     EXPECT_FALSE (slot.process (buffer, midi));
+}
+
+// An audio thread stuck inside the plug-in ("test:...:hang") costs the slot that instance and
+// nothing more. Whatever the message thread does with the slot returns once it has waited
+// leaveTimeoutMs for the audio thread, and not much later (not twice); the instance is set
+// aside, never released or deleted; the user is told once; and when the audio thread comes
+// back, the slot goes on as the operation left it.
+TEST_F (SlotFixture, AnAudioThreadStuckInThePlugInCostsItsInstanceAndNothingMore)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Case
+    {
+        const char* operation;
+        std::function<void (SlotFixture&)> run;
+        bool loadedAfter, missingAfter;
+    };
+    const Case cases[] = {
+        { "unload", [] (SlotFixture& f) { f.slot.unload(); }, false, false },
+        { "load another", [] (SlotFixture& f) { ASSERT_TRUE (f.load ("test:0.25:0")); }, true, false },
+        // A preparation or release cannot be done on the instance: the slot keeps it as missing.
+        { "prepare", [] (SlotFixture& f) { f.slot.prepare (48000.0, 256); }, false, true },
+        { "release", [] (SlotFixture& f) { f.slot.release(); }, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.operation);
+        TestInstance::hangRelease.reset();
+        ASSERT_TRUE (load ("test:0.5:0:hang"));
+        auto& stuck = instance();
+        const auto aliveBefore = TestInstance::alive.load();
+
+        std::atomic<bool> processed { false };
+        std::thread audio ([this, &processed]
+        {
+            auto buffer = makeBuffer (2, 64, [] (int, int) { return 1.0f; });
+            juce::MidiBuffer midi;
+            processed = slot.process (buffer, midi);
+        });
+        ASSERT_TRUE (TestInstance::hangEntered.wait (trelka::test::generousWaitMs));
+
+        const auto start = Clock::now();
+        c.run (*this);
+        const auto took = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+        std::cout << c.operation << " with the audio thread stuck in the plug-in took " << took << " ms\n";
+        EXPECT_GE (took, HostedSlot::leaveTimeoutMs - 1.0);
+        EXPECT_LT (took, 2.0 * HostedSlot::leaveTimeoutMs);
+
+        EXPECT_EQ (slot.instance != nullptr, c.loadedAfter);
+        EXPECT_EQ (slot.missing, c.missingAfter);
+        EXPECT_TRUE (stuck.prepared); // never released ...
+        EXPECT_EQ (TestInstance::alive.load(), aliveBefore + (c.loadedAfter ? 1 : 0)); // ... nor deleted
+        EXPECT_EQ (slot.takeNotice(), "Test test:0.5:0:hang hung while playing and was set aside");
+        EXPECT_EQ (slot.takeNotice(), "");
+        juce::PluginDescription stored;
+        juce::MemoryBlock state;
+        EXPECT_EQ (slot.getStoredState (stored, state), c.loadedAfter || c.missingAfter);
+        if (c.missingAfter)
+            EXPECT_EQ (stored.fileOrIdentifier, "test:0.5:0:hang"); // the session still names it
+
+        // The plug-in comes back: the block it was in ends on the instance set aside, and the
+        // next one meets the slot as the operation left it.
+        TestInstance::hangRelease.signal();
+        audio.join();
+        EXPECT_TRUE (processed.load());
+        EXPECT_EQ (stuck.blockSizes, std::vector<int> { 64 });
+        auto buffer = makeBuffer (2, 64, [] (int, int) { return 1.0f; });
+        juce::MidiBuffer midi;
+        EXPECT_EQ (slot.process (buffer, midi), c.loadedAfter);
+        EXPECT_EQ (buffer.getSample (0, 0), c.loadedAfter ? 0.25f : 1.0f);
+        EXPECT_TRUE (stuck.blockSizes.size() == 1u); // never offered again
+        slot.unload();
+    }
 }
 
 TEST_F (SlotFixture, LatencyChangeReachesTheSlot)

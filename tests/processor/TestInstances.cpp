@@ -2,10 +2,20 @@
 
 namespace trelka::test
 {
+juce::WaitableEvent TestInstance::hangEntered;
+juce::WaitableEvent TestInstance::hangRelease { true };
+std::atomic<int> TestInstance::alive { 0 };
+
 TestInstance::TestInstance (Options o)
     : InProcessInstance (o.buses), options (std::move (o)), gain (options.gain)
 {
     setLatencySamples (options.latency);
+    ++alive;
+}
+
+TestInstance::~TestInstance()
+{
+    --alive;
 }
 
 void TestInstance::fillInPluginDescription (juce::PluginDescription& description) const
@@ -27,6 +37,11 @@ void TestInstance::prepareToPlay (double, int block)
 
 void TestInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    if (options.hangs)
+    {
+        hangEntered.signal();
+        hangRelease.wait (-1);
+    }
     blockSizes.push_back (buffer.getNumSamples());
     lastInput.makeCopyOf (buffer);
     midiWasGiven = ! midi.isEmpty();
@@ -101,6 +116,7 @@ void TestFormat::createPluginInstance (const juce::PluginDescription& descriptio
     options.gain = fields[1].getFloatValue();
     options.latency = fields[2].getIntValue();
     options.ownEditor = fields[3] == "editor";
+    options.hangs = fields[3] == "hang";
     options.identifier = description.fileOrIdentifier;
     callback (std::make_unique<TestInstance> (options), {});
 }

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -29,10 +30,12 @@ public:
         int latency = 0;
         float offset = 0.0f;
         bool ownEditor = false;
+        bool hangs = false; // see hangEntered
         juce::String identifier = "test";
     };
 
     explicit TestInstance (Options options);
+    ~TestInstance() override;
 
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     const juce::String getName() const override { return "Test " + options.identifier; }
@@ -54,6 +57,12 @@ public:
     juce::AudioBuffer<float> lastInput; // what the last processBlock call was given
     bool midiWasGiven = false;
 
+    // An instance that hangs says so through hangEntered when it enters processBlock, then
+    // stays inside until hangRelease is signalled (a test resets it), and from then on
+    // processes as any other.
+    static juce::WaitableEvent hangEntered, hangRelease;
+    static std::atomic<int> alive; // instances made and not yet deleted
+
 private:
     juce::AudioBuffer<float> delay;
     int delayPos = 0;
@@ -67,7 +76,7 @@ public:
 };
 
 // Makes TestInstances from descriptions of the form "test:<gain>:<latency>" (":editor" added
-// for one with its own editor); "test:fail" cannot be opened.
+// for one with its own editor, ":hang" for one that hangs); "test:fail" cannot be opened.
 class TestFormat final : public InProcessFormat
 {
 public:

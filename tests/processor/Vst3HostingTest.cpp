@@ -2,8 +2,12 @@
 
 #include "TestInstances.h"
 #include "tests/MessageLoop.h"
+#include "tests/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 
 // The project's own VST3 test plug-ins (tests/plugins), loaded the way any installed plug-in is.
 namespace
@@ -149,5 +153,81 @@ TEST_F (Vst3Bench, PluginWindowOpensAndCloses)
     EXPECT_TRUE (trelka::test::pumpUntil ([&] { return slot.window == nullptr; }));
     // The plug-in goes on running without its window: half of 1, 64 samples late.
     EXPECT_EQ (run (makeBuffer (2, 256, [] (int, int) { return 1.0f; })).getSample (0, 200), 0.5f);
+}
+// TrelkaTestHang never comes back from processBlock, in the twin as anywhere. Twin A gives its
+// job up once it has been inside one call for the close time-out, and says so; after that the
+// slot is measured again with the next plug-in, and no load or unload in it waits for the stuck
+// job: each costs what it costs on a bench where nothing ever hung.
+TEST_F (Vst3Bench, AfterATwinJobHungTheSlotIsMeasuredAgainAndNothingWaitsForIt)
+{
+    using Clock = std::chrono::steady_clock;
+    const trelka::test::TemporaryHome home; // a loaded plug-in enters the recent list there
+    const auto reference = [] (const juce::String& spec)
+    {
+        juce::PluginDescription description;
+        description.pluginFormatName = "Reference";
+        description.fileOrIdentifier = "builtin:" + spec;
+        return description;
+    };
+    // A step in slot A, timed on the message thread, in milliseconds.
+    const auto timed = [] (const std::function<void()>& step)
+    {
+        const auto start = Clock::now();
+        step();
+        return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    };
+    const auto loadA = [this] (const juce::PluginDescription& description)
+    {
+        juce::String loadError;
+        EXPECT_TRUE (processor.loadSlot (0, description, {}, loadError, TrelkaProcessor::keepWhatWasLoaded)) << loadError;
+    };
+    // The first refined result of twin A after `lastId`, with the message loop running.
+    const auto refined = [this] (int lastId)
+    {
+        std::shared_ptr<const trelka::plugin::Twin::Result> found;
+        trelka::test::pumpUntil ([&]
+        {
+            auto result = processor.twins[0]->getResult();
+            if (result != nullptr && result->id > lastId && result->refined)
+                found = result;
+            return found != nullptr;
+        });
+        return found;
+    };
+
+    processor.openTwins();
+    const auto baseline = timed ([&] { loadA (reference ("gain:0")); }); // a bench where nothing hung
+    ASSERT_NE (refined (0), nullptr);
+
+    loadA (describeBundle (processor.formatManager, "TrelkaTestHang"));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return processor.twinErrors[0].isNotEmpty(); }));
+    EXPECT_EQ (processor.twinErrors[0], TrelkaProcessor::twinHungText);
+    EXPECT_EQ (processor.twins[0]->getResult(), nullptr); // never "Measuring..." for ever
+    processor.prepareSlots(); // a device restart: the twin of the plug-in that hung stays closed
+    EXPECT_EQ (processor.twinErrors[0], TrelkaProcessor::twinHungText);
+
+    struct Step
+    {
+        const char* what;
+        juce::String spec; // loaded into slot A; empty unloads it
+        double gainDb;
+    };
+    const Step steps[] = { { "load gain:0", "gain:0", 0.0 }, { "unload", {}, 0.0 }, { "load gain:-6", "gain:-6", -6.0 } };
+    auto lastId = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        const auto took = timed ([&] { step.spec.isEmpty() ? processor.unloadSlot (0) : loadA (reference (step.spec)); });
+        std::cout << step.what << " after the twin hung took " << took << " ms (" << baseline << " ms on a fresh bench)\n";
+        EXPECT_LT (took, 100.0 + 2.0 * baseline);
+        EXPECT_EQ (processor.twinErrors[0], "");
+        if (step.spec.isEmpty())
+            continue;
+        const auto result = refined (lastId);
+        ASSERT_NE (result, nullptr);
+        lastId = result->id;
+        EXPECT_EQ (result->pluginName, "Reference Gain");
+        EXPECT_NEAR (result->response.magnitudeDb.at (result->response.magnitudeDb.size() / 2), step.gainDb, 0.05);
+    }
 }
 } // namespace

@@ -130,6 +130,8 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     browser.onUnload = [this] (int slot)
     {
         processor.unloadSlot (slot);
+        if (const auto notice = takeSlotNotice (slot); notice.isNotEmpty())
+            statusLine = notice;
         timerCallback();
         refreshHeader();
         updateChart();
@@ -212,6 +214,11 @@ void MainView::bindSelector (ui::Segmented& selector, const char* id, const char
 bool MainView::slotLoaded (int index) const
 {
     return processor.slots[static_cast<size_t> (juce::jlimit (0, 1, index))]->instance != nullptr;
+}
+
+juce::String MainView::takeSlotNotice (int index)
+{
+    return processor.slots[static_cast<size_t> (juce::jlimit (0, 1, index))]->takeNotice();
 }
 
 void MainView::setSetting (const juce::String& id, float value)

@@ -200,6 +200,8 @@ public:
 private:
     juce::RangedAudioParameter* setting (const juce::String& id) const;
     bool slotLoaded (int index) const;
+    // Why the slot's last plug-in was set aside, once; empty when it was not.
+    juce::String takeSlotNotice (int index);
     void showBrowser (int slot);
     void paintHeader (float scale);
     void swapListening();

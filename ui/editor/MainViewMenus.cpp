@@ -107,7 +107,7 @@ void MainView::loadSlot (int slot, const juce::PluginDescription& description)
     repaint();
     juce::String error;
     const auto loaded = processor.loadSlot (slot, description, {}, error, TrelkaProcessor::keepWhatWasLoaded);
-    statusLine = loaded ? juce::String() : error;
+    statusLine = loaded ? takeSlotNotice (slot) : error;
     refreshHeader();
     updateChart();
 }

@@ -12,8 +12,11 @@
 //   Exit-N        writes a good document and ends with N
 //   Signal-N      ends by signal N
 //   Hang          waits forever
+//   Fifo          makes its output a FIFO that nobody ever writes, and ends with 0: whoever opens
+//                 it to read waits for ever
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -120,6 +123,9 @@ int main (int argc, char* argv[])
     if (name == "Hang")
         for (;;)
             pause();
+
+    if (name == "Fifo")
+        return mkfifo (argv[2], 0600) == 0 ? 0 : 99;
 
     return 99;
 }

@@ -269,34 +269,43 @@ class ReportCancel : public testing::Test
 // the folder has no results.json and no page, and its marker names the step.
 TEST_F (ReportCancel, DuringThdEndsAtOnceWithNoResults)
 {
-    trelka::test::ReportBench bench;
-    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
-    ASSERT_TRUE (bench.load (1, "builtin:peak:1000:1:6"));
-    juce::String error;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE (bench.start (error)) << error;
-    const auto measuring = bench.pumpUntil ([&] { return bench.reporter().getStatus() == "THD against frequency and level..."; }, 300000);
-    ASSERT_TRUE (measuring);
-    bench.pumpUntil ([] { return false; }, 200);
-    ASSERT_EQ (bench.reporter().getStatus(), "THD against frequency and level...");
-
-    // The report stops at its next look at the cancel: what it still does until then is its
-    // work alone (the message thread only waits), so the process's processor time bounds it
-    // however busy the machine is; the wall time follows it on an idle machine.
+    // The process's processor time, which a busy machine does not lengthen.
     const auto processorSeconds = []
     {
         timespec now {};
         clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
         return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
     };
+
+    trelka::test::ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    ASSERT_TRUE (bench.load (1, "builtin:peak:1000:1:6"));
+    juce::String error;
+    testing::internal::CaptureStdout();
+    const auto workAtStart = processorSeconds();
+    ASSERT_TRUE (bench.start (error)) << error;
+    const auto measuring = bench.pumpUntil ([&] { return bench.reporter().getStatus() == "THD against frequency and level..."; }, 300000);
+    ASSERT_TRUE (measuring);
+    const auto sectionsWork = 1000.0 * (processorSeconds() - workAtStart);
+    bench.pumpUntil ([] { return false; }, 200);
+    ASSERT_EQ (bench.reporter().getStatus(), "THD against frequency and level...");
+
+    // The report stops at its next look at the cancel: what it still does until then is its
+    // work alone (the message thread only waits), so the process's processor time bounds it
+    // however busy the machine is; the wall time follows it on an idle machine. Its margin comes
+    // from the same report in the same build: a tenth of what the three sections before THD did
+    // is far more than one look at the cancel costs, and well under what the THD step itself does
+    // (2.9 s before it and 0.9 s for it in a release build), so a report that went on measuring
+    // THD after the cancel would not pass.
     const auto before = juce::Time::getMillisecondCounterHiRes();
     const auto workBefore = processorSeconds();
     EXPECT_FALSE (bench.reporter().start (nullptr, nullptr, bench.processor->formatManager, 48000.0, 512, nullptr, bench.reports.get(), error));
     const auto work = 1000.0 * (processorSeconds() - workBefore);
     const auto took = juce::Time::getMillisecondCounterHiRes() - before;
     testing::internal::GetCapturedStdout();
-    std::cout << "cancel during THD took " << took << " ms, " << work << " ms of work\n";
-    EXPECT_LT (work, 100.0);
+    std::cout << "cancel during THD took " << took << " ms, " << work << " ms of work; the sections before THD took "
+              << sectionsWork << " ms of work\n";
+    EXPECT_LT (work, sectionsWork / 10.0);
     EXPECT_LT (took, 1000.0);
     EXPECT_EQ (error, "no plug-in loaded");
 

@@ -260,6 +260,66 @@ TEST (Reporter, AHangingPlugInIsAbandonedInTime)
     EXPECT_TRUE (called.load());
 }
 
+// A report on a plug-in that never comes back from processing is given up once a call into it
+// has lasted the cancel time-out, without waiting for a new start: it is published with an error
+// that says so, and its folder's marker says it too. The next report, on a healthy pair, runs on
+// a fresh thread, and no start waits for the stuck one: each costs what it costs on a bench where
+// nothing ever hung.
+TEST (Reporter, AReportOnAHangingPlugInIsSetAsideAndTheNextStartsAtOnce)
+{
+    ReportBench bench;
+    const auto rendering = []
+    {
+        return std::vector<ReportStep> { { "Rendering", [] (ReportRun& run)
+        {
+            juce::AudioBuffer<float> input (2, 4800);
+            input.clear();
+            run.deviceA.render (input, 0);
+        } } };
+    };
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool) { return rendering(); });
+    // A start of a report, timed on the message thread, in milliseconds.
+    const auto timedStart = [&]
+    {
+        juce::String error;
+        const auto start = Clock::now();
+        EXPECT_TRUE (bench.start (error)) << error;
+        return millisecondsSince (start);
+    };
+
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    ASSERT_TRUE (bench.load (1, "builtin:peak:1000:1:6"));
+    const auto baseline = timedStart();
+    const auto first = bench.waitForReport (0);
+    ASSERT_NE (first, nullptr);
+
+    bench.processor->slots[1]->unload();
+    ASSERT_TRUE (bench.load (0, "vst3:TrelkaTestHang"));
+    timedStart();
+    const auto hung = bench.waitForReport (first->id);
+    ASSERT_NE (hung, nullptr);
+    EXPECT_EQ (hung->error, "the plug-in hung and was set aside (Rendering)");
+    EXPECT_EQ (hung->page, juce::File());
+    EXPECT_EQ (incompleteMarker (hung->folder).loadFileAsString(), "stopped: the plug-in hung and was set aside (Rendering)\r\n");
+    EXPECT_FALSE (bench.reporter().isBusy());
+    EXPECT_EQ (bench.reporter().getStatus(), "");
+
+    ASSERT_TRUE (bench.load (0, "builtin:gain:-6"));
+    ASSERT_TRUE (bench.load (1, "builtin:peak:1000:1:6"));
+    auto lastId = hung->id;
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto took = timedStart();
+        std::cout << "a start of a report after one hung took " << took << " ms (" << baseline << " ms on a fresh bench)\n";
+        EXPECT_LT (took, 100.0 + 2.0 * baseline);
+        const auto report = bench.waitForReport (lastId);
+        ASSERT_NE (report, nullptr);
+        lastId = report->id;
+        EXPECT_EQ (report->error, "");
+        EXPECT_TRUE (report->page.existsAsFile());
+    }
+}
+
 // Destroying the processor while a report runs ends the report without publishing it.
 TEST (Reporter, TheProcessorStopsARunningReport)
 {
