@@ -25,6 +25,8 @@ packages=(
     lame
     # check the report page's mark-up and load it in a browser
     tidy chromium
+    # the pictures of the interface that tools/screenshots.sh makes: a window captured, made small
+    imagemagick pngquant
     # a private audio server and display for headless runs
     jackd2 xvfb xauth openbox x11-utils
     # real X input for the window tests
