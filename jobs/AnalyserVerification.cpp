@@ -7,7 +7,7 @@
 #include "engine/StaticCurve.h"
 #include "jobs/InstanceDevice.h"
 #include "platform/CountText.h"
-#include "processor/hosting/BusLayoutChoice.h"
+#include "hosting/BusLayoutChoice.h"
 #include "references/BiquadDesign.h"
 #include "references/ReferenceSpec.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/JobControl.h"
 #include "jobs/PluginCallWatch.h"
-#include "processor/hosting/BusLayoutChoice.h"
+#include "hosting/BusLayoutChoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

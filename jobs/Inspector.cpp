@@ -4,7 +4,7 @@
 #include "jobs/PluginCopy.h"
 #include "jobs/PluginChecks.h"
 #include "jobs/ProcessingLoad.h"
-#include "processor/hosting/HostedSlot.h"
+#include "hosting/HostedSlot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "jobs/InstanceDevice.h"
 
-#include "processor/hosting/HostedSlot.h"
+#include "hosting/HostedSlot.h"
 
 namespace trelka::plugin
 {

@@ -6,7 +6,7 @@
 #include "jobs/InstanceDevice.h"
 #include "jobs/ScopedDenormalsAllowed.h"
 #include "platform/CountText.h"
-#include "processor/hosting/HostedSlot.h"
+#include "hosting/HostedSlot.h"
 
 #include <cmath>
 #include <numeric>

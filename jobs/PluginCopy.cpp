@@ -1,6 +1,6 @@
 #include "jobs/PluginCopy.h"
 
-#include "processor/hosting/HostedSlot.h"
+#include "hosting/HostedSlot.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "jobs/PluginCallWatch.h"
 #include "jobs/StateHash.h"
 #include "jobs/TwinMeasurement.h"
-#include "processor/hosting/HostedSlot.h"
+#include "hosting/HostedSlot.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #include "jobs/TwinMeasurement.h"
 
 #include "engine/IdentityDevice.h"
-#include "processor/hosting/ProgramAudio.h"
+#include "hosting/ProgramAudio.h"
 
 namespace trelka::plugin
 {

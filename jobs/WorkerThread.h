@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/hosting/Abandon.h"
+#include "hosting/Abandon.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "jobs/WorkerThread.h"
-#include "processor/hosting/ProgramAudio.h"
+#include "hosting/ProgramAudio.h"
 
 #include <functional>
 #include <memory>

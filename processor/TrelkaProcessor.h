@@ -8,9 +8,9 @@
 #include "processor/PendingSlotLoad.h"
 #include "processor/ProgramLoader.h"
 #include "processor/SettingsHolder.h"
-#include "processor/hosting/DelayRing.h"
-#include "processor/hosting/HostedSlot.h"
-#include "processor/hosting/ProgramAudio.h"
+#include "hosting/DelayRing.h"
+#include "hosting/HostedSlot.h"
+#include "hosting/ProgramAudio.h"
 #include "report/Reporter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -2,7 +2,7 @@
 
 #include "jobs/InstanceDevice.h"
 #include "jobs/OnMessageThread.h"
-#include "processor/hosting/HostedSlot.h"
+#include "hosting/HostedSlot.h"
 #include "report/ReportFolder.h"
 #include "report/ReportJson.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/Device.h"
 #include "engine/JobControl.h"
-#include "processor/hosting/ProgramAudio.h"
+#include "hosting/ProgramAudio.h"
 #include "report/ReportWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

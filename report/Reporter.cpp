@@ -1,7 +1,7 @@
 #include "report/Reporter.h"
 
 #include "jobs/PluginCopy.h"
-#include "processor/hosting/HostedSlot.h"
+#include "hosting/HostedSlot.h"
 #include "report/ReportFolder.h"
 
 namespace trelka::plugin

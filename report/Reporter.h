@@ -1,7 +1,7 @@
 #pragma once
 
 #include "jobs/OneJobWorker.h"
-#include "processor/hosting/ProgramAudio.h"
+#include "hosting/ProgramAudio.h"
 #include "report/Report.h"
 #include "report/ReportJob.h"
 #include "report/ReportSteps.h"

@@ -1,8 +1,8 @@
 // The ALIASING and IMD tabs' plans from results made by hand.
 
 #include "ChartFixtures.h"
-#include "ui/editor/AliasingChart.h"
-#include "ui/editor/ChartPlan.h"
+#include "editor/AliasingChart.h"
+#include "editor/ChartPlan.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include "tests/editor/EditorBench.h"
 #include "tests/ui/WidgetTestSupport.h"
-#include "ui/editor/ParameterAttachments.h"
-#include "ui/editor/Tabs.h"
+#include "editor/ParameterAttachments.h"
+#include "editor/Tabs.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 // What the chart plan tests share: results made by hand and the names of planned curves.
 
-#include "ui/editor/CurvePlan.h"
+#include "editor/CurvePlan.h"
 
 #include <gtest/gtest.h>
 

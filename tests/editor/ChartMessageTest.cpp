@@ -1,4 +1,4 @@
-#include "ui/editor/ChartMessage.h"
+#include "editor/ChartMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "tests/editor/EditorBench.h"
 #include "ui/Theme.h"
-#include "ui/editor/ChecksPlan.h"
+#include "editor/ChecksPlan.h"
 
 #include <regex>
 #include <string>

@@ -1,10 +1,10 @@
 // The chart plans of LINEAR and HARMONICS and the conventions every curve builder shares,
 // computed from plain results without a display.
 
-#include "ui/editor/ChartPlan.h"
-#include "ui/editor/CurveConventions.h"
-#include "ui/editor/HarmonicsChart.h"
-#include "ui/editor/LinearChart.h"
+#include "editor/ChartPlan.h"
+#include "editor/CurveConventions.h"
+#include "editor/HarmonicsChart.h"
+#include "editor/LinearChart.h"
 
 #include <gtest/gtest.h>
 

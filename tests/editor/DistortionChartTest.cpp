@@ -1,8 +1,8 @@
 // The DISTORTION tab's plan from results made by hand.
 
 #include "ChartFixtures.h"
-#include "ui/editor/ChartPlan.h"
-#include "ui/editor/DistortionChart.h"
+#include "editor/ChartPlan.h"
+#include "editor/DistortionChart.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // The DYNAMICS and TIME tabs' plans from results made by hand.
 
 #include "ChartFixtures.h"
-#include "ui/editor/ChartPlan.h"
-#include "ui/editor/DynamicsChart.h"
+#include "editor/ChartPlan.h"
+#include "editor/DynamicsChart.h"
 
 namespace
 {

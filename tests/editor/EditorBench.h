@@ -5,7 +5,7 @@
 
 #include "processor/TrelkaProcessor.h"
 #include "tests/TemporaryHome.h"
-#include "ui/editor/TrelkaEditor.h"
+#include "editor/TrelkaEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 // The editor's geometry: the saved size and scale, the size menu, resizing and its limits.
 
 #include "tests/editor/EditorBench.h"
-#include "ui/editor/EditorGeometry.h"
-#include "ui/editor/SizeMenu.h"
+#include "editor/EditorGeometry.h"
+#include "editor/SizeMenu.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include "tests/ScratchFolder.h"
 #include "tests/editor/EditorBench.h"
-#include "ui/editor/ChartExport.h"
-#include "ui/editor/CurvesCsv.h"
+#include "editor/ChartExport.h"
+#include "editor/CurvesCsv.h"
 
 #include <cmath>
 #include <limits>

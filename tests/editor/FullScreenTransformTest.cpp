@@ -1,4 +1,4 @@
-#include "ui/editor/FullScreenWindow.h"
+#include "editor/FullScreenWindow.h"
 
 #include <gtest/gtest.h>
 

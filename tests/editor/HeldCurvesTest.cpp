@@ -1,4 +1,4 @@
-#include "ui/editor/HeldCurves.h"
+#include "editor/HeldCurves.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "tests/editor/EditorBench.h"
 #include "tests/ui/WidgetTestSupport.h"
-#include "ui/editor/HelpLayout.h"
-#include "ui/editor/HelpTexts.h"
+#include "editor/HelpLayout.h"
+#include "editor/HelpTexts.h"
 
 #include "TrelkaFontData.h"
 

@@ -2,9 +2,9 @@
 // at its three base sizes.
 
 #include "tests/editor/EditorBench.h"
-#include "ui/editor/HeaderMetrics.h"
-#include "ui/editor/MainViewLayout.h"
-#include "ui/editor/Tabs.h"
+#include "editor/HeaderMetrics.h"
+#include "editor/MainViewLayout.h"
+#include "editor/Tabs.h"
 
 namespace
 {

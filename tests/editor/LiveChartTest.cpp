@@ -1,7 +1,7 @@
 // The LIVE tab's plan from snapshots made by hand.
 
 #include "ChartFixtures.h"
-#include "ui/editor/LiveChart.h"
+#include "editor/LiveChart.h"
 
 #include <algorithm>
 

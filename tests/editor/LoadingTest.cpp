@@ -5,8 +5,8 @@
 #include "tests/ScratchFolder.h"
 #include "tests/editor/EditorBench.h"
 #include "tests/editor/FilePlugins.h"
-#include "ui/editor/Choosers.h"
-#include "ui/editor/PluginFileTypes.h"
+#include "editor/Choosers.h"
+#include "editor/PluginFileTypes.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "tests/editor/EditorBench.h"
 #include "tests/editor/MenuItems.h"
 #include "tests/ui/WidgetTestSupport.h"
-#include "ui/editor/ViewMenus.h"
+#include "editor/ViewMenus.h"
 
 namespace
 {

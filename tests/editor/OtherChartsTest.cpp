@@ -5,7 +5,7 @@
 #include "engine/AudioFile.h"
 #include "tests/ScratchFolder.h"
 #include "tests/editor/EditorBench.h"
-#include "ui/editor/ProbeChart.h"
+#include "editor/ProbeChart.h"
 
 #include <sys/resource.h>
 

@@ -3,8 +3,8 @@
 
 #include "tests/editor/EditorBench.h"
 #include "ui/Theme.h"
-#include "ui/editor/HeaderImage.h"
-#include "ui/editor/HeaderMetrics.h"
+#include "editor/HeaderImage.h"
+#include "editor/HeaderMetrics.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // The PERFORMANCE tab's plan from load histories and tables made by hand.
 
 #include "ChartFixtures.h"
-#include "ui/editor/ChartPlan.h"
-#include "ui/editor/PerformanceChart.h"
+#include "editor/ChartPlan.h"
+#include "editor/PerformanceChart.h"
 
 namespace
 {

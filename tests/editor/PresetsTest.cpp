@@ -1,4 +1,4 @@
-#include "ui/editor/Presets.h"
+#include "editor/Presets.h"
 
 #include <gtest/gtest.h>
 

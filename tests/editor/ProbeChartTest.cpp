@@ -1,7 +1,7 @@
 // The PROBE tab's plan from outcomes made by hand, and the name the sequence is saved under.
 
 #include "ChartFixtures.h"
-#include "ui/editor/ProbeChart.h"
+#include "editor/ProbeChart.h"
 
 namespace
 {

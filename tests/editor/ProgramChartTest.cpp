@@ -1,8 +1,8 @@
 // The PROGRAM tab's plan from results made by hand.
 
 #include "ChartFixtures.h"
-#include "ui/editor/ChartPlan.h"
-#include "ui/editor/ProgramChart.h"
+#include "editor/ChartPlan.h"
+#include "editor/ProgramChart.h"
 
 namespace
 {

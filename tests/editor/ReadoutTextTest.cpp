@@ -1,6 +1,6 @@
 // How the view writes numbers: fixed decimals by magnitude, and words where there is no value.
 
-#include "ui/editor/ReadoutText.h"
+#include "editor/ReadoutText.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "tests/editor/EditorBench.h"
 #include "tests/editor/FilePlugins.h"
 #include "tests/editor/MenuItems.h"
-#include "ui/editor/ReportArrival.h"
+#include "editor/ReportArrival.h"
 
 #include <cstdlib>
 #include <optional>

@@ -3,7 +3,7 @@
 // Inputs of the status block: slots and results as the processor and the twins would hand
 // them over.
 
-#include "ui/editor/StatusLines.h"
+#include "editor/StatusLines.h"
 
 #include <memory>
 

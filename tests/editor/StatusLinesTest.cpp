@@ -3,8 +3,8 @@
 
 #include "tests/editor/StatusFixtures.h"
 #include "ui/Fonts.h"
-#include "ui/editor/StatusBlock.h"
-#include "ui/editor/StatusLines.h"
+#include "editor/StatusBlock.h"
+#include "editor/StatusLines.h"
 
 #include <gtest/gtest.h>
 

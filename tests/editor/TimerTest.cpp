@@ -3,7 +3,7 @@
 
 #include "tests/editor/EditorBench.h"
 #include "tests/ui/WidgetTestSupport.h"
-#include "ui/editor/LongSweepWait.h"
+#include "editor/LongSweepWait.h"
 
 #include <cmath>
 

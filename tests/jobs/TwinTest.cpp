@@ -3,8 +3,8 @@
 #include "TwinFixture.h"
 #include "tests/MessageLoop.h"
 #include "processor/TestInstances.h"
-#include "processor/hosting/HostedSlot.h"
-#include "processor/hosting/ProgramAudio.h"
+#include "hosting/HostedSlot.h"
+#include "hosting/ProgramAudio.h"
 #include "references/ReferenceFormat.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "processor/hosting/BusLayoutChoice.h"
+#include "hosting/BusLayoutChoice.h"
 
 #include "TestInstances.h"
 

@@ -1,4 +1,4 @@
-#include "processor/hosting/DelayRing.h"
+#include "hosting/DelayRing.h"
 
 #include "TestInstances.h"
 

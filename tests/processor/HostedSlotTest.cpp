@@ -1,4 +1,4 @@
-#include "processor/hosting/HostedSlot.h"
+#include "hosting/HostedSlot.h"
 
 #include "TestInstances.h"
 #include "tests/MessageLoop.h"

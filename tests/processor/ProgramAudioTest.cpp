@@ -1,4 +1,4 @@
-#include "processor/hosting/ProgramAudio.h"
+#include "hosting/ProgramAudio.h"
 
 #include <gtest/gtest.h>
 

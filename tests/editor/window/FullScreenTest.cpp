@@ -3,7 +3,7 @@
 
 #include "tests/editor/window/WindowBench.h"
 #include "ui/Theme.h"
-#include "ui/editor/SizeMenu.h"
+#include "editor/SizeMenu.h"
 
 namespace
 {

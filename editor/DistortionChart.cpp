@@ -1,0 +1,115 @@
+#include "editor/DistortionChart.h"
+
+#include "editor/CurveConventions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trelka::plugin
+{
+namespace
+{
+constexpr int spectrumKind = 2;
+constexpr int levelsKind = 5;
+
+void planSpectrum (const ChartInput& input, CurvePlan& plan)
+{
+    plan.xAxis = ui::Chart::Axis { 0, 20.0, chartRate (input) / 2.0, "Hz", 0 };
+
+    // The floor follows A's own noise floor in 20 dB steps; B and held spectra do not move it.
+    double lowest = -120.0;
+    for (const auto& source : gatherCurveSources (input, spectrumKind))
+    {
+        const auto& sine = source.result->sine;
+        auto curve = pointCurve (curveLabel (input.held, source), sine.displayHz, dropBelow (sine.displayDb, -220.0));
+        curve.width = 1.2f;
+        curve.glow = false;
+        curve.setStyle (source.style);
+        if (source.style == ui::Curve::aStyle)
+            lowest = lowestPoint (curve, lowest);
+        plan.curves.push_back (std::move (curve));
+    }
+
+    const auto bottom = std::max (-220.0, 20.0 * std::floor ((lowest - 10.0) / 20.0));
+    plan.yAxis = ui::Chart::Axis { 1, bottom, 10.0, "dBFS", 0 };
+    plan.range = CurvePlan::Range::fixed;
+}
+
+void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
+{
+    plan.xAxis = againstLevel ? ui::Chart::Axis { 1, -60.0, 0.0, "dBFS", 0 } : ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
+    plan.legendAtBottom = true;
+
+    for (const auto& source : gatherCurveSources (input, againstLevel ? 3 : 4))
+    {
+        const auto& result = *source.result;
+        const auto& sweep = result.thd;
+        const auto name = source.style == ui::Curve::aStyle ? "THD  " + result.pluginName
+                                                            : curveLabel (input.held, source) + " THD";
+        auto thd = pointCurve (name, sweep.x, cleanLevels (sweep.thdDb));
+        thd.width = 2.0f;
+        thd.setStyle (source.style);
+        appendCurve (plan.curves, std::move (thd));
+
+        if (source.style != ui::Curve::aStyle)
+            continue;
+        for (size_t k = 0; k < sweep.harmonicDbc.size(); ++k)
+        {
+            auto harmonic = pointCurve ("H" + juce::String (static_cast<int> (k) + 2), sweep.x, cleanLevels (sweep.harmonicDbc[k]));
+            harmonic.alpha = std::max (0.34f, 0.8f - 0.12f * static_cast<float> (k));
+            harmonic.width = 1.2f;
+            harmonic.glow = false;
+            appendCurve (plan.curves, std::move (harmonic));
+        }
+    }
+
+    // Values below the bottom are left to fall off the plot.
+    const auto top = std::min (10.0, 10.0 * std::ceil ((highestPoint (plan.curves, -60.0) + 6.0) / 10.0));
+    plan.yAxis = ui::Chart::Axis { 1, top - 120.0, top, "dB", 0 };
+    plan.range = CurvePlan::Range::fixed;
+}
+
+void planLevels (const ChartInput& input, CurvePlan& plan)
+{
+    plan.xAxis = ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
+    plan.yAxis = ui::Chart::Axis { 1, -12.0, 12.0, "dB", 1 };
+    plan.range = CurvePlan::Range::automatic;
+    plan.symmetric = true;
+    plan.steps = { 1, 3, 6, 12, 24, 48, 96 };
+
+    // Only A draws: the levels are measured from the lowest up, so the loudest is the brightest,
+    // on top.
+    for (const auto& source : gatherCurveSources (input, levelsKind))
+    {
+        if (source.style != ui::Curve::aStyle)
+            continue;
+        const auto& result = *source.result;
+        const auto n = std::min (result.levelResponses.size(), result.levelsDb.size());
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto& response = result.levelResponses[i];
+            auto curve = pointCurve (juce::String (std::llround (result.levelsDb[i])) + " dBFS", response.freq,
+                                     response.magnitudeDb);
+            curve.alpha = 0.3f + 0.66f * static_cast<float> (i) / static_cast<float> (std::max<size_t> (1, n - 1));
+            const bool loudest = i + 1 == n;
+            curve.width = loudest ? 1.8f : 1.3f;
+            curve.glow = loudest;
+            plan.curves.push_back (std::move (curve));
+        }
+    }
+}
+} // namespace
+
+CurvePlan planDistortionChart (const ChartInput& input)
+{
+    CurvePlan plan;
+    switch (input.dview)
+    {
+        case 1: planThd (input, plan, true); break;
+        case 2: planThd (input, plan, false); break;
+        case 3: planLevels (input, plan); break;
+        default: planSpectrum (input, plan); break;
+    }
+    return plan;
+}
+} // namespace trelka::plugin

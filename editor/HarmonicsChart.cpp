@@ -1,0 +1,122 @@
+#include "editor/HarmonicsChart.h"
+
+#include "editor/CurveConventions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace trelka::plugin
+{
+namespace
+{
+constexpr int hammersteinView = 1;
+
+ui::Curve levelCurve (const juce::String& name, const std::vector<double>& freq, const std::vector<double>& levels)
+{
+    ui::Curve curve;
+    curve.name = name;
+    curve.x = freq;
+    curve.y = cleanLevels (levels);
+    return curve;
+}
+
+void addHammersteinBranches (std::vector<ui::Curve>& curves, const trelka::FrequencyResponse& response)
+{
+    // Branch 0, the linear part, is the LINEAR tab's business.
+    for (size_t k = 1; k < response.hammersteinDb.size(); ++k)
+    {
+        const auto order = juce::String (static_cast<int> (k) + 1);
+        auto curve = levelCurve ("N" + order + "  BRANCH " + order, response.freq, response.hammersteinDb[k]);
+        curve.clipFrequency (18000.0);
+        curve.alpha = std::max (0.4f, 0.96f - 0.08f * static_cast<float> (k - 1));
+        curve.width = 1.8f;
+        curve.glow = k == 1;
+        appendCurve (curves, std::move (curve));
+    }
+}
+
+void addHarmonics (std::vector<ui::Curve>& curves, const trelka::FrequencyResponse& response)
+{
+    for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+    {
+        const auto order = static_cast<int> (k) + 2;
+        auto curve = levelCurve ("H" + juce::String (order), response.freq, response.harmonicDbc[k]);
+        // Each harmonic stops where it would pass 18 kHz.
+        curve.clipFrequency (18000.0 / order);
+        curve.alpha = std::max (0.34f, 0.92f - 0.08f * static_cast<float> (k));
+        curve.width = k < 2 ? 1.6f : 1.2f;
+        curve.glow = k == 0;
+        appendCurve (curves, std::move (curve));
+    }
+}
+
+// A fixed range of 120 dB whose top is the next ten above the highest point plus 6 dB, at least
+// -50 and at most 10; everything below it becomes a gap, and curves left without a point go.
+ui::Chart::Axis fitLevels (std::vector<ui::Curve>& curves)
+{
+    const auto highest = highestPoint (curves, -60.0);
+    const auto top = std::min (10.0, 10.0 * std::ceil ((highest + 6.0) / 10.0));
+    const auto bottom = top - 120.0;
+
+    for (auto& curve : curves)
+        for (auto& y : curve.y)
+            if (y < bottom)
+                y = std::numeric_limits<double>::quiet_NaN();
+    curves.erase (std::remove_if (curves.begin(), curves.end(), [] (const ui::Curve& c) { return ! hasFinitePoint (c); }),
+                  curves.end());
+    return { 1, bottom, top, "dBc", 0 };
+}
+} // namespace
+
+void addThdCurve (std::vector<ui::Curve>& curves, const Twin::Result& result, const juce::String& name, int style)
+{
+    if (! isUsable (&result) || result.response.harmonicDbc.empty())
+        return;
+    auto curve = levelCurve (name, result.response.freq, result.response.thdDbc);
+    curve.clipFrequency (6000.0);
+    curve.width = 2.0f;
+    if (style == ui::Curve::aStyle)
+        curve.dashed = true;
+    curve.setStyle (style);
+    appendCurve (curves, std::move (curve));
+}
+
+CurvePlan planHarmonicsChart (const ChartInput& input)
+{
+    CurvePlan plan;
+    plan.xAxis = ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
+    plan.legendAtBottom = true;
+    const bool hammerstein = input.hview == hammersteinView;
+
+    for (const auto& source : gatherCurveSources (input, anyKind))
+    {
+        const auto& result = *source.result;
+        const auto& name = result.pluginName;
+        if (source.style == ui::Curve::heldStyle)
+        {
+            if (! hammerstein)
+                addThdCurve (plan.curves, result, heldCurveName (input.held, result) + "  THD", source.style);
+        }
+        else if (source.style == ui::Curve::bStyle)
+        {
+            if (! hammerstein)
+                addThdCurve (plan.curves, result, "B THD  " + name, source.style);
+        }
+        else if (! result.response.harmonicDbc.empty())
+        {
+            if (hammerstein)
+                addHammersteinBranches (plan.curves, result.response);
+            else
+            {
+                addHarmonics (plan.curves, result.response);
+                addThdCurve (plan.curves, result, "THD  " + name, source.style);
+            }
+        }
+    }
+
+    plan.yAxis = fitLevels (plan.curves);
+    plan.range = CurvePlan::Range::fixed;
+    return plan;
+}
+} // namespace trelka::plugin

@@ -1,0 +1,171 @@
+#include "editor/LinearChart.h"
+
+#include "editor/CurveConventions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace trelka::plugin
+{
+namespace
+{
+constexpr int magnitudeView = 0;
+constexpr int phaseView = 1;
+constexpr int delayView = 2;
+constexpr int impulseView = 3;
+
+const ui::Chart::Axis frequencyAxis { 0, 20.0, 20000.0, "Hz", 0 };
+
+const std::vector<double>& responseValues (const trelka::FrequencyResponse& response, int view)
+{
+    if (view == phaseView)
+        return response.phaseDeg;
+    if (view == delayView)
+        return response.groupDelayMs;
+    return response.magnitudeDb;
+}
+
+bool carriesResponse (const Twin::Result* result)
+{
+    return isUsable (result) && ! result->response.magnitudeDb.empty();
+}
+
+// The impulse view's time range: 0 to 1 ms, widened to the impulses A and B hold.
+std::pair<double, double> impulseRange (const ChartInput& input)
+{
+    double lo = 0.0, hi = 1.0;
+    for (const auto* result : { input.resultA.get(), input.resultB.get() })
+        if (carriesResponse (result) && ! result->response.impulseMs.empty())
+        {
+            lo = std::min (lo, result->response.impulseMs.front());
+            hi = std::max (hi, result->response.impulseMs.back());
+        }
+    return { lo, hi };
+}
+
+// A - B on A's grid, B's level aligned on A's in the magnitude view.
+ui::Curve differenceCurve (const Twin::Result& a, const Twin::Result& b, int view)
+{
+    const auto& va = responseValues (a.response, view);
+    const auto& vb = responseValues (b.response, view);
+    const auto n = std::min ({ a.response.freq.size(), va.size(), vb.size() });
+    const auto offset = view == magnitudeView ? medianOffset (a, b) : 0.0;
+
+    ui::Curve curve;
+    curve.x.assign (a.response.freq.begin(), a.response.freq.begin() + static_cast<std::ptrdiff_t> (n));
+    curve.y.resize (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto d = va[i] - vb[i];
+        curve.y[i] = view == magnitudeView ? d - offset : (view == phaseView ? wrapDegrees (d) : d);
+    }
+    curve.name = "A-B";
+    if (view == magnitudeView)
+        curve.name << "  (B " << (offset >= 0.0 ? "+" : "") << juce::String (offset, 2) << " dB)";
+    return curve;
+}
+} // namespace
+
+void addResponseCurve (std::vector<ui::Curve>& curves, const Twin::Result& result, int view, const juce::String& name,
+                       int style)
+{
+    if (! carriesResponse (&result))
+        return;
+    ui::Curve curve;
+    curve.name = name;
+    if (view == impulseView)
+    {
+        curve.x = result.response.impulseMs;
+        curve.y = result.response.impulse;
+        curve.width = 1.3f;
+        curve.glow = false;
+    }
+    else
+    {
+        curve.x = result.response.freq;
+        curve.y = responseValues (result.response, view);
+    }
+    curve.setStyle (style);
+    curves.push_back (std::move (curve));
+}
+
+double medianOffset (const Twin::Result& a, const Twin::Result& b)
+{
+    const auto& freq = a.response.freq;
+    const auto& ma = a.response.magnitudeDb;
+    const auto& mb = b.response.magnitudeDb;
+    std::vector<double> differences;
+    for (size_t i = 0; i < std::min ({ freq.size(), ma.size(), mb.size() }); ++i)
+        if (freq[i] >= 100.0 && freq[i] <= 10000.0 && std::isfinite (ma[i]) && std::isfinite (mb[i]))
+            differences.push_back (ma[i] - mb[i]);
+    if (differences.empty())
+        return 0.0;
+    const auto middle = differences.begin() + static_cast<std::ptrdiff_t> (differences.size() / 2);
+    std::nth_element (differences.begin(), middle, differences.end());
+    return *middle;
+}
+
+double wrapDegrees (double x)
+{
+    auto w = std::fmod (x + 180.0, 360.0);
+    if (w < 0.0)
+        w += 360.0;
+    return w - 180.0;
+}
+
+CurvePlan planLinearChart (const ChartInput& input)
+{
+    CurvePlan plan;
+    const auto view = juce::jlimit (magnitudeView, impulseView, input.view);
+    switch (view)
+    {
+        case magnitudeView:
+            plan.xAxis = frequencyAxis;
+            plan.yAxis = ui::Chart::Axis { 1, -12.0, 12.0, "dB", 1 };
+            plan.range = CurvePlan::Range::automatic;
+            plan.symmetric = true;
+            plan.steps = { 1, 3, 6, 12, 24, 48, 96 };
+            break;
+        case phaseView:
+            plan.xAxis = frequencyAxis;
+            plan.yAxis = ui::Chart::Axis { 1, -180.0, 180.0, "deg", 0 };
+            plan.range = CurvePlan::Range::automatic;
+            plan.symmetric = true;
+            plan.steps = { 45, 90, 180, 360, 720, 1440, 2880 };
+            break;
+        case delayView:
+            plan.xAxis = frequencyAxis;
+            plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, "ms", 2 };
+            plan.range = CurvePlan::Range::automatic;
+            break;
+        default:
+        {
+            const auto [lo, hi] = impulseRange (input);
+            plan.xAxis = ui::Chart::Axis { 1, lo, hi, "ms", 1 };
+            plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, "", 2 };
+            plan.range = CurvePlan::Range::fixed;
+            break;
+        }
+    }
+
+    const auto sources = gatherCurveSources (input, anyKind);
+    for (const auto& source : sources)
+        if (source.style == ui::Curve::heldStyle)
+            addResponseCurve (plan.curves, *source.result, view, curveLabel (input.held, source), source.style);
+
+    const auto* a = input.resultA.get();
+    const auto* b = input.resultB.get();
+    if (input.difference && view != impulseView && carriesResponse (a) && carriesResponse (b)
+        && a->response.freq.size() == b->response.freq.size())
+    {
+        plan.curves.push_back (differenceCurve (*a, *b, view));
+        return plan;
+    }
+
+    for (const auto& source : sources)
+        if (source.style != ui::Curve::heldStyle)
+            addResponseCurve (plan.curves, *source.result, view, curveLabel (input.held, source), source.style);
+    return plan;
+}
+} // namespace trelka::plugin

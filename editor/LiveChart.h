@@ -1,0 +1,11 @@
+#pragma once
+
+#include "editor/CurvePlan.h"
+
+namespace trelka::plugin
+{
+// The LIVE tab ("lview"): what slot A does to the audio passing through it, from the live
+// analyser's latest snapshot: 0 the spectra in and out, 1 the gain against frequency, 2 the
+// loudness over the last 30 s, 3 the gain over the last 10 s, 4 the output's stereo figure.
+CurvePlan planLiveChart (const ChartInput& input);
+} // namespace trelka::plugin

@@ -1,0 +1,120 @@
+// What the main view draws itself: the cached background, the status block and the drop overlay.
+
+#include "editor/MainView.h"
+
+#include "processor/TrelkaProcessor.h"
+#include "ui/Fonts.h"
+#include "editor/HeaderImage.h"
+#include "editor/HeaderMetrics.h"
+#include "editor/StatusBlock.h"
+#include "editor/StatusLines.h"
+#include "editor/Tabs.h"
+
+#include <cmath>
+
+namespace trelka::plugin
+{
+namespace
+{
+StatusSlot statusSlot (const HostedSlot& slot)
+{
+    StatusSlot status;
+    status.loaded = slot.instance != nullptr;
+    status.missing = slot.missing;
+    status.name = slot.getName();
+    status.descriptionName = slot.description.name;
+    status.manufacturer = slot.description.manufacturerName;
+    status.latency = slot.latency.load();
+    return status;
+}
+} // namespace
+
+void MainView::paintHeader (float scale)
+{
+    headerImage = renderHeaderImage (getWidth(), getHeight(), scale, lastTab);
+}
+
+void MainView::paint (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! headerImage.isValid() || std::abs (scale - headerScale) > 0.01f || getLocalBounds() != headerBounds)
+    {
+        paintHeader (scale);
+        headerScale = scale;
+        headerBounds = getLocalBounds();
+    }
+    g.setOpacity (1.0f);
+    g.drawImage (headerImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    drawStatusLines (g, statusLines(), getWidth(), getHeight(), panelWidth (getWidth()));
+}
+
+void MainView::paintOverChildren (juce::Graphics& g)
+{
+    if (! dropHighlight)
+        return;
+    const juce::Rectangle<float> area (22.0f, 50.0f, static_cast<float> (juce::jmax (getWidth() - 44, 0)),
+                                       static_cast<float> (juce::jmax (getHeight() - 174, 0)));
+    g.setColour (juce::Colours::black.withAlpha (0.72f));
+    g.fillRoundedRectangle (area, 10.0f);
+
+    const auto ink = juce::Colours::white.withAlpha (0.7f);
+    juce::Path frame;
+    frame.addRoundedRectangle (32.0f, 60.0f, juce::jmax (area.getWidth() - 20.0f, 0.0f),
+                               juce::jmax (area.getHeight() - 20.0f, 0.0f), 8.0f);
+    juce::Path dashed;
+    const float dashes[] = { 6.0f, 5.0f };
+    juce::PathStrokeType (1.2f).createDashedStroke (dashed, frame, dashes, 2);
+    g.setColour (ink);
+    g.fillPath (dashed);
+
+    g.setFont (ui::font (11.0f, ui::ExtraBold, 0.3f));
+    g.drawText ("DROP TO PLAY IT THROUGH A AND B", area, juce::Justification::centred, false);
+}
+
+juce::StringArray MainView::statusLines() const
+{
+    StatusInput input;
+    input.slots = { statusSlot (*processor.slots[0]), statusSlot (*processor.slots[1]) };
+    input.resultA = resultA;
+    input.resultB = resultB;
+    input.tab = getSetting ("tab");
+    input.rview = getSetting ("rview");
+    input.pview = getSetting ("pview");
+    input.lview = getSetting ("lview");
+    input.sampleRate = processor.sampleRate.load();
+    input.blockSize = processor.blockSize.load();
+
+    auto& inspector = processor.inspector;
+    input.inspectorBusy = inspector.isBusy();
+    input.inspectorStatus = inspector.getStatus();
+    if (input.tab == performanceTab)
+    {
+        input.load = inspector.getResult (1);
+        if (input.pview == 1)
+            input.loadHistory = processor.getLoadHistory();
+    }
+    else if (input.tab == checksTab)
+        input.checks = inspector.getResult (0);
+    else if (input.tab == probeTab)
+    {
+        input.probeStatus = processor.probeEngine.getStatus();
+        input.sequenceSeconds = processor.probeEngine.sequenceSeconds();
+        input.probeOutcome = processor.probeEngine.getOutcome();
+    }
+    else if (input.tab == liveTab)
+        input.live = processor.liveAnalyser.getSnapshot();
+    else if (input.tab == programTab)
+    {
+        input.program = processor.getProgramAudio();
+        input.nulled = programNull.getResult();
+    }
+
+    input.reportBusy = processor.reporter.isBusy();
+    if (input.reportBusy)
+        input.reportStatus = processor.reporter.getStatus();
+
+    input.twinErrors = processor.twinErrors;
+    input.statusLine = statusLine;
+    return buildStatusLines (input);
+}
+} // namespace trelka::plugin

@@ -1,0 +1,276 @@
+// The main view's loop and commands: every tick takes in what the workers published, and only a
+// change refreshes the header and rebuilds the chart.
+
+#include "editor/MainView.h"
+
+#include "processor/SettingsFile.h"
+#include "processor/TrelkaProcessor.h"
+#include "editor/HeldCurves.h"
+#include "editor/LongSweepWait.h"
+#include "editor/Presets.h"
+#include "editor/ReportArrival.h"
+#include "editor/Tabs.h"
+
+namespace trelka::plugin
+{
+void MainView::timerCallback()
+{
+    bool header = false;
+    bool changed = false;
+
+    if (const auto count = processor.layoutCounter.load(); count != lastChangeCount)
+    {
+        lastChangeCount = count;
+        header = changed = true;
+    }
+
+    if (auto latest = processor.twins[0]->getResult())
+    {
+        if (latest->id != lastIdA)
+        {
+            lastIdA = latest->id;
+            resultA = std::move (latest);
+            header = changed = true;
+        }
+    }
+    else if (resultA != nullptr)
+    {
+        resultA.reset();
+        lastIdA = -1;
+        header = changed = true;
+    }
+
+    // A new result of B changes no key; losing it (B unloaded) does.
+    if (auto latest = processor.twins[1]->getResult())
+    {
+        if (latest->id != lastIdB)
+        {
+            lastIdB = latest->id;
+            resultB = std::move (latest);
+            changed = true;
+        }
+    }
+    else if (resultB != nullptr)
+    {
+        resultB.reset();
+        lastIdB = -1;
+        header = changed = true;
+    }
+
+    auto& inspector = processor.inspector;
+    for (size_t mode = 0; mode < lastInspectionIds.size(); ++mode)
+        if (const auto inspection = inspector.getResult (static_cast<int> (mode));
+            inspection != nullptr && inspection->id != lastInspectionIds[mode])
+        {
+            lastInspectionIds[mode] = inspection->id;
+            changed = true;
+        }
+
+    if (const auto status = inspector.isBusy() ? inspector.getStatus() : juce::String(); status != inspectorStatus)
+    {
+        inspectorStatus = status;
+        changed = true;
+        // Idle again: a plug-in loaded into A while it worked is measured now.
+        if (status.isEmpty())
+            startInspectorIfStale (getSetting ("tab"), false);
+    }
+
+    switch (getSetting ("tab"))
+    {
+        case 9: // the load in the DAW is drawn afresh on every tick
+            if (getSetting ("pview") == 1)
+                changed = true;
+            break;
+        case 10:
+            checksView.setResults (inspector.getResult (0), inspector.getResult (2), processor.slots[0]->getName(),
+                                   inspectorStatus);
+            break;
+        case 8:
+        {
+            const auto outcome = processor.probeEngine.getOutcome();
+            const auto status = processor.probeEngine.getStatus();
+            if ((outcome != nullptr && outcome->id != lastProbeId) || status != probeStatus)
+            {
+                lastProbeId = outcome != nullptr ? outcome->id : -1;
+                probeStatus = status;
+                changed = true;
+            }
+            break;
+        }
+        case 7:
+            if (const auto snapshot = processor.liveAnalyser.getSnapshot(); snapshot != nullptr && snapshot->id != lastLiveId)
+            {
+                lastLiveId = snapshot->id;
+                changed = true;
+            }
+            break;
+        default:
+            break;
+    }
+
+    // A null result is known by the pair of twin results it was made from.
+    if (const auto nulled = programNull.getResult();
+        nulled != nullptr && (nulled->idA != lastNullIdA || nulled->idB != lastNullIdB))
+    {
+        lastNullIdA = nulled->idA;
+        lastNullIdB = nulled->idB;
+        changed = true;
+    }
+
+    auto& reporter = processor.reporter;
+    if (const auto status = reporter.isBusy() ? reporter.getStatus() : juce::String(); status != reportStatus)
+    {
+        reportStatus = status;
+        changed = true;
+    }
+    if (const auto report = reporter.getReport(); report != nullptr && report->id != lastReportId)
+    {
+        const auto arrival = reportArrival (*report, lastReportId, openReportWhenDone);
+        lastReportId = report->id;
+        if (arrival.tell)
+        {
+            statusLine = arrival.statusLine;
+            if (arrival.open)
+            {
+                juce::String error;
+                pageOpening = openPage (report->page, error);
+                if (pageOpening == nullptr)
+                    statusLine = reportNotOpenedText;
+            }
+            openReportWhenDone = false;
+        }
+        changed = true;
+    }
+
+    // The desktop's opener tells only when it ends whether an application took the page.
+    if (pageOpening != nullptr && pageOpening->getState() != DocumentOpening::State::opening)
+    {
+        if (pageOpening->getState() == DocumentOpening::State::failed && statusLine == reportSavedText)
+        {
+            statusLine = reportNotOpenedText;
+            changed = true;
+        }
+        pageOpening.reset();
+    }
+
+    if (statusLine == measuringText && longSweepsDone (runAsks, twinProgress()))
+    {
+        statusLine.clear();
+        changed = true;
+    }
+
+    if (const auto end = processor.getProgramLoadEnd(); programRequest != 0 && end.request == programRequest)
+    {
+        programRequest = 0;
+        statusLine = end.error;
+        if (end.error.isEmpty())
+            setSetting ("tab", static_cast<float> (programTab));
+        header = changed = true;
+    }
+
+    // A settings file the bench could not read was kept aside: told once.
+    if (const auto notice = takeSettingsNotice(); notice.isNotEmpty())
+    {
+        statusLine = notice;
+        changed = true;
+    }
+
+    if (header)
+        refreshHeader();
+    if (! changed)
+        return;
+
+    updateChart();
+    repaint();
+}
+
+void MainView::runMeasurement()
+{
+    const auto tab = getSetting ("tab");
+    if (tab == performanceTab)
+    {
+        if (getSetting ("pview") == 0)
+            startInspector (1);
+        return;
+    }
+    if (tab == checksTab)
+    {
+        startInspector (0);
+        return;
+    }
+
+    // The text stays until every twin asked has delivered its long result, or cannot.
+    bool asked = false;
+    for (size_t index = 0; index < processor.slots.size(); ++index)
+    {
+        auto& ask = runAsks[index];
+        ask.asked = processor.slots[index]->instance != nullptr;
+        if (! ask.asked)
+            continue;
+        const auto held = processor.twins[index]->getResult();
+        ask.after = held != nullptr ? held->id : 0;
+        processor.twins[index]->requestLongSweep();
+        asked = true;
+    }
+    if (asked)
+        statusLine = measuringText;
+    repaint();
+}
+
+std::array<TwinProgress, 2> MainView::twinProgress() const
+{
+    std::array<TwinProgress, 2> progress;
+    for (size_t index = 0; index < progress.size(); ++index)
+    {
+        auto& twin = progress[index];
+        twin.loaded = processor.slots[index]->instance != nullptr;
+        twin.failed = processor.twinErrors[index].isNotEmpty();
+        if (const auto result = processor.twins[index]->getResult())
+        {
+            twin.resultId = result->id;
+            twin.refined = result->refined;
+        }
+    }
+    return progress;
+}
+
+void MainView::startInspector (int mode)
+{
+    juce::String error;
+    const auto block = processor.blockSize.load();
+    const auto started = processor.inspector.start (mode, mode == 2 ? nullptr : processor.slots[0].get(),
+                                                    processor.formatManager, processor.getSampleRateOrDefault(),
+                                                    block > 0 ? block : 512, error);
+    statusLine = started ? juce::String() : error;
+    timerCallback();
+    repaint();
+}
+
+void MainView::holdCurve()
+{
+    if (! holdResult (processor.heldResults, resultA))
+        return;
+    refreshHeader();
+    updateChart();
+}
+
+void MainView::clearHeldCurves()
+{
+    processor.heldResults.clear();
+    refreshHeader();
+    updateChart();
+}
+
+juce::String MainView::heldCurveName (const Twin::Result& result) const
+{
+    return plugin::heldCurveName (processor.heldResults, result);
+}
+
+void MainView::applyPreset (int index)
+{
+    for (const auto& write : presetWrites (index))
+        setSetting (write.id, write.value);
+    statusLine = presetStatus (index);
+    repaint();
+}
+} // namespace trelka::plugin

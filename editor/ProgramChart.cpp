@@ -1,0 +1,175 @@
+#include "editor/ProgramChart.h"
+
+#include "editor/CurveConventions.h"
+
+#include <algorithm>
+
+namespace trelka::plugin
+{
+namespace
+{
+constexpr double programFloor = -199.0;
+
+bool qualifies (const Twin::Result* result)
+{
+    return isUsable (result) && result->kind == 17 && ! result->program.freq.empty();
+}
+
+// Held results, then B and A, that rendered the program material.
+std::vector<CurveSource> programSources (const ChartInput& input)
+{
+    std::vector<CurveSource> sources;
+    for (const auto& source : gatherCurveSources (input, 17))
+        if (qualifies (source.result))
+            sources.push_back (source);
+    return sources;
+}
+
+ui::Curve levelCurve (const juce::String& name, const std::vector<double>& freq, const std::vector<double>& levels)
+{
+    return pointCurve (name, freq, dropBelow (levels, programFloor));
+}
+
+void planSpectrogram (const ChartInput& input, CurvePlan& plan, bool aQualifies)
+{
+    const auto& a = input.resultA;
+    plan.xAxis = ui::Chart::Axis { 1, 0.0, aQualifies ? a->program.seconds : 1.0, "s", 1 };
+    plan.yAxis = ui::Chart::Axis { 1, 0.0, chartRate (input) / 2000.0, "kHz", 0 };
+    plan.range = CurvePlan::Range::fixed;
+
+    if (aQualifies && ! a->program.spectrogramOut.empty())
+    {
+        plan.picture = CurvePlan::Picture::set;
+        plan.spectrogram.levels = { a, &a->program.spectrogramOut };
+        plan.spectrogram.yMax = a->sampleRate / 2000.0;
+        plan.spectrogram.floor = -140.0f;
+        plan.spectrogram.top = -10.0f;
+        plan.spectrogram.unit = "dB";
+    }
+    else
+        plan.picture = CurvePlan::Picture::clear;
+}
+
+void planSpectrum (const ChartInput& input, CurvePlan& plan, bool aQualifies)
+{
+    // The input is the same for every source: drawn once, from A.
+    if (aQualifies)
+    {
+        auto in = levelCurve ("INPUT", input.resultA->program.freq, input.resultA->program.ltasInDb);
+        in.alpha = 0.4f;
+        in.width = 1.3f;
+        in.glow = false;
+        plan.curves.push_back (std::move (in));
+    }
+    for (const auto& source : programSources (input))
+    {
+        auto out = levelCurve (curveLabel (input.held, source), source.result->program.freq,
+                               source.result->program.ltasOutDb);
+        out.setStyle (source.style);
+        appendCurve (plan.curves, std::move (out));
+    }
+    plan.yAxis = ui::Chart::Axis { 1, -120.0, 0.0, "dB", 0 };
+    plan.range = CurvePlan::Range::automatic;
+}
+
+void planDifference (const ChartInput& input, CurvePlan& plan)
+{
+    for (const auto& source : programSources (input))
+    {
+        const auto& program = source.result->program;
+        const bool a = source.style == ui::Curve::aStyle;
+        auto all = levelCurve (curveLabel (input.held, source) + (a ? "  (all frames)" : ""), program.freq, program.diffAll);
+        all.width = 2.0f;
+        all.setStyle (source.style);
+        appendCurve (plan.curves, std::move (all));
+        if (! a)
+            continue;
+
+        auto voiced = levelCurve ("VOWELS", program.freq, program.diffVoiced);
+        voiced.alpha = 0.62f;
+        voiced.width = 1.3f;
+        voiced.glow = false;
+        appendCurve (plan.curves, std::move (voiced));
+
+        auto sibilant = levelCurve ("SIBILANTS", program.freq, program.diffSibilant);
+        sibilant.alpha = 0.42f;
+        sibilant.width = 1.1f;
+        sibilant.glow = false;
+        appendCurve (plan.curves, std::move (sibilant));
+    }
+    plan.yAxis = ui::Chart::Axis { 1, -6.0, 6.0, "dB", 1 };
+    plan.range = CurvePlan::Range::automatic;
+    plan.symmetric = true;
+    plan.steps = { 1, 3, 6, 12, 24, 48 };
+}
+
+void planNull (const ChartInput& input, CurvePlan& plan)
+{
+    if (! input.slotBLoaded)
+    {
+        plan.viewMessage = "Load B to null it against A";
+        return;
+    }
+    const auto& a = input.resultA;
+    const auto& b = input.resultB;
+    if (! input.slotALoaded || ! qualifies (a.get()) || ! qualifies (b.get()) || a->programId != b->programId)
+        return;
+
+    if (a->programOutput != nullptr && b->programOutput != nullptr)
+    {
+        plan.nullA = a;
+        plan.nullB = b;
+    }
+
+    // Never a null made from an older pair: both ids must match the current results.
+    const auto& nulled = input.nulled;
+    if (nulled == nullptr || ! nulled->isOf (*a, *b))
+    {
+        plan.viewMessage = "Nulling A against B...";
+        return;
+    }
+
+    const auto& program = nulled->program;
+    auto outA = levelCurve ("A  " + a->pluginName, program.freq, program.ltasInDb);
+    outA.alpha = 0.6f;
+    outA.width = 1.4f;
+    outA.glow = false;
+    plan.curves.push_back (std::move (outA));
+
+    auto residual = levelCurve ("A - B  RESIDUAL", program.freq, program.ltasOutDb);
+    residual.width = 2.0f;
+    appendCurve (plan.curves, std::move (residual));
+
+    plan.yAxis = ui::Chart::Axis { 1, -160.0, 0.0, "dB", 0 };
+    plan.range = CurvePlan::Range::automatic;
+}
+} // namespace
+
+CurvePlan planProgramChart (const ChartInput& input)
+{
+    CurvePlan plan;
+    if (input.slotALoaded && ! input.programLoaded)
+    {
+        plan.viewMessage = "Drop an audio file here, or press LOAD AUDIO";
+        plan.picture = CurvePlan::Picture::clear;
+        return plan;
+    }
+
+    const bool aQualifies = input.slotALoaded && qualifies (input.resultA.get());
+    if (input.rview == 2)
+    {
+        planSpectrogram (input, plan, aQualifies);
+        return plan;
+    }
+
+    plan.picture = CurvePlan::Picture::clear;
+    plan.xAxis = ui::Chart::Axis { 0, 20.0, std::min (chartRate (input) / 2.0, 20000.0), "Hz", 0 };
+    switch (input.rview)
+    {
+        case 1: planDifference (input, plan); break;
+        case 3: planNull (input, plan); break;
+        default: planSpectrum (input, plan, aQualifies); break;
+    }
+    return plan;
+}
+} // namespace trelka::plugin

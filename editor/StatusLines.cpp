@@ -1,0 +1,502 @@
+#include "editor/StatusLines.h"
+
+#include "engine/Levels.h"
+#include "platform/CountText.h"
+#include "editor/ReadoutText.h"
+#include "editor/StatusBlock.h"
+#include "editor/Tabs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace trelka::plugin
+{
+namespace
+{
+bool usable (const std::shared_ptr<const Twin::Result>& result)
+{
+    return result != nullptr && result->message.isEmpty();
+}
+
+double rateOrDefault (double rate)
+{
+    return rate > 0.0 ? rate : 48000.0;
+}
+
+juce::String kilohertz (double hz, int decimals)
+{
+    return decimalText (hz / 1000.0, decimals);
+}
+
+// A level relative to something: "NONE" when there is none, else rounded with its unit.
+juce::String relativeLevel (double db, const char* unit)
+{
+    return isNoLevel (db) ? juce::String ("NONE") : wholeText (db) + unit;
+}
+
+// "  -  MEASURED " and the delay the twin found, when its result is a frequency response of
+// the plug-in now in the slot.
+juce::String measuredLatency (const StatusSlot& slot, const std::shared_ptr<const Twin::Result>& result)
+{
+    if (! usable (result) || result->pluginName != slot.name || (result->kind != 0 && result->kind != 1))
+        return {};
+    const auto samples = result->response.measuredLatency;
+    return "  -  MEASURED " + (samples < 0 ? juce::String ("-") : juce::String (samples));
+}
+
+void addSlotLines (juce::StringArray& lines, const StatusInput& input)
+{
+    const auto& a = input.slots[0];
+    if (a.loaded)
+    {
+        auto line = "A  " + a.descriptionName.toUpperCase();
+        if (a.manufacturer.isNotEmpty())
+            line << "  -  " << a.manufacturer.toUpperCase();
+        lines.add (line);
+        lines.add ("LATENCY IN SAMPLES  REPORTED " + juce::String (a.latency) + measuredLatency (a, input.resultA));
+    }
+    else if (a.missing)
+        lines.add ("A  " + a.name.toUpperCase() + " IS MISSING");
+    else
+        lines.add ("NO PLUG-IN LOADED");
+
+    const auto& b = input.slots[1];
+    if (b.loaded)
+        lines.add ("B  " + b.descriptionName.toUpperCase() + "  -  LATENCY " + juce::String (b.latency)
+                   + measuredLatency (b, input.resultB));
+    else if (b.missing)
+        lines.add ("B  " + b.name.toUpperCase() + " IS MISSING");
+}
+
+// A delay rounded to whole samples, with its noun: "1 SAMPLE", "480 SAMPLES", "- SAMPLES".
+juce::String roundedSamples (double samples)
+{
+    const auto number = wholeText (samples);
+    return number + " " + agreeing (number.getLargeIntValue(), "SAMPLE", "SAMPLES");
+}
+
+juce::String sweepText (const trelka::FrequencyResponse& response)
+{
+    return "SWEEP " + decimalText (response.sweepSeconds, 2) + " S AT " + decimalText (response.levelDb, 1) + " DBFS";
+}
+
+// What the measurement of a kind played; empty for a kind the bench does not make.
+juce::String measurementText (const Twin::Result& r)
+{
+    switch (r.kind)
+    {
+        case 0:
+        case 1:
+        case 9:
+            return sweepText (r.response);
+        case 2:
+            return "SINE " + decimalText (r.sine.freqHz, 1) + " HZ AT " + decimalText (r.sine.levelDb, 1) + " DBFS";
+        case 3:
+        case 4:
+            return countText (static_cast<juce::int64> (r.thd.x.size()), "SINE", "SINES");
+        case 5:
+            return countText (static_cast<juce::int64> (r.levelResponses.size()), "SWEEP", "SWEEPS");
+        case 6:
+            return countText (static_cast<juce::int64> (r.staticCurve.inputDb.size()), "LEVEL", "LEVELS") + " AT "
+                 + wholeText (r.staticCurve.freqHz) + " HZ";
+        case 7:
+            return "STEP -40 > -10 DBFS AT " + wholeText (r.attackRelease.freqHz) + " HZ";
+        case 8:
+            return "SINE " + wholeText (r.scope.freqHz) + " HZ, "
+                 + countText (static_cast<juce::int64> (r.scope.levelsDb.size()), "LEVEL", "LEVELS");
+        case 10:
+            return "SILENCE AT THE INPUT";
+        case 11:
+            return "SWEEP TO " + kilohertz (0.475 * r.sampleRate, 1) + " KHZ AT " + decimalText (r.aliasing.levelDb, 1)
+                 + " DBFS";
+        case 12:
+            return countText (static_cast<juce::int64> (r.aliasing.lineHz.size()), "SINE", "SINES") + " AT "
+                 + decimalText (r.aliasing.levelDb, 1) + " DBFS";
+        case 13:
+            return "SMPTE 60 HZ + 7 KHZ";
+        case 14:
+            return "CCIF " + kilohertz (r.imd.f1Hz, 1) + " + " + kilohertz (r.imd.f2Hz, 1) + " KHZ";
+        case 15:
+            return "DFD " + kilohertz (r.imd.f1Hz, 2) + " + " + kilohertz (r.imd.f2Hz, 2) + " KHZ";
+        case 16:
+            return countText (r.multitone.toneCount, "TONE", "TONES") + ", CREST " + decimalText (r.multitone.crestDb, 1)
+                 + " DB";
+        case 17:
+            return "AUDIO " + decimalText (r.program.seconds, 1) + " S";
+        default:
+            return {};
+    }
+}
+
+void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
+{
+    lines.add ("THD " + formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")  -  THD+N "
+               + formatPercent (sine.thdnPercent) + " (" + formatDb (sine.thdnDb) + ")  -  GAIN "
+               + decimalText (sine.gainDb, 2) + " DB");
+    auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");
+    if (! isNoLevel (sine.worstSpurDb))
+        spur << " AT " << kilohertz (sine.worstSpurHz, 1) << " KHZ";
+    lines.add (spur + "  -  NON-HARM. " + relativeLevel (sine.noiseDb, " DBC") + "  -  FLOOR "
+               + (isNoLevel (sine.noiseFloorDb) ? juce::String ("SILENT") : wholeText (sine.noiseFloorDb) + " DBFS"));
+}
+
+void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionFit& fit)
+{
+    if (fit.found)
+        lines.add ("THRESHOLD " + decimalText (fit.thresholdDb, 1) + " DBFS  -  RATIO "
+                   + decimalText (fit.ratio, fit.ratio < 10.0 ? 2 : 1) + ":1  -  KNEE " + formatNumber (fit.kneeDb, 1)
+                   + " DB  -  MAKEUP " + formatNumber (fit.makeupDb, 2) + " DB");
+    else
+        lines.add ("NO COMPRESSION  -  GAIN " + formatNumber (fit.makeupDb, 2) + " DB");
+}
+
+void addAttackReleaseDetails (juce::StringArray& lines, const trelka::AttackRelease& step)
+{
+    lines.add ("ATTACK 63% " + formatMs (step.attack63Ms) + ", 90% " + formatMs (step.attack90Ms) + "  -  RELEASE 63% "
+               + formatMs (step.release63Ms) + ", 90% " + formatMs (step.release90Ms));
+    lines.add ("GAIN " + formatNumber (step.lowGainDb, 2) + " DB AT -40, " + formatNumber (step.highGainDb, 2)
+               + " DB AT -10 DBFS");
+}
+
+void addDecayDetails (juce::StringArray& lines, const trelka::Decay& decay)
+{
+    auto line = "RT60 " + formatSeconds (decay.rt60);
+    if (decay.rt60Basis.isNotEmpty())
+        line << " (" << decay.rt60Basis << ")";
+    lines.add (line + "  -  EDT " + formatSeconds (decay.edt) + "  -  TAIL TO -60 DB " + formatMs (decay.tailMs));
+    lines.add ("ARRIVAL " + countText (decay.start, "SAMPLE", "SAMPLES") + "  -  NOISE OF THE MEASUREMENT "
+               + relativeLevel (decay.noiseFloorDb, " DB"));
+}
+
+// The worst line of the test sines and the worst non-harmonic total, over the entries every
+// one of the four aligned tables holds.
+void addWorstLineDetails (juce::StringArray& lines, const trelka::Aliasing& aliasing)
+{
+    const auto n = std::min ({ aliasing.lineHz.size(), aliasing.lineWorstDb.size(), aliasing.lineWorstHz.size(),
+                               aliasing.lineTotalDb.size() });
+    if (n == 0)
+        return;
+
+    size_t w = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (aliasing.lineWorstDb[i] > aliasing.lineWorstDb[w])
+            w = i;
+    auto worst = "WORST LINE " + relativeLevel (aliasing.lineWorstDb[w], " DBC");
+    if (! isNoLevel (aliasing.lineWorstDb[w]))
+        worst << " AT " << kilohertz (aliasing.lineWorstHz[w], 2) << " KHZ";
+    lines.add (worst + ", FOR A SINE AT " + kilohertz (aliasing.lineHz[w], 2) + " KHZ");
+
+    double total = trelka::noLevelDb;
+    for (size_t i = 0; i < n; ++i)
+        total = std::max (total, aliasing.lineTotalDb[i]);
+    lines.add ("ALL NON-HARMONIC, AT WORST " + relativeLevel (total, " DBC"));
+}
+
+void addMultitoneDetails (juce::StringArray& lines, const trelka::MultitoneAnalysis& multitone)
+{
+    auto least = std::numeric_limits<double>::infinity();
+    auto most = -least;
+    for (const auto gain : multitone.toneGainDb)
+        if (std::isfinite (gain))
+        {
+            least = std::min (least, gain);
+            most = std::max (most, gain);
+        }
+    if (least > most)
+        return;
+    lines.add ("BETWEEN THE TONES " + formatDb (multitone.tdnDb) + " (" + formatPercent (multitone.tdnPercent)
+               + ")  -  GAIN " + formatNumber (least, 2) + " TO " + formatNumber (most, 2) + " DB");
+}
+
+void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
+{
+    const auto& program = input.resultA->program;
+    auto loudness = "LUFS IN " + formatLevel (program.loudnessIn.integratedLufs) + "  -  A "
+                  + formatLevel (program.loudnessOut.integratedLufs);
+    if (usable (input.resultB) && input.resultB->kind == 17 && input.slots[1].loaded)
+        loudness << "  -  B " << formatLevel (input.resultB->program.loudnessOut.integratedLufs);
+    lines.add (loudness + "  -  TRUE PEAK A " + formatLevel (program.loudnessOut.truePeakDbtp) + " DBTP");
+
+    if (input.rview == 3)
+    {
+        // As the chart: only a null of the pair the twins hold now, never one of an older pair.
+        if (input.nulled != nullptr && input.slots[1].loaded && input.resultB != nullptr
+            && input.nulled->isOf (*input.resultA, *input.resultB))
+        {
+            const auto& test = input.nulled->test;
+            lines.add ("A - B  " + formatDb (test.residualDb) + "  -  LAG " + juce::String (test.lag) + "  -  GAIN ON B "
+                       + formatNumber (test.gainDb, 2) + " DB  -  PEAK " + formatDbfs (test.residualPeakDbfs));
+        }
+    }
+    else
+    {
+        lines.add ("FRAMES  " + countText (program.framesVoiced, "VOWEL", "VOWELS") + "  -  "
+                   + countText (program.framesSibilant, "SIBILANT", "SIBILANTS") + "  -  "
+                   + juce::String (program.framesOther) + " MIXED  -  " + juce::String (program.framesSilent) + " SILENT");
+    }
+}
+
+void addDetailLines (juce::StringArray& lines, const StatusInput& input)
+{
+    const auto& r = *input.resultA;
+    const auto tab = input.tab;
+    switch (r.kind)
+    {
+        case 2:
+            if (tab == distortionTab)
+                addSineDetails (lines, r.sine);
+            break;
+        case 6:
+            if (tab == dynamicsTab)
+                addCompressionDetails (lines, r.compression);
+            break;
+        case 7:
+            if (tab == dynamicsTab)
+                addAttackReleaseDetails (lines, r.attackRelease);
+            break;
+        case 9:
+            if (tab == timeTab)
+                addDecayDetails (lines, r.decay);
+            break;
+        case 10:
+            if (tab == timeTab)
+                lines.add ("RMS " + formatDbfs (r.noise.rmsDb) + "  -  PEAK " + formatDbfs (r.noise.peakDb) + "  -  DC "
+                           + formatDbfs (r.noise.dcDb));
+            break;
+        case 11:
+            if (tab == aliasingTab)
+                lines.add ("LINES FALLING FROM THE TOP ARE ALIASING");
+            break;
+        case 12:
+            if (tab == aliasingTab)
+                addWorstLineDetails (lines, r.aliasing);
+            break;
+        case 13:
+        case 14:
+        case 15:
+            if (tab == imdTab)
+            {
+                lines.add ("IMD " + formatPercent (r.imd.imdPercent) + " (" + formatDb (r.imd.imdDb) + ")  -  2ND ORDER "
+                           + formatDb (r.imd.d2Db) + "  -  3RD ORDER " + formatDb (r.imd.d3Db));
+                lines.add (r.kind == 15 ? "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" : "AGAINST THE UPPER TONE");
+            }
+            break;
+        case 16:
+            if (tab == imdTab)
+                addMultitoneDetails (lines, r.multitone);
+            break;
+        case 17:
+            if (tab == programTab)
+                addProgramDetails (lines, input);
+            break;
+        default:
+            break;
+    }
+}
+
+void removeLastMeasurementLine (juce::StringArray& lines)
+{
+    if (! lines.isEmpty() && (lines[lines.size() - 1].startsWith ("LIVE") || lines[lines.size() - 1].startsWith ("REFINED")))
+        lines.remove (lines.size() - 1);
+}
+
+void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
+{
+    removeLastMeasurementLine (lines);
+    const auto& slotName = input.slots[0].name;
+
+    if (input.tab == performanceTab && input.pview == 1)
+    {
+        const auto& history = input.loadHistory;
+        if (history.empty())
+            lines.add ("IN THE DAW: NO AUDIO YET (PLAY SOMETHING)");
+        else
+        {
+            double sum = 0.0;
+            float peak = 0.0f;
+            for (const auto value : history)
+            {
+                sum += value;
+                peak = std::max (peak, value);
+            }
+            lines.add ("IN THE DAW  -  " + decimalText (sum / static_cast<double> (history.size()), 2) + " % MEAN  -  "
+                       + decimalText (peak, 1) + " % PEAK  -  "
+                       + countText (input.blockSize > 0 ? input.blockSize : 512, "SAMPLE", "SAMPLES") + " AT "
+                       + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
+        }
+    }
+    else if (input.tab == performanceTab)
+    {
+        if (input.load != nullptr && input.load->pluginName == slotName)
+        {
+            const auto rate = rateOrDefault (input.sampleRate);
+            for (const auto& row : input.load->load)
+            {
+                if (std::abs (row.sampleRate - rate) > 1.0)
+                    continue;
+                const auto n = std::min ({ row.blockSizes.size(), row.meanPercent.size(), row.p99Percent.size(),
+                                           row.maxPercent.size() });
+                for (size_t i = 0; i < n; ++i)
+                    if (row.blockSizes[i] == 512)
+                        lines.add (kilohertz (row.sampleRate, 1) + " KHZ, 512 SAMPLES  -  MEAN "
+                                   + decimalText (row.meanPercent[i], 2) + " %  -  99 % OF BLOCKS UNDER "
+                                   + decimalText (row.p99Percent[i], 1) + " %  -  PEAK "
+                                   + decimalText (row.maxPercent[i], 1) + " %");
+            }
+        }
+    }
+    else if (input.checks != nullptr && input.checks->pluginName == slotName)
+    {
+        std::array<int, 3> counts {};
+        for (const auto& line : input.checks->lines)
+            if (const auto status = static_cast<int> (line.status); status >= 0 && status < 3)
+                ++counts[static_cast<size_t> (status)];
+        lines.add (juce::String (counts[0]) + " PASSED  -  " + juce::String (counts[1]) + " FAILED  -  "
+                   + juce::String (counts[2]) + " TO KNOW  -  IN " + decimalText (input.checks->seconds, 1) + " S");
+    }
+
+    if (input.inspectorBusy)
+        lines.add ("RUNNING: " + input.inspectorStatus.toUpperCase());
+}
+
+void addProbeLines (juce::StringArray& lines, const StatusInput& input)
+{
+    lines.removeRange (1, lines.size());
+    if (input.probeStatus.isNotEmpty())
+        lines.add (input.probeStatus.toUpperCase());
+    else
+        lines.add ("SEQUENCE " + decimalText (input.sequenceSeconds, 1) + " S AT "
+                   + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
+
+    const auto* outcome = input.probeOutcome.get();
+    if (outcome == nullptr)
+        return;
+    const auto name = outcome->name.toUpperCase();
+    const auto& result = outcome->result;
+    if (! result.found)
+    {
+        lines.add ("NOT FOUND IN " + name.substring (0, 40));
+        return;
+    }
+    lines.add ("FOUND IN " + name.substring (0, 28) + "  -  DRIFT " + (result.driftPpm >= 0.0 ? "+" : "")
+               + decimalText (result.driftPpm, 1) + " PPM");
+    if (outcome->latencyKnown)
+        lines.add ("LATENCY " + roundedSamples (outcome->latencySamples) + " ("
+                   + decimalText (outcome->latencySamples * 1000.0 / outcome->sampleRate, 2) + " MS)");
+    else
+        lines.add ("LATENCY UNKNOWN: RUN THE DAW'S TRANSPORT WHILE IT SENDS");
+    const auto thd = result.sine.thdPercent;
+    lines.add ("THD " + decimalText (thd, thd < 0.01 ? 4 : 3) + " % AT 997 HZ  -  SMPTE IMD "
+               + decimalText (result.intermodulation.imdPercent, 3) + " %  -  MULTITONE "
+               + decimalText (result.multitone.tdnDb, 1) + " DB");
+}
+
+void addLiveLines (juce::StringArray& lines, const StatusInput& input)
+{
+    for (int i = lines.size(); --i >= 1;)
+        if (lines[i].startsWith ("LIVE  -") || lines[i].startsWith ("REFINED  -"))
+            lines.remove (i);
+
+    const auto* live = input.live.get();
+    if (live == nullptr || ! (live->seconds > 0.0))
+    {
+        lines.add ("NO AUDIO YET (PLAY SOMETHING)");
+        return;
+    }
+
+    lines.add ("MOMENTARY " + formatLufs (live->momentaryLufs) + "  -  SHORT " + formatLufs (live->shortTermLufs)
+               + "  -  INTEGRATED " + formatLufs (live->integratedLufs) + " LUFS  -  IN "
+               + formatLufs (live->inputIntegratedLufs));
+    const auto correlation = std::isfinite (live->correlation)
+                               ? (live->correlation >= 0.0 ? "+" : "") + decimalText (live->correlation, 2)
+                               : juce::String ("-");
+    lines.add ("TRUE PEAK " + formatLufs (live->truePeakDb) + " DBTP  -  PEAK " + formatLufs (live->samplePeakDb)
+               + " DBFS  -  CORRELATION " + correlation);
+
+    if (input.lview == 1 && ! live->coherence.empty())
+    {
+        const auto coherent = std::count_if (live->coherence.begin(), live->coherence.end(),
+                                             [] (double c) { return c >= 0.8; });
+        lines.add ("COHERENT OVER "
+                   + wholeText (100.0 * static_cast<double> (coherent) / static_cast<double> (live->coherence.size()))
+                   + " % OF THE BANDS  -  " + countText (live->averages, "FRAME", "FRAMES") + "  -  "
+                   + decimalText (live->seconds, 1) + " S");
+    }
+    else if (input.lview == 3)
+    {
+        juce::String now ("-");
+        double least = 0.0;
+        for (const auto gain : live->gainHistory)
+            if (std::isfinite (gain))
+            {
+                now = formatNumber (gain, 1);
+                least = std::min (least, gain);
+            }
+        lines.add ("GAIN NOW " + now + " DB  -  LEAST " + formatNumber (least, 1) + " DB IN 10 S");
+    }
+    else
+    {
+        lines.add ("ANALYSED " + decimalText (live->seconds, 1) + " S AT " + kilohertz (live->sampleRate, 1)
+                   + " KHZ  -  LATENCY " + countText (live->latencySamples, "SAMPLE", "SAMPLES") + " TAKEN OUT");
+    }
+}
+
+void addProgramFileLine (juce::StringArray& lines, const StatusInput& input)
+{
+    for (int i = lines.size(); --i >= 1;)
+        if (lines[i].contains ("LATENCY"))
+            lines.remove (i);
+
+    const auto* program = input.program.get();
+    if (program == nullptr)
+        return;
+    auto line = "FILE " + program->file.getFileName().toUpperCase().substring (0, 32) + "  -  "
+              + decimalText (static_cast<double> (program->audio.getNumSamples()) / program->sampleRate, 1) + " S";
+    if (program->truncated)
+        line << " (FIRST MINUTE)";
+    lines.insert (lines.isEmpty() ? 0 : 1, line);
+}
+} // namespace
+
+juce::StringArray buildStatusLines (const StatusInput& input)
+{
+    juce::StringArray lines;
+    addSlotLines (lines, input);
+
+    const bool measured = usable (input.resultA) && input.slots[0].loaded;
+    if (measured)
+        if (const auto played = measurementText (*input.resultA); played.isNotEmpty())
+        {
+            lines.add ((input.resultA->refined ? "REFINED" : "LIVE") + juce::String ("  -  ") + played + "  -  "
+                       + kilohertz (input.resultA->sampleRate, 1) + " KHZ  -  MEASURED IN "
+                       + wholeText (input.resultA->seconds * 1000.0) + " MS");
+            addDetailLines (lines, input);
+        }
+
+    if ((input.tab == performanceTab || input.tab == checksTab) && input.slots[0].loaded)
+        addInspectorLines (lines, input);
+    else if (input.tab == probeTab)
+        addProbeLines (lines, input);
+    else if (input.tab == liveTab)
+        addLiveLines (lines, input);
+    else if (input.tab == programTab)
+        addProgramFileLine (lines, input);
+
+    // What the workers and the commands say is never cut: the read-outs make room for it.
+    juce::StringArray messages;
+    if (input.reportBusy)
+        messages.add ("REPORT: " + input.reportStatus.toUpperCase());
+
+    for (size_t slot = 0; slot < input.twinErrors.size(); ++slot)
+        if (input.twinErrors[slot].isNotEmpty())
+            messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
+
+    if (input.statusLine.isNotEmpty())
+        messages.add (input.statusLine.toUpperCase().substring (0, 60));
+
+    lines.removeRange (juce::jmax (0, statusLinesDrawn - messages.size()), lines.size());
+    lines.addArray (messages);
+    return lines;
+}
+} // namespace trelka::plugin

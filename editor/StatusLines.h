@@ -1,0 +1,66 @@
+#pragma once
+
+#include "jobs/Inspection.h"
+#include "jobs/LiveAnalyser.h"
+#include "jobs/ProbeEngine.h"
+#include "jobs/ProgramNull.h"
+#include "jobs/Twin.h"
+#include "hosting/ProgramAudio.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace trelka::plugin
+{
+// What the status block shows of one slot.
+struct StatusSlot
+{
+    bool loaded = false;          // the slot holds a plug-in instance
+    bool missing = false;         // it keeps a plug-in that could not be opened
+    juce::String name;            // the slot's name: the plug-in's, or the missing one's
+    juce::String descriptionName; // of the loaded plug-in
+    juce::String manufacturer;
+    int latency = 0;              // samples, as the plug-in reports it
+};
+
+// Everything the status block reads, copied from the processor and its workers on the message
+// thread.
+struct StatusInput
+{
+    std::array<StatusSlot, 2> slots; // A, B
+    std::shared_ptr<const Twin::Result> resultA, resultB;
+    int tab = 0;
+    int rview = 0, pview = 0, lview = 0;
+
+    double sampleRate = 0.0; // the processor's; not above 0 before it is prepared
+    int blockSize = 0;
+    std::vector<float> loadHistory; // slot A's load in the DAW, percent of real time, oldest first
+
+    bool inspectorBusy = false;
+    juce::String inspectorStatus;
+    std::shared_ptr<const Inspection> checks; // the inspector's mode 0
+    std::shared_ptr<const Inspection> load;   // and mode 1
+
+    juce::String probeStatus;
+    double sequenceSeconds = 0.0;
+    std::shared_ptr<const ProbeEngine::Outcome> probeOutcome;
+
+    std::shared_ptr<const LiveAnalyser::Snapshot> live;
+    std::shared_ptr<const ProgramAudio> program;
+    std::shared_ptr<const ProgramNull::Result> nulled;
+
+    bool reportBusy = false;
+    juce::String reportStatus; // the report thread's, while it is busy
+
+    std::array<juce::String, 2> twinErrors; // why twin A or B could not be opened
+    juce::String statusLine;                // the view's own one-line message
+};
+
+// The lines of the status block, top first, in upper case: the slots, the last measurement of
+// A and what it found on the current tab, the tab's own read-outs, then the messages: the
+// report's progress, the twins' errors and the view's status line. At most six come back (the
+// most the block draws) unless there are more messages: when more are collected, the last
+// read-outs give way, so that an error or a command's outcome is never cut.
+juce::StringArray buildStatusLines (const StatusInput& input);
+} // namespace trelka::plugin
