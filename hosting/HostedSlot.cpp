@@ -295,6 +295,18 @@ bool HostedSlot::getStoredState (juce::PluginDescription& desc, juce::MemoryBloc
     return true;
 }
 
+bool HostedSlot::isMissing() const
+{
+    const juce::ScopedLock hold (storedLock);
+    return missing;
+}
+
+juce::String HostedSlot::getError() const
+{
+    const juce::ScopedLock hold (storedLock);
+    return error;
+}
+
 juce::String HostedSlot::getName() const
 {
     if (instance != nullptr)

@@ -129,13 +129,13 @@ bool Inspector::start (int mode,
     }
     else
     {
-        if (slotA == nullptr || slotA->instance == nullptr)
+        if (slotA == nullptr || ! slotA->isLoaded())
         {
             error = "no plug-in loaded";
             return false;
         }
 
-        auto& original = *slotA->instance;
+        auto& original = *slotA->getInstance();
         job->pluginName = slotA->getName();
         juce::MemoryBlock originalState;
         original.getStateInformation (originalState);

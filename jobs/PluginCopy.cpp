@@ -12,14 +12,14 @@ std::unique_ptr<juce::AudioPluginInstance> createCopy (const HostedSlot& slot,
                                                        int blockSize,
                                                        juce::String& error)
 {
-    if (slot.instance == nullptr)
+    if (! slot.isLoaded())
     {
         error = "no plug-in loaded";
         return nullptr;
     }
 
     juce::String message;
-    auto copy = formats.createPluginInstance (slot.description, sampleRate, blockSize, message);
+    auto copy = formats.createPluginInstance (slot.getDescription(), sampleRate, blockSize, message);
     if (copy == nullptr)
         error = message.isNotEmpty() ? message : juce::String ("the plug-in refused another instance");
     return copy;

@@ -79,7 +79,7 @@ bool TrelkaProcessor::getSlotToSave (int index, juce::PluginDescription& descrip
     }
 
     auto& slot = *slots[static_cast<size_t> (index)];
-    if (onMessageThread() && slot.instance != nullptr)
+    if (onMessageThread() && slot.isLoaded())
         slot.saveState();
     return slot.getStoredState (description, state);
 }
@@ -183,7 +183,7 @@ bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& descri
     const auto ok = slot.load (formatManager, description, state, getSampleRateOrDefault(),
                                getBlockSizeOrDefault(), prepared, error);
     if (ok && ! isReference (description))
-        addRecentPlugin (slot.description);
+        addRecentPlugin (slot.getDescription());
     if (! ok && mode == keepAsMissing)
     {
         slot.unload();
@@ -226,7 +226,7 @@ void TrelkaProcessor::openTwin (int index)
     error.clear();
 
     auto& slot = *slots[static_cast<size_t> (index)];
-    if (! twinsEnabled || slot.instance == nullptr)
+    if (! twinsEnabled || ! slot.isLoaded())
         return;
     if (slot.getSerial() == twinHungFor[static_cast<size_t> (index)])
     {

@@ -82,7 +82,7 @@ bool Reporter::start (HostedSlot* slotA,
     worker.cancel();
     results->setStatus ({}); // idle, unless a new report starts
 
-    if (slotA == nullptr || slotA->instance == nullptr)
+    if (slotA == nullptr || ! slotA->isLoaded())
     {
         error = "no plug-in loaded";
         return false;
@@ -94,8 +94,8 @@ bool Reporter::start (HostedSlot* slotA,
         if (copy != nullptr)
         {
             juce::MemoryBlock settings;
-            slot.instance->getStateInformation (settings);
-            copySettings (*slot.instance, settings, *copy);
+            slot.getInstance()->getStateInformation (settings);
+            copySettings (*slot.getInstance(), settings, *copy);
         }
         return copy;
     };
@@ -106,7 +106,7 @@ bool Reporter::start (HostedSlot* slotA,
         return false;
     job->nameA = slotA->getName();
 
-    if (slotB != nullptr && slotB->instance != nullptr)
+    if (slotB != nullptr && slotB->isLoaded())
     {
         juce::String copyError;
         job->copyB = copyOf (*slotB, copyError);

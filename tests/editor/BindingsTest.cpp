@@ -27,7 +27,7 @@ bool unloadEnabled (PluginBrowser& browser)
 TEST_F (Bindings, EachTabKeyWritesItsTabInOneGesture)
 {
     openEditor();
-    auto& tab = *processor->settingsHolder.settings.getParameter ("tab");
+    auto& tab = *processor->getSettingsTree().getParameter ("tab");
     for (int j = 0; j < 12; ++j)
     {
         SCOPED_TRACE (tabNames[static_cast<size_t> (j)]);
@@ -61,7 +61,7 @@ TEST_F (Bindings, ToggleKeysWriteTheOppositeOfWhatTheyShow)
     {
         SCOPED_TRACE (c.id);
         auto& key = *c.key (view());
-        auto& parameter = *processor->settingsHolder.settings.getParameter (c.id);
+        auto& parameter = *processor->getSettingsTree().getParameter (c.id);
         for (const auto from : { 0.0f, 1.0f })
         {
             setSettingValue (c.id, from);
@@ -120,14 +120,14 @@ TEST_F (Bindings, TheListenKeyFollowsListenAndIsBoundOnlyWhenItExists)
     const char* texts[] = { "LISTEN A", "LISTEN B", "LISTEN DRY" };
     for (int index : { 2, 1, 0 })
     {
-        auto* listen = processor->listenParameter;
+        auto* listen = &processor->getListenParameter();
         listen->setValueNotifyingHost (listen->convertTo0to1 ((float) index));
         EXPECT_EQ (view().listenKey.getText(), texts[index]);
     }
 
     // A tree without "listen" (the SETTINGS tree has none) gives no attachment.
-    EXPECT_EQ (attachToParameter (processor->settingsHolder.settings, "listen", [] (float) {}), nullptr);
-    EXPECT_NE (attachToParameter (processor->parameters, "listen", [] (float) {}), nullptr);
+    EXPECT_EQ (attachToParameter (processor->getSettingsTree(), "listen", [] (float) {}), nullptr);
+    EXPECT_NE (attachToParameter (processor->getParameterTree(), "listen", [] (float) {}), nullptr);
 }
 
 TEST_F (Bindings, SlotKeysOpenTheBrowserForTheirSlot)
@@ -162,7 +162,7 @@ TEST_F (Bindings, UnloadingFromTheBrowserShowsAtOnce)
     ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.resultA != nullptr; }, 10000));
 
     v.browser.onUnload (0);
-    EXPECT_EQ (processor->slots[0]->instance, nullptr);
+    EXPECT_EQ (processor->getSlot (0).getInstance(), nullptr);
     EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
     EXPECT_FALSE (v.editKeyA.isEnabled());
     EXPECT_EQ (v.resultA, nullptr); // the twin's result went with the plug-in

@@ -210,8 +210,8 @@ TEST_F (ChecksTab, TheTabChecksThePlugInInSlotAAndThePanelListsTheLines)
     ASSERT_TRUE (trelka::test::pumpUntil (
         [&]
         {
-            const auto result = processor->inspector.getResult (0);
-            return result != nullptr && ! processor->inspector.isBusy() && v.checksView.checks == result;
+            const auto result = processor->getInspector().getResult (0);
+            return result != nullptr && ! processor->getInspector().isBusy() && v.checksView.checks == result;
         },
         120000));
     const auto& shown = *v.checksView.checks;
@@ -247,8 +247,8 @@ TEST_F (ChecksTab, VerifyingTheAnalyserPassesOnEveryReference)
     ASSERT_TRUE (trelka::test::pumpUntil (
         [&]
         {
-            const auto result = processor->inspector.getResult (2);
-            return result != nullptr && ! processor->inspector.isBusy() && v.checksView.analyser == result;
+            const auto result = processor->getInspector().getResult (2);
+            return result != nullptr && ! processor->getInspector().isBusy() && v.checksView.analyser == result;
         },
         120000));
     const auto& shown = *v.checksView.analyser;

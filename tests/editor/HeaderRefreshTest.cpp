@@ -2,9 +2,12 @@
 // the PLAY key says, whether the live analyser is fed, and the inspector's start by itself.
 
 #include "tests/editor/EditorBench.h"
+#include "tests/TestAccess.h"
 
 #include <map>
 #include <set>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -137,19 +140,19 @@ TEST_F (HeaderRefresh, TheLiveAnalyserIsFedOnlyWhileLiveIsShown)
     for (int tab = 0; tab < 12; ++tab)
     {
         view().setSetting ("tab", (float) tab);
-        EXPECT_EQ (processor->liveAnalyser.active.load(), tab == 7) << tab;
+        EXPECT_EQ (processor->getLiveAnalyser().active.load(), tab == 7) << tab;
     }
     view().setSetting ("tab", 7.0f);
-    ASSERT_TRUE (processor->liveAnalyser.active.load());
+    ASSERT_TRUE (processor->getLiveAnalyser().active.load());
     editor.reset();
-    EXPECT_FALSE (processor->liveAnalyser.active.load());
+    EXPECT_FALSE (processor->getLiveAnalyser().active.load());
 }
 
 TEST_F (HeaderRefresh, ChecksStartByThemselvesOnlyForAPlugInWithoutTheirResult)
 {
     load (0, "gain:0");
     openEditor();
-    auto& inspector = processor->inspector;
+    auto& inspector = TestAccess::inspector (*processor);
     ASSERT_FALSE (inspector.isBusy());
 
     // The start is posted: it runs once the message loop delivers it.
@@ -192,7 +195,7 @@ TEST_F (HeaderRefresh, ChecksStartByThemselvesOnlyForAPlugInWithoutTheirResult)
 // measured, not only the one shown when the tab was entered.
 TEST_F (HeaderRefresh, APlugInLoadedWhileTheTabShowsIsMeasuredByItself)
 {
-    auto& inspector = processor->inspector;
+    auto& inspector = TestAccess::inspector (*processor);
     const auto measuredFor = [&] (const juce::String& name)
     {
         return pumpUntil ([&]
@@ -214,12 +217,12 @@ TEST_F (HeaderRefresh, APlugInLoadedWhileTheTabShowsIsMeasuredByItself)
     {
         SCOPED_TRACE (spec);
         load (0, spec);
-        EXPECT_TRUE (measuredFor (processor->slots[0]->getName()));
+        EXPECT_TRUE (measuredFor (processor->getSlot (0).getName()));
     }
     load (0, "tanh:2");
     ASSERT_TRUE (pumpUntil ([&] { return inspector.isBusy(); }, 2000));
     load (0, "clip:0.5"); // while the saturator's table is measured
-    EXPECT_TRUE (measuredFor (processor->slots[0]->getName())) << processor->slots[0]->getName();
+    EXPECT_TRUE (measuredFor (processor->getSlot (0).getName())) << processor->getSlot (0).getName();
 
     // CHECKS entered with slot A empty: the plug-in loaded next is checked.
     editor.reset();
@@ -237,12 +240,12 @@ TEST_F (HeaderRefresh, AnEditorOpeningOnPerformanceMeasuresTheLoadOnceAndNotForA
     setSettingValue ("tab", 9.0f);
     openEditor();
     pumpFor (300);
-    EXPECT_FALSE (processor->inspector.isBusy()); // slot A is empty
+    EXPECT_FALSE (processor->getInspector().isBusy()); // slot A is empty
     editor.reset();
 
     load (0, "gain:0");
     openEditor();
-    EXPECT_TRUE (pumpUntil ([&] { return processor->inspector.isBusy(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return processor->getInspector().isBusy(); }, 2000));
     // The editor goes before the posted start could matter again; the job's end is the
     // processor's business.
     editor.reset();

@@ -51,7 +51,7 @@ TEST_F (Keys, TheArrowsStepThroughTheTabsInTheirOrderAndTheViewsOfATab)
     // Up on LINEAR from MAGNITUDE: IMPULSE.
     v.setSetting ("tab", 0.0f);
     v.setSetting ("view", 0.0f);
-    trelka::test::GestureLog gestures (*processor->settingsHolder.settings.getParameter ("view"));
+    trelka::test::GestureLog gestures (*processor->getSettingsTree().getParameter ("view"));
     EXPECT_TRUE (v.keyPressed (code (juce::KeyPress::upKey)));
     EXPECT_EQ (v.getSetting ("view"), 3);
     EXPECT_EQ (gestures.begins, 1);
@@ -87,10 +87,10 @@ TEST_F (Keys, LettersActInEitherCaseButNotWithCtrlOrAlt)
 
     // H holds A's result, C forgets every held one.
     EXPECT_TRUE (v.keyPressed (letter ('h')));
-    EXPECT_EQ (processor->heldResults.size(), 1u);
+    EXPECT_EQ (processor->getHeldResults().size(), 1u);
     EXPECT_TRUE (v.clearKey.isEnabled());
     EXPECT_TRUE (v.keyPressed (letter ('c')));
-    EXPECT_TRUE (processor->heldResults.empty());
+    EXPECT_TRUE (processor->getHeldResults().empty());
 
     EXPECT_FALSE (v.keyPressed (letter ('x')));
     EXPECT_FALSE (v.keyPressed (letter ('q')));
@@ -140,7 +140,7 @@ TEST_F (Keys, SSwapsWhatIsHeardBetweenAAndB)
             load (1, "gain:0");
         else
             processor->unloadSlot (1);
-        auto& listen = *processor->listenParameter;
+        auto& listen = processor->getListenParameter();
         listen = c.listening;
         openEditor();
         trelka::test::GestureLog gestures (listen);

@@ -2,9 +2,12 @@
 // at its three base sizes.
 
 #include "tests/editor/EditorBench.h"
+#include "tests/TestAccess.h"
 #include "editor/HeaderMetrics.h"
 #include "editor/MainViewLayout.h"
 #include "editor/Tabs.h"
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -207,8 +210,8 @@ TEST_F (MainViewLayoutOnScreen, VeryLongNamesStopShortOfTheListenKey)
     juce::PluginDescription longName;
     longName.name = juce::String::repeatedString ("n", 300);
     longName.fileOrIdentifier = "builtin:gain:0";
-    for (auto& slot : processor->slots)
-        slot->setMissing (longName, {}, "gone");
+    for (const int index : { 0, 1 })
+        TestAccess::slot (*processor, index).setMissing (longName, {}, "gone");
     v.refreshHeader();
 
     const auto m = (v.listenKey.getX() - headerWidth() - 46) / 2 - v.editKeyA.getWidth() - 30;

@@ -17,9 +17,9 @@ using trelka::test::FilesFormat;
 class Loading : public EditorBench
 {
 protected:
-    Loading() { processor->formatManager.addFormat (new FilesFormat()); }
+    Loading() { processor->getFormatManager().addFormat (new FilesFormat()); }
 
-    juce::String slotName (int slot) const { return processor->slots[static_cast<size_t> (slot)]->getName(); }
+    juce::String slotName (int slot) const { return processor->getSlot (static_cast<size_t> (slot)).getName(); }
 
     trelka::test::ScratchFolder scratch { "trelka-loading" };
 };
@@ -59,12 +59,12 @@ TEST_F (Loading, AFileWithoutAPlugInLeavesBothSlotsAsTheyWere)
     auto& v = view();
     const auto nothing = scratch / "Nothing.vst3";
     ASSERT_TRUE (nothing.getChildFile ("Contents").createDirectory());
-    const auto* instanceA = processor->slots[0]->instance.get();
+    const auto* instanceA = processor->getSlot (0).getInstance();
 
     v.loadPluginFile (1, nothing);
     EXPECT_EQ (v.statusLine, "No plug-in found in Nothing.vst3");
-    EXPECT_EQ (processor->slots[0]->instance.get(), instanceA);
-    EXPECT_EQ (processor->slots[1]->instance, nullptr);
+    EXPECT_EQ (processor->getSlot (0).getInstance(), instanceA);
+    EXPECT_EQ (processor->getSlot (1).getInstance(), nullptr);
     EXPECT_EQ (v.slotKeyB.getText(), "B  LOAD A REFERENCE");
 }
 
@@ -73,9 +73,9 @@ TEST_F (Loading, TheProjectsGainBundleLoadsThroughItsFile)
     openEditor();
     auto& v = view();
     v.loadPluginFile (0, juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3"));
-    ASSERT_NE (processor->slots[0]->instance, nullptr) << v.statusLine;
-    EXPECT_EQ (processor->slots[0]->description.pluginFormatName, "VST3");
-    EXPECT_TRUE (processor->slots[0]->description.fileOrIdentifier.endsWith ("TrelkaTestGain.vst3"));
+    ASSERT_NE (processor->getSlot (0).getInstance(), nullptr) << v.statusLine;
+    EXPECT_EQ (processor->getSlot (0).getDescription().pluginFormatName, "VST3");
+    EXPECT_TRUE (processor->getSlot (0).getDescription().fileOrIdentifier.endsWith ("TrelkaTestGain.vst3"));
     EXPECT_FALSE (slotName (0).isEmpty());
     EXPECT_EQ (v.slotKeyA.getText(), "A  " + slotName (0).toUpperCase());
     EXPECT_TRUE (v.statusLine.isEmpty());
@@ -110,7 +110,7 @@ TEST_F (Loading, TheBrowsersRowsReachTheSlots)
 
     // Unloading shows at once, before the timer's next tick (no message is pumped here).
     v.browser.onUnload (0);
-    EXPECT_EQ (processor->slots[0]->instance, nullptr);
+    EXPECT_EQ (processor->getSlot (0).getInstance(), nullptr);
     EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
     EXPECT_EQ (v.slotKeyB.getText(), "B  REFERENCE GAIN");
 }

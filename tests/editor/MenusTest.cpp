@@ -139,7 +139,7 @@ TEST_F (Menus, ListeningFollowsTheMenuInOneGesture)
 {
     openEditor();
     auto& v = view();
-    auto& listen = *processor->listenParameter;
+    auto& listen = processor->getListenParameter();
 
     // Slot B empty: B is offered but disabled.
     EXPECT_FALSE (menuItem (v.listenMenu(), 2).enabled);
@@ -184,15 +184,15 @@ TEST_F (Menus, TheExportMenuFollowsTheSlotsAndTheProbe)
         TrelkaProcessor unprepared;
         MainView bare (unprepared);
         trelka::test::pumpFor (200);
-        ASSERT_EQ (unprepared.probeEngine.sequenceSeconds(), 0.0);
+        ASSERT_EQ (unprepared.getProbeEngine().sequenceSeconds(), 0.0);
         EXPECT_FALSE (menuItem (bare.exportMenu(), 5).enabled);
     }
 
     // The probe's thread makes the sequence for the prepared rate on its own time: the item
     // waits for it.
-    const auto madeBefore = processor->probeEngine.sequenceSeconds() > 0.0;
+    const auto madeBefore = processor->getProbeEngine().sequenceSeconds() > 0.0;
     EXPECT_EQ (menuItem (v.exportMenu(), 5).enabled, madeBefore);
-    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return processor->probeEngine.sequenceSeconds() > 0.0; }, 60000));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return processor->getProbeEngine().sequenceSeconds() > 0.0; }, 60000));
     EXPECT_TRUE (menuItem (v.exportMenu(), 5).enabled);
 
     load (0, "gain:0");

@@ -190,7 +190,7 @@ TEST_F (OtherCharts, LiveShowsTheGainOfASineAndOfTheMusic)
     setSettingValue ("lview", 0.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (processor->liveAnalyser.active.load());
+    ASSERT_TRUE (processor->getLiveAnalyser().active.load());
 
     // A 997 Hz sine at -6 dBFS comes out of the -6 dB gain at -12 dB.
     juce::AudioBuffer<float> sine (2, 3 * 48000);
@@ -200,22 +200,22 @@ TEST_F (OtherCharts, LiveShowsTheGainOfASineAndOfTheMusic)
     play (*processor, sine);
     // The analyser starts afresh when the stream begins and after a reset: what was queued before
     // that is not counted, so two of the seconds played are waited for.
-    const auto name = "A  " + processor->slots[0]->getName();
+    const auto name = "A  " + processor->getSlot (0).getName();
     EXPECT_EQ (name, "A  Reference Gain");
     ASSERT_TRUE (pumpUntil ([&]
                             {
-                                const auto snapshot = processor->liveAnalyser.getSnapshot();
+                                const auto snapshot = processor->getLiveAnalyser().getSnapshot();
                                 return snapshot != nullptr && snapshot->seconds >= 2.0 && curveNamed (v.chart, name) != nullptr;
                             },
                             20000));
     EXPECT_NEAR (highestBetween (*curveNamed (v.chart, name), 900.0, 1100.0), -12.0, 0.2);
 
     v.setSetting ("lview", 1.0f);
-    processor->liveAnalyser.resetRequested = true;
+    processor->resetLiveAnalysis();
     play (*processor, whiteNoise (4 * 48000, 0.5f, 11));
     ASSERT_TRUE (pumpUntil ([&]
                             {
-                                const auto snapshot = processor->liveAnalyser.getSnapshot();
+                                const auto snapshot = processor->getLiveAnalyser().getSnapshot();
                                 // Noise is coherent in every band, the sine only around 1 kHz.
                                 const auto* music = curveNamed (v.chart, "ON THE MUSIC");
                                 return snapshot != nullptr && snapshot->seconds >= 2.0 && music != nullptr
@@ -236,7 +236,7 @@ TEST_F (OtherCharts, ProbeLoopDecodesItsOwnSequenceAndSavesIt)
     openEditor();
     auto& v = view();
     EXPECT_EQ (v.chart.getMessage(), probeWaitingMessage (2));
-    ASSERT_TRUE (pumpUntil ([&] { return processor->probeEngine.sequenceSeconds() > 0.0; }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getProbeEngine().sequenceSeconds() > 0.0; }, 20000));
 
     trelka::test::ScratchFolder folder { "trelka-probe-save" };
     const auto saved = folder / probeSequenceFileName (48000.0);
@@ -274,13 +274,13 @@ TEST_F (OtherCharts, ProbeLoopDecodesItsOwnSequenceAndSavesIt)
     for (int i = 0; i < 60 * 48000 / 512; ++i)
     {
         processor->processBlock (block, midi);
-        const auto status = processor->probeEngine.getStatus();
+        const auto status = processor->getProbeEngine().getStatus();
         if (i > 10 && ! status.startsWith ("Sending") && ! status.startsWith ("Listening"))
             break;
     }
     ASSERT_TRUE (pumpUntil ([&] { return curveNamed (v.chart, "PROBE  LOOP") != nullptr; }, 60000))
-        << v.chart.getMessage() << " | " << processor->probeEngine.getStatus();
-    const auto outcome = processor->probeEngine.getOutcome();
+        << v.chart.getMessage() << " | " << processor->getProbeEngine().getStatus();
+    const auto outcome = processor->getProbeEngine().getOutcome();
     ASSERT_NE (outcome, nullptr);
     EXPECT_EQ (outcome->name, "LOOP");
     EXPECT_TRUE (outcome->result.found) << outcome->result.message;

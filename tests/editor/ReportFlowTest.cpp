@@ -2,6 +2,7 @@
 // when it is done, a failed report opens nothing, and no plug-in name can reach a shell.
 
 #include "platform/OpenDocument.h"
+#include "tests/TestAccess.h"
 #include "report/ReportFolder.h"
 #include "report/ReportSteps.h"
 #include "tests/ScratchFolder.h"
@@ -14,6 +15,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -102,14 +105,14 @@ class ReportFlow : public EditorBench
 protected:
     int reportId() const
     {
-        const auto report = processor->reporter.getReport();
+        const auto report = processor->getReporter().getReport();
         return report != nullptr ? report->id : 0;
     }
 
     // Waits until the report thread publishes report `id` and the view's timer has taken it.
     void waitForReport (int id)
     {
-        ASSERT_TRUE (pumpUntil ([&] { return reportId() >= id && ! processor->reporter.isBusy(); }, reportLimitMs));
+        ASSERT_TRUE (pumpUntil ([&] { return reportId() >= id && ! processor->getReporter().isBusy(); }, reportLimitMs));
         pumpFor (200); // a few ticks of the view's timer
     }
 
@@ -125,12 +128,12 @@ TEST_F (ReportFlow, TheMenuStartsAReportAndItsPageOpensOnceWhenDone)
     ASSERT_TRUE (menuItem (v.exportMenu(), 4).enabled);
 
     v.onExportChosen (4);
-    EXPECT_TRUE (processor->reporter.isBusy());
+    EXPECT_TRUE (processor->getReporter().isBusy());
     EXPECT_TRUE (v.statusLine.isEmpty());
     EXPECT_FALSE (menuItem (v.exportMenu(), 4).enabled); // one report at a time
 
     waitForReport (1);
-    const auto report = processor->reporter.getReport();
+    const auto report = processor->getReporter().getReport();
     ASSERT_NE (report, nullptr);
     ASSERT_TRUE (report->error.isEmpty()) << report->error;
     ASSERT_EQ (opened.pages.size(), 1);
@@ -163,7 +166,7 @@ TEST_F (ReportFlow, AFailedReportOpensNothing)
     openEditor();
     auto& v = view();
     v.openPage = opened.opener();
-    processor->reporter.setSteps (failingSection());
+    TestAccess::reporter (*processor).setSteps (failingSection());
 
     v.onExportChosen (4);
     waitForReport (1);
@@ -171,9 +174,9 @@ TEST_F (ReportFlow, AFailedReportOpensNothing)
     EXPECT_TRUE (opened.pages.isEmpty());
 
     // The next report, started by hand elsewhere, is told but not opened.
-    processor->reporter.setSteps (noSections());
+    TestAccess::reporter (*processor).setSteps (noSections());
     juce::String error;
-    ASSERT_TRUE (processor->reporter.start (processor->slots[0].get(), nullptr, processor->formatManager, 48000.0, 512,
+    ASSERT_TRUE (TestAccess::reporter (*processor).start (&TestAccess::slot (*processor, 0), nullptr, processor->getFormatManager(), 48000.0, 512,
                                             nullptr, home.get().getChildFile ("elsewhere"), error))
         << error;
     waitForReport (2);
@@ -188,15 +191,15 @@ TEST_F (ReportFlow, AReportThatCannotStartSaysWhy)
     v.openPage = opened.opener();
     v.startReport (true); // slot A empty
     EXPECT_EQ (v.statusLine, "Report: no plug-in loaded");
-    EXPECT_FALSE (processor->reporter.isBusy());
+    EXPECT_FALSE (processor->getReporter().isBusy());
 }
 
 TEST_F (ReportFlow, AReportPublishedBeforeTheViewExistedShowsNothing)
 {
     load (0, "gain:0");
-    processor->reporter.setSteps (noSections());
+    TestAccess::reporter (*processor).setSteps (noSections());
     juce::String error;
-    ASSERT_TRUE (processor->reporter.start (processor->slots[0].get(), nullptr, processor->formatManager, 48000.0, 512,
+    ASSERT_TRUE (TestAccess::reporter (*processor).start (&TestAccess::slot (*processor, 0), nullptr, processor->getFormatManager(), 48000.0, 512,
                                             nullptr, defaultReportFolder(), error))
         << error;
     ASSERT_TRUE (pumpUntil ([&] { return reportId() == 1; }, reportLimitMs));
@@ -233,7 +236,7 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
         { "the opener still runs", false, -1, reportSavedText },
     };
     load (0, "gain:0");
-    processor->reporter.setSteps (noSections());
+    TestAccess::reporter (*processor).setSteps (noSections());
     openEditor();
     auto& v = view();
     const auto desktopOpener = v.openPage;
@@ -306,17 +309,17 @@ TEST_F (ReportFlow, APlugInNamedLikeACommandRunsNothing)
     const auto savedDirectory = juce::File::getCurrentWorkingDirectory();
     work.setAsCurrentWorkingDirectory();
 
-    processor->formatManager.addFormat (new trelka::test::FilesFormat());
+    processor->getFormatManager().addFormat (new trelka::test::FilesFormat());
     juce::String error;
     ASSERT_TRUE (processor->loadSlot (0, trelka::test::FilesFormat::describe ("x$(touch pwned)"), {}, error,
                                       TrelkaProcessor::keepWhatWasLoaded))
         << error;
-    processor->reporter.setSteps (noSections());
+    TestAccess::reporter (*processor).setSteps (noSections());
     openEditor();
     auto& v = view(); // the desktop's opener, as the program has it
     v.onExportChosen (4);
     waitForReport (1);
-    const auto report = processor->reporter.getReport();
+    const auto report = processor->getReporter().getReport();
     ASSERT_TRUE (report != nullptr && report->error.isEmpty());
     EXPECT_TRUE (report->page.getFullPathName().contains ("x$(touch pwned)"));
 

@@ -2,10 +2,13 @@
 // inspector, with the built-in references in the slots.
 
 #include "tests/editor/EditorBench.h"
+#include "tests/TestAccess.h"
 #include "tests/ui/WidgetTestSupport.h"
 #include "editor/LongSweepWait.h"
 
 #include <cmath>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -120,8 +123,8 @@ TEST_F (Timer, TheLongSweepTextGoesOnceEveryTwinAskedHasAnswered)
         auto& v = view();
         if (c.twinAFails)
         {
-            processor->twins[0]->close();
-            processor->twinErrors[0] = "the plug-in refused a second instance";
+            TestAccess::twin (*processor, 0).close();
+            TestAccess::twinError (*processor, 0) = "the plug-in refused a second instance";
         }
 
         v.runKey.onClick();
@@ -130,7 +133,7 @@ TEST_F (Timer, TheLongSweepTextGoesOnceEveryTwinAskedHasAnswered)
         ASSERT_NE (v.resultB, nullptr);
         EXPECT_TRUE (v.resultB->refined);
         editor.reset();
-        processor->twinErrors[0].clear();
+        TestAccess::twinError (*processor, 0).clear();
     }
 }
 
@@ -152,11 +155,11 @@ TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)
         view().holdKey.onClick();
     }
 
-    ASSERT_EQ (processor->heldResults.size(), 6u);
+    ASSERT_EQ (processor->getHeldResults().size(), 6u);
     for (size_t i = 0; i < 6; ++i)
     {
-        EXPECT_EQ (processor->heldResults[i], held[i + 1]); // the oldest went
-        EXPECT_EQ (view().heldCurveName (*processor->heldResults[i]), "H" + juce::String ((int) i + 1) + "  Reference Gain");
+        EXPECT_EQ (processor->getHeldResults()[i], held[i + 1]); // the oldest went
+        EXPECT_EQ (view().heldCurveName (*processor->getHeldResults()[i]), "H" + juce::String ((int) i + 1) + "  Reference Gain");
     }
     EXPECT_EQ (view().heldCurveName (*held[0]), "HOLD  Reference Gain");
     EXPECT_TRUE (view().clearKey.isEnabled());
@@ -164,16 +167,16 @@ TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)
     // A failed measurement is never held: PROGRAM without an audio file.
     view().setSetting ("tab", 11.0f);
     ASSERT_TRUE (pumpUntil ([&] { return view().resultA != nullptr && view().resultA->message.isNotEmpty(); }, 10000));
-    const auto before = processor->heldResults;
+    const auto before = processor->getHeldResults();
     view().holdKey.onClick();
-    EXPECT_EQ (processor->heldResults, before);
+    EXPECT_EQ (processor->getHeldResults(), before);
 
     // Held curves belong to the processor: a new editor finds them; CLEAR forgets them.
     editor.reset();
     openEditor();
-    EXPECT_EQ (processor->heldResults, before);
+    EXPECT_EQ (processor->getHeldResults(), before);
     view().clearKey.onClick();
-    EXPECT_TRUE (processor->heldResults.empty());
+    EXPECT_TRUE (processor->getHeldResults().empty());
 }
 
 TEST_F (Timer, PresetsWriteTheirSettingsAndKeepWhatTheyLeaveOpen)
@@ -204,7 +207,7 @@ TEST_F (Timer, PresetsWriteTheirSettingsAndKeepWhatTheyLeaveOpen)
         setSettingValue ("tab", 5.0f);
         setSettingValue (c.viewId, 3.0f - c.view);
 
-        trelka::test::GestureLog tabGestures (*processor->settingsHolder.settings.getParameter ("tab"));
+        trelka::test::GestureLog tabGestures (*processor->getSettingsTree().getParameter ("tab"));
         view().applyPreset (c.preset);
         EXPECT_FLOAT_EQ (settingValue ("tab"), c.tab);
         EXPECT_FLOAT_EQ (settingValue (c.viewId), c.view);
@@ -242,11 +245,11 @@ TEST_F (Timer, RunStartsTheInspectorOnlyWhereItMeasures)
         setSettingValue ("tab", c.tab);
         setSettingValue ("pview", c.pview);
         openEditor();
-        pumpUntil ([&] { return ! processor->inspector.isBusy(); }, 10000);
-        ASSERT_FALSE (processor->inspector.isBusy());
+        pumpUntil ([&] { return ! processor->getInspector().isBusy(); }, 10000);
+        ASSERT_FALSE (processor->getInspector().isBusy());
 
         view().runKey.onClick();
-        EXPECT_EQ (processor->inspector.isBusy(), c.busy);
+        EXPECT_EQ (processor->getInspector().isBusy(), c.busy);
         EXPECT_EQ (view().statusLine, c.status);
         editor.reset();
     }
@@ -262,7 +265,7 @@ TEST_F (Timer, RunOnTheDawViewAsksNoTwinForASweep)
     view().runKey.onClick();
     EXPECT_EQ (view().statusLine, "");
     pumpFor (1500);
-    EXPECT_EQ (processor->twins[0]->getResult(), nullptr);
+    EXPECT_EQ (processor->getTwin (0).getResult(), nullptr);
 }
 
 TEST_F (Timer, NullResultsAreKnownByTheirPairOfIdsHoweverLarge)
@@ -292,13 +295,13 @@ TEST_F (Timer, NullResultsAreKnownByTheirPairOfIdsHoweverLarge)
     };
     for (const auto& c : { Case { 30000, 161554, "one" }, Case { 72950, 0, "two" }, Case { 72950, 1, "three" } })
     {
-        processor->twinErrors[0] = c.error;
+        TestAccess::twinError (*processor, 0) = c.error;
         v.timerCallback();
         EXPECT_NE (v.chart.getMessage(), juce::String ("Cannot measure: ") + c.error); // nothing new yet
         publish (c.idA, c.idB);
         v.timerCallback();
         EXPECT_EQ (v.chart.getMessage(), juce::String ("Cannot measure: ") + c.error);
     }
-    processor->twinErrors[0].clear();
+    TestAccess::twinError (*processor, 0).clear();
 }
 } // namespace

@@ -104,7 +104,7 @@ TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
         return back;
     };
     ASSERT_TRUE (clickKey());
-    EXPECT_TRUE (processor->heldResults.empty());
+    EXPECT_TRUE (processor->getHeldResults().empty());
 
     // R through the window's own key dispatch, which hands it to whichever component holds the
     // keys. Typed through X at this point it is now and then never delivered although both JUCE
@@ -159,8 +159,8 @@ TEST_F (EditorWindow, AClickedBrowserRowLoadsOnReturnAndTheArrowsMoveFromIt)
                                        ? juce::Component::getCurrentlyFocusedComponent()->getName() : juce::String ("nobody"));
     const auto chosen = browser.getRows()[2];
     input.press ("Return");
-    ASSERT_TRUE (pumpUntil ([&] { return processor->slots[0]->instance != nullptr; }, 10000));
-    EXPECT_EQ (processor->slots[0]->description.fileOrIdentifier, chosen.description.fileOrIdentifier);
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getSlot (0).getInstance() != nullptr; }, 10000));
+    EXPECT_EQ (processor->getSlot (0).getDescription().fileOrIdentifier, chosen.description.fileOrIdentifier);
     EXPECT_FALSE (browser.isVisible());
 }
 
