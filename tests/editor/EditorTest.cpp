@@ -36,7 +36,7 @@ TEST_F (Editor, OpensAtTheSavedSizeAndScaleClampedAndWritesThemBack)
         EXPECT_EQ (opened.getHeight(), c.height);
         EXPECT_EQ (processor->getEditorSizeIndex(), c.index);
         EXPECT_FLOAT_EQ (processor->getEditorScale(), c.scale);
-        EXPECT_EQ (view().scaleKey.getText(), c.key);
+        EXPECT_EQ (view().parts().scaleKey.getText(), c.key);
 
         // The view keeps its base size and is scaled to fill the editor.
         const auto& base = editorSizes[static_cast<size_t> (c.index)];
@@ -72,7 +72,7 @@ TEST_F (Editor, SizeMenuChoicesKeepTheOtherHalfOfTheGeometry)
         opened.sizeMenuChosen (c.result, false);
         EXPECT_EQ (opened.getWidth(), c.width);
         EXPECT_EQ (opened.getHeight(), c.height);
-        EXPECT_EQ (view().scaleKey.getText(), c.key);
+        EXPECT_EQ (view().parts().scaleKey.getText(), c.key);
         editor.reset();
     }
 }
@@ -91,7 +91,7 @@ TEST_F (Editor, DraggingSetsTheScaleWithinTheLimitsOfTheBaseSize)
 
     opened.setSize (1650, 990);
     EXPECT_FLOAT_EQ (opened.getScale(), 1.5f);
-    EXPECT_EQ (view().scaleKey.getText(), "150%");
+    EXPECT_EQ (view().parts().scaleKey.getText(), "150%");
     EXPECT_EQ (processor->getEditorSizeIndex(), 0);
     EXPECT_FLOAT_EQ (processor->getEditorScale(), 1.5f);
 
@@ -174,7 +174,7 @@ TEST_F (Editor, AfterAFreeResizeNoScaleIsTicked)
     auto& opened = openEditor (1, 1.0f);
     opened.setSize (1699, 1019); // 1.37 x 1240, rounded
     EXPECT_NEAR (opened.getScale(), 1.37f, 0.001f);
-    EXPECT_EQ (view().scaleKey.getText(), "137%");
+    EXPECT_EQ (view().parts().scaleKey.getText(), "137%");
 
     juce::Array<int> ticked;
     const auto menu = makeSizeMenu (opened.getSizeIndex(), opened.getScale(), false);

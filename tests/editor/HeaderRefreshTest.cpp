@@ -21,15 +21,15 @@ using HeaderRefresh = EditorBench;
 std::map<std::string, juce::Component*> tabDependentChildren (MainView& v)
 {
     return {
-        { "view", &v.viewSelector },   { "hview", &v.hviewSelector },     { "dview", &v.dviewSelector },
-        { "yview", &v.yviewSelector }, { "tview", &v.tviewSelector },     { "aview", &v.aviewSelector },
-        { "iview", &v.iviewSelector }, { "lview", &v.lviewSelector },     { "reset", &v.resetKey },
-        { "qmode", &v.qmodeSelector }, { "qview", &v.qviewSelector },     { "play", &v.playKey },
-        { "pview", &v.pviewSelector }, { "verify", &v.verifyKey },        { "checks", &v.checksView },
-        { "chart", &v.chart },         { "rview", &v.rviewSelector },     { "loadAudio", &v.loadAudioKey },
-        { "difference", &v.differenceKey }, { "hold", &v.holdKey },      { "clear", &v.clearKey },
-        { "live", &v.liveKey },        { "run", &v.runKey },              { "channel", &v.channelSelector },
-        { "level", &v.levelKnob },     { "frequency", &v.frequencyKnob }, { "export", &v.exportKey },
+        { "view", &v.parts().viewSelector },   { "hview", &v.parts().hviewSelector },     { "dview", &v.parts().dviewSelector },
+        { "yview", &v.parts().yviewSelector }, { "tview", &v.parts().tviewSelector },     { "aview", &v.parts().aviewSelector },
+        { "iview", &v.parts().iviewSelector }, { "lview", &v.parts().lviewSelector },     { "reset", &v.parts().resetKey },
+        { "qmode", &v.parts().qmodeSelector }, { "qview", &v.parts().qviewSelector },     { "play", &v.parts().playKey },
+        { "pview", &v.parts().pviewSelector }, { "verify", &v.parts().verifyKey },        { "checks", &v.parts().checksView },
+        { "chart", &v.parts().chart },         { "rview", &v.parts().rviewSelector },     { "loadAudio", &v.parts().loadAudioKey },
+        { "difference", &v.parts().differenceKey }, { "hold", &v.parts().holdKey },      { "clear", &v.parts().clearKey },
+        { "live", &v.parts().liveKey },        { "run", &v.parts().runKey },              { "channel", &v.parts().channelSelector },
+        { "level", &v.parts().levelKnob },     { "frequency", &v.parts().frequencyKnob }, { "export", &v.parts().exportKey },
     };
 }
 
@@ -69,7 +69,7 @@ TEST_F (HeaderRefresh, EachTabShowsItsOwnControls)
         for (const auto& [name, child] : tabDependentChildren (view()))
             EXPECT_EQ (child->isVisible(), visible[(size_t) tab].count (name) == 1) << name;
         for (int key = 0; key < 12; ++key)
-            EXPECT_EQ (view().tabKeys[(size_t) key]->isOn(), key == tab);
+            EXPECT_EQ (view().parts().tabKeys[(size_t) key]->isOn(), key == tab);
     }
 }
 
@@ -78,23 +78,23 @@ TEST_F (HeaderRefresh, KeysAreEnabledByWhatTheSlotsHold)
     load (1, "gain:0");
     openEditor();
     auto& v = view();
-    EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
-    EXPECT_EQ (v.slotKeyB.getText(), "B  REFERENCE GAIN");
-    EXPECT_FALSE (v.editKeyA.isEnabled());
-    EXPECT_TRUE (v.editKeyB.isEnabled());
-    EXPECT_TRUE (v.runKey.isEnabled()); // B alone can be measured
-    EXPECT_FALSE (v.holdKey.isEnabled());
-    EXPECT_FALSE (v.clearKey.isEnabled());
+    EXPECT_EQ (v.parts().slotKeyA.getText(), "A  LOAD A PLUG-IN");
+    EXPECT_EQ (v.parts().slotKeyB.getText(), "B  REFERENCE GAIN");
+    EXPECT_FALSE (v.parts().editKeyA.isEnabled());
+    EXPECT_TRUE (v.parts().editKeyB.isEnabled());
+    EXPECT_TRUE (v.parts().runKey.isEnabled()); // B alone can be measured
+    EXPECT_FALSE (v.parts().holdKey.isEnabled());
+    EXPECT_FALSE (v.parts().clearKey.isEnabled());
     for (int tab = 0; tab < 12; ++tab)
     {
         v.setSetting ("tab", (float) tab);
-        EXPECT_EQ (v.differenceKey.isEnabled(), tab == 0) << tab;
+        EXPECT_EQ (v.parts().differenceKey.isEnabled(), tab == 0) << tab;
     }
 
     processor->unloadSlot (1);
     v.timerCallback();
-    EXPECT_FALSE (v.runKey.isEnabled());
-    EXPECT_FALSE (v.differenceKey.isEnabled());
+    EXPECT_FALSE (v.parts().runKey.isEnabled());
+    EXPECT_FALSE (v.parts().differenceKey.isEnabled());
 }
 
 TEST_F (HeaderRefresh, TheFrequencyKnobWorksWhereTheMeasurementPlaysOneFrequency)
@@ -115,7 +115,7 @@ TEST_F (HeaderRefresh, TheFrequencyKnobWorksWhereTheMeasurementPlaysOneFrequency
         view().setSetting ("dview", c.dview);
         view().setSetting ("iview", c.iview);
         view().setSetting ("tab", c.tab);
-        EXPECT_EQ (view().frequencyKnob.isEnabled(), c.enabled);
+        EXPECT_EQ (view().parts().frequencyKnob.isEnabled(), c.enabled);
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F (HeaderRefresh, ThePlayKeyNamesTheProbeModeOnEveryTab)
         for (int mode = 0; mode < 4; ++mode)
         {
             view().setSetting ("qmode", (float) mode);
-            EXPECT_EQ (view().playKey.getText(), texts[mode]) << tab << " " << mode;
+            EXPECT_EQ (view().parts().playKey.getText(), texts[mode]) << tab << " " << mode;
         }
     }
 }

@@ -124,7 +124,7 @@ TEST_F (Menus, ChoosingAPresetAppliesIt)
     setSettingValue ("level", -7.0f);
     v.onPresetChosen (0); // dismissed
     EXPECT_FLOAT_EQ (settingValue ("tab"), 0.0f);
-    EXPECT_TRUE (v.statusLine.isEmpty());
+    EXPECT_TRUE (v.parts().statusLine.isEmpty());
 
     v.onPresetChosen (3);
     EXPECT_FLOAT_EQ (settingValue ("tab"), 3.0f);
@@ -132,7 +132,7 @@ TEST_F (Menus, ChoosingAPresetAppliesIt)
     EXPECT_FLOAT_EQ (settingValue ("freq"), 997.0f);
     EXPECT_FLOAT_EQ (settingValue ("level"), -7.0f); // the compressor keeps the level
     EXPECT_FLOAT_EQ (settingValue ("live"), 1.0f);
-    EXPECT_EQ (v.statusLine, "Preset: Compressor, static curve: threshold, ratio, knee");
+    EXPECT_EQ (v.parts().statusLine, "Preset: Compressor, static curve: threshold, ratio, knee");
 }
 
 TEST_F (Menus, ListeningFollowsTheMenuInOneGesture)
@@ -159,7 +159,7 @@ TEST_F (Menus, ListeningFollowsTheMenuInOneGesture)
         EXPECT_EQ (log.begins, 1);
         EXPECT_EQ (log.ends, 1);
         EXPECT_EQ (log.faults, 0);
-        EXPECT_EQ (v.listenKey.getText(), c.key);
+        EXPECT_EQ (v.parts().listenKey.getText(), c.key);
         EXPECT_TRUE (menuItem (v.listenMenu(), c.id).ticked);
     }
 

@@ -129,7 +129,7 @@ TEST_F (ReportFlow, TheMenuStartsAReportAndItsPageOpensOnceWhenDone)
 
     v.onExportChosen (4);
     EXPECT_TRUE (processor->getReporter().isBusy());
-    EXPECT_TRUE (v.statusLine.isEmpty());
+    EXPECT_TRUE (v.parts().statusLine.isEmpty());
     EXPECT_FALSE (menuItem (v.exportMenu(), 4).enabled); // one report at a time
 
     waitForReport (1);
@@ -153,7 +153,7 @@ TEST_F (ReportFlow, TheMenuStartsAReportAndItsPageOpensOnceWhenDone)
     ASSERT_EQ (date.length(), shape.length()) << date;
     for (int i = 0; i < shape.length(); ++i)
         EXPECT_TRUE (shape[i] == 'd' ? juce::CharacterFunctions::isDigit (date[i]) : date[i] == shape[i]) << date;
-    EXPECT_EQ (v.statusLine, "Report saved in Documents, Corvane Trelka, Reports");
+    EXPECT_EQ (v.parts().statusLine, "Report saved in Documents, Corvane Trelka, Reports");
     EXPECT_TRUE (menuItem (v.exportMenu(), 4).enabled);
 
     pumpFor (300);
@@ -170,7 +170,7 @@ TEST_F (ReportFlow, AFailedReportOpensNothing)
 
     v.onExportChosen (4);
     waitForReport (1);
-    EXPECT_EQ (v.statusLine, "Report: the sweep broke");
+    EXPECT_EQ (v.parts().statusLine, "Report: the sweep broke");
     EXPECT_TRUE (opened.pages.isEmpty());
 
     // The next report, started by hand elsewhere, is told but not opened.
@@ -180,7 +180,7 @@ TEST_F (ReportFlow, AFailedReportOpensNothing)
                                             nullptr, home.get().getChildFile ("elsewhere"), error))
         << error;
     waitForReport (2);
-    EXPECT_EQ (v.statusLine, "Report saved in Documents, Corvane Trelka, Reports");
+    EXPECT_EQ (v.parts().statusLine, "Report saved in Documents, Corvane Trelka, Reports");
     EXPECT_TRUE (opened.pages.isEmpty());
 }
 
@@ -190,7 +190,7 @@ TEST_F (ReportFlow, AReportThatCannotStartSaysWhy)
     auto& v = view();
     v.openPage = opened.opener();
     v.startReport (true); // slot A empty
-    EXPECT_EQ (v.statusLine, "Report: no plug-in loaded");
+    EXPECT_EQ (v.parts().statusLine, "Report: no plug-in loaded");
     EXPECT_FALSE (processor->getReporter().isBusy());
 }
 
@@ -208,13 +208,13 @@ TEST_F (ReportFlow, AReportPublishedBeforeTheViewExistedShowsNothing)
     auto& v = view();
     v.openPage = opened.opener();
     pumpFor (300);
-    EXPECT_TRUE (v.statusLine.isEmpty());
+    EXPECT_TRUE (v.parts().statusLine.isEmpty());
     EXPECT_TRUE (opened.pages.isEmpty());
 
     // Its own report is shown and opened.
     v.onExportChosen (4);
     waitForReport (2);
-    EXPECT_EQ (v.statusLine, "Report saved in Documents, Corvane Trelka, Reports");
+    EXPECT_EQ (v.parts().statusLine, "Report saved in Documents, Corvane Trelka, Reports");
     EXPECT_EQ (opened.pages.size(), 1);
 }
 
@@ -256,7 +256,7 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
             opened.openings[0]->finish (c.openerEnds == 0);
         }
         pumpFor (200); // a few ticks of the view's timer
-        EXPECT_EQ (v.statusLine, c.status);
+        EXPECT_EQ (v.parts().statusLine, c.status);
     }
     EXPECT_EQ (juce::String (reportNotOpenedText).length(), 60); // the status block shows 60 characters
 
@@ -279,10 +279,10 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
         setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
         v.onExportChosen (4);
         waitForReport (++id);
-        const auto told = pumpUntil ([&] { return v.statusLine == reportNotOpenedText; }, 20000);
+        const auto told = pumpUntil ([&] { return v.parts().statusLine == reportNotOpenedText; }, 20000);
         if (savedPath.has_value())
             setenv ("PATH", savedPath->c_str(), 1);
-        EXPECT_TRUE (told) << v.statusLine;
+        EXPECT_TRUE (told) << v.parts().statusLine;
     }
 }
 

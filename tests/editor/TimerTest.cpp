@@ -34,17 +34,17 @@ TEST_F (Timer, RunMeasuresWithALongSweepAndClearsItsStatusWhenItIsIn)
     load (0, "gain:0");
     openEditor();
     auto& v = view();
-    EXPECT_EQ (v.chart.getMessage(), "Press RUN to measure the plug-in");
+    EXPECT_EQ (v.parts().chart.getMessage(), "Press RUN to measure the plug-in");
 
-    v.runKey.onClick();
-    EXPECT_EQ (v.statusLine, "Measuring with a long sweep...");
-    ASSERT_TRUE (pumpUntil ([&] { return v.statusLine.isEmpty(); }, 30000)) << v.statusLine;
-    ASSERT_NE (v.resultA, nullptr);
-    EXPECT_TRUE (v.resultA->refined);
-    EXPECT_EQ (v.resultA->kind, 0);
-    EXPECT_EQ (v.resultA->message, "");
-    EXPECT_NEAR (magnitudeAt1k (v.resultA->response), 0.0, 0.05); // unity gain
-    EXPECT_EQ (v.chart.getMessage(), "Measuring...");
+    v.parts().runKey.onClick();
+    EXPECT_EQ (v.parts().statusLine, "Measuring with a long sweep...");
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().statusLine.isEmpty(); }, 30000)) << v.parts().statusLine;
+    ASSERT_NE (v.parts().resultA, nullptr);
+    EXPECT_TRUE (v.parts().resultA->refined);
+    EXPECT_EQ (v.parts().resultA->kind, 0);
+    EXPECT_EQ (v.parts().resultA->message, "");
+    EXPECT_NEAR (magnitudeAt1k (v.parts().resultA->response), 0.0, 0.05); // unity gain
+    EXPECT_EQ (v.parts().chart.getMessage(), "Measuring...");
 }
 
 // TrelkaTestHang in slot A never comes back from a measurement: once twin A gives the job up,
@@ -59,10 +59,10 @@ TEST_F (Timer, APlugInThatHangsInAMeasurementIsToldNotMeasuredForEver)
     ASSERT_TRUE (processor->loadSlot (0, *found[0], {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
     openEditor();
     auto& v = view();
-    EXPECT_EQ (v.chart.getMessage(), "Measuring...");
+    EXPECT_EQ (v.parts().chart.getMessage(), "Measuring...");
 
-    ASSERT_TRUE (pumpUntil ([&] { return v.chart.getMessage() != "Measuring..."; }, 60000));
-    EXPECT_EQ (v.chart.getMessage(), "Cannot measure: the plug-in hung during a measurement and was set aside");
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().chart.getMessage() != "Measuring..."; }, 60000));
+    EXPECT_EQ (v.parts().chart.getMessage(), "Cannot measure: the plug-in hung during a measurement and was set aside");
     EXPECT_TRUE (v.statusLines().contains ("A: THE PLUG-IN HUNG DURING A MEASUREMENT AND WAS SET ASIDE"))
         << v.statusLines().joinIntoString (" | ");
 }
@@ -127,11 +127,11 @@ TEST_F (Timer, TheLongSweepTextGoesOnceEveryTwinAskedHasAnswered)
             TestAccess::twinError (*processor, 0) = "the plug-in refused a second instance";
         }
 
-        v.runKey.onClick();
-        EXPECT_EQ (v.statusLine, "Measuring with a long sweep...");
-        ASSERT_TRUE (pumpUntil ([&] { return v.statusLine.isEmpty(); }, 30000)) << v.statusLine;
-        ASSERT_NE (v.resultB, nullptr);
-        EXPECT_TRUE (v.resultB->refined);
+        v.parts().runKey.onClick();
+        EXPECT_EQ (v.parts().statusLine, "Measuring with a long sweep...");
+        ASSERT_TRUE (pumpUntil ([&] { return v.parts().statusLine.isEmpty(); }, 30000)) << v.parts().statusLine;
+        ASSERT_NE (v.parts().resultB, nullptr);
+        EXPECT_TRUE (v.parts().resultB->refined);
         editor.reset();
         TestAccess::twinError (*processor, 0).clear();
     }
@@ -146,13 +146,13 @@ TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)
     std::vector<std::shared_ptr<const Twin::Result>> held;
     for (int i = 0; i < 7; ++i)
     {
-        const auto before = view().resultA;
+        const auto before = view().parts().resultA;
         view().setSetting ("level", -30.0f + (float) i);
-        ASSERT_TRUE (pumpUntil ([&] { return view().resultA != nullptr && view().resultA != before
-                                             && std::abs (view().resultA->levelDb - (-30.0f + (float) i)) < 0.01f; },
+        ASSERT_TRUE (pumpUntil ([&] { return view().parts().resultA != nullptr && view().parts().resultA != before
+                                             && std::abs (view().parts().resultA->levelDb - (-30.0f + (float) i)) < 0.01f; },
                                 10000));
-        held.push_back (view().resultA);
-        view().holdKey.onClick();
+        held.push_back (view().parts().resultA);
+        view().parts().holdKey.onClick();
     }
 
     ASSERT_EQ (processor->getHeldResults().size(), 6u);
@@ -162,20 +162,20 @@ TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)
         EXPECT_EQ (view().heldCurveName (*processor->getHeldResults()[i]), "H" + juce::String ((int) i + 1) + "  Reference Gain");
     }
     EXPECT_EQ (view().heldCurveName (*held[0]), "HOLD  Reference Gain");
-    EXPECT_TRUE (view().clearKey.isEnabled());
+    EXPECT_TRUE (view().parts().clearKey.isEnabled());
 
     // A failed measurement is never held: PROGRAM without an audio file.
     view().setSetting ("tab", 11.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return view().resultA != nullptr && view().resultA->message.isNotEmpty(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return view().parts().resultA != nullptr && view().parts().resultA->message.isNotEmpty(); }, 10000));
     const auto before = processor->getHeldResults();
-    view().holdKey.onClick();
+    view().parts().holdKey.onClick();
     EXPECT_EQ (processor->getHeldResults(), before);
 
     // Held curves belong to the processor: a new editor finds them; CLEAR forgets them.
     editor.reset();
     openEditor();
     EXPECT_EQ (processor->getHeldResults(), before);
-    view().clearKey.onClick();
+    view().parts().clearKey.onClick();
     EXPECT_TRUE (processor->getHeldResults().empty());
 }
 
@@ -214,7 +214,7 @@ TEST_F (Timer, PresetsWriteTheirSettingsAndKeepWhatTheyLeaveOpen)
         EXPECT_FLOAT_EQ (settingValue ("level"), c.level);
         EXPECT_FLOAT_EQ (settingValue ("freq"), c.freq);
         EXPECT_FLOAT_EQ (settingValue ("live"), 1.0f);
-        EXPECT_EQ (view().statusLine, c.status);
+        EXPECT_EQ (view().parts().statusLine, c.status);
         EXPECT_EQ (tabGestures.begins, 1);
         EXPECT_EQ (tabGestures.ends, 1);
     }
@@ -248,9 +248,9 @@ TEST_F (Timer, RunStartsTheInspectorOnlyWhereItMeasures)
         pumpUntil ([&] { return ! processor->getInspector().isBusy(); }, 10000);
         ASSERT_FALSE (processor->getInspector().isBusy());
 
-        view().runKey.onClick();
+        view().parts().runKey.onClick();
         EXPECT_EQ (processor->getInspector().isBusy(), c.busy);
-        EXPECT_EQ (view().statusLine, c.status);
+        EXPECT_EQ (view().parts().statusLine, c.status);
         editor.reset();
     }
 }
@@ -262,8 +262,8 @@ TEST_F (Timer, RunOnTheDawViewAsksNoTwinForASweep)
     setSettingValue ("pview", 1.0f);
     load (0, "gain:0");
     openEditor();
-    view().runKey.onClick();
-    EXPECT_EQ (view().statusLine, "");
+    view().parts().runKey.onClick();
+    EXPECT_EQ (view().parts().statusLine, "");
     pumpFor (1500);
     EXPECT_EQ (processor->getTwin (0).getResult(), nullptr);
 }
@@ -281,8 +281,8 @@ TEST_F (Timer, NullResultsAreKnownByTheirPairOfIdsHoweverLarge)
         auto nulled = std::make_shared<ProgramNull::Result>();
         nulled->idA = idA;
         nulled->idB = idB;
-        const juce::ScopedLock hold (v.programNull.lock);
-        v.programNull.result = std::move (nulled);
+        const juce::ScopedLock hold (v.parts().programNull.lock);
+        v.parts().programNull.result = std::move (nulled);
     };
     v.timerCallback(); // takes in everything there was before
 
@@ -297,10 +297,10 @@ TEST_F (Timer, NullResultsAreKnownByTheirPairOfIdsHoweverLarge)
     {
         TestAccess::twinError (*processor, 0) = c.error;
         v.timerCallback();
-        EXPECT_NE (v.chart.getMessage(), juce::String ("Cannot measure: ") + c.error); // nothing new yet
+        EXPECT_NE (v.parts().chart.getMessage(), juce::String ("Cannot measure: ") + c.error); // nothing new yet
         publish (c.idA, c.idB);
         v.timerCallback();
-        EXPECT_EQ (v.chart.getMessage(), juce::String ("Cannot measure: ") + c.error);
+        EXPECT_EQ (v.parts().chart.getMessage(), juce::String ("Cannot measure: ") + c.error);
     }
     TestAccess::twinError (*processor, 0).clear();
 }
