@@ -1,5 +1,7 @@
 #include "hosting/BusLayoutChoice.h"
 
+#include "platform/ThreadContract.h"
+
 namespace trelka
 {
 namespace
@@ -18,6 +20,7 @@ bool tryBusLayout (juce::AudioProcessor& instance, int inputBuses, int outputBus
 
 BusLayoutChoice chooseBusLayout (juce::AudioProcessor& instance, int preferredChannels)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     const auto inputBuses = instance.getBusCount (true);
     const auto outputBuses = instance.getBusCount (false);
     const auto preferred = preferredChannels >= 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();

@@ -1,6 +1,7 @@
 #include "jobs/PluginCopy.h"
 
 #include "hosting/HostedSlot.h"
+#include "platform/ThreadContract.h"
 
 #include <cmath>
 
@@ -12,6 +13,7 @@ std::unique_ptr<juce::AudioPluginInstance> createCopy (const HostedSlot& slot,
                                                        int blockSize,
                                                        juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (! slot.isLoaded())
     {
         error = "no plug-in loaded";
@@ -27,6 +29,7 @@ std::unique_ptr<juce::AudioPluginInstance> createCopy (const HostedSlot& slot,
 
 void copySettings (juce::AudioPluginInstance& original, const juce::MemoryBlock& state, juce::AudioPluginInstance& copy)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (state.getSize() > 0)
         copy.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 

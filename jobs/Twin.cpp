@@ -1,11 +1,12 @@
 #include "jobs/Twin.h"
 
 #include "engine/MidSideDevice.h"
+#include "hosting/HostedSlot.h"
 #include "jobs/InstanceDevice.h"
 #include "jobs/PluginCallWatch.h"
 #include "jobs/StateHash.h"
 #include "jobs/TwinMeasurement.h"
-#include "hosting/HostedSlot.h"
+#include "platform/ThreadContract.h"
 
 #include <chrono>
 
@@ -297,6 +298,7 @@ void Twin::startThread()
 
 bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, double rate, int block, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     close();
 
     if (! slot.isLoaded())
@@ -365,6 +367,7 @@ void Twin::stopFollowing()
 
 void Twin::close()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     stopFollowing();
 
     if (core->twinInstance == nullptr)

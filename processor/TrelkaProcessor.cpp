@@ -1,5 +1,6 @@
 #include "processor/TrelkaProcessor.h"
 
+#include "platform/ThreadContract.h"
 #include "processor/ParameterLayouts.h"
 #include "processor/SettingsMapping.h"
 #include "references/ReferenceFormat.h"
@@ -145,6 +146,7 @@ void TrelkaProcessor::releaseResources()
 
 void TrelkaProcessor::prepareSlots()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     preparePending = false;
     const auto rate = getSampleRateOrDefault();
     const auto block = getBlockSizeOrDefault();

@@ -2,6 +2,8 @@
 
 #include "processor/TrelkaProcessor.h"
 
+#include "platform/ThreadContract.h"
+
 namespace trelka::plugin
 {
 namespace
@@ -20,16 +22,19 @@ void TrelkaProcessor::setEditorGeometry (int sizeIndex, float scale)
 
 const HostedSlot& TrelkaProcessor::getSlot (int index) const
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return *slots[slotIndex (index)];
 }
 
 juce::String TrelkaProcessor::takeSlotNotice (int index)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return slots[slotIndex (index)]->takeNotice();
 }
 
 void TrelkaProcessor::showSlotEditor (int index, bool show)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     slots[slotIndex (index)]->showEditor (show);
 }
 
@@ -40,6 +45,7 @@ const Twin& TrelkaProcessor::getTwin (int index) const
 
 juce::String TrelkaProcessor::getTwinError (int index) const
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return twinErrors[slotIndex (index)];
 }
 
@@ -50,23 +56,27 @@ void TrelkaProcessor::requestLongSweep (int index)
 
 std::vector<std::shared_ptr<const Twin::Result>>& TrelkaProcessor::getHeldResults()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return heldResults;
 }
 
 bool TrelkaProcessor::startInspection (int mode, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return inspector.start (mode, mode == 2 ? nullptr : slots[0].get(), formatManager, getSampleRateOrDefault(),
                             getBlockSizeOrDefault(), error);
 }
 
 bool TrelkaProcessor::startReport (const juce::File& folder, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return reporter.start (slots[0].get(), slots[1]->isLoaded() ? slots[1].get() : nullptr, formatManager,
                            getSampleRateOrDefault(), getBlockSizeOrDefault(), getProgramAudio(), folder, error);
 }
 
 void TrelkaProcessor::setLiveAnalysisShown (bool shown)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     liveAnalyser.active = shown;
 }
 
@@ -77,21 +87,25 @@ void TrelkaProcessor::resetLiveAnalysis()
 
 bool TrelkaProcessor::playProbe (juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return probeEngine.play (error);
 }
 
 bool TrelkaProcessor::listenForProbe (juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return probeEngine.listen (error);
 }
 
 bool TrelkaProcessor::analyseProbeFile (const juce::File& file, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return probeEngine.analyseFile (file, error);
 }
 
 bool TrelkaProcessor::saveProbeSequence (const juce::File& file, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     return probeEngine.saveSequence (file, error);
 }
 } // namespace trelka::plugin

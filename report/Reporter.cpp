@@ -1,7 +1,8 @@
 #include "report/Reporter.h"
 
-#include "jobs/PluginCopy.h"
 #include "hosting/HostedSlot.h"
+#include "jobs/PluginCopy.h"
+#include "platform/ThreadContract.h"
 #include "report/ReportFolder.h"
 
 namespace trelka::plugin
@@ -79,6 +80,7 @@ bool Reporter::start (HostedSlot* slotA,
                       const juce::File& parentFolder,
                       juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     worker.cancel();
     results->setStatus ({}); // idle, unless a new report starts
 
@@ -150,6 +152,7 @@ bool Reporter::isBusy() const
 
 void Reporter::setSteps (ReportStepTable table)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     stepTable = std::move (table);
 }
 } // namespace trelka::plugin
