@@ -1,7 +1,5 @@
 #include "hosting/BusLayoutChoice.h"
 
-#include "platform/ThreadContract.h"
-
 namespace trelka
 {
 namespace
@@ -20,7 +18,6 @@ bool tryBusLayout (juce::AudioProcessor& instance, int inputBuses, int outputBus
 
 BusLayoutChoice chooseBusLayout (juce::AudioProcessor& instance, int preferredChannels)
 {
-    TRELKA_ASSERT_MESSAGE_THREAD;
     const auto inputBuses = instance.getBusCount (true);
     const auto outputBuses = instance.getBusCount (false);
     const auto preferred = preferredChannels >= 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
