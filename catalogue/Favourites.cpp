@@ -1,6 +1,7 @@
 #include "catalogue/Favourites.h"
 
 #include "catalogue/BrowserRows.h"
+#include "platform/ThreadContract.h"
 #include "processor/SettingsFile.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ void storeFavourites (const juce::StringArray& favourites)
 
 juce::StringArray loadFavourites()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     juce::StringArray lines;
     lines.addTokens (openSettingsFile()->getValue (favouritesKey), "\n", {});
     lines.removeEmptyStrings (true);
@@ -32,6 +34,7 @@ juce::StringArray loadFavourites()
 
 void toggleFavourite (const juce::String& identifier)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     auto favourites = loadFavourites();
     if (favourites.contains (identifier))
         favourites.removeString (identifier);
@@ -66,6 +69,7 @@ juce::StringArray favouritesAfterScans (const juce::StringArray& favourites, con
 
 juce::StringArray followScannedBundles (const std::vector<CatalogueEntry>& entries)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     const auto favourites = loadFavourites();
     const auto followed = favouritesAfterScans (favourites, entries);
     if (followed != favourites)

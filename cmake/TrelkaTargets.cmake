@@ -8,7 +8,8 @@ function(trelka_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# One GoogleTest executable; its main makes the test thread JUCE's message thread. Its tests are
+# One GoogleTest executable; its main makes the test thread JUCE's message thread and enforces
+# the thread contracts (platform/ThreadContract.h). Its tests are
 # labelled with the test folder's name (tools/sanitize.sh picks folders by label). SERIAL keeps
 # its tests from running beside others (they share the display or the audio server). PREFIX
 # goes before every test's name, so that `ctest -R <prefix>` selects the program's tests.
@@ -20,7 +21,8 @@ endfunction()
 function(trelka_add_test name)
     cmake_parse_arguments(ARG "SERIAL" "PREFIX" "SOURCES;LIBRARIES;SUITES;ADDRESS_SPACE_TESTS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:trelka_test_main>)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} trelka_juce_api GTest::gtest)
+    # The platform library for the thread contracts the main enforces.
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} trelka_platform trelka_juce_api GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(discovery DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)

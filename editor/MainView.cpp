@@ -43,7 +43,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     for (auto* key : { &slotKeyA, &editKeyA, &slotKeyB, &editKeyB, &scaleKey, &liveKey, &runKey, &differenceKey,
                        &holdKey, &clearKey, &exportKey, &loadAudioKey, &resetKey, &playKey })
         addAndMakeVisible (*key);
-    resetKey.onClick = [this] { processor.liveAnalyser.resetRequested = true; };
+    resetKey.onClick = [this] { processor.resetLiveAnalysis(); };
     playKey.onClick = [this] { probeAction(); };
     for (auto* key : { &listenKey, &presetsKey, &helpKey })
         addAndMakeVisible (*key);
@@ -56,7 +56,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
         helpKey.setOn (false);
     };
 
-    listenAttachment = attachToParameter (processor.parameters, "listen", [this] (float) { updateListenKey(); });
+    listenAttachment = attachToParameter (processor.getParameterTree(), "listen", [this] (float) { updateListenKey(); });
 
     setWantsKeyboardFocus (true);
     // Every click, on the view or any child, passes through mouseDown.
@@ -70,10 +70,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     {
         key->setTooltip ("Open the plug-in's own editor: the curves follow its controls");
         key->onClick = [this, index = index]
-        {
-            auto& slot = *processor.slots[static_cast<size_t> (juce::jlimit (0, 1, index))];
-            slot.showEditor (slot.window == nullptr);
-        };
+        { processor.showSlotEditor (index, processor.getSlot (index).getEditorWindow() == nullptr); };
     }
     scaleKey.setTooltip ("Size and scale of the window, and full screen (F)");
     scaleKey.onClick = [this]
@@ -178,16 +175,16 @@ MainView::MainView (TrelkaProcessor& processorToUse)
         addAndMakeVisible (*child);
 
     for (const auto* id : refreshingSettings)
-        if (auto attachment = attachToParameter (processor.settingsHolder.settings, id, [this] (float)
+        if (auto attachment = attachToParameter (processor.getSettingsTree(), id, [this] (float)
                                                  {
                                                      refreshHeader();
                                                      updateChart();
                                                  }))
             settingAttachments.push_back (std::move (attachment));
 
-    if ((resultA = processor.twins[0]->getResult()) != nullptr)
+    if ((resultA = processor.getTwin (0).getResult()) != nullptr)
         lastIdA = resultA->id;
-    if ((resultB = processor.twins[1]->getResult()) != nullptr)
+    if ((resultB = processor.getTwin (1).getResult()) != nullptr)
         lastIdB = resultB->id;
     refreshHeader();
     updateChart();
@@ -197,12 +194,12 @@ MainView::MainView (TrelkaProcessor& processorToUse)
 MainView::~MainView()
 {
     stopTimer();
-    processor.liveAnalyser.active = false;
+    processor.setLiveAnalysisShown (false);
 }
 
 juce::RangedAudioParameter* MainView::setting (const juce::String& id) const
 {
-    return processor.settingsHolder.settings.getParameter (id);
+    return processor.getSettingsTree().getParameter (id);
 }
 
 void MainView::bindSelector (ui::Segmented& selector, const char* id, const char* tooltip)
@@ -213,12 +210,12 @@ void MainView::bindSelector (ui::Segmented& selector, const char* id, const char
 
 bool MainView::slotLoaded (int index) const
 {
-    return processor.slots[static_cast<size_t> (juce::jlimit (0, 1, index))]->instance != nullptr;
+    return processor.getSlot (index).isLoaded();
 }
 
 juce::String MainView::takeSlotNotice (int index)
 {
-    return processor.slots[static_cast<size_t> (juce::jlimit (0, 1, index))]->takeNotice();
+    return processor.takeSlotNotice (index);
 }
 
 void MainView::setSetting (const juce::String& id, float value)

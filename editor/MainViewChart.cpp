@@ -20,9 +20,9 @@ void MainView::updateChart()
     input.slotBLoaded = slotLoaded (1);
     input.resultA = resultA;
     input.resultB = resultB;
-    input.held = processor.heldResults;
-    input.twinErrorA = processor.twinErrors[0];
-    input.twinALive = processor.twins[0]->isLive();
+    input.held = processor.getHeldResults();
+    input.twinErrorA = processor.getTwinError (0);
+    input.twinALive = processor.getTwin (0).isLive();
     input.dview = getSetting ("dview");
     input.yview = getSetting ("yview");
     input.tview = getSetting ("tview");
@@ -33,15 +33,15 @@ void MainView::updateChart()
     input.qmode = getSetting ("qmode");
     input.qview = getSetting ("qview");
     input.pview = getSetting ("pview");
-    input.sampleRate = processor.sampleRate.load();
-    input.blockSize = processor.blockSize.load();
-    input.slotAName = processor.slots[0]->getName();
+    input.sampleRate = processor.getPreparedSampleRate();
+    input.blockSize = processor.getPreparedBlockSize();
+    input.slotAName = processor.getSlot (0).getName();
     switch (input.tab)
     {
-        case liveTab: input.live = processor.liveAnalyser.getSnapshot(); break;
-        case probeTab: input.probe = processor.probeEngine.getOutcome(); break;
+        case liveTab: input.live = processor.getLiveAnalyser().getSnapshot(); break;
+        case probeTab: input.probe = processor.getProbeEngine().getOutcome(); break;
         case performanceTab:
-            input.load = processor.inspector.getResult (1);
+            input.load = processor.getInspector().getResult (1);
             input.loadHistory = processor.getLoadHistory();
             break;
         case programTab:

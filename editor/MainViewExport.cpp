@@ -12,7 +12,7 @@ namespace trelka::plugin
 {
 juce::PopupMenu MainView::exportMenu() const
 {
-    return makeExportMenu (slotLoaded (0), processor.reporter.isBusy(), processor.probeEngine.sequenceSeconds());
+    return makeExportMenu (slotLoaded (0), processor.getReporter().isBusy(), processor.getProbeEngine().sequenceSeconds());
 }
 
 void MainView::showExportMenu()
@@ -83,11 +83,7 @@ juce::Image MainView::chartSnapshot()
 void MainView::startReport (bool openWhenDone)
 {
     juce::String error;
-    const auto block = processor.blockSize.load();
-    const auto started = processor.reporter.start (processor.slots[0].get(), slotLoaded (1) ? processor.slots[1].get() : nullptr,
-                                                   processor.formatManager, processor.getSampleRateOrDefault(),
-                                                   block > 0 ? block : 512, processor.getProgramAudio(),
-                                                   defaultReportFolder(), error);
+    const auto started = processor.startReport (defaultReportFolder(), error);
     statusLine = started ? juce::String() : "Report: " + error;
     openReportWhenDone = openWhenDone && started;
     timerCallback();

@@ -12,9 +12,9 @@ namespace
 {
 juce::String slotKeyText (const HostedSlot& slot, const juce::String& prefix, const juce::String& empty)
 {
-    if (slot.instance != nullptr)
+    if (slot.isLoaded())
         return prefix + slot.getName().toUpperCase();
-    if (slot.missing)
+    if (slot.isMissing())
         return prefix + slot.getName().toUpperCase() + " (MISSING)";
     return prefix + empty;
 }
@@ -28,8 +28,8 @@ juce::String playKeyText (int qmode)
 
 void MainView::refreshHeader()
 {
-    slotKeyA.setText (slotKeyText (*processor.slots[0], "A  ", "LOAD A PLUG-IN"));
-    slotKeyB.setText (slotKeyText (*processor.slots[1], "B  ", "LOAD A REFERENCE"));
+    slotKeyA.setText (slotKeyText (processor.getSlot (0), "A  ", "LOAD A PLUG-IN"));
+    slotKeyB.setText (slotKeyText (processor.getSlot (1), "B  ", "LOAD A REFERENCE"));
     const bool loadedA = slotLoaded (0);
     const bool loadedB = slotLoaded (1);
     editKeyA.setEnabled (loadedA);
@@ -64,7 +64,7 @@ void MainView::refreshHeader()
     frequencyKnob.setVisible (t == 2 || t == 3 || t == 6);
 
     // The audio thread feeds the live analyser only while LIVE is shown.
-    processor.liveAnalyser.active.exchange (t == 7);
+    processor.setLiveAnalysisShown (t == 7);
 
     helpView.setTab (t);
     updateListenKey();
@@ -87,7 +87,7 @@ void MainView::refreshHeader()
     differenceKey.setEnabled (loadedB && t == 0);
     runKey.setEnabled (loadedA || loadedB);
     holdKey.setEnabled (resultA != nullptr && resultA->message.isEmpty());
-    clearKey.setEnabled (! processor.heldResults.empty());
+    clearKey.setEnabled (! processor.getHeldResults().empty());
 
     resized();
     repaint();
@@ -100,14 +100,14 @@ void MainView::refreshHeader()
 // after this refresh has returned, and only while the view exists.
 void MainView::startInspectorIfStale (int tab, bool tabEntered)
 {
-    if ((tab != performanceTab && tab != checksTab) || ! slotLoaded (0) || processor.inspector.isBusy())
+    if ((tab != performanceTab && tab != checksTab) || ! slotLoaded (0) || processor.getInspector().isBusy())
         return;
     const auto mode = tab == performanceTab ? 1 : 0;
-    const auto last = processor.inspector.getResult (mode);
-    if (last != nullptr && last->pluginName == processor.slots[0]->getName())
+    const auto last = processor.getInspector().getResult (mode);
+    if (last != nullptr && last->pluginName == processor.getSlot (0).getName())
         return;
     auto& startedAt = autoStartedAt[static_cast<size_t> (mode)];
-    const auto layout = processor.layoutCounter.load();
+    const auto layout = processor.getLayoutCount();
     if (! tabEntered && startedAt == layout)
         return;
     startedAt = layout;
@@ -120,7 +120,7 @@ void MainView::startInspectorIfStale (int tab, bool tabEntered)
 
 void MainView::updateListenKey()
 {
-    auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("listen"));
+    auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter ("listen"));
     if (listen == nullptr)
         return;
     const auto text = listenKeyText (listen->getIndex());

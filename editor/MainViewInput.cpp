@@ -103,7 +103,7 @@ bool MainView::keyPressed (const juce::KeyPress& key)
 // What is heard goes from A to B when B holds a plug-in, and back to A from anything else.
 void MainView::swapListening()
 {
-    auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("listen"));
+    auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter ("listen"));
     if (listen == nullptr)
         return;
     const auto toB = listen->getIndex() == 0 && slotLoaded (1);

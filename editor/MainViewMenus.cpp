@@ -12,9 +12,9 @@ namespace trelka::plugin
 {
 namespace
 {
-juce::AudioParameterChoice* listenChoice (const TrelkaProcessor& processor)
+juce::AudioParameterChoice* listenChoice (TrelkaProcessor& processor)
 {
-    return dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("listen"));
+    return dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter ("listen"));
 }
 } // namespace
 
@@ -91,7 +91,7 @@ void MainView::onPluginFileChosen (int slot, const juce::File& file)
 
 void MainView::loadPluginFile (int slot, const juce::File& file)
 {
-    const auto types = findPluginTypes (processor.formatManager, file);
+    const auto types = findPluginTypes (processor.getFormatManager(), file);
     if (const auto* type = pluginTypeToLoad (types))
     {
         loadSlot (slot, *type);

@@ -19,12 +19,12 @@ namespace
 StatusSlot statusSlot (const HostedSlot& slot)
 {
     StatusSlot status;
-    status.loaded = slot.instance != nullptr;
-    status.missing = slot.missing;
+    status.loaded = slot.isLoaded();
+    status.missing = slot.isMissing();
     status.name = slot.getName();
-    status.descriptionName = slot.description.name;
-    status.manufacturer = slot.description.manufacturerName;
-    status.latency = slot.latency.load();
+    status.descriptionName = slot.getDescription().name;
+    status.manufacturer = slot.getDescription().manufacturerName;
+    status.latency = slot.getLatency();
     return status;
 }
 } // namespace
@@ -74,17 +74,17 @@ void MainView::paintOverChildren (juce::Graphics& g)
 juce::StringArray MainView::statusLines() const
 {
     StatusInput input;
-    input.slots = { statusSlot (*processor.slots[0]), statusSlot (*processor.slots[1]) };
+    input.slots = { statusSlot (processor.getSlot (0)), statusSlot (processor.getSlot (1)) };
     input.resultA = resultA;
     input.resultB = resultB;
     input.tab = getSetting ("tab");
     input.rview = getSetting ("rview");
     input.pview = getSetting ("pview");
     input.lview = getSetting ("lview");
-    input.sampleRate = processor.sampleRate.load();
-    input.blockSize = processor.blockSize.load();
+    input.sampleRate = processor.getPreparedSampleRate();
+    input.blockSize = processor.getPreparedBlockSize();
 
-    auto& inspector = processor.inspector;
+    auto& inspector = processor.getInspector();
     input.inspectorBusy = inspector.isBusy();
     input.inspectorStatus = inspector.getStatus();
     if (input.tab == performanceTab)
@@ -97,23 +97,23 @@ juce::StringArray MainView::statusLines() const
         input.checks = inspector.getResult (0);
     else if (input.tab == probeTab)
     {
-        input.probeStatus = processor.probeEngine.getStatus();
-        input.sequenceSeconds = processor.probeEngine.sequenceSeconds();
-        input.probeOutcome = processor.probeEngine.getOutcome();
+        input.probeStatus = processor.getProbeEngine().getStatus();
+        input.sequenceSeconds = processor.getProbeEngine().sequenceSeconds();
+        input.probeOutcome = processor.getProbeEngine().getOutcome();
     }
     else if (input.tab == liveTab)
-        input.live = processor.liveAnalyser.getSnapshot();
+        input.live = processor.getLiveAnalyser().getSnapshot();
     else if (input.tab == programTab)
     {
         input.program = processor.getProgramAudio();
         input.nulled = programNull.getResult();
     }
 
-    input.reportBusy = processor.reporter.isBusy();
+    input.reportBusy = processor.getReporter().isBusy();
     if (input.reportBusy)
-        input.reportStatus = processor.reporter.getStatus();
+        input.reportStatus = processor.getReporter().getStatus();
 
-    input.twinErrors = processor.twinErrors;
+    input.twinErrors = { processor.getTwinError (0), processor.getTwinError (1) };
     input.statusLine = statusLine;
     return buildStatusLines (input);
 }

@@ -34,8 +34,8 @@ void MainView::probeAction()
     }
 
     juce::String error;
-    const auto taken = mode == ProbeEngine::receive ? processor.probeEngine.listen (error)
-                                                    : processor.probeEngine.play (error);
+    const auto taken = mode == ProbeEngine::receive ? processor.listenForProbe (error)
+                                                    : processor.playProbe (error);
     statusLine = taken ? juce::String() : error;
     timerCallback();
     repaint();
@@ -46,7 +46,7 @@ void MainView::onRenderedSequenceChosen (const juce::File& file)
     if (file == juce::File())
         return;
     juce::String error;
-    statusLine = processor.probeEngine.analyseFile (file, error) ? juce::String() : error;
+    statusLine = processor.analyseProbeFile (file, error) ? juce::String() : error;
     timerCallback();
     repaint();
 }
@@ -56,7 +56,7 @@ void MainView::saveProbeSequence()
     const auto folder = benchDocuments();
     folder.createDirectory();
     fileChooser = std::make_unique<juce::FileChooser> (
-        "Save the probe sequence", folder.getChildFile (probeSequenceFileName (processor.sampleRate.load())), "*.wav", true);
+        "Save the probe sequence", folder.getChildFile (probeSequenceFileName (processor.getPreparedSampleRate())), "*.wav", true);
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
                               [safe = juce::Component::SafePointer<MainView> (this)] (const juce::FileChooser& chooser)
                               {
@@ -70,7 +70,7 @@ void MainView::onProbeSequenceFileChosen (const juce::File& file)
     if (file == juce::File())
         return;
     juce::String error;
-    statusLine = processor.probeEngine.saveSequence (file, error) ? "Saved " + file.getFileName() : error;
+    statusLine = processor.saveProbeSequence (file, error) ? "Saved " + file.getFileName() : error;
     repaint();
 }
 } // namespace trelka::plugin

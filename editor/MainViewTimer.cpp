@@ -18,13 +18,13 @@ void MainView::timerCallback()
     bool header = false;
     bool changed = false;
 
-    if (const auto count = processor.layoutCounter.load(); count != lastChangeCount)
+    if (const auto count = processor.getLayoutCount(); count != lastChangeCount)
     {
         lastChangeCount = count;
         header = changed = true;
     }
 
-    if (auto latest = processor.twins[0]->getResult())
+    if (auto latest = processor.getTwin (0).getResult())
     {
         if (latest->id != lastIdA)
         {
@@ -41,7 +41,7 @@ void MainView::timerCallback()
     }
 
     // A new result of B changes no key; losing it (B unloaded) does.
-    if (auto latest = processor.twins[1]->getResult())
+    if (auto latest = processor.getTwin (1).getResult())
     {
         if (latest->id != lastIdB)
         {
@@ -57,7 +57,7 @@ void MainView::timerCallback()
         header = changed = true;
     }
 
-    auto& inspector = processor.inspector;
+    auto& inspector = processor.getInspector();
     for (size_t mode = 0; mode < lastInspectionIds.size(); ++mode)
         if (const auto inspection = inspector.getResult (static_cast<int> (mode));
             inspection != nullptr && inspection->id != lastInspectionIds[mode])
@@ -82,13 +82,13 @@ void MainView::timerCallback()
                 changed = true;
             break;
         case 10:
-            checksView.setResults (inspector.getResult (0), inspector.getResult (2), processor.slots[0]->getName(),
+            checksView.setResults (inspector.getResult (0), inspector.getResult (2), processor.getSlot (0).getName(),
                                    inspectorStatus);
             break;
         case 8:
         {
-            const auto outcome = processor.probeEngine.getOutcome();
-            const auto status = processor.probeEngine.getStatus();
+            const auto outcome = processor.getProbeEngine().getOutcome();
+            const auto status = processor.getProbeEngine().getStatus();
             if ((outcome != nullptr && outcome->id != lastProbeId) || status != probeStatus)
             {
                 lastProbeId = outcome != nullptr ? outcome->id : -1;
@@ -98,7 +98,7 @@ void MainView::timerCallback()
             break;
         }
         case 7:
-            if (const auto snapshot = processor.liveAnalyser.getSnapshot(); snapshot != nullptr && snapshot->id != lastLiveId)
+            if (const auto snapshot = processor.getLiveAnalyser().getSnapshot(); snapshot != nullptr && snapshot->id != lastLiveId)
             {
                 lastLiveId = snapshot->id;
                 changed = true;
@@ -117,7 +117,7 @@ void MainView::timerCallback()
         changed = true;
     }
 
-    auto& reporter = processor.reporter;
+    auto& reporter = processor.getReporter();
     if (const auto status = reporter.isBusy() ? reporter.getStatus() : juce::String(); status != reportStatus)
     {
         reportStatus = status;
@@ -201,15 +201,15 @@ void MainView::runMeasurement()
 
     // The text stays until every twin asked has delivered its long result, or cannot.
     bool asked = false;
-    for (size_t index = 0; index < processor.slots.size(); ++index)
+    for (int index = 0; index < static_cast<int> (runAsks.size()); ++index)
     {
-        auto& ask = runAsks[index];
-        ask.asked = processor.slots[index]->instance != nullptr;
+        auto& ask = runAsks[static_cast<size_t> (index)];
+        ask.asked = processor.getSlot (index).isLoaded();
         if (! ask.asked)
             continue;
-        const auto held = processor.twins[index]->getResult();
+        const auto held = processor.getTwin (index).getResult();
         ask.after = held != nullptr ? held->id : 0;
-        processor.twins[index]->requestLongSweep();
+        processor.requestLongSweep (index);
         asked = true;
     }
     if (asked)
@@ -220,12 +220,12 @@ void MainView::runMeasurement()
 std::array<TwinProgress, 2> MainView::twinProgress() const
 {
     std::array<TwinProgress, 2> progress;
-    for (size_t index = 0; index < progress.size(); ++index)
+    for (int index = 0; index < static_cast<int> (progress.size()); ++index)
     {
-        auto& twin = progress[index];
-        twin.loaded = processor.slots[index]->instance != nullptr;
-        twin.failed = processor.twinErrors[index].isNotEmpty();
-        if (const auto result = processor.twins[index]->getResult())
+        auto& twin = progress[static_cast<size_t> (index)];
+        twin.loaded = processor.getSlot (index).isLoaded();
+        twin.failed = processor.getTwinError (index).isNotEmpty();
+        if (const auto result = processor.getTwin (index).getResult())
         {
             twin.resultId = result->id;
             twin.refined = result->refined;
@@ -237,10 +237,7 @@ std::array<TwinProgress, 2> MainView::twinProgress() const
 void MainView::startInspector (int mode)
 {
     juce::String error;
-    const auto block = processor.blockSize.load();
-    const auto started = processor.inspector.start (mode, mode == 2 ? nullptr : processor.slots[0].get(),
-                                                    processor.formatManager, processor.getSampleRateOrDefault(),
-                                                    block > 0 ? block : 512, error);
+    const auto started = processor.startInspection (mode, error);
     statusLine = started ? juce::String() : error;
     timerCallback();
     repaint();
@@ -248,7 +245,7 @@ void MainView::startInspector (int mode)
 
 void MainView::holdCurve()
 {
-    if (! holdResult (processor.heldResults, resultA))
+    if (! holdResult (processor.getHeldResults(), resultA))
         return;
     refreshHeader();
     updateChart();
@@ -256,14 +253,14 @@ void MainView::holdCurve()
 
 void MainView::clearHeldCurves()
 {
-    processor.heldResults.clear();
+    processor.getHeldResults().clear();
     refreshHeader();
     updateChart();
 }
 
 juce::String MainView::heldCurveName (const Twin::Result& result) const
 {
-    return plugin::heldCurveName (processor.heldResults, result);
+    return plugin::heldCurveName (processor.getHeldResults(), result);
 }
 
 void MainView::applyPreset (int index)

@@ -1,10 +1,13 @@
 #include "editor/PluginFileTypes.h"
 
+#include "platform/ThreadContract.h"
+
 namespace trelka::plugin
 {
 juce::OwnedArray<juce::PluginDescription> findPluginTypes (juce::AudioPluginFormatManager& formats,
                                                            const juce::File& file)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     juce::OwnedArray<juce::PluginDescription> types;
     const auto path = file.getFullPathName();
     for (auto* format : formats.getFormats())

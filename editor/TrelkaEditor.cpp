@@ -11,8 +11,8 @@ TrelkaEditor::TrelkaEditor (TrelkaProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse), processor (processorToUse)
 {
     tooltipWindow.setLookAndFeel (&look);
-    sizeIndex = clampSizeIndex (processor.editorSizeIndex.load());
-    scale = clampScale (processor.editorScale.load());
+    sizeIndex = clampSizeIndex (processor.getEditorSizeIndex());
+    scale = clampScale (processor.getEditorScale());
 
     processor.openTwins();
 
@@ -77,8 +77,7 @@ void TrelkaEditor::resized()
 
 void TrelkaEditor::storeGeometry()
 {
-    processor.editorSizeIndex = sizeIndex;
-    processor.editorScale = scale;
+    processor.setEditorGeometry (sizeIndex, scale);
 }
 
 void TrelkaEditor::applyScale()

@@ -18,7 +18,9 @@ struct BusLayoutChoice
 
 // Puts the instance on the preferred channel count (stereo for 2 or more, else mono), trying
 // the main buses alone first and then with every input bus (side-chains) on, then mono; an
-// instance that refuses them all keeps its own layouts. Message thread, before preparing.
+// instance that refuses them all keeps its own layouts. Before preparing; on the message thread
+// for a hosted plug-in, on any thread for a built-in reference that only the caller holds (the
+// analyser's verification sets up its own on the inspector's thread).
 BusLayoutChoice chooseBusLayout (juce::AudioProcessor& instance, int preferredChannels);
 
 // Runs one block of `audio` (one or more channels, no longer than the instance's prepared

@@ -1,6 +1,7 @@
 #include "hosting/HostedSlot.h"
 
 #include "hosting/Abandon.h"
+#include "platform/ThreadContract.h"
 
 namespace trelka::plugin
 {
@@ -29,6 +30,7 @@ HostedSlot::~HostedSlot()
 
 HostedSlot::Held::Held (HostedSlot& slotToHold) : slot (slotToHold)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     slot.offered = nullptr;
     hasLeft = slot.waitUntilLeft();
 }
@@ -80,6 +82,7 @@ bool HostedSlot::load (juce::AudioPluginFormatManager& formats,
                        bool prepare,
                        juce::String& errorMessage)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     auto created = formats.createPluginInstance (desc, rate, block, errorMessage);
     if (created == nullptr)
     {
@@ -131,6 +134,7 @@ bool HostedSlot::load (juce::AudioPluginFormatManager& formats,
 
 void HostedSlot::unload()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     window.reset();
 
     auto hadSomething = instance != nullptr;
@@ -173,6 +177,7 @@ void HostedSlot::unload()
 
 void HostedSlot::prepare (double rate, int block)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (instance == nullptr)
         return;
 
@@ -194,6 +199,7 @@ void HostedSlot::prepare (double rate, int block)
 
 void HostedSlot::release()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (instance == nullptr)
         return;
 
@@ -232,6 +238,7 @@ void HostedSlot::setAside (bool keepAsMissing)
 
 juce::String HostedSlot::takeNotice()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     const auto name = std::exchange (setAsideName, {});
     return name.isEmpty() ? juce::String() : name + " hung while playing and was set aside";
 }
@@ -293,6 +300,20 @@ bool HostedSlot::getStoredState (juce::PluginDescription& desc, juce::MemoryBloc
     desc = storedDescription;
     state = storedState;
     return true;
+}
+
+bool HostedSlot::isMissing() const
+{
+    TRELKA_ASSERT_MESSAGE_THREAD;
+    const juce::ScopedLock hold (storedLock);
+    return missing;
+}
+
+juce::String HostedSlot::getError() const
+{
+    TRELKA_ASSERT_MESSAGE_THREAD;
+    const juce::ScopedLock hold (storedLock);
+    return error;
 }
 
 juce::String HostedSlot::getName() const

@@ -96,19 +96,28 @@ public:
     // How long the message thread waits for the audio thread to leave the instance.
     static constexpr int leaveTimeoutMs = 2000;
 
-    std::function<void()> onChange;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::PluginDescription description;
-    trelka::BusLayoutChoice layout;
-    std::atomic<bool> prepared { false };
-    std::atomic<int> latency { 0 };
-    int maxChunk = 512;
-    juce::CriticalSection storedLock;
-    juce::PluginDescription storedDescription;
-    juce::MemoryBlock storedState;
-    bool missing = false;
-    juce::String error;
-    std::unique_ptr<HostedWindow> window;
+    // Tests reach what the slot keeps through this, and nothing else does.
+    friend struct TestAccess;
+
+    // Message thread: what is loaded now. The instance is the slot's own, null while the slot is
+    // empty or its plug-in is missing; the description is the loaded plug-in's, empty then.
+    juce::AudioPluginInstance* getInstance() const noexcept { return instance.get(); }
+    bool isLoaded() const noexcept { return instance != nullptr; }
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
+    const trelka::BusLayoutChoice& getLayout() const noexcept { return layout; }
+    // The largest block the instance is handed at once. Message thread.
+    int getMaxChunk() const noexcept { return maxChunk; }
+    // Any thread.
+    bool isPrepared() const noexcept { return prepared.load(); }
+    int getLatency() const noexcept { return latency.load(); }
+
+    // Message thread: the slot keeps the description and state of a plug-in that could not be
+    // opened (or was set aside), and why.
+    bool isMissing() const;
+    juce::String getError() const;
+
+    // Message thread: the window of the plug-in's editor, null while it is closed.
+    HostedWindow* getEditorWindow() const noexcept { return window.get(); }
 
 private:
     struct Playback;
@@ -117,6 +126,20 @@ private:
     void offer();
     bool waitUntilLeft() const;
     void setAside (bool keepAsMissing);
+
+    std::function<void()> onChange;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::PluginDescription description;
+    trelka::BusLayoutChoice layout;
+    std::atomic<bool> prepared { false };
+    std::atomic<int> latency { 0 };
+    int maxChunk = 512;
+    juce::CriticalSection storedLock; // guards what is kept for saving, and missing, error
+    juce::PluginDescription storedDescription;
+    juce::MemoryBlock storedState;
+    bool missing = false;
+    juce::String error;
+    std::unique_ptr<HostedWindow> window;
 
     std::unique_ptr<Playback> playback;           // the loaded instance's record; message thread
     std::atomic<Playback*> offered { nullptr };   // what the audio thread may enter

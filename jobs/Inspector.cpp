@@ -1,10 +1,11 @@
 #include "jobs/Inspector.h"
 
-#include "jobs/AnalyserVerification.h"
-#include "jobs/PluginCopy.h"
-#include "jobs/PluginChecks.h"
-#include "jobs/ProcessingLoad.h"
 #include "hosting/HostedSlot.h"
+#include "jobs/AnalyserVerification.h"
+#include "jobs/PluginChecks.h"
+#include "jobs/PluginCopy.h"
+#include "jobs/ProcessingLoad.h"
+#include "platform/ThreadContract.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -116,6 +117,7 @@ bool Inspector::start (int mode,
                        int blockSize,
                        juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     worker.cancel();
 
     auto job = std::make_unique<InspectionJob>();
@@ -129,13 +131,13 @@ bool Inspector::start (int mode,
     }
     else
     {
-        if (slotA == nullptr || slotA->instance == nullptr)
+        if (slotA == nullptr || ! slotA->isLoaded())
         {
             error = "no plug-in loaded";
             return false;
         }
 
-        auto& original = *slotA->instance;
+        auto& original = *slotA->getInstance();
         job->pluginName = slotA->getName();
         juce::MemoryBlock originalState;
         original.getStateInformation (originalState);

@@ -1,5 +1,8 @@
 #include "jobs/OneJobWorker.h"
 
+#include "platform/ThreadContract.h"
+#include "platform/ThreadContract.h"
+
 namespace trelka::plugin
 {
 // What one thread touches: the job it is given, and the runner with its owner's store.
@@ -69,6 +72,7 @@ void OneJobWorker::startThread()
 
 void OneJobWorker::start (std::unique_ptr<Job> job)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     cancel();
     current = std::move (job);
     {
@@ -82,6 +86,7 @@ void OneJobWorker::start (std::unique_ptr<Job> job)
 
 void OneJobWorker::cancel()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (current == nullptr)
         return;
 

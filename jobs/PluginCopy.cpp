@@ -1,6 +1,7 @@
 #include "jobs/PluginCopy.h"
 
 #include "hosting/HostedSlot.h"
+#include "platform/ThreadContract.h"
 
 #include <cmath>
 
@@ -12,14 +13,15 @@ std::unique_ptr<juce::AudioPluginInstance> createCopy (const HostedSlot& slot,
                                                        int blockSize,
                                                        juce::String& error)
 {
-    if (slot.instance == nullptr)
+    TRELKA_ASSERT_MESSAGE_THREAD;
+    if (! slot.isLoaded())
     {
         error = "no plug-in loaded";
         return nullptr;
     }
 
     juce::String message;
-    auto copy = formats.createPluginInstance (slot.description, sampleRate, blockSize, message);
+    auto copy = formats.createPluginInstance (slot.getDescription(), sampleRate, blockSize, message);
     if (copy == nullptr)
         error = message.isNotEmpty() ? message : juce::String ("the plug-in refused another instance");
     return copy;
@@ -27,6 +29,7 @@ std::unique_ptr<juce::AudioPluginInstance> createCopy (const HostedSlot& slot,
 
 void copySettings (juce::AudioPluginInstance& original, const juce::MemoryBlock& state, juce::AudioPluginInstance& copy)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (state.getSize() > 0)
         copy.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 

@@ -1,9 +1,10 @@
 #include "jobs/ProbeEngine.h"
 
 #include "engine/AudioFile.h"
-#include "engine/ProbeFile.h"
 #include "engine/ProbeDecoder.h"
+#include "engine/ProbeFile.h"
 #include "engine/ProbeSequence.h"
+#include "platform/ThreadContract.h"
 
 #include <cmath>
 #include <vector>
@@ -334,6 +335,7 @@ bool ProbeEngine::refusesRequest (juce::String& error) const
 
 bool ProbeEngine::play (juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (refusesRequest (error))
         return false;
     state->playRequested = true;
@@ -342,6 +344,7 @@ bool ProbeEngine::play (juce::String& error)
 
 bool ProbeEngine::listen (juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (refusesRequest (error))
         return false;
     state->listenRequested = true;
@@ -350,6 +353,7 @@ bool ProbeEngine::listen (juce::String& error)
 
 bool ProbeEngine::saveSequence (const juce::File& destination, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     const auto* now = state->current.load();
     if (now == nullptr)
     {
@@ -366,6 +370,7 @@ bool ProbeEngine::saveSequence (const juce::File& destination, juce::String& err
 
 bool ProbeEngine::analyseFile (const juce::File& rendered, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     if (! rendered.existsAsFile())
     {
         error = "no such file";

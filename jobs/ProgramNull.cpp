@@ -1,5 +1,7 @@
 #include "jobs/ProgramNull.h"
 
+#include "platform/ThreadContract.h"
+
 namespace trelka::plugin
 {
 namespace
@@ -97,6 +99,7 @@ ProgramNull::~ProgramNull()
 
 void ProgramNull::setInputs (std::shared_ptr<const Twin::Result> a, std::shared_ptr<const Twin::Result> b)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     {
         const juce::ScopedLock sl (state->lock);
         if (a == state->inputA && b == state->inputB)

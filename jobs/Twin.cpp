@@ -1,11 +1,12 @@
 #include "jobs/Twin.h"
 
 #include "engine/MidSideDevice.h"
+#include "hosting/HostedSlot.h"
 #include "jobs/InstanceDevice.h"
 #include "jobs/PluginCallWatch.h"
 #include "jobs/StateHash.h"
 #include "jobs/TwinMeasurement.h"
-#include "hosting/HostedSlot.h"
+#include "platform/ThreadContract.h"
 
 #include <chrono>
 
@@ -297,15 +298,16 @@ void Twin::startThread()
 
 bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, double rate, int block, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     close();
 
-    if (slot.instance == nullptr)
+    if (! slot.isLoaded())
     {
         error = "no plug-in loaded";
         return false;
     }
 
-    auto created = formats.createPluginInstance (slot.description, rate, block, error);
+    auto created = formats.createPluginInstance (slot.getDescription(), rate, block, error);
     if (created == nullptr)
     {
         if (error.isEmpty())
@@ -320,7 +322,7 @@ bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, doub
     created->setRateAndBufferSizeDetails (rate, chunk);
 
     juce::MemoryBlock state;
-    slot.instance->getStateInformation (state);
+    slot.getInstance()->getStateInformation (state);
     if (state.getSize() > 0)
         created->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     lastStateHash = stateHash (state);
@@ -329,14 +331,14 @@ bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, doub
     created->prepareToPlay (rate, chunk);
 
     std::vector<ParameterPair> pairs;
-    const auto& mainParameters = slot.instance->getParameters();
+    const auto& mainParameters = slot.getInstance()->getParameters();
     const auto& twinParameters = created->getParameters();
     for (int i = 0; i < juce::jmin (mainParameters.size(), twinParameters.size()); ++i)
         if (mainParameters[i]->isAutomatable())
             pairs.emplace_back (mainParameters[i], twinParameters[i]);
 
     core->forgetResults();
-    mainInstance = slot.instance.get();
+    mainInstance = slot.getInstance();
     {
         const juce::ScopedLock hold (core->pauseLock);
         core->twinInstance = std::move (created);
@@ -365,6 +367,7 @@ void Twin::stopFollowing()
 
 void Twin::close()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     stopFollowing();
 
     if (core->twinInstance == nullptr)

@@ -1,6 +1,7 @@
 #include "processor/ProgramLoader.h"
 
 #include "engine/AudioFile.h"
+#include "platform/ThreadContract.h"
 
 #include <new>
 
@@ -98,6 +99,7 @@ ProgramLoader::~ProgramLoader()
 
 int ProgramLoader::start (const juce::File& file, double rate)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     int request = 0;
     {
         const juce::ScopedLock hold (state->lock);

@@ -1,5 +1,6 @@
 #include "processor/RecentPlugins.h"
 
+#include "platform/ThreadContract.h"
 #include "processor/SettingsFile.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ std::vector<juce::PluginDescription> loadRecentPlugins()
 
 void addRecentPlugin (const juce::PluginDescription& description)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     auto list = loadRecentPlugins();
     const auto identifier = description.createIdentifierString();
     std::erase_if (list, [&] (const juce::PluginDescription& entry) { return entry.createIdentifierString() == identifier; });

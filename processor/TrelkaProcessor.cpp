@@ -1,5 +1,6 @@
 #include "processor/TrelkaProcessor.h"
 
+#include "platform/ThreadContract.h"
 #include "processor/ParameterLayouts.h"
 #include "processor/SettingsMapping.h"
 #include "references/ReferenceFormat.h"
@@ -145,6 +146,7 @@ void TrelkaProcessor::releaseResources()
 
 void TrelkaProcessor::prepareSlots()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     preparePending = false;
     const auto rate = getSampleRateOrDefault();
     const auto block = getBlockSizeOrDefault();
@@ -158,15 +160,15 @@ void TrelkaProcessor::prepareSlots()
 
 void TrelkaProcessor::updateLatency()
 {
-    setLatencySamples (juce::jmax (slots[0]->latency.load(), slots[1]->latency.load()));
+    setLatencySamples (juce::jmax (slots[0]->getLatency(), slots[1]->getLatency()));
 
     // The tail asks the instances themselves, which only the message thread may do.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         auto tail = 0.0;
         for (auto& slot : slots)
-            if (slot->instance != nullptr)
-                tail = juce::jmax (tail, slot->instance->getTailLengthSeconds());
+            if (slot->isLoaded())
+                tail = juce::jmax (tail, slot->getInstance()->getTailLengthSeconds());
         tailSeconds = tail;
     }
     ++layoutCounter;
@@ -236,7 +238,7 @@ void TrelkaProcessor::runSlot (int index, const juce::AudioBuffer<float>& chunk,
     auto& slot = *slots[static_cast<size_t> (index)];
     auto& ring = slotRings[static_cast<size_t> (index)];
     const auto len = chunk.getNumSamples();
-    const auto ownLatency = slot.latency.load();
+    const auto ownLatency = slot.getLatency();
 
     for (int ch = 0; ch < out.getNumChannels(); ++ch)
         out.copyFrom (ch, 0, chunk, ch, 0, len);

@@ -127,8 +127,91 @@ public:
     // setting (the message thread, or the host's thread while a state is restored).
     void applySettings();
 
-    // The curves the user holds, oldest first, at most six. Message thread only; not saved, so
-    // they outlive the editor.
+    // The parameter trees: "PARAMETERS", the host's, and "SETTINGS", the editor's choices.
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    juce::AudioProcessorValueTreeState& getSettingsTree() noexcept { return settingsHolder.settings; }
+    // What the output carries (0 slot A, 1 slot B, 2 the dry input) and its level.
+    juce::AudioParameterChoice& getListenParameter() const noexcept { return *listenParameter; }
+    juce::AudioParameterFloat& getOutputParameter() const noexcept { return *outputParameter; }
+    // The formats plug-ins are opened with: VST3 and the reference processors.
+    juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
+
+    // The rate and block size prepareToPlay was given, 0 before the first call. Any thread.
+    double getPreparedSampleRate() const noexcept { return sampleRate.load(); }
+    int getPreparedBlockSize() const noexcept { return blockSize.load(); }
+    // The block size once prepared; before that the block size every worker assumes.
+    int getBlockSizeOrDefault() const;
+    // Whether prepareToPlay came last (not releaseResources). Any thread.
+    bool isPrepared() const noexcept { return prepared.load(); }
+    // Whether a preparation waits for the message thread. Any thread.
+    bool isPreparePending() const noexcept { return preparePending.load(); }
+    // Counts every load, unload and preparation of a slot's plug-in and every change of its
+    // latency; a view compares it with the count it last saw. Any thread.
+    int getLayoutCount() const noexcept { return layoutCounter.load(); }
+
+    // The editor's size index (0 to 2) and scale, kept for the next editor and saved. Any thread.
+    int getEditorSizeIndex() const noexcept { return editorSizeIndex.load(); }
+    float getEditorScale() const noexcept { return editorScale.load(); }
+    void setEditorGeometry (int sizeIndex, float scale);
+
+    // Slot 0 (A) or 1 (B); an index below 0 means A, above 1 means B. Message thread.
+    const HostedSlot& getSlot (int index) const;
+    // Why the slot's last plug-in was set aside, once; empty when it was not. Message thread.
+    juce::String takeSlotNotice (int index);
+    // Opens or closes the window of the slot's plug-in's editor. Message thread.
+    void showSlotEditor (int index, bool show);
+
+    // The twin following slot 0 (A) or 1 (B). Its getters may be called on any thread.
+    const Twin& getTwin (int index) const;
+    // Why the twin could not be opened, or that its plug-in hung; empty when it is fine.
+    // Message thread.
+    juce::String getTwinError (int index) const;
+    // Whether the twins are open, that is an editor is. Message thread.
+    bool areTwinsOpen() const noexcept { return twinsEnabled; }
+    // The twin's next job measures with the long sweep. Any thread.
+    void requestLongSweep (int index);
+
+    // The curves the user holds, oldest first, at most six; the main view appends, trims and
+    // clears them. Not saved, so they outlive the editor. Message thread.
+    std::vector<std::shared_ptr<const Twin::Result>>& getHeldResults();
+
+    // The inspector, whose results and progress any thread may read.
+    const Inspector& getInspector() const noexcept { return inspector; }
+    // Starts the checks (mode 0) or the load measurement (1) on slot A's plug-in, or the
+    // analyser's verification (2), at the processor's rate and block size; false, with the
+    // reason in `error`, when it cannot start. Message thread.
+    bool startInspection (int mode, juce::String& error);
+
+    // The report thread, whose report and progress any thread may read.
+    const Reporter& getReporter() const noexcept { return reporter; }
+    // Starts a full report of slot A and, when loaded, slot B with the program material, into a
+    // dated folder under `folder`; false, with the reason in `error`, when it cannot start.
+    // Message thread.
+    bool startReport (const juce::File& folder, juce::String& error);
+
+    // The live analyser, whose snapshots and state any thread may read.
+    const LiveAnalyser& getLiveAnalyser() const noexcept { return liveAnalyser; }
+    // The audio feeds the live analyser only while its tab is shown. Message thread.
+    void setLiveAnalysisShown (bool shown);
+    // The live analyser forgets its averages, loudness and peaks. Any thread.
+    void resetLiveAnalysis();
+
+    // The probe engine, whose outcome and progress any thread may read.
+    const ProbeEngine& getProbeEngine() const noexcept { return probeEngine; }
+    // Sends the probe sequence, or listens for it, from the next block; false, with the reason
+    // in `error`, when the engine refuses. Message thread.
+    bool playProbe (juce::String& error);
+    bool listenForProbe (juce::String& error);
+    // Decodes a rendered sequence from a file, or writes the sequence as a WAV file; false, with
+    // the reason in `error`, when it cannot. Message thread.
+    bool analyseProbeFile (const juce::File& file, juce::String& error);
+    bool saveProbeSequence (const juce::File& file, juce::String& error);
+
+    // Tests reach the workers and slots themselves through this, and nothing else does.
+    friend struct TestAccess;
+
+private:
+    // The curves the user holds (see getHeldResults).
     std::vector<std::shared_ptr<const Twin::Result>> heldResults;
     std::atomic<int> editorSizeIndex { 1 };
     std::atomic<float> editorScale { 1.0f };
@@ -178,13 +261,11 @@ public:
     std::array<PendingSlotLoad, 2> pendingLoads;
     std::atomic<bool> preparePending { false };
 
-private:
     void handleAsyncUpdate() override;
     // Makes the material current with the next id and hands it to both twins. Message thread.
     void publishProgram (std::shared_ptr<ProgramAudio> program);
     // Takes in a read the loader finished. Message thread.
     void collectProgram();
-    int getBlockSizeOrDefault() const;
     // Message thread: twin 0 (A) or 1 (B) gave up on a job stuck in its plug-in.
     void twinHung (int index);
     void carryOutPendingLoad (int index);

@@ -4,12 +4,15 @@
 
 #include "processor/TrelkaProcessor.h"
 
+#include "platform/ThreadContract.h"
+
 #include <cmath>
 
 namespace trelka::plugin
 {
 bool TrelkaProcessor::loadProgram (const juce::File& file, juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     auto program = readProgramAudio (file, getSampleRateOrDefault(), error);
     if (program == nullptr)
         return false;
@@ -19,12 +22,14 @@ bool TrelkaProcessor::loadProgram (const juce::File& file, juce::String& error)
 
 int TrelkaProcessor::startLoadingProgram (const juce::File& file)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     userRequest = programLoader.start (file, getSampleRateOrDefault());
     return userRequest;
 }
 
 void TrelkaProcessor::publishProgram (std::shared_ptr<ProgramAudio> program)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     const juce::ScopedLock hold (programLock);
     program->id = ++nextProgramId;
     programFile = program->file;
@@ -35,6 +40,7 @@ void TrelkaProcessor::publishProgram (std::shared_ptr<ProgramAudio> program)
 
 void TrelkaProcessor::collectProgram()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     auto read = programLoader.take();
     if (! read.has_value())
         return;
@@ -64,6 +70,7 @@ std::shared_ptr<const ProgramAudio> TrelkaProcessor::getProgramAudio() const
 
 void TrelkaProcessor::refreshProgram()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     auto dirty = programDirty.exchange (false);
     juce::File file;
     {

@@ -2,6 +2,8 @@
 // the message thread carries out.
 
 #include "processor/RecentPlugins.h"
+
+#include "platform/ThreadContract.h"
 #include "processor/SavedState.h"
 #include "processor/TrelkaProcessor.h"
 
@@ -79,7 +81,7 @@ bool TrelkaProcessor::getSlotToSave (int index, juce::PluginDescription& descrip
     }
 
     auto& slot = *slots[static_cast<size_t> (index)];
-    if (onMessageThread() && slot.instance != nullptr)
+    if (onMessageThread() && slot.isLoaded())
         slot.saveState();
     return slot.getStoredState (description, state);
 }
@@ -175,6 +177,7 @@ void TrelkaProcessor::carryOutPendingLoad (int index)
 bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& description,
                                 const juce::MemoryBlock& state, juce::String& error, int mode)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     index = juce::jlimit (0, 1, index);
     auto& slot = *slots[static_cast<size_t> (index)];
     // The twin follows the slot's instance, which the load replaces: it lets go first.
@@ -183,7 +186,7 @@ bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& descri
     const auto ok = slot.load (formatManager, description, state, getSampleRateOrDefault(),
                                getBlockSizeOrDefault(), prepared, error);
     if (ok && ! isReference (description))
-        addRecentPlugin (slot.description);
+        addRecentPlugin (slot.getDescription());
     if (! ok && mode == keepAsMissing)
     {
         slot.unload();
@@ -197,6 +200,7 @@ bool TrelkaProcessor::loadSlot (int index, const juce::PluginDescription& descri
 
 void TrelkaProcessor::unloadSlot (int index)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     index = juce::jlimit (0, 1, index);
     twins[static_cast<size_t> (index)]->close();
     slots[static_cast<size_t> (index)]->unload();
@@ -206,6 +210,7 @@ void TrelkaProcessor::unloadSlot (int index)
 
 void TrelkaProcessor::openTwins()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     twinsEnabled = true;
     for (int index = 0; index < 2; ++index)
         openTwin (index);
@@ -213,6 +218,7 @@ void TrelkaProcessor::openTwins()
 
 void TrelkaProcessor::closeTwins()
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     twinsEnabled = false;
     for (auto& twin : twins)
         twin->close();
@@ -220,13 +226,14 @@ void TrelkaProcessor::closeTwins()
 
 void TrelkaProcessor::openTwin (int index)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     auto& twin = *twins[static_cast<size_t> (index)];
     auto& error = twinErrors[static_cast<size_t> (index)];
     twin.close();
     error.clear();
 
     auto& slot = *slots[static_cast<size_t> (index)];
-    if (! twinsEnabled || slot.instance == nullptr)
+    if (! twinsEnabled || ! slot.isLoaded())
         return;
     if (slot.getSerial() == twinHungFor[static_cast<size_t> (index)])
     {
@@ -240,6 +247,7 @@ void TrelkaProcessor::openTwin (int index)
 
 void TrelkaProcessor::twinHung (int index)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     twinHungFor[static_cast<size_t> (index)] = slots[static_cast<size_t> (index)]->getSerial();
     twinErrors[static_cast<size_t> (index)] = twinHungText;
     ++layoutCounter; // the view shows it at its next tick

@@ -1,7 +1,8 @@
 #include "report/Reporter.h"
 
-#include "jobs/PluginCopy.h"
 #include "hosting/HostedSlot.h"
+#include "jobs/PluginCopy.h"
+#include "platform/ThreadContract.h"
 #include "report/ReportFolder.h"
 
 namespace trelka::plugin
@@ -79,10 +80,11 @@ bool Reporter::start (HostedSlot* slotA,
                       const juce::File& parentFolder,
                       juce::String& error)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     worker.cancel();
     results->setStatus ({}); // idle, unless a new report starts
 
-    if (slotA == nullptr || slotA->instance == nullptr)
+    if (slotA == nullptr || ! slotA->isLoaded())
     {
         error = "no plug-in loaded";
         return false;
@@ -94,8 +96,8 @@ bool Reporter::start (HostedSlot* slotA,
         if (copy != nullptr)
         {
             juce::MemoryBlock settings;
-            slot.instance->getStateInformation (settings);
-            copySettings (*slot.instance, settings, *copy);
+            slot.getInstance()->getStateInformation (settings);
+            copySettings (*slot.getInstance(), settings, *copy);
         }
         return copy;
     };
@@ -106,7 +108,7 @@ bool Reporter::start (HostedSlot* slotA,
         return false;
     job->nameA = slotA->getName();
 
-    if (slotB != nullptr && slotB->instance != nullptr)
+    if (slotB != nullptr && slotB->isLoaded())
     {
         juce::String copyError;
         job->copyB = copyOf (*slotB, copyError);
@@ -150,6 +152,7 @@ bool Reporter::isBusy() const
 
 void Reporter::setSteps (ReportStepTable table)
 {
+    TRELKA_ASSERT_MESSAGE_THREAD;
     stepTable = std::move (table);
 }
 } // namespace trelka::plugin

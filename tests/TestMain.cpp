@@ -1,9 +1,12 @@
+#include "platform/ThreadContract.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <dlfcn.h>
 
-// The test thread is JUCE's message thread, so tests can make components and pump messages.
+// The test thread is JUCE's message thread, so tests can make components and pump messages; a
+// function called off the thread its comment names ends the test program.
 int main (int argc, char** argv)
 {
     // Each copy of JUCE (the tests' own and a hosted plug-in's) loads libX11 for its windows and
@@ -13,5 +16,6 @@ int main (int argc, char** argv)
 
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    trelka::enforceThreadContracts();
     return RUN_ALL_TESTS();
 }

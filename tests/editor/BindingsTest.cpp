@@ -27,13 +27,13 @@ bool unloadEnabled (PluginBrowser& browser)
 TEST_F (Bindings, EachTabKeyWritesItsTabInOneGesture)
 {
     openEditor();
-    auto& tab = *processor->settingsHolder.settings.getParameter ("tab");
+    auto& tab = *processor->getSettingsTree().getParameter ("tab");
     for (int j = 0; j < 12; ++j)
     {
         SCOPED_TRACE (tabNames[static_cast<size_t> (j)]);
         setSettingValue ("tab", j == 0 ? 11.0f : 0.0f); // from somewhere else
         GestureLog log (tab);
-        view().tabKeys[static_cast<size_t> (j)]->onClick();
+        view().parts().tabKeys[static_cast<size_t> (j)]->onClick();
         EXPECT_EQ (log.begins, 1);
         EXPECT_EQ (log.ends, 1);
         EXPECT_EQ (log.changes, 1);
@@ -41,7 +41,7 @@ TEST_F (Bindings, EachTabKeyWritesItsTabInOneGesture)
         EXPECT_FLOAT_EQ (settingValue ("tab"), (float) j);
         // The header follows: the key of the tab shown is on, every other off.
         for (int k = 0; k < 12; ++k)
-            EXPECT_EQ (view().tabKeys[static_cast<size_t> (k)]->isOn(), k == j) << k;
+            EXPECT_EQ (view().parts().tabKeys[static_cast<size_t> (k)]->isOn(), k == j) << k;
     }
 }
 
@@ -54,14 +54,14 @@ TEST_F (Bindings, ToggleKeysWriteTheOppositeOfWhatTheyShow)
         trelka::ui::TextKey* (*key) (MainView&);
     };
     const Case cases[] = {
-        { "live", [] (MainView& v) { return &v.liveKey; } },
-        { "difference", [] (MainView& v) { return &v.differenceKey; } },
+        { "live", [] (MainView& v) { return &v.parts().liveKey; } },
+        { "difference", [] (MainView& v) { return &v.parts().differenceKey; } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
         auto& key = *c.key (view());
-        auto& parameter = *processor->settingsHolder.settings.getParameter (c.id);
+        auto& parameter = *processor->getSettingsTree().getParameter (c.id);
         for (const auto from : { 0.0f, 1.0f })
         {
             setSettingValue (c.id, from);
@@ -88,11 +88,11 @@ TEST_F (Bindings, KnobsAndSelectorsFollowTheirSettings)
         float value;
     };
     const Case cases[] = {
-        { "view", &v.viewSelector, 3 },     { "hview", &v.hviewSelector, 1 }, { "dview", &v.dviewSelector, 2 },
-        { "yview", &v.yviewSelector, 3 },   { "tview", &v.tviewSelector, 1 }, { "pview", &v.pviewSelector, 1 },
-        { "aview", &v.aviewSelector, 1 },   { "iview", &v.iviewSelector, 2 }, { "rview", &v.rviewSelector, 3 },
-        { "lview", &v.lviewSelector, 4 },   { "qmode", &v.qmodeSelector, 2 }, { "qview", &v.qviewSelector, 3 },
-        { "channel", &v.channelSelector, 3 },
+        { "view", &v.parts().viewSelector, 3 },     { "hview", &v.parts().hviewSelector, 1 }, { "dview", &v.parts().dviewSelector, 2 },
+        { "yview", &v.parts().yviewSelector, 3 },   { "tview", &v.parts().tviewSelector, 1 }, { "pview", &v.parts().pviewSelector, 1 },
+        { "aview", &v.parts().aviewSelector, 1 },   { "iview", &v.parts().iviewSelector, 2 }, { "rview", &v.parts().rviewSelector, 3 },
+        { "lview", &v.parts().lviewSelector, 4 },   { "qmode", &v.parts().qmodeSelector, 2 }, { "qview", &v.parts().qviewSelector, 3 },
+        { "channel", &v.parts().channelSelector, 3 },
     };
     for (const auto& c : cases)
     {
@@ -103,14 +103,14 @@ TEST_F (Bindings, KnobsAndSelectorsFollowTheirSettings)
     }
 
     setSettingValue ("level", -24.0f);
-    EXPECT_FLOAT_EQ (v.levelKnob.getValue(), -24.0f);
+    EXPECT_FLOAT_EQ (v.parts().levelKnob.getValue(), -24.0f);
     setSettingValue ("freq", 1500.0f);
-    EXPECT_FLOAT_EQ (v.frequencyKnob.getValue(), 1500.0f);
+    EXPECT_FLOAT_EQ (v.parts().frequencyKnob.getValue(), 1500.0f);
 
     // The view's own tooltips replace the parameter names that binding set.
-    EXPECT_EQ (v.levelKnob.getTooltip(), "Peak level of the test signal");
-    EXPECT_EQ (v.frequencyKnob.getTooltip(), "Frequency of the test sine");
-    EXPECT_EQ (v.channelSelector.getTooltip(), "The output measured: left, right, mid or side");
+    EXPECT_EQ (v.parts().levelKnob.getTooltip(), "Peak level of the test signal");
+    EXPECT_EQ (v.parts().frequencyKnob.getTooltip(), "Frequency of the test sine");
+    EXPECT_EQ (v.parts().channelSelector.getTooltip(), "The output measured: left, right, mid or side");
 }
 
 TEST_F (Bindings, TheListenKeyFollowsListenAndIsBoundOnlyWhenItExists)
@@ -120,14 +120,14 @@ TEST_F (Bindings, TheListenKeyFollowsListenAndIsBoundOnlyWhenItExists)
     const char* texts[] = { "LISTEN A", "LISTEN B", "LISTEN DRY" };
     for (int index : { 2, 1, 0 })
     {
-        auto* listen = processor->listenParameter;
+        auto* listen = &processor->getListenParameter();
         listen->setValueNotifyingHost (listen->convertTo0to1 ((float) index));
-        EXPECT_EQ (view().listenKey.getText(), texts[index]);
+        EXPECT_EQ (view().parts().listenKey.getText(), texts[index]);
     }
 
     // A tree without "listen" (the SETTINGS tree has none) gives no attachment.
-    EXPECT_EQ (attachToParameter (processor->settingsHolder.settings, "listen", [] (float) {}), nullptr);
-    EXPECT_NE (attachToParameter (processor->parameters, "listen", [] (float) {}), nullptr);
+    EXPECT_EQ (attachToParameter (processor->getSettingsTree(), "listen", [] (float) {}), nullptr);
+    EXPECT_NE (attachToParameter (processor->getParameterTree(), "listen", [] (float) {}), nullptr);
 }
 
 TEST_F (Bindings, SlotKeysOpenTheBrowserForTheirSlot)
@@ -141,15 +141,15 @@ TEST_F (Bindings, SlotKeysOpenTheBrowserForTheirSlot)
         int slot;
         bool unloadable;
     };
-    for (const auto& c : { Case { &v.slotKeyA, 0, true }, Case { &v.slotKeyB, 1, false } })
+    for (const auto& c : { Case { &v.parts().slotKeyA, 0, true }, Case { &v.parts().slotKeyB, 1, false } })
     {
         SCOPED_TRACE (c.slot);
-        v.browser.close();
+        v.parts().browser.close();
         c.key->onClick();
-        EXPECT_TRUE (v.browser.isVisible());
-        EXPECT_EQ (v.browser.getSlot(), c.slot);
-        EXPECT_EQ (unloadEnabled (v.browser), c.unloadable);
-        EXPECT_EQ (v.browser.getBounds(), v.contentArea());
+        EXPECT_TRUE (v.parts().browser.isVisible());
+        EXPECT_EQ (v.parts().browser.getSlot(), c.slot);
+        EXPECT_EQ (unloadEnabled (v.parts().browser), c.unloadable);
+        EXPECT_EQ (v.parts().browser.getBounds(), v.contentArea());
     }
 }
 
@@ -158,25 +158,25 @@ TEST_F (Bindings, UnloadingFromTheBrowserShowsAtOnce)
     load (0, "gain:0");
     openEditor();
     auto& v = view();
-    EXPECT_EQ (v.slotKeyA.getText(), "A  REFERENCE GAIN");
-    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.resultA != nullptr; }, 10000));
+    EXPECT_EQ (v.parts().slotKeyA.getText(), "A  REFERENCE GAIN");
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.parts().resultA != nullptr; }, 10000));
 
-    v.browser.onUnload (0);
-    EXPECT_EQ (processor->slots[0]->instance, nullptr);
-    EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
-    EXPECT_FALSE (v.editKeyA.isEnabled());
-    EXPECT_EQ (v.resultA, nullptr); // the twin's result went with the plug-in
-    EXPECT_EQ (v.chart.getMessage(), "Load a plug-in in slot A");
+    v.parts().browser.onUnload (0);
+    EXPECT_EQ (processor->getSlot (0).getInstance(), nullptr);
+    EXPECT_EQ (v.parts().slotKeyA.getText(), "A  LOAD A PLUG-IN");
+    EXPECT_FALSE (v.parts().editKeyA.isEnabled());
+    EXPECT_EQ (v.parts().resultA, nullptr); // the twin's result went with the plug-in
+    EXPECT_EQ (v.parts().chart.getMessage(), "Load a plug-in in slot A");
 }
 
 TEST_F (Bindings, ClosingTheHelpSwitchesItsKeyOff)
 {
     openEditor();
     auto& v = view();
-    v.helpView.setVisible (true);
-    v.helpKey.setOn (true);
-    v.helpView.onClose();
-    EXPECT_FALSE (v.helpView.isVisible());
-    EXPECT_FALSE (v.helpKey.isOn());
+    v.parts().helpView.setVisible (true);
+    v.parts().helpKey.setOn (true);
+    v.parts().helpView.onClose();
+    EXPECT_FALSE (v.parts().helpView.isVisible());
+    EXPECT_FALSE (v.parts().helpKey.isOn());
 }
 } // namespace

@@ -205,21 +205,21 @@ TEST_F (ChecksTab, TheTabChecksThePlugInInSlotAAndThePanelListsTheLines)
     auto& v = view();
     // Showing the tab is enough: the checks of a plug-in never checked start by themselves.
     v.setSetting ("tab", 10.0f);
-    EXPECT_TRUE (v.checksView.isVisible());
-    EXPECT_FALSE (v.chart.isVisible());
+    EXPECT_TRUE (v.parts().checksView.isVisible());
+    EXPECT_FALSE (v.parts().chart.isVisible());
     ASSERT_TRUE (trelka::test::pumpUntil (
         [&]
         {
-            const auto result = processor->inspector.getResult (0);
-            return result != nullptr && ! processor->inspector.isBusy() && v.checksView.checks == result;
+            const auto result = processor->getInspector().getResult (0);
+            return result != nullptr && ! processor->getInspector().isBusy() && v.parts().checksView.checks == result;
         },
         120000));
-    const auto& shown = *v.checksView.checks;
+    const auto& shown = *v.parts().checksView.checks;
     EXPECT_EQ (shown.pluginName, "Reference Gain");
     EXPECT_TRUE (shown.error.isEmpty()) << shown.error;
     EXPECT_EQ (shown.lines.size(), 11u);
-    EXPECT_EQ (v.checksView.pluginName, "Reference Gain");
-    EXPECT_TRUE (v.checksView.status.isEmpty());
+    EXPECT_EQ (v.parts().checksView.pluginName, "Reference Gain");
+    EXPECT_TRUE (v.parts().checksView.status.isEmpty());
 
     // The status block sums them up: "<n> PASSED  -  <n> FAILED  -  <n> TO KNOW  -  IN <s> S",
     // the three counts adding up to at most the eleven lines.
@@ -242,16 +242,16 @@ TEST_F (ChecksTab, VerifyingTheAnalyserPassesOnEveryReference)
     openEditor();
     auto& v = view();
     v.setSetting ("tab", 10.0f);
-    ASSERT_TRUE (v.verifyKey.isVisible());
-    v.verifyKey.onClick();
+    ASSERT_TRUE (v.parts().verifyKey.isVisible());
+    v.parts().verifyKey.onClick();
     ASSERT_TRUE (trelka::test::pumpUntil (
         [&]
         {
-            const auto result = processor->inspector.getResult (2);
-            return result != nullptr && ! processor->inspector.isBusy() && v.checksView.analyser == result;
+            const auto result = processor->getInspector().getResult (2);
+            return result != nullptr && ! processor->getInspector().isBusy() && v.parts().checksView.analyser == result;
         },
         120000));
-    const auto& shown = *v.checksView.analyser;
+    const auto& shown = *v.parts().checksView.analyser;
     EXPECT_TRUE (shown.error.isEmpty()) << shown.error;
     EXPECT_EQ (shown.lines.size(), 10u);
     for (const auto& line : shown.lines)

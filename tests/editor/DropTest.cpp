@@ -62,10 +62,10 @@ TEST_F (Drops, TheFirstAudioFileBecomesTheProgramMaterial)
     ASSERT_TRUE (notes.replaceWithText ("not audio"));
 
     view().fileDragEnter ({ notes.getFullPathName(), tone.getFullPathName() }, 10, 10);
-    ASSERT_TRUE (view().dropHighlight);
+    ASSERT_TRUE (view().parts().dropHighlight);
     view().filesDropped ({ notes.getFullPathName(), tone.getFullPathName(), other.getFullPathName() }, 10, 10);
-    EXPECT_FALSE (view().dropHighlight);
-    EXPECT_EQ (view().statusLine, "Loading tone.WAV...");
+    EXPECT_FALSE (view().parts().dropHighlight);
+    EXPECT_EQ (view().parts().statusLine, "Loading tone.WAV...");
     EXPECT_EQ (view().statusLines()[view().statusLines().size() - 1], "LOADING TONE.WAV...");
     ASSERT_TRUE (trelka::test::pumpUntil ([&] { return view().getSetting ("tab") == 11; }, 60000));
 
@@ -74,8 +74,8 @@ TEST_F (Drops, TheFirstAudioFileBecomesTheProgramMaterial)
     EXPECT_EQ (program->file, tone);
     EXPECT_EQ (program->audio.getNumSamples(), 48000);
     EXPECT_EQ (view().getSetting ("tab"), 11);
-    EXPECT_EQ (view().statusLine, "");
-    EXPECT_TRUE (view().rviewSelector.isVisible());
+    EXPECT_EQ (view().parts().statusLine, "");
+    EXPECT_TRUE (view().parts().rviewSelector.isVisible());
     EXPECT_TRUE (view().statusLines().contains ("FILE TONE.WAV  -  1.0 S"));
 }
 
@@ -85,15 +85,15 @@ TEST_F (Drops, AFileThatCannotBeReadKeepsTheTabAndSaysWhy)
     view().setSetting ("tab", 3.0f);
     const auto empty = writeWav ("silence.wav", 0);
     view().filesDropped ({ empty.getFullPathName() }, 0, 0);
-    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return ! view().statusLine.startsWith ("Loading"); }, 60000));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return ! view().parts().statusLine.startsWith ("Loading"); }, 60000));
     EXPECT_EQ (view().getSetting ("tab"), 3);
-    EXPECT_EQ (view().statusLine, "silence.wav is empty");
+    EXPECT_EQ (view().parts().statusLine, "silence.wav is empty");
     EXPECT_EQ (processor->getProgramAudio(), nullptr);
     EXPECT_EQ (view().statusLines()[view().statusLines().size() - 1], "SILENCE.WAV IS EMPTY");
 
     // Dropping only files that are not audio changes nothing.
     view().filesDropped ({ (scratch / "notes.txt").getFullPathName() }, 0, 0);
-    EXPECT_EQ (view().statusLine, "silence.wav is empty");
+    EXPECT_EQ (view().parts().statusLine, "silence.wav is empty");
 }
 
 // CPU time the calling thread has used, in ms: what it spent busy, not waiting for a core.
@@ -143,7 +143,7 @@ TEST_F (Drops, AFileThatTakesLongToDecodeNeverHoldsUpTheMessageThread)
     const auto startCpu = threadCpuMs();
     view().filesDropped ({ take.getFullPathName() }, 0, 0);
     const auto dropCpu = threadCpuMs() - startCpu;
-    EXPECT_EQ (view().statusLine, "Loading take.flac...");
+    EXPECT_EQ (view().parts().statusLine, "Loading take.flac...");
     ASSERT_TRUE (trelka::test::pumpUntil ([&] { return ! processor->isLoadingProgram(); }, 300000));
     const auto loadMs = juce::Time::getMillisecondCounterHiRes() - start;
 
@@ -163,6 +163,6 @@ TEST_F (Drops, AFileThatTakesLongToDecodeNeverHoldsUpTheMessageThread)
     EXPECT_TRUE (program->truncated);
     EXPECT_EQ (program->audio.getNumSamples(), 48000 * 60);
     EXPECT_NEAR (program->audio.getSample (0, 1000), 1000.0 / 32768.0, 1e-6);
-    EXPECT_EQ (view().statusLine, "");
+    EXPECT_EQ (view().parts().statusLine, "");
 }
 } // namespace

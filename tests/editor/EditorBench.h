@@ -63,8 +63,8 @@ protected:
     // Opens the editor as a host would, after the processor's geometry was saved as given.
     plugin::TrelkaEditor& openEditor (int sizeIndex = 1, float scale = 1.0f)
     {
-        processor->editorSizeIndex = sizeIndex;
-        processor->editorScale = scale;
+        processor->setEditorGeometry (sizeIndex, processor->getEditorScale());
+        processor->setEditorGeometry (processor->getEditorSizeIndex(), scale);
         editor.reset (dynamic_cast<plugin::TrelkaEditor*> (processor->createEditor()));
         EXPECT_NE (editor, nullptr);
         return *editor;
@@ -82,13 +82,13 @@ protected:
     // A SETTINGS value as written, without a gesture (what a host or a restore does).
     void setSettingValue (const char* id, float value)
     {
-        auto* parameter = processor->settingsHolder.settings.getParameter (id);
+        auto* parameter = processor->getSettingsTree().getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
     float settingValue (const char* id)
     {
-        auto* parameter = processor->settingsHolder.settings.getParameter (id);
+        auto* parameter = processor->getSettingsTree().getParameter (id);
         return parameter->convertFrom0to1 (parameter->getValue());
     }
 

@@ -34,9 +34,9 @@ TEST_F (Editor, OpensAtTheSavedSizeAndScaleClampedAndWritesThemBack)
         auto& opened = openEditor (c.savedIndex, c.savedScale);
         EXPECT_EQ (opened.getWidth(), c.width);
         EXPECT_EQ (opened.getHeight(), c.height);
-        EXPECT_EQ (processor->editorSizeIndex.load(), c.index);
-        EXPECT_FLOAT_EQ (processor->editorScale.load(), c.scale);
-        EXPECT_EQ (view().scaleKey.getText(), c.key);
+        EXPECT_EQ (processor->getEditorSizeIndex(), c.index);
+        EXPECT_FLOAT_EQ (processor->getEditorScale(), c.scale);
+        EXPECT_EQ (view().parts().scaleKey.getText(), c.key);
 
         // The view keeps its base size and is scaled to fill the editor.
         const auto& base = editorSizes[static_cast<size_t> (c.index)];
@@ -72,7 +72,7 @@ TEST_F (Editor, SizeMenuChoicesKeepTheOtherHalfOfTheGeometry)
         opened.sizeMenuChosen (c.result, false);
         EXPECT_EQ (opened.getWidth(), c.width);
         EXPECT_EQ (opened.getHeight(), c.height);
-        EXPECT_EQ (view().scaleKey.getText(), c.key);
+        EXPECT_EQ (view().parts().scaleKey.getText(), c.key);
         editor.reset();
     }
 }
@@ -91,9 +91,9 @@ TEST_F (Editor, DraggingSetsTheScaleWithinTheLimitsOfTheBaseSize)
 
     opened.setSize (1650, 990);
     EXPECT_FLOAT_EQ (opened.getScale(), 1.5f);
-    EXPECT_EQ (view().scaleKey.getText(), "150%");
-    EXPECT_EQ (processor->editorSizeIndex.load(), 0);
-    EXPECT_FLOAT_EQ (processor->editorScale.load(), 1.5f);
+    EXPECT_EQ (view().parts().scaleKey.getText(), "150%");
+    EXPECT_EQ (processor->getEditorSizeIndex(), 0);
+    EXPECT_FLOAT_EQ (processor->getEditorScale(), 1.5f);
 
     // A drag past the limits stops at them, and the height follows the width.
     opened.setBoundsConstrained ({ 0, 0, 3000, 1400 });
@@ -128,19 +128,19 @@ TEST_F (Editor, OnlyAHostMayResizeItTheStandaloneWindowLeavesThatToTheCorner)
     TrelkaProcessor standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     ASSERT_EQ (standalone.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
-    standalone.editorSizeIndex = 0;
-    standalone.editorScale = 1.25f;
+    standalone.setEditorGeometry (0, standalone.getEditorScale());
+    standalone.setEditorGeometry (standalone.getEditorSizeIndex(), 1.25f);
     std::unique_ptr<TrelkaEditor> opened (dynamic_cast<TrelkaEditor*> (standalone.createEditor()));
     ASSERT_NE (opened, nullptr);
     EXPECT_FALSE (opened->isResizable());
     EXPECT_TRUE (hasCorner (*opened));
     EXPECT_EQ (opened->getWidth(), 1375);
-    EXPECT_FLOAT_EQ (standalone.editorScale.load(), 1.25f);
+    EXPECT_FLOAT_EQ (standalone.getEditorScale(), 1.25f);
 
     // Its size menu and the corner's constrained drags still resize it within the limits.
     opened->setBoundsConstrained ({ 0, 0, 1650, 990 });
     EXPECT_EQ (opened->getBounds(), juce::Rectangle<int> (0, 0, 1650, 990));
-    EXPECT_FLOAT_EQ (standalone.editorScale.load(), 1.5f);
+    EXPECT_FLOAT_EQ (standalone.getEditorScale(), 1.5f);
     opened->setEditorSize (2, 1.0f);
     EXPECT_FALSE (opened->isResizable());
     EXPECT_EQ (opened->getWidth(), 1440);
@@ -174,7 +174,7 @@ TEST_F (Editor, AfterAFreeResizeNoScaleIsTicked)
     auto& opened = openEditor (1, 1.0f);
     opened.setSize (1699, 1019); // 1.37 x 1240, rounded
     EXPECT_NEAR (opened.getScale(), 1.37f, 0.001f);
-    EXPECT_EQ (view().scaleKey.getText(), "137%");
+    EXPECT_EQ (view().parts().scaleKey.getText(), "137%");
 
     juce::Array<int> ticked;
     const auto menu = makeSizeMenu (opened.getSizeIndex(), opened.getScale(), false);
@@ -220,11 +220,11 @@ TEST (SizeMenu, EachResultAsksForItsChoice)
 TEST_F (Editor, TwinsAreOpenExactlyWhileAnEditorExists)
 {
     load (0, "gain:0");
-    EXPECT_FALSE (processor->twinsEnabled);
+    EXPECT_FALSE (processor->areTwinsOpen());
     openEditor();
-    EXPECT_TRUE (processor->twinsEnabled);
-    EXPECT_TRUE (trelka::test::pumpUntil ([&] { return processor->twins[0]->getResult() != nullptr; }, 10000));
+    EXPECT_TRUE (processor->areTwinsOpen());
+    EXPECT_TRUE (trelka::test::pumpUntil ([&] { return processor->getTwin (0).getResult() != nullptr; }, 10000));
     editor.reset();
-    EXPECT_FALSE (processor->twinsEnabled);
+    EXPECT_FALSE (processor->areTwinsOpen());
 }
 } // namespace

@@ -129,8 +129,8 @@ TEST_F (Export, TheCurvesOfTheChartAsCsv)
 
     trelka::ui::Chart::Axis x;
     x.unit = "ms";
-    v.chart.setXAxis (x);
-    v.chart.setCurves ({ curve ("A, left", { 20.0, 1000.0 }, { -0.5, nan }), curve ("B", { 1.0 }, { inf }) });
+    v.parts().chart.setXAxis (x);
+    v.parts().chart.setCurves ({ curve ("A, left", { 20.0, 1000.0 }, { -0.5, nan }), curve ("B", { 1.0 }, { inf }) });
     EXPECT_EQ (v.curvesAsCsv(), "curve,x (ms),y (dB)\nA  left,20.000000,-0.500000\n");
 }
 
@@ -157,7 +157,7 @@ TEST_F (Export, ThePictureIsTheContentAreaAtTwiceItsPixels)
         ChartExport content;
         content.image = snapshot;
         v.onExportFileChosen (file, content);
-        EXPECT_EQ (v.statusLine, "Saved " + file.getFileName());
+        EXPECT_EQ (v.parts().statusLine, "Saved " + file.getFileName());
         const auto decoded = juce::ImageFileFormat::loadFrom (file);
         ASSERT_TRUE (decoded.isValid());
         EXPECT_EQ (decoded.getWidth(), c.width);
@@ -181,20 +181,20 @@ TEST_F (Export, ASaveThatFailsSaysSoAndKeepsTheEarlierFile)
     ChartExport content;
     content.image = v.chartSnapshot();
     v.onExportFileChosen (file, content);
-    EXPECT_EQ (v.statusLine, "Could not save " + file.getFileName());
+    EXPECT_EQ (v.parts().statusLine, "Could not save " + file.getFileName());
     EXPECT_EQ (textOf (file), "the earlier chart");
 
     // Cancelled: nothing happens.
-    v.statusLine = "as it was";
+    v.parts().statusLine = "as it was";
     v.onExportFileChosen ({}, content);
-    EXPECT_EQ (v.statusLine, "as it was");
+    EXPECT_EQ (v.parts().statusLine, "as it was");
 
     // The CSV goes the same way, and is saved where it can be.
     content.png = false;
     content.csv = "curve,x (Hz),y (dB)\n";
     const auto csv = scratch / "curves.csv";
     v.onExportFileChosen (csv, content);
-    EXPECT_EQ (v.statusLine, "Saved curves.csv");
+    EXPECT_EQ (v.parts().statusLine, "Saved curves.csv");
     EXPECT_EQ (textOf (csv), "curve,x (Hz),y (dB)\r\n");
 }
 } // namespace

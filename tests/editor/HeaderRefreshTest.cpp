@@ -2,9 +2,12 @@
 // the PLAY key says, whether the live analyser is fed, and the inspector's start by itself.
 
 #include "tests/editor/EditorBench.h"
+#include "tests/TestAccess.h"
 
 #include <map>
 #include <set>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -18,15 +21,15 @@ using HeaderRefresh = EditorBench;
 std::map<std::string, juce::Component*> tabDependentChildren (MainView& v)
 {
     return {
-        { "view", &v.viewSelector },   { "hview", &v.hviewSelector },     { "dview", &v.dviewSelector },
-        { "yview", &v.yviewSelector }, { "tview", &v.tviewSelector },     { "aview", &v.aviewSelector },
-        { "iview", &v.iviewSelector }, { "lview", &v.lviewSelector },     { "reset", &v.resetKey },
-        { "qmode", &v.qmodeSelector }, { "qview", &v.qviewSelector },     { "play", &v.playKey },
-        { "pview", &v.pviewSelector }, { "verify", &v.verifyKey },        { "checks", &v.checksView },
-        { "chart", &v.chart },         { "rview", &v.rviewSelector },     { "loadAudio", &v.loadAudioKey },
-        { "difference", &v.differenceKey }, { "hold", &v.holdKey },      { "clear", &v.clearKey },
-        { "live", &v.liveKey },        { "run", &v.runKey },              { "channel", &v.channelSelector },
-        { "level", &v.levelKnob },     { "frequency", &v.frequencyKnob }, { "export", &v.exportKey },
+        { "view", &v.parts().viewSelector },   { "hview", &v.parts().hviewSelector },     { "dview", &v.parts().dviewSelector },
+        { "yview", &v.parts().yviewSelector }, { "tview", &v.parts().tviewSelector },     { "aview", &v.parts().aviewSelector },
+        { "iview", &v.parts().iviewSelector }, { "lview", &v.parts().lviewSelector },     { "reset", &v.parts().resetKey },
+        { "qmode", &v.parts().qmodeSelector }, { "qview", &v.parts().qviewSelector },     { "play", &v.parts().playKey },
+        { "pview", &v.parts().pviewSelector }, { "verify", &v.parts().verifyKey },        { "checks", &v.parts().checksView },
+        { "chart", &v.parts().chart },         { "rview", &v.parts().rviewSelector },     { "loadAudio", &v.parts().loadAudioKey },
+        { "difference", &v.parts().differenceKey }, { "hold", &v.parts().holdKey },      { "clear", &v.parts().clearKey },
+        { "live", &v.parts().liveKey },        { "run", &v.parts().runKey },              { "channel", &v.parts().channelSelector },
+        { "level", &v.parts().levelKnob },     { "frequency", &v.parts().frequencyKnob }, { "export", &v.parts().exportKey },
     };
 }
 
@@ -66,7 +69,7 @@ TEST_F (HeaderRefresh, EachTabShowsItsOwnControls)
         for (const auto& [name, child] : tabDependentChildren (view()))
             EXPECT_EQ (child->isVisible(), visible[(size_t) tab].count (name) == 1) << name;
         for (int key = 0; key < 12; ++key)
-            EXPECT_EQ (view().tabKeys[(size_t) key]->isOn(), key == tab);
+            EXPECT_EQ (view().parts().tabKeys[(size_t) key]->isOn(), key == tab);
     }
 }
 
@@ -75,23 +78,23 @@ TEST_F (HeaderRefresh, KeysAreEnabledByWhatTheSlotsHold)
     load (1, "gain:0");
     openEditor();
     auto& v = view();
-    EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
-    EXPECT_EQ (v.slotKeyB.getText(), "B  REFERENCE GAIN");
-    EXPECT_FALSE (v.editKeyA.isEnabled());
-    EXPECT_TRUE (v.editKeyB.isEnabled());
-    EXPECT_TRUE (v.runKey.isEnabled()); // B alone can be measured
-    EXPECT_FALSE (v.holdKey.isEnabled());
-    EXPECT_FALSE (v.clearKey.isEnabled());
+    EXPECT_EQ (v.parts().slotKeyA.getText(), "A  LOAD A PLUG-IN");
+    EXPECT_EQ (v.parts().slotKeyB.getText(), "B  REFERENCE GAIN");
+    EXPECT_FALSE (v.parts().editKeyA.isEnabled());
+    EXPECT_TRUE (v.parts().editKeyB.isEnabled());
+    EXPECT_TRUE (v.parts().runKey.isEnabled()); // B alone can be measured
+    EXPECT_FALSE (v.parts().holdKey.isEnabled());
+    EXPECT_FALSE (v.parts().clearKey.isEnabled());
     for (int tab = 0; tab < 12; ++tab)
     {
         v.setSetting ("tab", (float) tab);
-        EXPECT_EQ (v.differenceKey.isEnabled(), tab == 0) << tab;
+        EXPECT_EQ (v.parts().differenceKey.isEnabled(), tab == 0) << tab;
     }
 
     processor->unloadSlot (1);
     v.timerCallback();
-    EXPECT_FALSE (v.runKey.isEnabled());
-    EXPECT_FALSE (v.differenceKey.isEnabled());
+    EXPECT_FALSE (v.parts().runKey.isEnabled());
+    EXPECT_FALSE (v.parts().differenceKey.isEnabled());
 }
 
 TEST_F (HeaderRefresh, TheFrequencyKnobWorksWhereTheMeasurementPlaysOneFrequency)
@@ -112,7 +115,7 @@ TEST_F (HeaderRefresh, TheFrequencyKnobWorksWhereTheMeasurementPlaysOneFrequency
         view().setSetting ("dview", c.dview);
         view().setSetting ("iview", c.iview);
         view().setSetting ("tab", c.tab);
-        EXPECT_EQ (view().frequencyKnob.isEnabled(), c.enabled);
+        EXPECT_EQ (view().parts().frequencyKnob.isEnabled(), c.enabled);
     }
 }
 
@@ -126,7 +129,7 @@ TEST_F (HeaderRefresh, ThePlayKeyNamesTheProbeModeOnEveryTab)
         for (int mode = 0; mode < 4; ++mode)
         {
             view().setSetting ("qmode", (float) mode);
-            EXPECT_EQ (view().playKey.getText(), texts[mode]) << tab << " " << mode;
+            EXPECT_EQ (view().parts().playKey.getText(), texts[mode]) << tab << " " << mode;
         }
     }
 }
@@ -137,19 +140,19 @@ TEST_F (HeaderRefresh, TheLiveAnalyserIsFedOnlyWhileLiveIsShown)
     for (int tab = 0; tab < 12; ++tab)
     {
         view().setSetting ("tab", (float) tab);
-        EXPECT_EQ (processor->liveAnalyser.active.load(), tab == 7) << tab;
+        EXPECT_EQ (processor->getLiveAnalyser().active.load(), tab == 7) << tab;
     }
     view().setSetting ("tab", 7.0f);
-    ASSERT_TRUE (processor->liveAnalyser.active.load());
+    ASSERT_TRUE (processor->getLiveAnalyser().active.load());
     editor.reset();
-    EXPECT_FALSE (processor->liveAnalyser.active.load());
+    EXPECT_FALSE (processor->getLiveAnalyser().active.load());
 }
 
 TEST_F (HeaderRefresh, ChecksStartByThemselvesOnlyForAPlugInWithoutTheirResult)
 {
     load (0, "gain:0");
     openEditor();
-    auto& inspector = processor->inspector;
+    auto& inspector = TestAccess::inspector (*processor);
     ASSERT_FALSE (inspector.isBusy());
 
     // The start is posted: it runs once the message loop delivers it.
@@ -192,7 +195,7 @@ TEST_F (HeaderRefresh, ChecksStartByThemselvesOnlyForAPlugInWithoutTheirResult)
 // measured, not only the one shown when the tab was entered.
 TEST_F (HeaderRefresh, APlugInLoadedWhileTheTabShowsIsMeasuredByItself)
 {
-    auto& inspector = processor->inspector;
+    auto& inspector = TestAccess::inspector (*processor);
     const auto measuredFor = [&] (const juce::String& name)
     {
         return pumpUntil ([&]
@@ -214,12 +217,12 @@ TEST_F (HeaderRefresh, APlugInLoadedWhileTheTabShowsIsMeasuredByItself)
     {
         SCOPED_TRACE (spec);
         load (0, spec);
-        EXPECT_TRUE (measuredFor (processor->slots[0]->getName()));
+        EXPECT_TRUE (measuredFor (processor->getSlot (0).getName()));
     }
     load (0, "tanh:2");
     ASSERT_TRUE (pumpUntil ([&] { return inspector.isBusy(); }, 2000));
     load (0, "clip:0.5"); // while the saturator's table is measured
-    EXPECT_TRUE (measuredFor (processor->slots[0]->getName())) << processor->slots[0]->getName();
+    EXPECT_TRUE (measuredFor (processor->getSlot (0).getName())) << processor->getSlot (0).getName();
 
     // CHECKS entered with slot A empty: the plug-in loaded next is checked.
     editor.reset();
@@ -237,12 +240,12 @@ TEST_F (HeaderRefresh, AnEditorOpeningOnPerformanceMeasuresTheLoadOnceAndNotForA
     setSettingValue ("tab", 9.0f);
     openEditor();
     pumpFor (300);
-    EXPECT_FALSE (processor->inspector.isBusy()); // slot A is empty
+    EXPECT_FALSE (processor->getInspector().isBusy()); // slot A is empty
     editor.reset();
 
     load (0, "gain:0");
     openEditor();
-    EXPECT_TRUE (pumpUntil ([&] { return processor->inspector.isBusy(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return processor->getInspector().isBusy(); }, 2000));
     // The editor goes before the posted start could matter again; the job's end is the
     // processor's business.
     editor.reset();

@@ -95,54 +95,54 @@ TEST_F (Help, TheHelpKeyOpensAndClosesTheOverlayOnTheCurrentTab)
     openEditor();
     auto& v = view();
     v.setSetting ("tab", 11.0f);
-    EXPECT_FALSE (v.helpView.isVisible());
+    EXPECT_FALSE (v.parts().helpView.isVisible());
 
-    v.helpKey.onClick();
-    EXPECT_TRUE (v.helpView.isVisible());
-    EXPECT_TRUE (v.helpKey.isOn());
-    EXPECT_EQ (v.helpView.getTab(), 11); // PROGRAM, eighth among the tab keys
-    EXPECT_EQ (v.helpView.getBounds(), v.contentArea());
-    EXPECT_EQ (v.getIndexOfChildComponent (&v.helpView), v.getNumChildComponents() - 1); // in front
+    v.parts().helpKey.onClick();
+    EXPECT_TRUE (v.parts().helpView.isVisible());
+    EXPECT_TRUE (v.parts().helpKey.isOn());
+    EXPECT_EQ (v.parts().helpView.getTab(), 11); // PROGRAM, eighth among the tab keys
+    EXPECT_EQ (v.parts().helpView.getBounds(), v.contentArea());
+    EXPECT_EQ (v.getIndexOfChildComponent (&v.parts().helpView), v.getNumChildComponents() - 1); // in front
 
-    v.helpKey.onClick();
-    EXPECT_FALSE (v.helpView.isVisible());
-    EXPECT_FALSE (v.helpKey.isOn());
+    v.parts().helpKey.onClick();
+    EXPECT_FALSE (v.parts().helpView.isVisible());
+    EXPECT_FALSE (v.parts().helpKey.isOn());
 
     // "?" does the same, and Right while it is open turns the page with the tab.
     const juce::KeyPress question ('?', juce::ModifierKeys::shiftModifier, '?');
     EXPECT_TRUE (v.keyPressed (question));
-    ASSERT_TRUE (v.helpView.isVisible());
+    ASSERT_TRUE (v.parts().helpView.isVisible());
     EXPECT_TRUE (v.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_NE (v.getSetting ("tab"), 11);
-    EXPECT_TRUE (v.helpView.isVisible());
-    EXPECT_EQ (v.helpView.getTab(), v.getSetting ("tab"));
+    EXPECT_TRUE (v.parts().helpView.isVisible());
+    EXPECT_EQ (v.parts().helpView.getTab(), v.getSetting ("tab"));
     EXPECT_TRUE (v.keyPressed (question));
-    EXPECT_FALSE (v.helpView.isVisible());
-    EXPECT_FALSE (v.helpKey.isOn());
+    EXPECT_FALSE (v.parts().helpView.isVisible());
+    EXPECT_FALSE (v.parts().helpKey.isOn());
 
     // A click on the overlay closes it and turns the key off.
-    v.helpKey.onClick();
-    auto click = trelka::test::mouseEvent (v.helpView, { 200.0f, 200.0f });
-    v.helpView.mouseUp (click);
-    EXPECT_FALSE (v.helpView.isVisible());
-    EXPECT_FALSE (v.helpKey.isOn());
+    v.parts().helpKey.onClick();
+    auto click = trelka::test::mouseEvent (v.parts().helpView, { 200.0f, 200.0f });
+    v.parts().helpView.mouseUp (click);
+    EXPECT_FALSE (v.parts().helpView.isVisible());
+    EXPECT_FALSE (v.parts().helpKey.isOn());
 }
 
 TEST_F (Help, ShowingTheHelpClosesTheBrowser)
 {
     openEditor();
     auto& v = view();
-    v.slotKeyA.onClick();
-    ASSERT_TRUE (v.browser.isVisible());
+    v.parts().slotKeyA.onClick();
+    ASSERT_TRUE (v.parts().browser.isVisible());
     v.showHelp (true);
-    EXPECT_FALSE (v.browser.isVisible());
-    EXPECT_TRUE (v.helpView.isVisible());
+    EXPECT_FALSE (v.parts().browser.isVisible());
+    EXPECT_TRUE (v.parts().helpView.isVisible());
 
     // The browser opened over the help leaves the help open beneath it.
-    v.slotKeyB.onClick();
-    EXPECT_TRUE (v.browser.isVisible());
-    EXPECT_TRUE (v.helpView.isVisible());
-    EXPECT_GT (v.getIndexOfChildComponent (&v.browser), v.getIndexOfChildComponent (&v.helpView));
+    v.parts().slotKeyB.onClick();
+    EXPECT_TRUE (v.parts().browser.isVisible());
+    EXPECT_TRUE (v.parts().helpView.isVisible());
+    EXPECT_GT (v.getIndexOfChildComponent (&v.parts().browser), v.getIndexOfChildComponent (&v.parts().helpView));
 }
 
 // JUCE 7 draws a missing character as the font's empty .notdef box and says nothing: every

@@ -51,7 +51,7 @@ TEST_F (Keys, TheArrowsStepThroughTheTabsInTheirOrderAndTheViewsOfATab)
     // Up on LINEAR from MAGNITUDE: IMPULSE.
     v.setSetting ("tab", 0.0f);
     v.setSetting ("view", 0.0f);
-    trelka::test::GestureLog gestures (*processor->settingsHolder.settings.getParameter ("view"));
+    trelka::test::GestureLog gestures (*processor->getSettingsTree().getParameter ("view"));
     EXPECT_TRUE (v.keyPressed (code (juce::KeyPress::upKey)));
     EXPECT_EQ (v.getSetting ("view"), 3);
     EXPECT_EQ (gestures.begins, 1);
@@ -73,24 +73,24 @@ TEST_F (Keys, LettersActInEitherCaseButNotWithCtrlOrAlt)
 
     EXPECT_FALSE (v.keyPressed (letter ('r', juce::ModifierKeys::ctrlModifier)));
     EXPECT_FALSE (v.keyPressed (letter ('r', juce::ModifierKeys::altModifier)));
-    EXPECT_EQ (v.statusLine, "");
+    EXPECT_EQ (v.parts().statusLine, "");
     EXPECT_TRUE (v.keyPressed (letter ('r', juce::ModifierKeys::shiftModifier)));
-    EXPECT_EQ (v.statusLine, "Measuring with a long sweep...");
+    EXPECT_EQ (v.parts().statusLine, "Measuring with a long sweep...");
     // The sweep ends before LIVE changes, which would cancel it.
-    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.resultA != nullptr && v.resultA->refined; }, 60000));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->refined; }, 60000));
 
     EXPECT_TRUE (v.keyPressed (letter ('l')));
     EXPECT_EQ (v.getSetting ("live"), 1);
-    EXPECT_TRUE (v.liveKey.isOn());
+    EXPECT_TRUE (v.parts().liveKey.isOn());
     EXPECT_TRUE (v.keyPressed (letter ('L', juce::ModifierKeys::shiftModifier)));
     EXPECT_EQ (v.getSetting ("live"), 0);
 
     // H holds A's result, C forgets every held one.
     EXPECT_TRUE (v.keyPressed (letter ('h')));
-    EXPECT_EQ (processor->heldResults.size(), 1u);
-    EXPECT_TRUE (v.clearKey.isEnabled());
+    EXPECT_EQ (processor->getHeldResults().size(), 1u);
+    EXPECT_TRUE (v.parts().clearKey.isEnabled());
     EXPECT_TRUE (v.keyPressed (letter ('c')));
-    EXPECT_TRUE (processor->heldResults.empty());
+    EXPECT_TRUE (processor->getHeldResults().empty());
 
     EXPECT_FALSE (v.keyPressed (letter ('x')));
     EXPECT_FALSE (v.keyPressed (letter ('q')));
@@ -111,7 +111,7 @@ TEST_F (Keys, DTogglesTheDifferenceOnlyWhereItsKeyIsEnabled)
     v.setSetting ("tab", 0.0f);
     EXPECT_TRUE (v.keyPressed (letter ('d')));
     EXPECT_EQ (v.getSetting ("difference"), 1);
-    EXPECT_TRUE (v.differenceKey.isOn());
+    EXPECT_TRUE (v.parts().differenceKey.isOn());
     EXPECT_TRUE (v.keyPressed (letter ('D', juce::ModifierKeys::shiftModifier)));
     EXPECT_EQ (v.getSetting ("difference"), 0);
 }
@@ -140,16 +140,16 @@ TEST_F (Keys, SSwapsWhatIsHeardBetweenAAndB)
             load (1, "gain:0");
         else
             processor->unloadSlot (1);
-        auto& listen = *processor->listenParameter;
+        auto& listen = processor->getListenParameter();
         listen = c.listening;
         openEditor();
         trelka::test::GestureLog gestures (listen);
         EXPECT_TRUE (view().keyPressed (letter ('s')));
         EXPECT_EQ (listen.getIndex(), c.heard);
-        EXPECT_EQ (view().statusLine, c.status);
+        EXPECT_EQ (view().parts().statusLine, c.status);
         EXPECT_EQ (gestures.begins, 1);
         EXPECT_EQ (gestures.ends, 1);
-        EXPECT_EQ (view().listenKey.getText(), c.heard == 1 ? "LISTEN B" : "LISTEN A");
+        EXPECT_EQ (view().parts().listenKey.getText(), c.heard == 1 ? "LISTEN B" : "LISTEN A");
         editor.reset();
     }
 }
@@ -159,37 +159,37 @@ TEST_F (Keys, EscapeClosesTheHelpThenTheBrowserThenGoesOn)
     openEditor();
     auto& v = view();
     EXPECT_TRUE (v.keyPressed (letter ('?')));
-    EXPECT_TRUE (v.helpView.isVisible());
-    EXPECT_TRUE (v.helpKey.isOn());
+    EXPECT_TRUE (v.parts().helpView.isVisible());
+    EXPECT_TRUE (v.parts().helpKey.isOn());
     EXPECT_TRUE (v.keyPressed (code (juce::KeyPress::F1Key)));
-    EXPECT_FALSE (v.helpView.isVisible());
-    EXPECT_FALSE (v.helpKey.isOn());
+    EXPECT_FALSE (v.parts().helpView.isVisible());
+    EXPECT_FALSE (v.parts().helpKey.isOn());
 
     // Help over the browser: showing the help closed the browser, so the browser opens after.
-    v.helpKey.onClick();
-    v.slotKeyA.onClick();
-    ASSERT_TRUE (v.helpView.isVisible());
-    ASSERT_TRUE (v.browser.isVisible());
+    v.parts().helpKey.onClick();
+    v.parts().slotKeyA.onClick();
+    ASSERT_TRUE (v.parts().helpView.isVisible());
+    ASSERT_TRUE (v.parts().browser.isVisible());
 
     // While the browser is open it has every key but escape.
     EXPECT_FALSE (v.keyPressed (letter ('r')));
     EXPECT_FALSE (v.keyPressed (code (juce::KeyPress::rightKey)));
-    EXPECT_EQ (v.statusLine, "");
+    EXPECT_EQ (v.parts().statusLine, "");
 
     const auto escape = code (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier);
     EXPECT_TRUE (v.keyPressed (escape));
-    EXPECT_FALSE (v.helpView.isVisible());
-    EXPECT_FALSE (v.helpKey.isOn());
-    EXPECT_TRUE (v.browser.isVisible());
+    EXPECT_FALSE (v.parts().helpView.isVisible());
+    EXPECT_FALSE (v.parts().helpKey.isOn());
+    EXPECT_TRUE (v.parts().browser.isVisible());
     EXPECT_TRUE (v.keyPressed (escape));
-    EXPECT_FALSE (v.browser.isVisible());
+    EXPECT_FALSE (v.parts().browser.isVisible());
     EXPECT_FALSE (v.keyPressed (escape)); // full screen's to take
 
     // Showing the help closes the browser.
-    v.slotKeyB.onClick();
+    v.parts().slotKeyB.onClick();
     v.showHelp (true);
-    EXPECT_FALSE (v.browser.isVisible());
-    EXPECT_EQ (v.helpView.getTab(), v.getSetting ("tab"));
+    EXPECT_FALSE (v.parts().browser.isVisible());
+    EXPECT_EQ (v.parts().helpView.getTab(), v.getSetting ("tab"));
 }
 
 TEST_F (Keys, F11AndFToggleFullScreen)

@@ -2,9 +2,12 @@
 // at its three base sizes.
 
 #include "tests/editor/EditorBench.h"
+#include "tests/TestAccess.h"
 #include "editor/HeaderMetrics.h"
 #include "editor/MainViewLayout.h"
 #include "editor/Tabs.h"
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -128,27 +131,27 @@ TEST_F (MainViewLayoutOnScreen, FixedPlacesAtEachSize)
         openEditor (c.index, 1.0f);
         auto& v = view();
         ASSERT_EQ (v.getBounds(), R (0, 0, c.w, c.h));
-        EXPECT_EQ (v.chart.getBounds(), R (20, 74, c.w - 40, c.h - 196));
-        EXPECT_EQ (v.checksView.getBounds(), R (20, 74, c.w - 40, c.h - 196));
+        EXPECT_EQ (v.parts().chart.getBounds(), R (20, 74, c.w - 40, c.h - 196));
+        EXPECT_EQ (v.parts().checksView.getBounds(), R (20, 74, c.w - 40, c.h - 196));
         EXPECT_EQ (v.contentArea(), R (16, 44, c.w - 32, c.h - 162));
-        EXPECT_EQ (v.browser.getBounds(), v.contentArea());
-        EXPECT_EQ (v.helpView.getBounds(), v.contentArea());
-        EXPECT_EQ (v.levelKnob.getBounds(), R (28, c.h - 96, 58, 62));
-        EXPECT_EQ (v.frequencyKnob.getBounds(), R (105, c.h - 96, 60, 62));
-        EXPECT_EQ (v.viewSelector.getBounds(), R (112, c.h - 78, 280, 22));
-        EXPECT_EQ (v.hviewSelector.getBounds(), R (112, c.h - 78, 200, 22));
-        EXPECT_EQ (v.dviewSelector.getBounds(), R (178, c.h - 78, 240, 22));
-        EXPECT_EQ (v.yviewSelector.getBounds(), R (178, c.h - 78, 236, 22));
-        EXPECT_EQ (v.tviewSelector.getBounds(), R (112, c.h - 78, 150, 22));
-        EXPECT_EQ (v.pviewSelector.getBounds(), R (112, c.h - 78, 220, 22));
-        EXPECT_EQ (v.aviewSelector.getBounds(), R (112, c.h - 78, 236, 22));
-        EXPECT_EQ (v.iviewSelector.getBounds(), R (178, c.h - 78, 250, 22));
-        EXPECT_EQ (v.rviewSelector.getBounds(), R (178, c.h - 78, 330, 22));
-        EXPECT_EQ (v.lviewSelector.getBounds(), R (112, c.h - 78, 380, 22));
-        EXPECT_EQ (v.qmodeSelector.getBounds(), R (28, c.h - 78, 250, 22));
-        EXPECT_EQ (v.qviewSelector.getBounds(), R (300, c.h - 78, 330, 22));
-        EXPECT_EQ (v.channelSelector.getBounds(), R (438, c.h - 78, 98, 22));
-        EXPECT_EQ (v.liveKey.getPosition(), juce::Point<int> (552, c.h - 75));
+        EXPECT_EQ (v.parts().browser.getBounds(), v.contentArea());
+        EXPECT_EQ (v.parts().helpView.getBounds(), v.contentArea());
+        EXPECT_EQ (v.parts().levelKnob.getBounds(), R (28, c.h - 96, 58, 62));
+        EXPECT_EQ (v.parts().frequencyKnob.getBounds(), R (105, c.h - 96, 60, 62));
+        EXPECT_EQ (v.parts().viewSelector.getBounds(), R (112, c.h - 78, 280, 22));
+        EXPECT_EQ (v.parts().hviewSelector.getBounds(), R (112, c.h - 78, 200, 22));
+        EXPECT_EQ (v.parts().dviewSelector.getBounds(), R (178, c.h - 78, 240, 22));
+        EXPECT_EQ (v.parts().yviewSelector.getBounds(), R (178, c.h - 78, 236, 22));
+        EXPECT_EQ (v.parts().tviewSelector.getBounds(), R (112, c.h - 78, 150, 22));
+        EXPECT_EQ (v.parts().pviewSelector.getBounds(), R (112, c.h - 78, 220, 22));
+        EXPECT_EQ (v.parts().aviewSelector.getBounds(), R (112, c.h - 78, 236, 22));
+        EXPECT_EQ (v.parts().iviewSelector.getBounds(), R (178, c.h - 78, 250, 22));
+        EXPECT_EQ (v.parts().rviewSelector.getBounds(), R (178, c.h - 78, 330, 22));
+        EXPECT_EQ (v.parts().lviewSelector.getBounds(), R (112, c.h - 78, 380, 22));
+        EXPECT_EQ (v.parts().qmodeSelector.getBounds(), R (28, c.h - 78, 250, 22));
+        EXPECT_EQ (v.parts().qviewSelector.getBounds(), R (300, c.h - 78, 330, 22));
+        EXPECT_EQ (v.parts().channelSelector.getBounds(), R (438, c.h - 78, 98, 22));
+        EXPECT_EQ (v.parts().liveKey.getPosition(), juce::Point<int> (552, c.h - 75));
         editor.reset();
     }
 }
@@ -157,11 +160,11 @@ TEST_F (MainViewLayoutOnScreen, AtMedium)
 {
     openEditor (1, 1.0f);
     auto& v = view();
-    EXPECT_EQ (v.chart.getBounds(), R (20, 74, 1200, 548));
+    EXPECT_EQ (v.parts().chart.getBounds(), R (20, 74, 1200, 548));
     EXPECT_EQ (v.contentArea(), R (16, 44, 1208, 582));
-    EXPECT_EQ (v.levelKnob.getBounds(), R (28, 648, 58, 62));
-    EXPECT_EQ (v.channelSelector.getBounds(), R (438, 666, 98, 22));
-    EXPECT_EQ (v.liveKey.getPosition(), juce::Point<int> (552, 669));
+    EXPECT_EQ (v.parts().levelKnob.getBounds(), R (28, 648, 58, 62));
+    EXPECT_EQ (v.parts().channelSelector.getBounds(), R (438, 666, 98, 22));
+    EXPECT_EQ (v.parts().liveKey.getPosition(), juce::Point<int> (552, 669));
 }
 
 TEST_F (MainViewLayoutOnScreen, KeysKeepTheirDistancesWhateverTheirTexts)
@@ -170,54 +173,54 @@ TEST_F (MainViewLayoutOnScreen, KeysKeepTheirDistancesWhateverTheirTexts)
     auto& v = view();
     const auto w = v.getWidth();
 
-    EXPECT_EQ (v.slotKeyA.getX(), headerWidth() + 16);
-    EXPECT_EQ (v.editKeyA.getX(), v.slotKeyA.getRight() + 12);
-    EXPECT_EQ (v.slotKeyB.getX(), v.editKeyA.getRight() + 30);
-    EXPECT_EQ (v.editKeyB.getX(), v.slotKeyB.getRight() + 12);
-    EXPECT_EQ (v.scaleKey.getRight(), w - juce::jmax (96, makerWidth() + 26));
-    EXPECT_EQ (v.listenKey.getRight(), v.scaleKey.getX() - 26);
-    for (auto* key : { &v.slotKeyA, &v.editKeyA, &v.slotKeyB, &v.editKeyB, &v.scaleKey, &v.listenKey })
+    EXPECT_EQ (v.parts().slotKeyA.getX(), headerWidth() + 16);
+    EXPECT_EQ (v.parts().editKeyA.getX(), v.parts().slotKeyA.getRight() + 12);
+    EXPECT_EQ (v.parts().slotKeyB.getX(), v.parts().editKeyA.getRight() + 30);
+    EXPECT_EQ (v.parts().editKeyB.getX(), v.parts().slotKeyB.getRight() + 12);
+    EXPECT_EQ (v.parts().scaleKey.getRight(), w - juce::jmax (96, makerWidth() + 26));
+    EXPECT_EQ (v.parts().listenKey.getRight(), v.parts().scaleKey.getX() - 26);
+    for (auto* key : { &v.parts().slotKeyA, &v.parts().editKeyA, &v.parts().slotKeyB, &v.parts().editKeyB, &v.parts().scaleKey, &v.parts().listenKey })
         EXPECT_EQ (key->getY(), 14);
 
     for (size_t i = 1; i < tabOrder.size(); ++i)
-        EXPECT_EQ (v.tabKeys[static_cast<size_t> (tabOrder[i])]->getX(),
-                   v.tabKeys[static_cast<size_t> (tabOrder[i - 1])]->getRight() + 12);
-    EXPECT_EQ (v.tabKeys[0]->getX(), 30);
-    EXPECT_EQ (v.helpKey.getRight(), w - 30);
-    EXPECT_EQ (v.presetsKey.getRight(), v.helpKey.getX() - 16);
+        EXPECT_EQ (v.parts().tabKeys[static_cast<size_t> (tabOrder[i])]->getX(),
+                   v.parts().tabKeys[static_cast<size_t> (tabOrder[i - 1])]->getRight() + 12);
+    EXPECT_EQ (v.parts().tabKeys[0]->getX(), 30);
+    EXPECT_EQ (v.parts().helpKey.getRight(), w - 30);
+    EXPECT_EQ (v.parts().presetsKey.getRight(), v.parts().helpKey.getX() - 16);
 
-    EXPECT_EQ (v.runKey.getX(), v.liveKey.getRight() + 14);
-    EXPECT_EQ (v.differenceKey.getX(), 112);
-    EXPECT_EQ (v.holdKey.getX(), v.differenceKey.getRight() + 18);
-    EXPECT_EQ (v.clearKey.getX(), v.holdKey.getRight() + 18);
-    EXPECT_EQ (v.exportKey.getX(), v.clearKey.getRight() + 18);
+    EXPECT_EQ (v.parts().runKey.getX(), v.parts().liveKey.getRight() + 14);
+    EXPECT_EQ (v.parts().differenceKey.getX(), 112);
+    EXPECT_EQ (v.parts().holdKey.getX(), v.parts().differenceKey.getRight() + 18);
+    EXPECT_EQ (v.parts().clearKey.getX(), v.parts().holdKey.getRight() + 18);
+    EXPECT_EQ (v.parts().exportKey.getX(), v.parts().clearKey.getRight() + 18);
 
     // Every key is as wide as its text asks: plain keys the text plus 4, toggles and menus plus 16.
-    EXPECT_EQ (v.editKeyA.getWidth(), v.editKeyA.idealWidth());
-    EXPECT_EQ (v.runKey.getWidth(), v.runKey.idealWidth() + 8);
-    EXPECT_EQ (v.helpKey.getWidth(), v.helpKey.idealWidth() + 6);
+    EXPECT_EQ (v.parts().editKeyA.getWidth(), v.parts().editKeyA.idealWidth());
+    EXPECT_EQ (v.parts().runKey.getWidth(), v.parts().runKey.idealWidth() + 8);
+    EXPECT_EQ (v.parts().helpKey.getWidth(), v.parts().helpKey.idealWidth() + 6);
 }
 
 TEST_F (MainViewLayoutOnScreen, VeryLongNamesStopShortOfTheListenKey)
 {
     openEditor (1, 1.0f);
     auto& v = view();
-    const auto shortKeyA = v.slotKeyA.getBounds();
+    const auto shortKeyA = v.parts().slotKeyA.getBounds();
 
     juce::PluginDescription longName;
     longName.name = juce::String::repeatedString ("n", 300);
     longName.fileOrIdentifier = "builtin:gain:0";
-    for (auto& slot : processor->slots)
-        slot->setMissing (longName, {}, "gone");
+    for (const int index : { 0, 1 })
+        TestAccess::slot (*processor, index).setMissing (longName, {}, "gone");
     v.refreshHeader();
 
-    const auto m = (v.listenKey.getX() - headerWidth() - 46) / 2 - v.editKeyA.getWidth() - 30;
-    EXPECT_GT (v.slotKeyA.idealWidth(), m);
-    EXPECT_EQ (v.slotKeyA.getWidth(), m);
-    EXPECT_EQ (v.slotKeyB.getWidth(), m);
-    EXPECT_LE (v.editKeyB.getRight(), v.listenKey.getX() - 36);
+    const auto m = (v.parts().listenKey.getX() - headerWidth() - 46) / 2 - v.parts().editKeyA.getWidth() - 30;
+    EXPECT_GT (v.parts().slotKeyA.idealWidth(), m);
+    EXPECT_EQ (v.parts().slotKeyA.getWidth(), m);
+    EXPECT_EQ (v.parts().slotKeyB.getWidth(), m);
+    EXPECT_LE (v.parts().editKeyB.getRight(), v.parts().listenKey.getX() - 36);
     // The longer text of A moved the keys after it to the right.
-    EXPECT_EQ (v.slotKeyA.getX(), shortKeyA.getX());
-    EXPECT_GT (v.editKeyA.getX(), shortKeyA.getRight() + 12);
+    EXPECT_EQ (v.parts().slotKeyA.getX(), shortKeyA.getX());
+    EXPECT_GT (v.parts().editKeyA.getX(), shortKeyA.getRight() + 12);
 }
 } // namespace

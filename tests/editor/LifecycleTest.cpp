@@ -21,16 +21,16 @@ TEST_F (Lifecycle, TwentyEditorsComeAndGoWithoutATrace)
         SCOPED_TRACE (cycle);
         openEditor (cycle % 3, 1.0f);
         // The twin measures while the editor is open...
-        ASSERT_TRUE (pumpUntil ([&] { return processor->twins[0]->getResult() != nullptr; }, 20000));
+        ASSERT_TRUE (pumpUntil ([&] { return processor->getTwin (0).getResult() != nullptr; }, 20000));
         // ...and the header would feed the live analyser on the LIVE tab.
-        processor->liveAnalyser.active = true;
+        processor->setLiveAnalysisShown (true);
         view().setSetting ("level", cycle % 2 == 0 ? -20.0f : -18.0f); // a measurement is under way as it closes
 
         editor.reset();
-        EXPECT_FALSE (processor->liveAnalyser.active.load());
-        EXPECT_FALSE (processor->twinsEnabled);
+        EXPECT_FALSE (processor->getLiveAnalyser().active.load());
+        EXPECT_FALSE (processor->areTwinsOpen());
         pumpFor (2000);
-        EXPECT_EQ (processor->twins[0]->getResult(), nullptr); // nothing published after the close
+        EXPECT_EQ (processor->getTwin (0).getResult(), nullptr); // nothing published after the close
     }
 }
 } // namespace

@@ -17,9 +17,9 @@ using trelka::test::FilesFormat;
 class Loading : public EditorBench
 {
 protected:
-    Loading() { processor->formatManager.addFormat (new FilesFormat()); }
+    Loading() { processor->getFormatManager().addFormat (new FilesFormat()); }
 
-    juce::String slotName (int slot) const { return processor->slots[static_cast<size_t> (slot)]->getName(); }
+    juce::String slotName (int slot) const { return processor->getSlot (static_cast<size_t> (slot)).getName(); }
 
     trelka::test::ScratchFolder scratch { "trelka-loading" };
 };
@@ -44,11 +44,11 @@ TEST_F (Loading, AFileLoadsItsFirstEffectElseItsFirstInstrument)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.file);
-        v.statusLine = "left over";
+        v.parts().statusLine = "left over";
         v.loadPluginFile (c.slot, scratch / c.file);
         EXPECT_EQ (slotName (c.slot), c.loaded);
-        EXPECT_EQ ((c.slot == 0 ? v.slotKeyA : v.slotKeyB).getText(), c.key);
-        EXPECT_TRUE (v.statusLine.isEmpty());
+        EXPECT_EQ ((c.slot == 0 ? v.parts().slotKeyA : v.parts().slotKeyB).getText(), c.key);
+        EXPECT_TRUE (v.parts().statusLine.isEmpty());
     }
 }
 
@@ -59,13 +59,13 @@ TEST_F (Loading, AFileWithoutAPlugInLeavesBothSlotsAsTheyWere)
     auto& v = view();
     const auto nothing = scratch / "Nothing.vst3";
     ASSERT_TRUE (nothing.getChildFile ("Contents").createDirectory());
-    const auto* instanceA = processor->slots[0]->instance.get();
+    const auto* instanceA = processor->getSlot (0).getInstance();
 
     v.loadPluginFile (1, nothing);
-    EXPECT_EQ (v.statusLine, "No plug-in found in Nothing.vst3");
-    EXPECT_EQ (processor->slots[0]->instance.get(), instanceA);
-    EXPECT_EQ (processor->slots[1]->instance, nullptr);
-    EXPECT_EQ (v.slotKeyB.getText(), "B  LOAD A REFERENCE");
+    EXPECT_EQ (v.parts().statusLine, "No plug-in found in Nothing.vst3");
+    EXPECT_EQ (processor->getSlot (0).getInstance(), instanceA);
+    EXPECT_EQ (processor->getSlot (1).getInstance(), nullptr);
+    EXPECT_EQ (v.parts().slotKeyB.getText(), "B  LOAD A REFERENCE");
 }
 
 TEST_F (Loading, TheProjectsGainBundleLoadsThroughItsFile)
@@ -73,12 +73,12 @@ TEST_F (Loading, TheProjectsGainBundleLoadsThroughItsFile)
     openEditor();
     auto& v = view();
     v.loadPluginFile (0, juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestGain.vst3"));
-    ASSERT_NE (processor->slots[0]->instance, nullptr) << v.statusLine;
-    EXPECT_EQ (processor->slots[0]->description.pluginFormatName, "VST3");
-    EXPECT_TRUE (processor->slots[0]->description.fileOrIdentifier.endsWith ("TrelkaTestGain.vst3"));
+    ASSERT_NE (processor->getSlot (0).getInstance(), nullptr) << v.parts().statusLine;
+    EXPECT_EQ (processor->getSlot (0).getDescription().pluginFormatName, "VST3");
+    EXPECT_TRUE (processor->getSlot (0).getDescription().fileOrIdentifier.endsWith ("TrelkaTestGain.vst3"));
     EXPECT_FALSE (slotName (0).isEmpty());
-    EXPECT_EQ (v.slotKeyA.getText(), "A  " + slotName (0).toUpperCase());
-    EXPECT_TRUE (v.statusLine.isEmpty());
+    EXPECT_EQ (v.parts().slotKeyA.getText(), "A  " + slotName (0).toUpperCase());
+    EXPECT_TRUE (v.parts().statusLine.isEmpty());
 }
 
 TEST_F (Loading, TheBrowsersRowsReachTheSlots)
@@ -89,30 +89,30 @@ TEST_F (Loading, TheBrowsersRowsReachTheSlots)
     PluginBrowser::Row reference;
     reference.name = "Reference Gain";
     reference.description = trelka::test::reference ("gain:0");
-    v.browser.onLoad (1, reference);
+    v.parts().browser.onLoad (1, reference);
     EXPECT_EQ (slotName (1), "Reference Gain");
-    EXPECT_EQ (v.slotKeyB.getText(), "B  REFERENCE GAIN");
+    EXPECT_EQ (v.parts().slotKeyB.getText(), "B  REFERENCE GAIN");
 
     // A bundle the catalogue has not described is loaded as a file.
     PluginBrowser::Row bundle;
     bundle.loadAsFile = true;
     bundle.file = scratch / "SynthPad+Phaser.files";
-    v.browser.onLoad (0, bundle);
+    v.parts().browser.onLoad (0, bundle);
     EXPECT_EQ (slotName (0), "Phaser");
 
     // A plug-in that cannot be opened: the processor's reason, the slot as it was.
     PluginBrowser::Row broken;
     broken.description = trelka::test::reference ("nonsense:1");
-    v.browser.onLoad (0, broken);
-    EXPECT_FALSE (v.statusLine.isEmpty());
-    EXPECT_FALSE (v.statusLine.startsWith ("Loading"));
+    v.parts().browser.onLoad (0, broken);
+    EXPECT_FALSE (v.parts().statusLine.isEmpty());
+    EXPECT_FALSE (v.parts().statusLine.startsWith ("Loading"));
     EXPECT_EQ (slotName (0), "Phaser");
 
     // Unloading shows at once, before the timer's next tick (no message is pumped here).
-    v.browser.onUnload (0);
-    EXPECT_EQ (processor->slots[0]->instance, nullptr);
-    EXPECT_EQ (v.slotKeyA.getText(), "A  LOAD A PLUG-IN");
-    EXPECT_EQ (v.slotKeyB.getText(), "B  REFERENCE GAIN");
+    v.parts().browser.onUnload (0);
+    EXPECT_EQ (processor->getSlot (0).getInstance(), nullptr);
+    EXPECT_EQ (v.parts().slotKeyA.getText(), "A  LOAD A PLUG-IN");
+    EXPECT_EQ (v.parts().slotKeyB.getText(), "B  REFERENCE GAIN");
 }
 
 TEST (Choosers, WhatEachChooserAsks)

@@ -124,7 +124,7 @@ TEST_F (Menus, ChoosingAPresetAppliesIt)
     setSettingValue ("level", -7.0f);
     v.onPresetChosen (0); // dismissed
     EXPECT_FLOAT_EQ (settingValue ("tab"), 0.0f);
-    EXPECT_TRUE (v.statusLine.isEmpty());
+    EXPECT_TRUE (v.parts().statusLine.isEmpty());
 
     v.onPresetChosen (3);
     EXPECT_FLOAT_EQ (settingValue ("tab"), 3.0f);
@@ -132,14 +132,14 @@ TEST_F (Menus, ChoosingAPresetAppliesIt)
     EXPECT_FLOAT_EQ (settingValue ("freq"), 997.0f);
     EXPECT_FLOAT_EQ (settingValue ("level"), -7.0f); // the compressor keeps the level
     EXPECT_FLOAT_EQ (settingValue ("live"), 1.0f);
-    EXPECT_EQ (v.statusLine, "Preset: Compressor, static curve: threshold, ratio, knee");
+    EXPECT_EQ (v.parts().statusLine, "Preset: Compressor, static curve: threshold, ratio, knee");
 }
 
 TEST_F (Menus, ListeningFollowsTheMenuInOneGesture)
 {
     openEditor();
     auto& v = view();
-    auto& listen = *processor->listenParameter;
+    auto& listen = processor->getListenParameter();
 
     // Slot B empty: B is offered but disabled.
     EXPECT_FALSE (menuItem (v.listenMenu(), 2).enabled);
@@ -159,7 +159,7 @@ TEST_F (Menus, ListeningFollowsTheMenuInOneGesture)
         EXPECT_EQ (log.begins, 1);
         EXPECT_EQ (log.ends, 1);
         EXPECT_EQ (log.faults, 0);
-        EXPECT_EQ (v.listenKey.getText(), c.key);
+        EXPECT_EQ (v.parts().listenKey.getText(), c.key);
         EXPECT_TRUE (menuItem (v.listenMenu(), c.id).ticked);
     }
 
@@ -184,15 +184,15 @@ TEST_F (Menus, TheExportMenuFollowsTheSlotsAndTheProbe)
         TrelkaProcessor unprepared;
         MainView bare (unprepared);
         trelka::test::pumpFor (200);
-        ASSERT_EQ (unprepared.probeEngine.sequenceSeconds(), 0.0);
+        ASSERT_EQ (unprepared.getProbeEngine().sequenceSeconds(), 0.0);
         EXPECT_FALSE (menuItem (bare.exportMenu(), 5).enabled);
     }
 
     // The probe's thread makes the sequence for the prepared rate on its own time: the item
     // waits for it.
-    const auto madeBefore = processor->probeEngine.sequenceSeconds() > 0.0;
+    const auto madeBefore = processor->getProbeEngine().sequenceSeconds() > 0.0;
     EXPECT_EQ (menuItem (v.exportMenu(), 5).enabled, madeBefore);
-    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return processor->probeEngine.sequenceSeconds() > 0.0; }, 60000));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return processor->getProbeEngine().sequenceSeconds() > 0.0; }, 60000));
     EXPECT_TRUE (menuItem (v.exportMenu(), 5).enabled);
 
     load (0, "gain:0");

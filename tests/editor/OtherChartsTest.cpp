@@ -89,14 +89,14 @@ TEST_F (OtherCharts, DynamicsStaticShowsTheCompressorUnderTheUnityLine)
     setSettingValue ("yview", 0.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->kind == 6 && v.chart.getCurves().size() == 2; },
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->kind == 6 && v.parts().chart.getCurves().size() == 2; },
                             60000));
-    EXPECT_EQ (v.chart.getCurves()[0].name, "1:1");
-    const auto& a = v.chart.getCurves()[1];
-    EXPECT_EQ (a.name, "A  " + v.resultA->pluginName);
+    EXPECT_EQ (v.parts().chart.getCurves()[0].name, "1:1");
+    const auto& a = v.parts().chart.getCurves()[1];
+    EXPECT_EQ (a.name, "A  " + v.parts().resultA->pluginName);
     // Above a threshold of -20 dBFS at 4:1, 0 dBFS in comes out at -20 + 20 / 4 = -15 dBFS.
     EXPECT_NEAR (a.valueAt (0.0, false), -15.0, 1.0);
-    EXPECT_TRUE (v.chart.isLegendAtBottom());
+    EXPECT_TRUE (v.parts().chart.isLegendAtBottom());
 }
 
 TEST_F (OtherCharts, TimeNoiseOfAGainSaysDigitalSilence)
@@ -106,9 +106,9 @@ TEST_F (OtherCharts, TimeNoiseOfAGainSaysDigitalSilence)
     setSettingValue ("tview", 1.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->kind == 10; }, 60000));
-    EXPECT_TRUE (v.chart.getCurves().empty());
-    EXPECT_EQ (v.chart.getMessage(), "Digital silence: nothing comes out");
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->kind == 10; }, 60000));
+    EXPECT_TRUE (v.parts().chart.getCurves().empty());
+    EXPECT_EQ (v.parts().chart.getMessage(), "Digital silence: nothing comes out");
 }
 
 TEST_F (OtherCharts, AliasingSpectrogramOfASaturator)
@@ -118,16 +118,16 @@ TEST_F (OtherCharts, AliasingSpectrogramOfASaturator)
     setSettingValue ("aview", 0.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->kind == 11; }, 90000));
-    ASSERT_TRUE (v.resultA->message.isEmpty()) << v.resultA->message;
-    const auto& image = v.chart.getSpectrogramImage();
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->kind == 11; }, 90000));
+    ASSERT_TRUE (v.parts().resultA->message.isEmpty()) << v.parts().resultA->message;
+    const auto& image = v.parts().chart.getSpectrogramImage();
     ASSERT_TRUE (image.isValid());
     EXPECT_LE (image.getHeight(), 512);
-    EXPECT_EQ (image.getWidth(), (int) v.resultA->aliasing.frames.size());
-    EXPECT_EQ (v.chart.getYAxis().min, 0.0);
-    EXPECT_EQ (v.chart.getYAxis().max, 24.0);
-    EXPECT_EQ (v.chart.getYAxis().unit, "kHz");
-    EXPECT_TRUE (v.chart.getCurves().empty());
+    EXPECT_EQ (image.getWidth(), (int) v.parts().resultA->aliasing.frames.size());
+    EXPECT_EQ (v.parts().chart.getYAxis().min, 0.0);
+    EXPECT_EQ (v.parts().chart.getYAxis().max, 24.0);
+    EXPECT_EQ (v.parts().chart.getYAxis().unit, "kHz");
+    EXPECT_TRUE (v.parts().chart.getCurves().empty());
 }
 
 TEST_F (OtherCharts, ProgramNullOfTwoGainsLeavesOnlyA)
@@ -146,26 +146,26 @@ TEST_F (OtherCharts, ProgramNullOfTwoGainsLeavesOnlyA)
     ASSERT_TRUE (pumpUntil ([&] { return v.getSetting ("tab") == 11; }, 20000));
 
     const auto started = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (pumpUntil ([&] { return ! v.chart.getCurves().empty(); }, 20000)) << v.chart.getMessage();
+    ASSERT_TRUE (pumpUntil ([&] { return ! v.parts().chart.getCurves().empty(); }, 20000)) << v.parts().chart.getMessage();
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
     // Identical plug-ins null below -199 dB: the residual is left out.
-    EXPECT_EQ (curveNames (v.chart), std::vector<juce::String> { "A  Reference Gain" });
+    EXPECT_EQ (curveNames (v.parts().chart), std::vector<juce::String> { "A  Reference Gain" });
 
     // The pair is handed over once: five more rebuilds store nothing new.
-    v.programNull.setInputs (nullptr, nullptr);
-    const auto before = v.resultA.use_count();
+    v.parts().programNull.setInputs (nullptr, nullptr);
+    const auto before = v.parts().resultA.use_count();
     for (int i = 0; i < 5; ++i)
         v.updateChart();
-    EXPECT_EQ (v.programNull.inputA, v.resultA);
-    EXPECT_EQ (v.programNull.inputB, v.resultB);
-    EXPECT_EQ (v.resultA.use_count(), before + 1);
+    EXPECT_EQ (v.parts().programNull.inputA, v.parts().resultA);
+    EXPECT_EQ (v.parts().programNull.inputB, v.parts().resultB);
+    EXPECT_EQ (v.parts().resultA.use_count(), before + 1);
 
     load (1, "gain:-6");
     // The status line tells the latest null; the chart only one of the current pair.
-    ASSERT_TRUE (pumpUntil ([&] { return statusHas (v, "GAIN ON B 6.00 DB") && ! v.chart.getCurves().empty(); }, 30000))
+    ASSERT_TRUE (pumpUntil ([&] { return statusHas (v, "GAIN ON B 6.00 DB") && ! v.parts().chart.getCurves().empty(); }, 30000))
         << v.statusLines().joinIntoString (" | ");
-    EXPECT_NE (curveNamed (v.chart, "A  Reference Gain"), nullptr);
-    if (const auto* residual = curveNamed (v.chart, "A - B  RESIDUAL"))
+    EXPECT_NE (curveNamed (v.parts().chart, "A  Reference Gain"), nullptr);
+    if (const auto* residual = curveNamed (v.parts().chart, "A - B  RESIDUAL"))
         for (const auto y : valuesBetween (*residual, 0.0, 1e9))
             EXPECT_LE (y, -100.0);
 }
@@ -190,7 +190,7 @@ TEST_F (OtherCharts, LiveShowsTheGainOfASineAndOfTheMusic)
     setSettingValue ("lview", 0.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (processor->liveAnalyser.active.load());
+    ASSERT_TRUE (processor->getLiveAnalyser().active.load());
 
     // A 997 Hz sine at -6 dBFS comes out of the -6 dB gain at -12 dB.
     juce::AudioBuffer<float> sine (2, 3 * 48000);
@@ -200,29 +200,29 @@ TEST_F (OtherCharts, LiveShowsTheGainOfASineAndOfTheMusic)
     play (*processor, sine);
     // The analyser starts afresh when the stream begins and after a reset: what was queued before
     // that is not counted, so two of the seconds played are waited for.
-    const auto name = "A  " + processor->slots[0]->getName();
+    const auto name = "A  " + processor->getSlot (0).getName();
     EXPECT_EQ (name, "A  Reference Gain");
     ASSERT_TRUE (pumpUntil ([&]
                             {
-                                const auto snapshot = processor->liveAnalyser.getSnapshot();
-                                return snapshot != nullptr && snapshot->seconds >= 2.0 && curveNamed (v.chart, name) != nullptr;
+                                const auto snapshot = processor->getLiveAnalyser().getSnapshot();
+                                return snapshot != nullptr && snapshot->seconds >= 2.0 && curveNamed (v.parts().chart, name) != nullptr;
                             },
                             20000));
-    EXPECT_NEAR (highestBetween (*curveNamed (v.chart, name), 900.0, 1100.0), -12.0, 0.2);
+    EXPECT_NEAR (highestBetween (*curveNamed (v.parts().chart, name), 900.0, 1100.0), -12.0, 0.2);
 
     v.setSetting ("lview", 1.0f);
-    processor->liveAnalyser.resetRequested = true;
+    processor->resetLiveAnalysis();
     play (*processor, whiteNoise (4 * 48000, 0.5f, 11));
     ASSERT_TRUE (pumpUntil ([&]
                             {
-                                const auto snapshot = processor->liveAnalyser.getSnapshot();
+                                const auto snapshot = processor->getLiveAnalyser().getSnapshot();
                                 // Noise is coherent in every band, the sine only around 1 kHz.
-                                const auto* music = curveNamed (v.chart, "ON THE MUSIC");
+                                const auto* music = curveNamed (v.parts().chart, "ON THE MUSIC");
                                 return snapshot != nullptr && snapshot->seconds >= 2.0 && music != nullptr
                                     && valuesBetween (*music, 100.0, 10000.0).size() > 100;
                             },
                             20000));
-    const auto gains = valuesBetween (*curveNamed (v.chart, "ON THE MUSIC"), 100.0, 10000.0);
+    const auto gains = valuesBetween (*curveNamed (v.parts().chart, "ON THE MUSIC"), 100.0, 10000.0);
     for (const auto g : gains)
         EXPECT_NEAR (g, -6.0, 0.2);
 }
@@ -235,13 +235,13 @@ TEST_F (OtherCharts, ProbeLoopDecodesItsOwnSequenceAndSavesIt)
     setSettingValue ("qview", 0.0f);
     openEditor();
     auto& v = view();
-    EXPECT_EQ (v.chart.getMessage(), probeWaitingMessage (2));
-    ASSERT_TRUE (pumpUntil ([&] { return processor->probeEngine.sequenceSeconds() > 0.0; }, 20000));
+    EXPECT_EQ (v.parts().chart.getMessage(), probeWaitingMessage (2));
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getProbeEngine().sequenceSeconds() > 0.0; }, 20000));
 
     trelka::test::ScratchFolder folder { "trelka-probe-save" };
     const auto saved = folder / probeSequenceFileName (48000.0);
     v.onProbeSequenceFileChosen (saved);
-    EXPECT_EQ (v.statusLine, "Saved Probe sequence 48000 Hz.wav");
+    EXPECT_EQ (v.parts().statusLine, "Saved Probe sequence 48000 Hz.wav");
     EXPECT_GT (saved.getSize(), 48000);
 
     // A save that fails (the disk refuses the bytes) keeps the file that was there.
@@ -257,16 +257,16 @@ TEST_F (OtherCharts, ProbeLoopDecodesItsOwnSequenceAndSavesIt)
         setrlimit (RLIMIT_FSIZE, &previous);
         std::signal (SIGXFSZ, previousHandler);
     }
-    EXPECT_EQ (v.statusLine, "cannot write " + saved.getFullPathName());
+    EXPECT_EQ (v.parts().statusLine, "cannot write " + saved.getFullPathName());
     EXPECT_EQ (saved.loadFileAsString(), "the earlier sequence");
 
     // An empty choice changes nothing.
     v.onProbeSequenceFileChosen ({});
-    EXPECT_EQ (v.statusLine, "cannot write " + saved.getFullPathName());
+    EXPECT_EQ (v.parts().statusLine, "cannot write " + saved.getFullPathName());
 
     // PLAY AND LISTEN, each output block fed back into the next input.
-    v.playKey.onClick();
-    EXPECT_EQ (v.statusLine, "");
+    v.parts().playKey.onClick();
+    EXPECT_EQ (v.parts().statusLine, "");
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
@@ -274,17 +274,17 @@ TEST_F (OtherCharts, ProbeLoopDecodesItsOwnSequenceAndSavesIt)
     for (int i = 0; i < 60 * 48000 / 512; ++i)
     {
         processor->processBlock (block, midi);
-        const auto status = processor->probeEngine.getStatus();
+        const auto status = processor->getProbeEngine().getStatus();
         if (i > 10 && ! status.startsWith ("Sending") && ! status.startsWith ("Listening"))
             break;
     }
-    ASSERT_TRUE (pumpUntil ([&] { return curveNamed (v.chart, "PROBE  LOOP") != nullptr; }, 60000))
-        << v.chart.getMessage() << " | " << processor->probeEngine.getStatus();
-    const auto outcome = processor->probeEngine.getOutcome();
+    ASSERT_TRUE (pumpUntil ([&] { return curveNamed (v.parts().chart, "PROBE  LOOP") != nullptr; }, 60000))
+        << v.parts().chart.getMessage() << " | " << processor->getProbeEngine().getStatus();
+    const auto outcome = processor->getProbeEngine().getOutcome();
     ASSERT_NE (outcome, nullptr);
     EXPECT_EQ (outcome->name, "LOOP");
     EXPECT_TRUE (outcome->result.found) << outcome->result.message;
-    const auto response = valuesBetween (*curveNamed (v.chart, "PROBE  LOOP"), 100.0, 10000.0);
+    const auto response = valuesBetween (*curveNamed (v.parts().chart, "PROBE  LOOP"), 100.0, 10000.0);
     ASSERT_GT (response.size(), 100u);
     for (const auto db : response)
         EXPECT_NEAR (db, 0.0, 0.1);
@@ -298,11 +298,11 @@ TEST_F (OtherCharts, ProbeRefusesWhileTheSequenceIsBeingMade)
     auto& v = *dynamic_cast<TrelkaEditor&> (*freshEditor).getMainView();
     v.setSetting ("qmode", 2.0f);
     v.probeAction();
-    EXPECT_EQ (v.statusLine, "the sequence is still being made");
+    EXPECT_EQ (v.parts().statusLine, "the sequence is still being made");
 
     trelka::test::ScratchFolder folder { "trelka-probe-early" };
     v.onProbeSequenceFileChosen (folder / probeSequenceFileName (0.0));
-    EXPECT_EQ (v.statusLine, "the sequence is still being made");
+    EXPECT_EQ (v.parts().statusLine, "the sequence is still being made");
     EXPECT_FALSE ((folder / probeSequenceFileName (0.0)).exists());
     freshEditor.reset();
 }
@@ -315,11 +315,11 @@ TEST_F (OtherCharts, PerformanceShowsTheLoadTableAtTheDawsRate)
     openEditor();
     auto& v = view();
     // Entering the tab starts the load job by itself.
-    ASSERT_TRUE (pumpUntil ([&] { return curveNamed (v.chart, "48.0 kHz  (the DAW's)") != nullptr; }, 180000))
+    ASSERT_TRUE (pumpUntil ([&] { return curveNamed (v.parts().chart, "48.0 kHz  (the DAW's)") != nullptr; }, 180000))
         << v.statusLines().joinIntoString (" | ");
-    const auto* p99 = curveNamed (v.chart, "48.0 kHz, 99 % of blocks under");
+    const auto* p99 = curveNamed (v.parts().chart, "48.0 kHz, 99 % of blocks under");
     ASSERT_NE (p99, nullptr);
     EXPECT_TRUE (p99->dashed);
-    EXPECT_EQ (v.chart.getXAxis().unit, "samples");
+    EXPECT_EQ (v.parts().chart.getXAxis().unit, "samples");
 }
 } // namespace

@@ -144,7 +144,7 @@ TEST_F (PaintedView, TheDropOverlayShowsWhileAFileIsDraggedOver)
     const int h = view().getHeight();
     const auto plain = snapshot();
     view().fileDragEnter ({ "/music/tone.wav" }, 100, 100);
-    EXPECT_TRUE (view().dropHighlight);
+    EXPECT_TRUE (view().parts().dropHighlight);
     const auto highlighted = snapshot();
 
     // The dashed frame runs down x = 32 from y = 60: some of its dashes are bright.
@@ -160,7 +160,7 @@ TEST_F (PaintedView, TheDropOverlayShowsWhileAFileIsDraggedOver)
     EXPECT_FALSE (brightAt32 (plain));
 
     view().fileDragExit ({ "/music/tone.wav" });
-    EXPECT_FALSE (view().dropHighlight);
+    EXPECT_FALSE (view().parts().dropHighlight);
     EXPECT_FALSE (brightAt32 (snapshot()));
 }
 } // namespace

@@ -2,6 +2,7 @@
 // when it is done, a failed report opens nothing, and no plug-in name can reach a shell.
 
 #include "platform/OpenDocument.h"
+#include "tests/TestAccess.h"
 #include "report/ReportFolder.h"
 #include "report/ReportSteps.h"
 #include "tests/ScratchFolder.h"
@@ -14,6 +15,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -102,14 +105,14 @@ class ReportFlow : public EditorBench
 protected:
     int reportId() const
     {
-        const auto report = processor->reporter.getReport();
+        const auto report = processor->getReporter().getReport();
         return report != nullptr ? report->id : 0;
     }
 
     // Waits until the report thread publishes report `id` and the view's timer has taken it.
     void waitForReport (int id)
     {
-        ASSERT_TRUE (pumpUntil ([&] { return reportId() >= id && ! processor->reporter.isBusy(); }, reportLimitMs));
+        ASSERT_TRUE (pumpUntil ([&] { return reportId() >= id && ! processor->getReporter().isBusy(); }, reportLimitMs));
         pumpFor (200); // a few ticks of the view's timer
     }
 
@@ -125,12 +128,12 @@ TEST_F (ReportFlow, TheMenuStartsAReportAndItsPageOpensOnceWhenDone)
     ASSERT_TRUE (menuItem (v.exportMenu(), 4).enabled);
 
     v.onExportChosen (4);
-    EXPECT_TRUE (processor->reporter.isBusy());
-    EXPECT_TRUE (v.statusLine.isEmpty());
+    EXPECT_TRUE (processor->getReporter().isBusy());
+    EXPECT_TRUE (v.parts().statusLine.isEmpty());
     EXPECT_FALSE (menuItem (v.exportMenu(), 4).enabled); // one report at a time
 
     waitForReport (1);
-    const auto report = processor->reporter.getReport();
+    const auto report = processor->getReporter().getReport();
     ASSERT_NE (report, nullptr);
     ASSERT_TRUE (report->error.isEmpty()) << report->error;
     ASSERT_EQ (opened.pages.size(), 1);
@@ -150,7 +153,7 @@ TEST_F (ReportFlow, TheMenuStartsAReportAndItsPageOpensOnceWhenDone)
     ASSERT_EQ (date.length(), shape.length()) << date;
     for (int i = 0; i < shape.length(); ++i)
         EXPECT_TRUE (shape[i] == 'd' ? juce::CharacterFunctions::isDigit (date[i]) : date[i] == shape[i]) << date;
-    EXPECT_EQ (v.statusLine, "Report saved in Documents, Corvane Trelka, Reports");
+    EXPECT_EQ (v.parts().statusLine, "Report saved in Documents, Corvane Trelka, Reports");
     EXPECT_TRUE (menuItem (v.exportMenu(), 4).enabled);
 
     pumpFor (300);
@@ -163,21 +166,21 @@ TEST_F (ReportFlow, AFailedReportOpensNothing)
     openEditor();
     auto& v = view();
     v.openPage = opened.opener();
-    processor->reporter.setSteps (failingSection());
+    TestAccess::reporter (*processor).setSteps (failingSection());
 
     v.onExportChosen (4);
     waitForReport (1);
-    EXPECT_EQ (v.statusLine, "Report: the sweep broke");
+    EXPECT_EQ (v.parts().statusLine, "Report: the sweep broke");
     EXPECT_TRUE (opened.pages.isEmpty());
 
     // The next report, started by hand elsewhere, is told but not opened.
-    processor->reporter.setSteps (noSections());
+    TestAccess::reporter (*processor).setSteps (noSections());
     juce::String error;
-    ASSERT_TRUE (processor->reporter.start (processor->slots[0].get(), nullptr, processor->formatManager, 48000.0, 512,
+    ASSERT_TRUE (TestAccess::reporter (*processor).start (&TestAccess::slot (*processor, 0), nullptr, processor->getFormatManager(), 48000.0, 512,
                                             nullptr, home.get().getChildFile ("elsewhere"), error))
         << error;
     waitForReport (2);
-    EXPECT_EQ (v.statusLine, "Report saved in Documents, Corvane Trelka, Reports");
+    EXPECT_EQ (v.parts().statusLine, "Report saved in Documents, Corvane Trelka, Reports");
     EXPECT_TRUE (opened.pages.isEmpty());
 }
 
@@ -187,16 +190,16 @@ TEST_F (ReportFlow, AReportThatCannotStartSaysWhy)
     auto& v = view();
     v.openPage = opened.opener();
     v.startReport (true); // slot A empty
-    EXPECT_EQ (v.statusLine, "Report: no plug-in loaded");
-    EXPECT_FALSE (processor->reporter.isBusy());
+    EXPECT_EQ (v.parts().statusLine, "Report: no plug-in loaded");
+    EXPECT_FALSE (processor->getReporter().isBusy());
 }
 
 TEST_F (ReportFlow, AReportPublishedBeforeTheViewExistedShowsNothing)
 {
     load (0, "gain:0");
-    processor->reporter.setSteps (noSections());
+    TestAccess::reporter (*processor).setSteps (noSections());
     juce::String error;
-    ASSERT_TRUE (processor->reporter.start (processor->slots[0].get(), nullptr, processor->formatManager, 48000.0, 512,
+    ASSERT_TRUE (TestAccess::reporter (*processor).start (&TestAccess::slot (*processor, 0), nullptr, processor->getFormatManager(), 48000.0, 512,
                                             nullptr, defaultReportFolder(), error))
         << error;
     ASSERT_TRUE (pumpUntil ([&] { return reportId() == 1; }, reportLimitMs));
@@ -205,13 +208,13 @@ TEST_F (ReportFlow, AReportPublishedBeforeTheViewExistedShowsNothing)
     auto& v = view();
     v.openPage = opened.opener();
     pumpFor (300);
-    EXPECT_TRUE (v.statusLine.isEmpty());
+    EXPECT_TRUE (v.parts().statusLine.isEmpty());
     EXPECT_TRUE (opened.pages.isEmpty());
 
     // Its own report is shown and opened.
     v.onExportChosen (4);
     waitForReport (2);
-    EXPECT_EQ (v.statusLine, "Report saved in Documents, Corvane Trelka, Reports");
+    EXPECT_EQ (v.parts().statusLine, "Report saved in Documents, Corvane Trelka, Reports");
     EXPECT_EQ (opened.pages.size(), 1);
 }
 
@@ -233,7 +236,7 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
         { "the opener still runs", false, -1, reportSavedText },
     };
     load (0, "gain:0");
-    processor->reporter.setSteps (noSections());
+    TestAccess::reporter (*processor).setSteps (noSections());
     openEditor();
     auto& v = view();
     const auto desktopOpener = v.openPage;
@@ -253,7 +256,7 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
             opened.openings[0]->finish (c.openerEnds == 0);
         }
         pumpFor (200); // a few ticks of the view's timer
-        EXPECT_EQ (v.statusLine, c.status);
+        EXPECT_EQ (v.parts().statusLine, c.status);
     }
     EXPECT_EQ (juce::String (reportNotOpenedText).length(), 60); // the status block shows 60 characters
 
@@ -276,10 +279,10 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
         setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
         v.onExportChosen (4);
         waitForReport (++id);
-        const auto told = pumpUntil ([&] { return v.statusLine == reportNotOpenedText; }, 20000);
+        const auto told = pumpUntil ([&] { return v.parts().statusLine == reportNotOpenedText; }, 20000);
         if (savedPath.has_value())
             setenv ("PATH", savedPath->c_str(), 1);
-        EXPECT_TRUE (told) << v.statusLine;
+        EXPECT_TRUE (told) << v.parts().statusLine;
     }
 }
 
@@ -306,17 +309,17 @@ TEST_F (ReportFlow, APlugInNamedLikeACommandRunsNothing)
     const auto savedDirectory = juce::File::getCurrentWorkingDirectory();
     work.setAsCurrentWorkingDirectory();
 
-    processor->formatManager.addFormat (new trelka::test::FilesFormat());
+    processor->getFormatManager().addFormat (new trelka::test::FilesFormat());
     juce::String error;
     ASSERT_TRUE (processor->loadSlot (0, trelka::test::FilesFormat::describe ("x$(touch pwned)"), {}, error,
                                       TrelkaProcessor::keepWhatWasLoaded))
         << error;
-    processor->reporter.setSteps (noSections());
+    TestAccess::reporter (*processor).setSteps (noSections());
     openEditor();
     auto& v = view(); // the desktop's opener, as the program has it
     v.onExportChosen (4);
     waitForReport (1);
-    const auto report = processor->reporter.getReport();
+    const auto report = processor->getReporter().getReport();
     ASSERT_TRUE (report != nullptr && report->error.isEmpty());
     EXPECT_TRUE (report->page.getFullPathName().contains ("x$(touch pwned)"));
 

@@ -16,12 +16,12 @@ TEST_F (EditorBench, ASettingsFileKeptAsideIsToldOnce)
     // The browser reads the favourites when the editor opens.
     openEditor();
     const juce::String notice ("Unreadable Settings.xml kept aside: defaults used");
-    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return view().statusLine == notice; }, 10000));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return view().parts().statusLine == notice; }, 10000));
     EXPECT_TRUE (view().statusLines().contains (notice.toUpperCase()));
     EXPECT_TRUE (settings.getSiblingFile ("Settings.xml.unreadable").existsAsFile());
 
-    view().statusLine.clear();
+    view().parts().statusLine.clear();
     trelka::test::pumpFor (200);
-    EXPECT_EQ (view().statusLine, "");
+    EXPECT_EQ (view().parts().statusLine, "");
 }
 } // namespace

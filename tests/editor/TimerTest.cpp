@@ -2,10 +2,13 @@
 // inspector, with the built-in references in the slots.
 
 #include "tests/editor/EditorBench.h"
+#include "tests/TestAccess.h"
 #include "tests/ui/WidgetTestSupport.h"
 #include "editor/LongSweepWait.h"
 
 #include <cmath>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -31,17 +34,17 @@ TEST_F (Timer, RunMeasuresWithALongSweepAndClearsItsStatusWhenItIsIn)
     load (0, "gain:0");
     openEditor();
     auto& v = view();
-    EXPECT_EQ (v.chart.getMessage(), "Press RUN to measure the plug-in");
+    EXPECT_EQ (v.parts().chart.getMessage(), "Press RUN to measure the plug-in");
 
-    v.runKey.onClick();
-    EXPECT_EQ (v.statusLine, "Measuring with a long sweep...");
-    ASSERT_TRUE (pumpUntil ([&] { return v.statusLine.isEmpty(); }, 30000)) << v.statusLine;
-    ASSERT_NE (v.resultA, nullptr);
-    EXPECT_TRUE (v.resultA->refined);
-    EXPECT_EQ (v.resultA->kind, 0);
-    EXPECT_EQ (v.resultA->message, "");
-    EXPECT_NEAR (magnitudeAt1k (v.resultA->response), 0.0, 0.05); // unity gain
-    EXPECT_EQ (v.chart.getMessage(), "Measuring...");
+    v.parts().runKey.onClick();
+    EXPECT_EQ (v.parts().statusLine, "Measuring with a long sweep...");
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().statusLine.isEmpty(); }, 30000)) << v.parts().statusLine;
+    ASSERT_NE (v.parts().resultA, nullptr);
+    EXPECT_TRUE (v.parts().resultA->refined);
+    EXPECT_EQ (v.parts().resultA->kind, 0);
+    EXPECT_EQ (v.parts().resultA->message, "");
+    EXPECT_NEAR (magnitudeAt1k (v.parts().resultA->response), 0.0, 0.05); // unity gain
+    EXPECT_EQ (v.parts().chart.getMessage(), "Measuring...");
 }
 
 // TrelkaTestHang in slot A never comes back from a measurement: once twin A gives the job up,
@@ -56,10 +59,10 @@ TEST_F (Timer, APlugInThatHangsInAMeasurementIsToldNotMeasuredForEver)
     ASSERT_TRUE (processor->loadSlot (0, *found[0], {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
     openEditor();
     auto& v = view();
-    EXPECT_EQ (v.chart.getMessage(), "Measuring...");
+    EXPECT_EQ (v.parts().chart.getMessage(), "Measuring...");
 
-    ASSERT_TRUE (pumpUntil ([&] { return v.chart.getMessage() != "Measuring..."; }, 60000));
-    EXPECT_EQ (v.chart.getMessage(), "Cannot measure: the plug-in hung during a measurement and was set aside");
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().chart.getMessage() != "Measuring..."; }, 60000));
+    EXPECT_EQ (v.parts().chart.getMessage(), "Cannot measure: the plug-in hung during a measurement and was set aside");
     EXPECT_TRUE (v.statusLines().contains ("A: THE PLUG-IN HUNG DURING A MEASUREMENT AND WAS SET ASIDE"))
         << v.statusLines().joinIntoString (" | ");
 }
@@ -120,17 +123,17 @@ TEST_F (Timer, TheLongSweepTextGoesOnceEveryTwinAskedHasAnswered)
         auto& v = view();
         if (c.twinAFails)
         {
-            processor->twins[0]->close();
-            processor->twinErrors[0] = "the plug-in refused a second instance";
+            TestAccess::twin (*processor, 0).close();
+            TestAccess::twinError (*processor, 0) = "the plug-in refused a second instance";
         }
 
-        v.runKey.onClick();
-        EXPECT_EQ (v.statusLine, "Measuring with a long sweep...");
-        ASSERT_TRUE (pumpUntil ([&] { return v.statusLine.isEmpty(); }, 30000)) << v.statusLine;
-        ASSERT_NE (v.resultB, nullptr);
-        EXPECT_TRUE (v.resultB->refined);
+        v.parts().runKey.onClick();
+        EXPECT_EQ (v.parts().statusLine, "Measuring with a long sweep...");
+        ASSERT_TRUE (pumpUntil ([&] { return v.parts().statusLine.isEmpty(); }, 30000)) << v.parts().statusLine;
+        ASSERT_NE (v.parts().resultB, nullptr);
+        EXPECT_TRUE (v.parts().resultB->refined);
         editor.reset();
-        processor->twinErrors[0].clear();
+        TestAccess::twinError (*processor, 0).clear();
     }
 }
 
@@ -143,37 +146,37 @@ TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)
     std::vector<std::shared_ptr<const Twin::Result>> held;
     for (int i = 0; i < 7; ++i)
     {
-        const auto before = view().resultA;
+        const auto before = view().parts().resultA;
         view().setSetting ("level", -30.0f + (float) i);
-        ASSERT_TRUE (pumpUntil ([&] { return view().resultA != nullptr && view().resultA != before
-                                             && std::abs (view().resultA->levelDb - (-30.0f + (float) i)) < 0.01f; },
+        ASSERT_TRUE (pumpUntil ([&] { return view().parts().resultA != nullptr && view().parts().resultA != before
+                                             && std::abs (view().parts().resultA->levelDb - (-30.0f + (float) i)) < 0.01f; },
                                 10000));
-        held.push_back (view().resultA);
-        view().holdKey.onClick();
+        held.push_back (view().parts().resultA);
+        view().parts().holdKey.onClick();
     }
 
-    ASSERT_EQ (processor->heldResults.size(), 6u);
+    ASSERT_EQ (processor->getHeldResults().size(), 6u);
     for (size_t i = 0; i < 6; ++i)
     {
-        EXPECT_EQ (processor->heldResults[i], held[i + 1]); // the oldest went
-        EXPECT_EQ (view().heldCurveName (*processor->heldResults[i]), "H" + juce::String ((int) i + 1) + "  Reference Gain");
+        EXPECT_EQ (processor->getHeldResults()[i], held[i + 1]); // the oldest went
+        EXPECT_EQ (view().heldCurveName (*processor->getHeldResults()[i]), "H" + juce::String ((int) i + 1) + "  Reference Gain");
     }
     EXPECT_EQ (view().heldCurveName (*held[0]), "HOLD  Reference Gain");
-    EXPECT_TRUE (view().clearKey.isEnabled());
+    EXPECT_TRUE (view().parts().clearKey.isEnabled());
 
     // A failed measurement is never held: PROGRAM without an audio file.
     view().setSetting ("tab", 11.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return view().resultA != nullptr && view().resultA->message.isNotEmpty(); }, 10000));
-    const auto before = processor->heldResults;
-    view().holdKey.onClick();
-    EXPECT_EQ (processor->heldResults, before);
+    ASSERT_TRUE (pumpUntil ([&] { return view().parts().resultA != nullptr && view().parts().resultA->message.isNotEmpty(); }, 10000));
+    const auto before = processor->getHeldResults();
+    view().parts().holdKey.onClick();
+    EXPECT_EQ (processor->getHeldResults(), before);
 
     // Held curves belong to the processor: a new editor finds them; CLEAR forgets them.
     editor.reset();
     openEditor();
-    EXPECT_EQ (processor->heldResults, before);
-    view().clearKey.onClick();
-    EXPECT_TRUE (processor->heldResults.empty());
+    EXPECT_EQ (processor->getHeldResults(), before);
+    view().parts().clearKey.onClick();
+    EXPECT_TRUE (processor->getHeldResults().empty());
 }
 
 TEST_F (Timer, PresetsWriteTheirSettingsAndKeepWhatTheyLeaveOpen)
@@ -204,14 +207,14 @@ TEST_F (Timer, PresetsWriteTheirSettingsAndKeepWhatTheyLeaveOpen)
         setSettingValue ("tab", 5.0f);
         setSettingValue (c.viewId, 3.0f - c.view);
 
-        trelka::test::GestureLog tabGestures (*processor->settingsHolder.settings.getParameter ("tab"));
+        trelka::test::GestureLog tabGestures (*processor->getSettingsTree().getParameter ("tab"));
         view().applyPreset (c.preset);
         EXPECT_FLOAT_EQ (settingValue ("tab"), c.tab);
         EXPECT_FLOAT_EQ (settingValue (c.viewId), c.view);
         EXPECT_FLOAT_EQ (settingValue ("level"), c.level);
         EXPECT_FLOAT_EQ (settingValue ("freq"), c.freq);
         EXPECT_FLOAT_EQ (settingValue ("live"), 1.0f);
-        EXPECT_EQ (view().statusLine, c.status);
+        EXPECT_EQ (view().parts().statusLine, c.status);
         EXPECT_EQ (tabGestures.begins, 1);
         EXPECT_EQ (tabGestures.ends, 1);
     }
@@ -242,12 +245,12 @@ TEST_F (Timer, RunStartsTheInspectorOnlyWhereItMeasures)
         setSettingValue ("tab", c.tab);
         setSettingValue ("pview", c.pview);
         openEditor();
-        pumpUntil ([&] { return ! processor->inspector.isBusy(); }, 10000);
-        ASSERT_FALSE (processor->inspector.isBusy());
+        pumpUntil ([&] { return ! processor->getInspector().isBusy(); }, 10000);
+        ASSERT_FALSE (processor->getInspector().isBusy());
 
-        view().runKey.onClick();
-        EXPECT_EQ (processor->inspector.isBusy(), c.busy);
-        EXPECT_EQ (view().statusLine, c.status);
+        view().parts().runKey.onClick();
+        EXPECT_EQ (processor->getInspector().isBusy(), c.busy);
+        EXPECT_EQ (view().parts().statusLine, c.status);
         editor.reset();
     }
 }
@@ -259,10 +262,10 @@ TEST_F (Timer, RunOnTheDawViewAsksNoTwinForASweep)
     setSettingValue ("pview", 1.0f);
     load (0, "gain:0");
     openEditor();
-    view().runKey.onClick();
-    EXPECT_EQ (view().statusLine, "");
+    view().parts().runKey.onClick();
+    EXPECT_EQ (view().parts().statusLine, "");
     pumpFor (1500);
-    EXPECT_EQ (processor->twins[0]->getResult(), nullptr);
+    EXPECT_EQ (processor->getTwin (0).getResult(), nullptr);
 }
 
 TEST_F (Timer, NullResultsAreKnownByTheirPairOfIdsHoweverLarge)
@@ -278,8 +281,8 @@ TEST_F (Timer, NullResultsAreKnownByTheirPairOfIdsHoweverLarge)
         auto nulled = std::make_shared<ProgramNull::Result>();
         nulled->idA = idA;
         nulled->idB = idB;
-        const juce::ScopedLock hold (v.programNull.lock);
-        v.programNull.result = std::move (nulled);
+        const juce::ScopedLock hold (v.parts().programNull.lock);
+        v.parts().programNull.result = std::move (nulled);
     };
     v.timerCallback(); // takes in everything there was before
 
@@ -292,13 +295,13 @@ TEST_F (Timer, NullResultsAreKnownByTheirPairOfIdsHoweverLarge)
     };
     for (const auto& c : { Case { 30000, 161554, "one" }, Case { 72950, 0, "two" }, Case { 72950, 1, "three" } })
     {
-        processor->twinErrors[0] = c.error;
+        TestAccess::twinError (*processor, 0) = c.error;
         v.timerCallback();
-        EXPECT_NE (v.chart.getMessage(), juce::String ("Cannot measure: ") + c.error); // nothing new yet
+        EXPECT_NE (v.parts().chart.getMessage(), juce::String ("Cannot measure: ") + c.error); // nothing new yet
         publish (c.idA, c.idB);
         v.timerCallback();
-        EXPECT_EQ (v.chart.getMessage(), juce::String ("Cannot measure: ") + c.error);
+        EXPECT_EQ (v.parts().chart.getMessage(), juce::String ("Cannot measure: ") + c.error);
     }
-    processor->twinErrors[0].clear();
+    TestAccess::twinError (*processor, 0).clear();
 }
 } // namespace

@@ -88,8 +88,8 @@ void savedStates (const Corpora& corpora, const juce::File& scratch)
     trelka::describeReference ("builtin:peak:1000:1:6", bell);
     processor.loadSlot (0, gain, {}, error, trelka::plugin::TrelkaProcessor::keepWhatWasLoaded);
     processor.loadSlot (1, bell, {}, error, trelka::plugin::TrelkaProcessor::keepWhatWasLoaded);
-    processor.outputParameter->setValueNotifyingHost (0.25f);
-    processor.editorSizeIndex = 2;
+    processor.getOutputParameter().setValueNotifyingHost (0.25f);
+    processor.setEditorGeometry (2, processor.getEditorScale());
     save ("references.xml");
 
     missing.name = "Gone";

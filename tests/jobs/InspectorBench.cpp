@@ -1,8 +1,11 @@
 #include "InspectorBench.h"
+#include "tests/TestAccess.h"
 
 #include "references/ReferenceSpec.h"
 
 #include <gtest/gtest.h>
+
+using trelka::plugin::TestAccess;
 
 namespace trelka::test
 {
@@ -37,15 +40,15 @@ bool describe (juce::AudioPluginFormatManager& formats, const juce::String& plug
 InspectorBench::InspectorBench()
     : fixtures (new InspectedFormat())
 {
-    processor.formatManager.addFormat (fixtures);
+    processor.getFormatManager().addFormat (fixtures);
 }
 
 bool InspectorBench::load (const juce::String& plugin)
 {
     juce::PluginDescription description;
     error.clear();
-    const auto loaded = describe (processor.formatManager, plugin, description)
-                        && processor.slots[0]->load (processor.formatManager, description, {}, 48000.0, 512, true, error);
+    const auto loaded = describe (processor.getFormatManager(), plugin, description)
+                        && TestAccess::slot (processor, 0).load (processor.getFormatManager(), description, {}, 48000.0, 512, true, error);
     EXPECT_TRUE (loaded) << plugin << ": " << error;
     return loaded;
 }
@@ -53,22 +56,22 @@ bool InspectorBench::load (const juce::String& plugin)
 bool InspectorBench::waitUntilIdle (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-    while (processor.inspector.isBusy() && juce::Time::getMillisecondCounter() < end)
+    while (processor.getInspector().isBusy() && juce::Time::getMillisecondCounter() < end)
     {
-        statusesSeen.addIfNotAlreadyThere (processor.inspector.getStatus());
+        statusesSeen.addIfNotAlreadyThere (processor.getInspector().getStatus());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
-    return ! processor.inspector.isBusy();
+    return ! processor.getInspector().isBusy();
 }
 
 std::shared_ptr<const plugin::Inspection> InspectorBench::run (int mode, double rate, int block)
 {
-    const auto before = processor.inspector.getResult (mode);
+    const auto before = processor.getInspector().getResult (mode);
     error.clear();
-    if (! processor.inspector.start (mode, processor.slots[0].get(), processor.formatManager, rate, block, error))
+    if (! TestAccess::inspector (processor).start (mode, &TestAccess::slot (processor, 0), processor.getFormatManager(), rate, block, error))
         return nullptr;
     waitUntilIdle();
-    const auto after = processor.inspector.getResult (mode);
+    const auto after = processor.getInspector().getResult (mode);
     return after != before ? after : nullptr;
 }
 } // namespace trelka::test

@@ -1,8 +1,11 @@
 #include "InspectorBench.h"
+#include "tests/TestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -16,17 +19,17 @@ TEST (Inspector, WithoutAPlugInInSlotAStartsNothingAndKeepsThePreviousResult)
     const auto previous = bench.run (0);
     ASSERT_NE (previous, nullptr);
 
-    bench.processor.slots[0]->unload();
+    TestAccess::slot (bench.processor, 0).unload();
     for (const auto mode : { 0, 1 })
     {
         juce::String error;
-        EXPECT_FALSE (bench.processor.inspector.start (mode, bench.processor.slots[0].get(), bench.processor.formatManager,
+        EXPECT_FALSE (TestAccess::inspector (bench.processor).start (mode, &TestAccess::slot (bench.processor, 0), bench.processor.getFormatManager(),
                                                        48000.0, 512, error));
         EXPECT_EQ (error, "no plug-in loaded");
-        EXPECT_FALSE (bench.processor.inspector.isBusy());
+        EXPECT_FALSE (bench.processor.getInspector().isBusy());
     }
-    EXPECT_EQ (bench.processor.inspector.getResult (0), previous);
-    EXPECT_EQ (bench.processor.inspector.getResult (1), nullptr);
+    EXPECT_EQ (bench.processor.getInspector().getResult (0), previous);
+    EXPECT_EQ (bench.processor.getInspector().getResult (1), nullptr);
 }
 
 TEST (Inspector, APlugInThatRefusesAnotherInstanceLeavesNoneBehind)
@@ -53,11 +56,11 @@ TEST (Inspector, APlugInThatRefusesAnotherInstanceLeavesNoneBehind)
         bench.fixtures->refusal = c.refusal;
 
         juce::String error;
-        EXPECT_FALSE (bench.processor.inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager,
+        EXPECT_FALSE (TestAccess::inspector (bench.processor).start (0, &TestAccess::slot (bench.processor, 0), bench.processor.getFormatManager(),
                                                        48000.0, 512, error));
         EXPECT_EQ (error, c.error);
         EXPECT_EQ (InspectedInstance::alive.load(), before);
-        EXPECT_FALSE (bench.processor.inspector.isBusy());
+        EXPECT_FALSE (bench.processor.getInspector().isBusy());
     }
 }
 
@@ -76,8 +79,8 @@ TEST (Inspector, IdsRiseAcrossModesAndEachModeKeepsItsOwnResult)
     EXPECT_EQ (checks->id, 1);
     EXPECT_EQ (load->id, 2);
     EXPECT_EQ (analyser->id, 3);
-    EXPECT_EQ (bench.processor.inspector.getResult (0), checks);
-    EXPECT_EQ (bench.processor.inspector.getResult (1), load);
+    EXPECT_EQ (bench.processor.getInspector().getResult (0), checks);
+    EXPECT_EQ (bench.processor.getInspector().getResult (1), load);
 
     EXPECT_EQ (checks->mode, 0);
     EXPECT_EQ (checks->pluginName, "Reference Gain");
@@ -93,7 +96,7 @@ TEST (Inspector, IdsRiseAcrossModesAndEachModeKeepsItsOwnResult)
         EXPECT_GT (result->seconds, 0.0);
         EXPECT_EQ (result->sampleRate, 48000.0);
     }
-    EXPECT_TRUE (bench.processor.inspector.getStatus().isEmpty());
+    EXPECT_TRUE (bench.processor.getInspector().getStatus().isEmpty());
 }
 
 TEST (Inspector, IsBusyFromTheStartUntilTheJobHasEnded)
@@ -101,13 +104,13 @@ TEST (Inspector, IsBusyFromTheStartUntilTheJobHasEnded)
     InspectorBench bench;
     ASSERT_TRUE (bench.load ("builtin:gain:0"));
     juce::String error;
-    ASSERT_TRUE (bench.processor.inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager,
+    ASSERT_TRUE (TestAccess::inspector (bench.processor).start (0, &TestAccess::slot (bench.processor, 0), bench.processor.getFormatManager(),
                                                   48000.0, 512, error));
     // Queued, not yet taken by the thread: the message loop has not run.
-    EXPECT_TRUE (bench.processor.inspector.isBusy());
-    EXPECT_EQ (bench.processor.inspector.getStatus(), "Starting...");
+    EXPECT_TRUE (bench.processor.getInspector().isBusy());
+    EXPECT_EQ (bench.processor.getInspector().getStatus(), "Starting...");
     EXPECT_TRUE (bench.waitUntilIdle());
-    EXPECT_NE (bench.processor.inspector.getResult (0), nullptr);
+    EXPECT_NE (bench.processor.getInspector().getResult (0), nullptr);
 }
 
 TEST (Inspector, ASecondStartCancelsTheFirstJobWhichPublishesNothing)
@@ -118,9 +121,9 @@ TEST (Inspector, ASecondStartCancelsTheFirstJobWhichPublishesNothing)
     ASSERT_NE (first, nullptr);
 
     juce::String error;
-    auto& inspector = bench.processor.inspector;
-    ASSERT_TRUE (inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
-    ASSERT_TRUE (inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager, 44100.0, 512, error));
+    auto& inspector = TestAccess::inspector (bench.processor);
+    ASSERT_TRUE (inspector.start (0, &TestAccess::slot (bench.processor, 0), bench.processor.getFormatManager(), 48000.0, 512, error));
+    ASSERT_TRUE (inspector.start (0, &TestAccess::slot (bench.processor, 0), bench.processor.getFormatManager(), 44100.0, 512, error));
     ASSERT_TRUE (bench.waitUntilIdle());
 
     const auto second = inspector.getResult (0);
@@ -149,10 +152,10 @@ TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
         // ten seconds: only a cancelled job ends in time.
         ASSERT_TRUE (bench.load ("inspected:spin"));
         juce::String error;
-        ASSERT_TRUE (bench.processor.inspector.start (1, bench.processor.slots[0].get(),
-                                                      bench.processor.formatManager, 48000.0, 512, error));
+        ASSERT_TRUE (TestAccess::inspector (bench.processor).start (1, &TestAccess::slot (bench.processor, 0),
+                                                      bench.processor.getFormatManager(), 48000.0, 512, error));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // well inside the job
-        EXPECT_TRUE (bench.processor.inspector.isBusy());
+        EXPECT_TRUE (bench.processor.getInspector().isBusy());
         destroyed = juce::Time::getMillisecondCounter();
     }
     // A cancelled job stops within a block; a job that went on would hold the destructor for
@@ -226,9 +229,9 @@ TEST (Inspector, AJobGivenUpOnIsNeverRevivedAndNeverPublishes)
     InspectorBench bench;
     ASSERT_TRUE (bench.load ("inspected:hang")); // the slot's own instance never plays here
 
-    auto& inspector = bench.processor.inspector;
+    auto& inspector = TestAccess::inspector (bench.processor);
     juce::String error;
-    ASSERT_TRUE (inspector.start (1, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
+    ASSERT_TRUE (inspector.start (1, &TestAccess::slot (bench.processor, 0), bench.processor.getFormatManager(), 48000.0, 512, error));
     auto* stuck = bench.fixtures->last;
     const auto end = juce::Time::getMillisecondCounter() + 10000;
     while (InspectedInstance::hanging == 0 && juce::Time::getMillisecondCounter() < end)
@@ -238,7 +241,7 @@ TEST (Inspector, AJobGivenUpOnIsNeverRevivedAndNeverPublishes)
     ASSERT_TRUE (bench.load ("inspected:wire"));
     const auto aliveBefore = InspectedInstance::alive.load();
     const auto started = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (inspector.start (1, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, error));
+    ASSERT_TRUE (inspector.start (1, &TestAccess::slot (bench.processor, 0), bench.processor.getFormatManager(), 48000.0, 512, error));
     EXPECT_GE (juce::Time::getMillisecondCounter() - started, static_cast<juce::uint32> (trelka::plugin::Inspector::cancelTimeoutMilliseconds - 50));
     EXPECT_EQ (InspectedInstance::alive.load(), aliveBefore + 1); // the stuck one is not deleted
     EXPECT_TRUE (inspector.isBusy());
@@ -259,12 +262,12 @@ TEST (Inspector, AJobGivenUpOnIsNeverRevivedAndNeverPublishes)
 TEST (Inspector, APlugInThatHangsInTheChecksIsSetAsideAndTheNextIsCheckedAtOnce)
 {
     InspectorBench bench;
-    auto& inspector = bench.processor.inspector;
+    auto& inspector = TestAccess::inspector (bench.processor);
     // A start of the checks of slot A, timed on the message thread, in milliseconds.
     const auto timedStart = [&]
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_TRUE (inspector.start (0, bench.processor.slots[0].get(), bench.processor.formatManager, 48000.0, 512, bench.error))
+        EXPECT_TRUE (inspector.start (0, &TestAccess::slot (bench.processor, 0), bench.processor.getFormatManager(), 48000.0, 512, bench.error))
             << bench.error;
         return juce::Time::getMillisecondCounterHiRes() - start;
     };
@@ -278,7 +281,7 @@ TEST (Inspector, APlugInThatHangsInTheChecksIsSetAsideAndTheNextIsCheckedAtOnce)
     ASSERT_NE (hung, nullptr);
     EXPECT_EQ (hung->error, "the plug-in hung and was set aside (Offline rendering)");
     EXPECT_TRUE (hung->lines.empty());
-    EXPECT_EQ (hung->pluginName, bench.processor.slots[0]->getName());
+    EXPECT_EQ (hung->pluginName, bench.processor.getSlot (0).getName());
     EXPECT_FALSE (inspector.isBusy());
     EXPECT_EQ (inspector.getStatus(), "");
 

@@ -1,10 +1,13 @@
 #include "InspectorBench.h"
+#include "tests/TestAccess.h"
 #include "engine/FrequencyResponse.h"
 #include "jobs/InstanceDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+
+using trelka::plugin::TestAccess;
 
 // The eleven checks as a plug-in developer reads them. Expected levels come from the signals:
 // the test noise is uniform in ±0.25 (2 × 96000 samples, so its largest sample and largest
@@ -133,7 +136,7 @@ void expectRow (const Row& row)
     trelka::test::InspectorBench bench;
     ASSERT_TRUE (bench.load (row.plugin));
     if (row.slotGain >= 0.0f)
-        bench.processor.slots[0]->instance->getParameters()[0]->setValue (row.slotGain);
+        bench.processor.getSlot (0).getInstance()->getParameters()[0]->setValue (row.slotGain);
 
     const auto result = bench.run (0);
     ASSERT_NE (result, nullptr) << row.plugin << ": " << bench.error;
@@ -254,8 +257,8 @@ TEST (PluginChecks, TheLongDelaysResponseCarriesTheNote)
 {
     trelka::test::InspectorBench bench;
     ASSERT_TRUE (bench.load ("vst3:TrelkaTestLongDelay"));
-    auto& slot = *bench.processor.slots[0];
-    trelka::plugin::InstanceDevice device (*slot.instance, slot.layout, 48000.0, 512);
+    auto& slot = TestAccess::slot (bench.processor, 0);
+    trelka::plugin::InstanceDevice device (*slot.getInstance(), slot.getLayout(), 48000.0, 512);
     const auto response = trelka::measureFrequencyResponse (device, trelka::SweepSettings(), 0);
     EXPECT_EQ (response.measuredLatency, -1);
     EXPECT_EQ (response.note, juce::String (trelka::noClearArrivalNote));

@@ -113,7 +113,8 @@ juce::PluginDescription FixtureFormat::describe (const juce::String& identifier)
 void FixtureFormat::createPluginInstance (const juce::PluginDescription& description, double, int,
                                           PluginCreationCallback callback)
 {
-    const auto tokens = juce::StringArray::fromTokens (description.fileOrIdentifier, ":", {});
+    const auto identifier = openAs.isNotEmpty() ? openAs : description.fileOrIdentifier;
+    const auto tokens = juce::StringArray::fromTokens (identifier, ":", {});
     if (tokens.size() != 3)
     {
         callback (nullptr, tokens[1] == "mute" ? juce::String() : juce::String ("the fixture refused"));

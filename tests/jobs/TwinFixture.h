@@ -84,6 +84,9 @@ public:
     const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     const std::shared_ptr<Gate> parameterGate = std::make_shared<Gate>();
     std::vector<FixtureInstance*> made;
+    // When not empty, every instance is asked for as this identifier instead of the description's
+    // own: a slot's plug-in whose second instance fails.
+    juce::String openAs;
 
 protected:
     void createPluginInstance (const juce::PluginDescription& description, double, int,

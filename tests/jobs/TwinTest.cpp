@@ -160,17 +160,17 @@ TEST_F (TwinBench, OpenFailsOnAnEmptySlotOrARefusedInstanceAndWorksAfterwards)
 
     load ("fixture:1:1");
     fixtures->made.clear();
-    auto refused = FixtureFormat::describe ("fixture:fail");
-    slot.description = refused;
+    fixtures->openAs = "fixture:fail";
     EXPECT_FALSE (open (twin));
     EXPECT_EQ (error, "the fixture refused");
     pumpFor (100);
     EXPECT_EQ (twin.getResult(), nullptr);
 
-    slot.description = FixtureFormat::describe ("fixture:mute");
+    fixtures->openAs = "fixture:mute";
     EXPECT_FALSE (open (twin));
     EXPECT_EQ (error, "could not open a second instance of Fixture");
 
+    fixtures->openAs = {};
     load ("fixture:1:1");
     EXPECT_TRUE (open (twin)) << error;
     const auto result = nextResult (0);

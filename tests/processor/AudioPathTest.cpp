@@ -1,4 +1,5 @@
 #include "processor/TrelkaProcessor.h"
+#include "tests/TestAccess.h"
 
 #include "TestInstances.h"
 #include "tests/MessageLoop.h"
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -27,9 +30,9 @@ struct Bench
 {
     explicit Bench (int block = 512, int listen = 0, bool bypass = false)
     {
-        processor.formatManager.addFormat (new TestFormat());
-        *processor.listenParameter = listen;
-        *processor.bypassParameter = bypass;
+        processor.getFormatManager().addFormat (new TestFormat());
+        processor.getListenParameter() = listen;
+        *dynamic_cast<juce::AudioParameterBool*> (processor.getBypassParameter()) = bypass;
         processor.prepareToPlay (rate, block);
     }
 
@@ -40,12 +43,12 @@ struct Bench
         if (id.startsWith ("builtin:"))
             description.pluginFormatName = "Reference";
         juce::String error;
-        ASSERT_TRUE (processor.slots[static_cast<size_t> (slot)]->load (processor.formatManager, description, {}, rate,
-                                                                       processor.blockSize, processor.prepared, error))
+        ASSERT_TRUE (TestAccess::slot (processor, slot).load (processor.getFormatManager(), description, {}, rate,
+                                                                       processor.getPreparedBlockSize(), processor.isPrepared(), error))
             << error;
     }
 
-    TestInstance& instance (int slot) { return *dynamic_cast<TestInstance*> (processor.slots[static_cast<size_t> (slot)]->instance.get()); }
+    TestInstance& instance (int slot) { return *dynamic_cast<TestInstance*> (processor.getSlot (static_cast<size_t> (slot)).getInstance()); }
 
     // Runs the signal through in blocks of `block` samples and returns the whole output.
     juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int block)
@@ -95,7 +98,7 @@ TEST (AudioPath, EmptySlotsGiveTheInputTimesTheOutputGain)
         juce::Random random (listen);
         const auto input = makeBuffer (2, 700, [&random] (int, int) { return random.nextFloat() - 0.5f; });
         Bench bench (256, listen);
-        *bench.processor.outputParameter = -6.0f;
+        bench.processor.getOutputParameter() = -6.0f;
         bench.processor.prepareToPlay (rate, 256); // the new level at once, without a ramp
         const auto out = bench.run (input, 256);
         const auto gain = std::pow (10.0f, -0.3f);
@@ -111,7 +114,7 @@ TEST (AudioPath, NeverPreparedPassesTheInputBitForBit)
     juce::Random random (7);
     const auto input = makeBuffer (2, 300, [&random] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
     auto buffer = input;
-    *processor.outputParameter = -12.0f;
+    processor.getOutputParameter() = -12.0f;
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
     for (int ch = 0; ch < 2; ++ch)
@@ -137,12 +140,12 @@ TEST (AudioPath, ListenSwitchCrossfadesLinearlyOverTwentyMilliseconds)
     Bench bench (480);
     bench.load (1, "test:0:0");
 
-    *bench.processor.listenParameter = 1; // A to B
+    bench.processor.getListenParameter() = 1; // A to B
     auto out = bench.run (constant (480), 480);
     for (int k = 0; k < 480; ++k)
         ASSERT_NEAR (out.getSample (0, k), 1.0f - static_cast<float> (k + 1) / ramp, 1e-4f) << k;
 
-    *bench.processor.listenParameter = 0; // back before the end: from 0.5 up again
+    bench.processor.getListenParameter() = 0; // back before the end: from 0.5 up again
     out = bench.run (constant (2 * 480), 480);
     for (int k = 0; k < 2 * 480; ++k)
     {
@@ -157,7 +160,7 @@ TEST (AudioPath, BypassFadesToDryWhateverTheListenChoice)
     bench.load (0, "test:0:0"); // A silent, listened to
     EXPECT_EQ (bench.run (constant (480), 480).getSample (0, 479), 0.0f);
 
-    *bench.processor.bypassParameter = true;
+    *dynamic_cast<juce::AudioParameterBool*> (bench.processor.getBypassParameter()) = true;
     const auto out = bench.run (constant (2 * 480), 480);
     for (int k = 0; k < 2 * 480; ++k)
         ASSERT_NEAR (out.getSample (0, k), static_cast<float> (k + 1) / ramp, 1e-4f) << k;
@@ -170,7 +173,7 @@ TEST (AudioPath, BypassFadesToDryWhateverTheListenChoice)
 TEST (AudioPath, OutputLevelRampsOverOneBufferAtATime)
 {
     Bench bench (512);
-    *bench.processor.outputParameter = -20.0f;
+    bench.processor.getOutputParameter() = -20.0f;
     const auto out = bench.run (constant (1024), 1024); // two chunks, one output ramp
     for (int k = 0; k < 1024; ++k)
     {
@@ -222,7 +225,7 @@ TEST (AudioPath, BusySlotPlaysAlignedDryAndComesBackWithoutStaleAudio)
         juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, block * 64, 64);
         if (block == busyBlock)
         {
-            const trelka::plugin::HostedSlot::Held held (*bench.processor.slots[0]);
+            const trelka::plugin::HostedSlot::Held held (TestAccess::slot (bench.processor, 0));
             bench.processor.processBlock (view, midi);
         }
         else
@@ -347,7 +350,7 @@ TEST (AudioPath, ReleaseLeavesTheSlotsToTheDrySignal)
     Bench bench (64);
     bench.load (0, "test:0.5:0");
     bench.processor.releaseResources();
-    EXPECT_FALSE (bench.processor.prepared.load());
+    EXPECT_FALSE (bench.processor.isPrepared());
     EXPECT_FALSE (bench.instance (0).prepared);
     EXPECT_EQ (bench.run (constant (64), 64).getSample (0, 10), 1.0f);
 
@@ -371,10 +374,10 @@ TEST (AudioPath, PreparingOffTheMessageThreadPreparesTheSlotsLater)
     preparer.startThread();
     ASSERT_TRUE (preparer.waitForThreadToExit (5000));
 
-    EXPECT_TRUE (bench.processor.preparePending.load());
+    EXPECT_TRUE (bench.processor.isPreparePending());
     EXPECT_FALSE (bench.instance (0).prepared);
     bench.processor.handleUpdateNowIfNeeded();
-    EXPECT_FALSE (bench.processor.preparePending.load());
+    EXPECT_FALSE (bench.processor.isPreparePending());
     EXPECT_TRUE (bench.instance (0).prepared);
     EXPECT_EQ (bench.instance (0).preparedBlock, 128);
 }
@@ -382,16 +385,16 @@ TEST (AudioPath, PreparingOffTheMessageThreadPreparesTheSlotsLater)
 TEST (AudioPath, LatencyAndTailFollowTheSlots)
 {
     Bench bench (64);
-    const auto counter = bench.processor.layoutCounter.load();
+    const auto counter = bench.processor.getLayoutCount();
     bench.load (0, "test:1:40");
     EXPECT_EQ (bench.processor.getLatencySamples(), 40);
     bench.load (1, "test:1:70");
     EXPECT_EQ (bench.processor.getLatencySamples(), 70);
     bench.instance (1).setLatencySamples (10); // the plug-in changes its mind
     EXPECT_EQ (bench.processor.getLatencySamples(), 40);
-    bench.processor.slots[0]->unload();
+    TestAccess::slot (bench.processor, 0).unload();
     EXPECT_EQ (bench.processor.getLatencySamples(), 10);
-    EXPECT_EQ (bench.processor.layoutCounter.load(), counter + 4);
+    EXPECT_EQ (bench.processor.getLayoutCount(), counter + 4);
 }
 } // namespace
 
@@ -405,7 +408,7 @@ TEST (AudioPath, TheLiveAnalyserHearsTheInputAndSlotAsAlignedOutputWhileShown)
     juce::Random random (5);
     const auto noise = makeBuffer (2, 48000, [&random] (int, int) { return random.nextFloat() - 0.5f; });
 
-    auto& analyser = bench.processor.liveAnalyser;
+    auto& analyser = TestAccess::liveAnalyser (bench.processor);
     bench.run (noise, 512);
     auto before = analyser.getSnapshot(); // the fresh start, published once
     for (int tries = 0; tries < generousTries && before == nullptr; ++tries)
@@ -452,15 +455,15 @@ TEST (AudioPath, TheProbeSendsAfterTheOutputLevelWithTheHostsPosition)
     } head;
 
     Bench bench (512);
-    *bench.processor.outputParameter = -6.0f;
+    bench.processor.getOutputParameter() = -6.0f;
     bench.processor.prepareToPlay (rate, 512);
     bench.processor.setPlayHead (&head);
-    auto& probe = bench.processor.probeEngine;
+    const auto& probe = bench.processor.getProbeEngine();
     for (int tries = 0; tries < generousTries && probe.sequenceSeconds() == 0.0; ++tries)
         juce::Thread::sleep (5);
 
     juce::String error;
-    ASSERT_TRUE (probe.play (error)) << error;
+    ASSERT_TRUE (bench.processor.playProbe (error)) << error;
     const auto out = bench.run (constant (512), 512);
     EXPECT_EQ (out.getMagnitude (0, 512), 0.0f); // the sequence's silent lead-in, not the input at -6 dB
     EXPECT_EQ (trelka::plugin::probeSendTime.load(), 4096);

@@ -1,4 +1,5 @@
 #include "engine/AudioFile.h"
+#include "tests/TestAccess.h"
 #include "processor/RecentPlugins.h"
 #include "processor/TrelkaProcessor.h"
 #include "references/ReferenceSpec.h"
@@ -14,6 +15,8 @@
 #include <functional>
 #include <limits>
 #include <thread>
+
+using trelka::plugin::TestAccess;
 
 // The whole bench saved and restored through the processor, and the slot work a restore queues
 // for the message thread.
@@ -92,8 +95,8 @@ juce::StringArray slotIdentifiers (const juce::XmlElement& saved)
 // What the slot runs: the loaded plug-in's identifier, empty for an empty or missing slot.
 juce::String loadedIn (TrelkaProcessor& processor, int index)
 {
-    const auto& slot = *processor.slots[static_cast<size_t> (index)];
-    return slot.instance != nullptr ? slot.description.fileOrIdentifier : juce::String();
+    const auto& slot = TestAccess::slot (processor, index);
+    return slot.getInstance() != nullptr ? slot.getDescription().fileOrIdentifier : juce::String();
 }
 
 struct BenchState : testing::Test
@@ -104,7 +107,7 @@ struct BenchState : testing::Test
     static TestFormat* prepare (TrelkaProcessor& p)
     {
         auto* format = new TestFormat();
-        p.formatManager.addFormat (format);
+        p.getFormatManager().addFormat (format);
         p.prepareToPlay (48000.0, 512);
         return format;
     }
@@ -124,12 +127,12 @@ TEST_F (BenchState, RoundTripThroughAFreshProcessorGivesIdenticalXml)
 {
     load (0, reference ("gain:-6"));
     load (1, reference ("peak:1000:1:6"));
-    processor.slots[0]->instance->getParameters()[0]->setValueNotifyingHost (0.25f);
-    processor.outputParameter->setValueNotifyingHost (processor.outputParameter->convertTo0to1 (-3.0f));
-    processor.settingsHolder.settings.getParameter ("level")->setValueNotifyingHost (0.5f);
-    processor.settingsHolder.settings.getParameter ("tab")->setValueNotifyingHost (1.0f);
-    processor.editorSizeIndex = 2;
-    processor.editorScale = 1.25f;
+    processor.getSlot (0).getInstance()->getParameters()[0]->setValueNotifyingHost (0.25f);
+    processor.getOutputParameter().setValueNotifyingHost (processor.getOutputParameter().convertTo0to1 (-3.0f));
+    processor.getSettingsTree().getParameter ("level")->setValueNotifyingHost (0.5f);
+    processor.getSettingsTree().getParameter ("tab")->setValueNotifyingHost (1.0f);
+    processor.setEditorGeometry (2, processor.getEditorScale());
+    processor.setEditorGeometry (processor.getEditorSizeIndex(), 1.25f);
     const trelka::test::TemporaryTree folder;
     const auto programFile = folder / "program.wav";
     ASSERT_TRUE (trelka::writeWavFile (programFile, juce::AudioBuffer<float> (2, 4800), 48000.0));
@@ -149,10 +152,10 @@ TEST_F (BenchState, RoundTripThroughAFreshProcessorGivesIdenticalXml)
     restore (fresh, *saved);
     EXPECT_EQ (loadedIn (fresh, 0), "builtin:gain:-6");
     EXPECT_EQ (loadedIn (fresh, 1), "builtin:peak:1000:1:6");
-    EXPECT_FLOAT_EQ (fresh.slots[0]->instance->getParameters()[0]->getValue(), 0.25f);
-    EXPECT_FLOAT_EQ (fresh.outputParameter->get(), -3.0f);
-    EXPECT_EQ (fresh.editorSizeIndex.load(), 2);
-    EXPECT_FLOAT_EQ (fresh.editorScale.load(), 1.25f);
+    EXPECT_FLOAT_EQ (fresh.getSlot (0).getInstance()->getParameters()[0]->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (fresh.getOutputParameter().get(), -3.0f);
+    EXPECT_EQ (fresh.getEditorSizeIndex(), 2);
+    EXPECT_FLOAT_EQ (fresh.getEditorScale(), 1.25f);
     // The program file is read on the loader's thread.
     ASSERT_TRUE (trelka::test::pumpUntil ([&] { return fresh.getProgramAudio() != nullptr; }));
     EXPECT_EQ (fresh.getProgramAudio()->audio.getNumSamples(), 4800);
@@ -172,11 +175,11 @@ TEST_F (BenchState, APluginThatCannotBeOpenedStaysAsMissingAndIsWrittenBack)
         const auto state = stateWithSlots ({ { 0, description, juce::MemoryBlock ("\x01\x02\x03\xc8", 4) } });
         restore (processor, *state);
 
-        const auto& slot = *processor.slots[0];
-        EXPECT_EQ (slot.instance, nullptr);
-        EXPECT_TRUE (slot.missing);
+        const auto& slot = TestAccess::slot (processor, 0);
+        EXPECT_EQ (slot.getInstance(), nullptr);
+        EXPECT_TRUE (slot.isMissing());
         EXPECT_EQ (slot.getName(), description.name);
-        EXPECT_TRUE (slot.error.isNotEmpty());
+        EXPECT_TRUE (slot.getError().isNotEmpty());
 
         const auto saved = saveXml (processor);
         ASSERT_NE (saved->getChildByName ("SLOT"), nullptr);
@@ -195,8 +198,8 @@ TEST_F (BenchState, RestoreOffTheMessageThreadLoadsOnlyWhenTheUpdateRuns)
     restoreOnAnotherThread (processor, *state);
     EXPECT_EQ (loadedIn (processor, 0), "builtin:gain:0");
     EXPECT_EQ (loadedIn (processor, 1), "");
-    EXPECT_EQ (processor.editorSizeIndex.load(), 0); // applied at once
-    EXPECT_FLOAT_EQ (processor.editorScale.load(), 1.5f);
+    EXPECT_EQ (processor.getEditorSizeIndex(), 0); // applied at once
+    EXPECT_FLOAT_EQ (processor.getEditorScale(), 1.5f);
 
     // A save in between writes the loads that are queued, not what the slots hold.
     EXPECT_EQ (slotIdentifiers (*saveXml (processor)), juce::StringArray ({ "0=builtin:delay:10", "1=builtin:gain:-6" }));
@@ -223,22 +226,22 @@ TEST_F (BenchState, AnEmptyRootEmptiesBothSlotsAndLeavesTreesAndEditorAlone)
 {
     load (0, reference ("gain:0"));
     load (1, reference ("gain:-6"));
-    processor.outputParameter->setValueNotifyingHost (processor.outputParameter->convertTo0to1 (-3.0f));
-    processor.editorSizeIndex = 2;
+    processor.getOutputParameter().setValueNotifyingHost (processor.getOutputParameter().convertTo0to1 (-3.0f));
+    processor.setEditorGeometry (2, processor.getEditorScale());
 
     restore (processor, juce::XmlElement ("TRELKA"));
     EXPECT_EQ (loadedIn (processor, 0), "");
     EXPECT_EQ (loadedIn (processor, 1), "");
-    EXPECT_FALSE (processor.slots[0]->missing);
-    EXPECT_FLOAT_EQ (processor.outputParameter->get(), -3.0f);
-    EXPECT_EQ (processor.editorSizeIndex.load(), 2);
+    EXPECT_FALSE (processor.getSlot (0).isMissing());
+    EXPECT_FLOAT_EQ (processor.getOutputParameter().get(), -3.0f);
+    EXPECT_EQ (processor.getEditorSizeIndex(), 2);
     EXPECT_EQ (processor.getLatencySamples(), 0);
 }
 
 TEST_F (BenchState, OutsideInputThatIsNoBenchStateChangesNothing)
 {
     load (0, reference ("gain:-6"));
-    processor.editorSizeIndex = 2;
+    processor.setEditorGeometry (2, processor.getEditorScale());
     const auto before = saveText (processor);
 
     juce::MemoryBlock wrongRoot, notXml;
@@ -268,8 +271,8 @@ TEST_F (BenchState, OutsideInputThatIsNoBenchStateChangesNothing)
 
 TEST_F (BenchState, ParameterValuesThatAreNoNumbersLeaveTheParameterAsItWas)
 {
-    processor.outputParameter->setValueNotifyingHost (processor.outputParameter->convertTo0to1 (-3.0f));
-    auto* freq = processor.settingsHolder.settings.getParameter ("freq");
+    processor.getOutputParameter().setValueNotifyingHost (processor.getOutputParameter().convertTo0to1 (-3.0f));
+    auto* freq = processor.getSettingsTree().getParameter ("freq");
     freq->setValueNotifyingHost (freq->convertTo0to1 (440.0f));
 
     for (const auto* value : { "nan", "-nan", "inf", "1e999", "-inf" })
@@ -279,9 +282,9 @@ TEST_F (BenchState, ParameterValuesThatAreNoNumbersLeaveTheParameterAsItWas)
                                            + "\"/><PARAM id=\"listen\" value=\"1\"/></PARAMETERS>"
                                              "<SETTINGS><PARAM id=\"freq\" value=\"" + value + "\"/></SETTINGS></TRELKA>");
         restore (processor, *state);
-        EXPECT_FLOAT_EQ (processor.outputParameter->get(), -3.0f);
-        EXPECT_FLOAT_EQ (processor.settingsHolder.settings.getRawParameterValue ("freq")->load(), 440.0f);
-        EXPECT_EQ (processor.listenParameter->getIndex(), 1); // the sound value beside them is taken
+        EXPECT_FLOAT_EQ (processor.getOutputParameter().get(), -3.0f);
+        EXPECT_FLOAT_EQ (processor.getSettingsTree().getRawParameterValue ("freq")->load(), 440.0f);
+        EXPECT_EQ (processor.getListenParameter().getIndex(), 1); // the sound value beside them is taken
     }
 }
 
@@ -312,8 +315,8 @@ TEST_F (BenchState, AFailedLoadKeepsThePluginOrLeavesItMissingByMode)
     error.clear();
     EXPECT_FALSE (processor.loadSlot (0, failing, juce::MemoryBlock ("\x05", 1), error, TrelkaProcessor::keepAsMissing));
     EXPECT_EQ (loadedIn (processor, 0), "");
-    EXPECT_TRUE (processor.slots[0]->missing);
-    EXPECT_EQ (processor.slots[0]->error, error);
+    EXPECT_TRUE (processor.getSlot (0).isMissing());
+    EXPECT_EQ (processor.getSlot (0).getError(), error);
     EXPECT_EQ (slotIdentifiers (*saveXml (processor)), juce::StringArray ({ "0=test:fail" }));
     EXPECT_TRUE (trelka::plugin::loadRecentPlugins().empty());
 }

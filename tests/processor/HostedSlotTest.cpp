@@ -25,7 +25,7 @@ struct SlotFixture : testing::Test
         return slot.load (formats, TestFormat::describe (id), state, 48000.0, block, prepare, error);
     }
 
-    TestInstance& instance() { return *dynamic_cast<TestInstance*> (slot.instance.get()); }
+    TestInstance& instance() { return *dynamic_cast<TestInstance*> (slot.getInstance()); }
 
     juce::AudioPluginFormatManager formats;
     int changes = 0;
@@ -39,9 +39,9 @@ TEST_F (SlotFixture, LoadsAndUnloads)
     ASSERT_TRUE (load ("test:0.5:7"));
     EXPECT_EQ (changes, 1);
     EXPECT_EQ (slot.getName(), "Test test:0.5:7"); // the instance's own description
-    EXPECT_EQ (slot.latency.load(), 7);
-    EXPECT_TRUE (slot.prepared.load());
-    EXPECT_EQ (slot.layout.channels, 2);
+    EXPECT_EQ (slot.getLatency(), 7);
+    EXPECT_TRUE (slot.isPrepared());
+    EXPECT_EQ (slot.getLayout().channels, 2);
 
     juce::PluginDescription stored;
     juce::MemoryBlock state;
@@ -51,8 +51,8 @@ TEST_F (SlotFixture, LoadsAndUnloads)
 
     slot.unload();
     EXPECT_EQ (changes, 2);
-    EXPECT_EQ (slot.instance, nullptr);
-    EXPECT_EQ (slot.latency.load(), 0);
+    EXPECT_EQ (slot.getInstance(), nullptr);
+    EXPECT_EQ (slot.getLatency(), 0);
     EXPECT_FALSE (slot.getStoredState (stored, state));
 
     slot.unload(); // nothing left to remove: nobody is told
@@ -62,11 +62,11 @@ TEST_F (SlotFixture, LoadsAndUnloads)
 TEST_F (SlotFixture, FailedLoadKeepsWhatWasThere)
 {
     ASSERT_TRUE (load ("test:0.5:0"));
-    auto* before = slot.instance.get();
+    auto* before = slot.getInstance();
     EXPECT_FALSE (load ("test:fail"));
     EXPECT_EQ (error, "could not open test:fail");
-    EXPECT_EQ (slot.instance.get(), before);
-    EXPECT_TRUE (slot.prepared.load());
+    EXPECT_EQ (slot.getInstance(), before);
+    EXPECT_TRUE (slot.isPrepared());
     EXPECT_EQ (changes, 1);
 }
 
@@ -105,7 +105,7 @@ TEST_F (SlotFixture, MissingPluginKeepsItsDescription)
     desc.name = "Gone";
     const juce::MemoryBlock state ("abc", 3);
     slot.setMissing (desc, state, "not installed");
-    EXPECT_TRUE (slot.missing);
+    EXPECT_TRUE (slot.isMissing());
     EXPECT_EQ (slot.getName(), "Gone");
     juce::PluginDescription stored;
     juce::MemoryBlock storedState;
@@ -114,7 +114,7 @@ TEST_F (SlotFixture, MissingPluginKeepsItsDescription)
 
     slot.unload(); // a missing slot had something
     EXPECT_EQ (changes, 1);
-    EXPECT_FALSE (slot.missing);
+    EXPECT_FALSE (slot.isMissing());
     EXPECT_TRUE (slot.getName().isEmpty());
 }
 
@@ -135,7 +135,7 @@ TEST_F (SlotFixture, BlocksNeverExceedThePreparedSize)
     {
         SCOPED_TRACE (c.block);
         ASSERT_TRUE (load ("test:1:0", c.block));
-        EXPECT_EQ (slot.maxChunk, c.maxChunk);
+        EXPECT_EQ (slot.getMaxChunk(), c.maxChunk);
         EXPECT_EQ (instance().preparedBlock, c.maxChunk);
         auto buffer = makeBuffer (2, c.bufferLength, [] (int, int i) { return static_cast<float> (i); });
         juce::MidiBuffer midi;
@@ -147,7 +147,7 @@ TEST_F (SlotFixture, BlocksNeverExceedThePreparedSize)
 
     slot.prepare (44100.0, 8);
     EXPECT_EQ (instance().preparedBlock, 32);
-    EXPECT_EQ (slot.maxChunk, 32);
+    EXPECT_EQ (slot.getMaxChunk(), 32);
 }
 
 TEST_F (SlotFixture, ProcessRefusesWhenNotReady)
@@ -157,7 +157,7 @@ TEST_F (SlotFixture, ProcessRefusesWhenNotReady)
     EXPECT_FALSE (slot.process (buffer, midi)); // empty
 
     ASSERT_TRUE (load ("test:0.5:0", 512, false));
-    EXPECT_FALSE (slot.prepared.load());
+    EXPECT_FALSE (slot.isPrepared());
     EXPECT_FALSE (slot.process (buffer, midi)); // loaded but not prepared
     EXPECT_FALSE (instance().prepared);
 
@@ -225,8 +225,8 @@ TEST_F (SlotFixture, AnAudioThreadStuckInThePlugInCostsItsInstanceAndNothingMore
         EXPECT_GE (took, HostedSlot::leaveTimeoutMs - 1.0);
         EXPECT_LT (took, 2.0 * HostedSlot::leaveTimeoutMs);
 
-        EXPECT_EQ (slot.instance != nullptr, c.loadedAfter);
-        EXPECT_EQ (slot.missing, c.missingAfter);
+        EXPECT_EQ (slot.getInstance() != nullptr, c.loadedAfter);
+        EXPECT_EQ (slot.isMissing(), c.missingAfter);
         EXPECT_TRUE (stuck.prepared); // never released ...
         EXPECT_EQ (TestInstance::alive.load(), aliveBefore + (c.loadedAfter ? 1 : 0)); // ... nor deleted
         EXPECT_EQ (slot.takeNotice(), "Test test:0.5:0:hang hung while playing and was set aside");
@@ -257,7 +257,7 @@ TEST_F (SlotFixture, LatencyChangeReachesTheSlot)
     ASSERT_TRUE (load ("test:1:5"));
     changes = 0;
     instance().setLatencySamples (12); // the instance tells its listeners
-    EXPECT_EQ (slot.latency.load(), 12);
+    EXPECT_EQ (slot.getLatency(), 12);
     EXPECT_EQ (changes, 1);
 }
 
@@ -281,21 +281,21 @@ TEST_F (SlotFixture, EditorWindowOpensAndClosesWithItsButton)
         SCOPED_TRACE (c.id);
         ASSERT_TRUE (load (c.id));
         slot.showEditor (true);
-        ASSERT_NE (slot.window, nullptr);
-        EXPECT_TRUE (slot.window->isVisible());
-        EXPECT_TRUE (slot.window->isAlwaysOnTop());
-        EXPECT_EQ (slot.window->getName(), slot.getName());
-        auto* content = slot.window->getContentComponent();
+        ASSERT_NE (slot.getEditorWindow(), nullptr);
+        EXPECT_TRUE (slot.getEditorWindow()->isVisible());
+        EXPECT_TRUE (slot.getEditorWindow()->isAlwaysOnTop());
+        EXPECT_EQ (slot.getEditorWindow()->getName(), slot.getName());
+        auto* content = slot.getEditorWindow()->getContentComponent();
         EXPECT_EQ (dynamic_cast<trelka::test::TestEditor*> (content) != nullptr, c.ownEditor);
         EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (content) != nullptr, ! c.ownEditor);
 
-        auto* window = slot.window.get();
+        auto* window = slot.getEditorWindow();
         slot.showEditor (true); // already open: the same window
-        EXPECT_EQ (slot.window.get(), window);
+        EXPECT_EQ (slot.getEditorWindow(), window);
 
-        slot.window->closeButtonPressed();
-        EXPECT_NE (slot.window, nullptr); // not inside its own callback
-        EXPECT_TRUE (trelka::test::pumpUntil ([&] { return slot.window == nullptr; }));
+        slot.getEditorWindow()->closeButtonPressed();
+        EXPECT_NE (slot.getEditorWindow(), nullptr); // not inside its own callback
+        EXPECT_TRUE (trelka::test::pumpUntil ([&] { return slot.getEditorWindow() == nullptr; }));
         EXPECT_EQ (instance().getActiveEditor(), nullptr);
     }
 
@@ -303,15 +303,15 @@ TEST_F (SlotFixture, EditorWindowOpensAndClosesWithItsButton)
     auto late = std::make_unique<HostedSlot> (nullptr);
     ASSERT_TRUE (late->load (formats, TestFormat::describe ("test:1:0:editor"), {}, 48000.0, 512, true, error));
     late->showEditor (true);
-    late->window->closeButtonPressed();
+    late->getEditorWindow()->closeButtonPressed();
     late.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     ASSERT_TRUE (load ("test:1:0"));
     slot.showEditor (true);
     slot.unload(); // the window goes with its plug-in
-    EXPECT_EQ (slot.window, nullptr);
+    EXPECT_EQ (slot.getEditorWindow(), nullptr);
     slot.showEditor (true); // nothing to show
-    EXPECT_EQ (slot.window, nullptr);
+    EXPECT_EQ (slot.getEditorWindow(), nullptr);
 }
 } // namespace

@@ -33,7 +33,7 @@ struct HostileState : testing::Test
         EXPECT_TRUE (trelka::describeReference ("builtin:gain:-6", gain));
         juce::String error;
         EXPECT_TRUE (processor.loadSlot (0, gain, {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
-        processor.outputParameter->setValueNotifyingHost (processor.outputParameter->convertTo0to1 (-3.0f));
+        processor.getOutputParameter().setValueNotifyingHost (processor.getOutputParameter().convertTo0to1 (-3.0f));
     }
 
     juce::String saved()
@@ -94,13 +94,13 @@ TEST_F (HostileState, OnlyTheTreesOwnParametersAreAppliedWithSoundValues)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        processor.outputParameter->setValueNotifyingHost (processor.outputParameter->convertTo0to1 (-3.0f));
-        processor.listenParameter->setValueNotifyingHost (0.0f);
+        processor.getOutputParameter().setValueNotifyingHost (processor.getOutputParameter().convertTo0to1 (-3.0f));
+        processor.getListenParameter().setValueNotifyingHost (0.0f);
 
         const auto text = std::string ("<TRELKA><PARAMETERS>") + c.children + "<PARAM id=\"nonsense\" value=\"1\"/></PARAMETERS></TRELKA>";
         EXPECT_LT (restore (wrapped (text)), 5.0);
-        EXPECT_FLOAT_EQ (processor.outputParameter->get(), c.output);
-        EXPECT_EQ (processor.listenParameter->getIndex(), c.listen);
+        EXPECT_FLOAT_EQ (processor.getOutputParameter().get(), c.output);
+        EXPECT_EQ (processor.getListenParameter().getIndex(), c.listen);
 
         // What is saved afterwards holds only numbers and only the tree's own parameters.
         const auto after = saved();
@@ -116,8 +116,8 @@ TEST_F (HostileState, WholeNumbersBeyondTheirTypeDoNotWrapAround)
     const auto text = std::string ("<TRELKA><SLOT index=\"4294967296\"><PLUGIN name=\"G\" format=\"Reference\" ")
                     + "file=\"builtin:gain:0\"/></SLOT><UI size=\"99999999999\" scale=\"1e9999999999\"/></TRELKA>";
     EXPECT_LT (restore (wrapped (text)), 5.0);
-    EXPECT_EQ (processor.slots[0]->instance, nullptr);
-    EXPECT_EQ (processor.editorSizeIndex.load(), 2);
-    EXPECT_FLOAT_EQ (processor.editorScale.load(), 1.0f);
+    EXPECT_EQ (processor.getSlot (0).getInstance(), nullptr);
+    EXPECT_EQ (processor.getEditorSizeIndex(), 2);
+    EXPECT_FLOAT_EQ (processor.getEditorScale(), 1.0f);
 }
 } // namespace

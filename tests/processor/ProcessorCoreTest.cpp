@@ -1,8 +1,11 @@
 #include "processor/TrelkaProcessor.h"
+#include "tests/TestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -65,15 +68,15 @@ TEST (ProcessorCore, HostVisibleParametersInOrder)
                       { "listen", "Listen", { "A", "B", "Dry" }, 0, 0, 0, 0, "" },
                       { "output", "Output", noChoices, -24.0f, 12.0f, 0.01f, 0.0f, "dB" },
                   });
-    EXPECT_EQ (processor.getBypassParameter(), processor.parameters.getParameter ("bypass"));
-    EXPECT_FLOAT_EQ (processor.outputParameter->range.skew, 1.0f);
+    EXPECT_EQ (processor.getBypassParameter(), processor.getParameterTree().getParameter ("bypass"));
+    EXPECT_FLOAT_EQ (processor.getOutputParameter().range.skew, 1.0f);
 }
 
 TEST (ProcessorCore, SettingsParametersInOrder)
 {
     TrelkaProcessor processor;
     const auto onOff = noChoices;
-    expectLayout (processor.settingsHolder.getParameters(),
+    expectLayout (TestAccess::settingsHolder (processor).getParameters(),
                   {
                       { "level", "Test Level", noChoices, -60.0f, 0.0f, 0.1f, -18.0f, "dBFS" },
                       { "view", "View", { "Magnitude", "Phase", "Delay", "Impulse" }, 0, 0, 0, 0, "" },
@@ -100,22 +103,22 @@ TEST (ProcessorCore, SettingsParametersInOrder)
                       { "qview", "Probe View", { "Response", "Harmonics", "Sine", "Multitone" }, 0, 0, 0, 0, "" },
                       { "freq", "Frequency", noChoices, 20.0f, 20000.0f, 1.0f, 997.0f, "Hz" },
                   });
-    EXPECT_EQ (processor.settingsHolder.getName(), "Trelka settings");
-    EXPECT_EQ (processor.settingsHolder.settings.state.getType().toString(), "SETTINGS");
-    EXPECT_EQ (processor.parameters.state.getType().toString(), "PARAMETERS");
+    EXPECT_EQ (TestAccess::settingsHolder (processor).getName(), "Trelka settings");
+    EXPECT_EQ (processor.getSettingsTree().state.getType().toString(), "SETTINGS");
+    EXPECT_EQ (processor.getParameterTree().state.getType().toString(), "PARAMETERS");
 }
 
 TEST (ProcessorCore, FrequencyPutsOneKilohertzAtMidTravel)
 {
     TrelkaProcessor processor;
-    auto* freq = dynamic_cast<juce::AudioParameterFloat*> (processor.settingsHolder.settings.getParameter ("freq"));
+    auto* freq = dynamic_cast<juce::AudioParameterFloat*> (processor.getSettingsTree().getParameter ("freq"));
     ASSERT_NE (freq, nullptr);
     // ln 0.5 / ln (980 / 19980), worked out by hand.
     EXPECT_NEAR (freq->range.skew, 0.229899, 1e-5);
     EXPECT_NEAR (freq->range.convertTo0to1 (1000.0f), 0.5f, 1e-6f);
     EXPECT_NEAR (freq->range.convertFrom0to1 (0.0f), 20.0f, 1e-3f);
     EXPECT_NEAR (freq->range.convertFrom0to1 (1.0f), 20000.0f, 1e-2f);
-    auto* level = dynamic_cast<juce::AudioParameterFloat*> (processor.settingsHolder.settings.getParameter ("level"));
+    auto* level = dynamic_cast<juce::AudioParameterFloat*> (processor.getSettingsTree().getParameter ("level"));
     ASSERT_NE (level, nullptr);
     EXPECT_FLOAT_EQ (level->range.skew, 1.0f);
 }
@@ -172,7 +175,7 @@ TEST (ProcessorCore, UnpreparedAnswers)
 
     processor.prepareToPlay (96000.0, 0);
     EXPECT_DOUBLE_EQ (processor.getSampleRateOrDefault(), 96000.0);
-    EXPECT_EQ (processor.blockSize, 1);
+    EXPECT_EQ (processor.getPreparedBlockSize(), 1);
 }
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
@@ -185,10 +188,10 @@ juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 TEST (ProcessorCore, StateRoundTripKeepsTreesAndEditorSize)
 {
     TrelkaProcessor source;
-    source.parameters.getParameter ("output")->setValueNotifyingHost (0.75f);
-    source.settingsHolder.settings.getParameter ("tab")->setValueNotifyingHost (1.0f);
-    source.editorSizeIndex = 2;
-    source.editorScale = 1.5f;
+    source.getParameterTree().getParameter ("output")->setValueNotifyingHost (0.75f);
+    source.getSettingsTree().getParameter ("tab")->setValueNotifyingHost (1.0f);
+    source.setEditorGeometry (2, source.getEditorScale());
+    source.setEditorGeometry (source.getEditorSizeIndex(), 1.5f);
 
     const auto saved = stateOf (source);
     auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
@@ -202,10 +205,10 @@ TEST (ProcessorCore, StateRoundTripKeepsTreesAndEditorSize)
 
     TrelkaProcessor restored;
     restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    EXPECT_FLOAT_EQ (restored.outputParameter->get(), 3.0f); // -24 + 0.75 * 36
-    EXPECT_EQ (restored.settingsHolder.settings.getRawParameterValue ("tab")->load(), 11.0f);
-    EXPECT_EQ (restored.editorSizeIndex.load(), 2);
-    EXPECT_FLOAT_EQ (restored.editorScale.load(), 1.5f);
+    EXPECT_FLOAT_EQ (restored.getOutputParameter().get(), 3.0f); // -24 + 0.75 * 36
+    EXPECT_EQ (restored.getSettingsTree().getRawParameterValue ("tab")->load(), 11.0f);
+    EXPECT_EQ (restored.getEditorSizeIndex(), 2);
+    EXPECT_FLOAT_EQ (restored.getEditorScale(), 1.5f);
 }
 
 TEST (ProcessorCore, RestoreClampsEditorSizeAndIgnoresForeignData)
@@ -229,19 +232,19 @@ TEST (ProcessorCore, RestoreClampsEditorSizeAndIgnoresForeignData)
     {
         SCOPED_TRACE (c.ui);
         TrelkaProcessor processor;
-        processor.editorSizeIndex = 0;
-        processor.editorScale = 1.7f;
+        processor.setEditorGeometry (0, processor.getEditorScale());
+        processor.setEditorGeometry (processor.getEditorSizeIndex(), 1.7f);
         juce::XmlElement root ("TRELKA");
         root.addChildElement (juce::parseXML (c.ui).release());
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (root, block);
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-        EXPECT_EQ (processor.editorSizeIndex.load(), c.size);
-        EXPECT_FLOAT_EQ (processor.editorScale.load(), c.scale);
+        EXPECT_EQ (processor.getEditorSizeIndex(), c.size);
+        EXPECT_FLOAT_EQ (processor.getEditorScale(), c.scale);
     }
 
     TrelkaProcessor processor;
-    processor.editorSizeIndex = 0;
+    processor.setEditorGeometry (0, processor.getEditorScale());
     juce::XmlElement other ("OTHER");
     other.addChildElement (juce::parseXML ("<UI size=\"2\"/>").release());
     juce::MemoryBlock block;
@@ -249,6 +252,6 @@ TEST (ProcessorCore, RestoreClampsEditorSizeAndIgnoresForeignData)
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     const char junk[] = "not a state";
     processor.setStateInformation (junk, sizeof (junk));
-    EXPECT_EQ (processor.editorSizeIndex.load(), 0);
+    EXPECT_EQ (processor.getEditorSizeIndex(), 0);
 }
 } // namespace

@@ -1,8 +1,11 @@
 #include "engine/AudioFile.h"
+#include "tests/TestAccess.h"
 #include "processor/TrelkaProcessor.h"
 #include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -11,7 +14,7 @@ using trelka::plugin::Twin;
 
 void setSetting (TrelkaProcessor& processor, const char* id, float value)
 {
-    auto* parameter = processor.settingsHolder.settings.getParameter (id);
+    auto* parameter = processor.getSettingsTree().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -22,7 +25,7 @@ std::shared_ptr<const Twin::Result> nextResult (TrelkaProcessor& processor, int 
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
     while (juce::Time::getMillisecondCounter() < end)
     {
-        if (auto result = processor.twins[0]->getResult(); result != nullptr && result->id > afterId)
+        if (auto result = processor.getTwin (0).getResult(); result != nullptr && result->id > afterId)
             return result;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
@@ -58,7 +61,7 @@ struct ProcessorTwins : testing::Test
     bool openTwinA()
     {
         processor.openTwins();
-        return processor.twins[0]->getResult() == nullptr && processor.twinErrors[0].isEmpty();
+        return processor.getTwin (0).getResult() == nullptr && processor.getTwinError (0).isEmpty();
     }
 
     TrelkaProcessor processor;
@@ -69,15 +72,15 @@ TEST_F (ProcessorTwins, TwinsFollowTheirSlotsOnlyWhileOpen)
     juce::String error;
     ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-6"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_EQ (processor.twins[0]->getResult(), nullptr); // no editor, no twin
+    EXPECT_EQ (processor.getTwin (0).getResult(), nullptr); // no editor, no twin
 
     processor.openTwins();
-    EXPECT_EQ (processor.twinErrors[0], "");
-    EXPECT_EQ (processor.twinErrors[1], "");
+    EXPECT_EQ (processor.getTwinError (0), "");
+    EXPECT_EQ (processor.getTwinError (1), "");
     auto result = nextResult (processor, 0);
     ASSERT_NE (result, nullptr);
     EXPECT_NEAR (magnitudeAt1k (result->response), -6.0, 0.05);
-    EXPECT_EQ (processor.twins[1]->getResult(), nullptr); // slot B is empty
+    EXPECT_EQ (processor.getTwin (1).getResult(), nullptr); // slot B is empty
 
     // A new plug-in in the slot: the twin lets go of the old one first and follows the new one.
     ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-12"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
@@ -86,17 +89,17 @@ TEST_F (ProcessorTwins, TwinsFollowTheirSlotsOnlyWhileOpen)
     EXPECT_NEAR (magnitudeAt1k (result->response), -12.0, 0.05);
 
     processor.unloadSlot (0);
-    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+    EXPECT_EQ (processor.getTwin (0).getResult(), nullptr);
     ASSERT_TRUE (processor.loadSlot (0, reference ("gain:-3"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
     result = nextResult (processor, result->id);
     ASSERT_NE (result, nullptr);
     EXPECT_NEAR (magnitudeAt1k (result->response), -3.0, 0.05);
 
     processor.closeTwins();
-    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+    EXPECT_EQ (processor.getTwin (0).getResult(), nullptr);
     ASSERT_TRUE (processor.loadSlot (0, reference ("gain:0"), {}, error, TrelkaProcessor::keepWhatWasLoaded));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+    EXPECT_EQ (processor.getTwin (0).getResult(), nullptr);
 }
 
 TEST_F (ProcessorTwins, TheProgramMaterialReachesTheTwins)
@@ -148,9 +151,9 @@ TEST_F (ProcessorTwins, TheChecksTabTurnsLiveOffAndRunStillMeasures)
     setSetting (processor, "tab", 10.0f); // Checks
     ASSERT_TRUE (openTwinA());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    EXPECT_EQ (processor.twins[0]->getResult(), nullptr);
+    EXPECT_EQ (processor.getTwin (0).getResult(), nullptr);
 
-    processor.twins[0]->requestLongSweep();
+    TestAccess::twin (processor, 0).requestLongSweep();
     const auto result = nextResult (processor, 0);
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->kind, 0);

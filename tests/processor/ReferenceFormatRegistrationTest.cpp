@@ -8,8 +8,8 @@ TEST (ProcessorFormats, ReferencesLoadThroughTheProcessorsFormatManagerBesideVst
 {
     trelka::plugin::TrelkaProcessor processor;
     juce::StringArray names;
-    for (int i = 0; i < processor.formatManager.getNumFormats(); ++i)
-        names.add (processor.formatManager.getFormat (i)->getName());
+    for (int i = 0; i < processor.getFormatManager().getNumFormats(); ++i)
+        names.add (processor.getFormatManager().getFormat (i)->getName());
     EXPECT_TRUE (names.contains ("VST3"));
     EXPECT_TRUE (names.contains ("Reference"));
 
@@ -17,7 +17,7 @@ TEST (ProcessorFormats, ReferencesLoadThroughTheProcessorsFormatManagerBesideVst
     description.pluginFormatName = "Reference";
     description.fileOrIdentifier = "builtin:gain:0";
     juce::String error;
-    const auto instance = processor.formatManager.createPluginInstance (description, 48000.0, 512, error);
+    const auto instance = processor.getFormatManager().createPluginInstance (description, 48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
     EXPECT_EQ (instance->getName(), "Reference Gain");
 }

@@ -95,7 +95,7 @@ TEST (SettingsMapping, ProbeModeIsTheQmodeIndexOnEveryTab)
 TEST (SettingsMapping, AFreshProcessorsSettingsGiveTheDefaults)
 {
     trelka::plugin::TrelkaProcessor processor;
-    const auto choice = mapMeasurementSettings (trelka::plugin::readMeasurementSettings (processor.settingsHolder.settings));
+    const auto choice = mapMeasurementSettings (trelka::plugin::readMeasurementSettings (processor.getSettingsTree()));
     EXPECT_EQ (choice.twin, trelka::plugin::Twin::Settings {});
     EXPECT_EQ (choice.twin.kind, 0);
     EXPECT_EQ (choice.twin.levelDb, -18.0f);
@@ -111,12 +111,12 @@ namespace
 TEST (SettingsMapping, TheProbeEngineTakesTheModeChosenInTheSettings)
 {
     trelka::plugin::TrelkaProcessor processor;
-    EXPECT_EQ (processor.probeEngine.mode.load(), 0);
-    auto* qmode = processor.settingsHolder.settings.getParameter ("qmode");
+    EXPECT_EQ (processor.getProbeEngine().mode.load(), 0);
+    auto* qmode = processor.getSettingsTree().getParameter ("qmode");
     for (const auto mode : { 2, 1, 3, 0 })
     {
         qmode->setValueNotifyingHost (qmode->convertTo0to1 (static_cast<float> (mode)));
-        EXPECT_EQ (processor.probeEngine.mode.load(), mode);
+        EXPECT_EQ (processor.getProbeEngine().mode.load(), mode);
     }
 }
 } // namespace

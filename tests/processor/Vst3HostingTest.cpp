@@ -1,4 +1,5 @@
 #include "processor/TrelkaProcessor.h"
+#include "tests/TestAccess.h"
 
 #include "TestInstances.h"
 #include "tests/MessageLoop.h"
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <functional>
+
+using trelka::plugin::TestAccess;
 
 // The project's own VST3 test plug-ins (tests/plugins), loaded the way any installed plug-in is.
 namespace
@@ -40,8 +43,8 @@ struct Vst3Bench : testing::Test
     bool load (int slot, const juce::String& bundle, const juce::MemoryBlock& state = {})
     {
         error.clear();
-        return processor.slots[static_cast<size_t> (slot)]->load (processor.formatManager,
-                                                                 describeBundle (processor.formatManager, bundle), state,
+        return TestAccess::slot (processor, slot).load (processor.getFormatManager(),
+                                                                 describeBundle (processor.getFormatManager(), bundle), state,
                                                                  rate, 256, true, error);
     }
 
@@ -65,10 +68,10 @@ struct Vst3Bench : testing::Test
 TEST_F (Vst3Bench, GainPluginRunsExactlyAndReportsItsLatency)
 {
     ASSERT_TRUE (load (0, "TrelkaTestGain")) << error;
-    EXPECT_EQ (processor.slots[0]->latency.load(), 64);
+    EXPECT_EQ (processor.getSlot (0).getLatency(), 64);
     EXPECT_EQ (processor.getLatencySamples(), 64);
-    EXPECT_EQ (processor.slots[0]->layout.channels, 2);
-    EXPECT_TRUE (processor.slots[0]->description.fileOrIdentifier.contains ("TrelkaTestGain.vst3"));
+    EXPECT_EQ (processor.getSlot (0).getLayout().channels, 2);
+    EXPECT_TRUE (processor.getSlot (0).getDescription().fileOrIdentifier.contains ("TrelkaTestGain.vst3"));
 
     const auto input = makeBuffer (2, 1024, [] (int ch, int i) { return static_cast<float> ((i % 100) + ch) * 0.01f; });
     const auto out = run (input);
@@ -81,18 +84,18 @@ TEST_F (Vst3Bench, GainPluginStateSurvivesARoundTrip)
 {
     ASSERT_TRUE (load (0, "TrelkaTestGain")) << error;
     juce::AudioProcessorParameter* gain = nullptr;
-    for (auto* parameter : processor.slots[0]->instance->getParameters())
+    for (auto* parameter : processor.getSlot (0).getInstance()->getParameters())
         if (parameter->getName (100) == "Gain")
             gain = parameter;
     ASSERT_NE (gain, nullptr);
     gain->setValueNotifyingHost (0.125f); // 0.25 on the plug-in's range 0 to 2
     run (makeBuffer (2, 256, [] (int, int) { return 0.0f; })); // the change reaches the plug-in
 
-    const auto state = processor.slots[0]->saveState();
+    const auto state = TestAccess::slot (processor, 0).saveState();
     ASSERT_GT (state.getSize(), 0u);
     ASSERT_TRUE (load (1, "TrelkaTestGain", state)) << error;
 
-    *processor.listenParameter = 1;
+    processor.getListenParameter() = 1;
     processor.prepareToPlay (rate, 256); // listen to B at once
     const auto input = makeBuffer (2, 512, [] (int, int i) { return static_cast<float> (i % 7); });
     const auto out = run (input);
@@ -107,12 +110,12 @@ TEST_F (Vst3Bench, GainPluginStateSurvivesARoundTrip)
 TEST_F (Vst3Bench, SideChainPluginIsAcceptedAndFedTheDownMix)
 {
     ASSERT_TRUE (load (0, "TrelkaTestSideChain")) << error;
-    const auto& layout = processor.slots[0]->layout;
+    const auto& layout = processor.getSlot (0).getLayout();
     EXPECT_TRUE (layout.accepted);
     EXPECT_EQ (layout.mainInputs, 1);
     EXPECT_EQ (layout.mainOutputs, 1);
     EXPECT_EQ (layout.channels, 1);
-    const auto applied = processor.slots[0]->instance->getBusesLayout();
+    const auto applied = processor.getSlot (0).getInstance()->getBusesLayout();
     ASSERT_EQ (applied.inputBuses.size(), 2);
     EXPECT_EQ (applied.getChannelSet (true, 0), juce::AudioChannelSet::mono());
     EXPECT_TRUE (applied.getChannelSet (true, 1).isDisabled());
@@ -127,12 +130,12 @@ TEST_F (Vst3Bench, SideChainPluginIsAcceptedAndFedTheDownMix)
 TEST_F (Vst3Bench, MissingBundleKeepsTheLoadedPlugin)
 {
     ASSERT_TRUE (load (0, "TrelkaTestGain")) << error;
-    auto gone = processor.slots[0]->description;
+    auto gone = processor.getSlot (0).getDescription();
     gone.fileOrIdentifier = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("Nowhere.vst3").getFullPathName();
-    EXPECT_FALSE (processor.slots[0]->load (processor.formatManager, gone, {}, rate, 256, true, error));
+    EXPECT_FALSE (TestAccess::slot (processor, 0).load (processor.getFormatManager(), gone, {}, rate, 256, true, error));
     EXPECT_TRUE (error.isNotEmpty());
     EXPECT_EQ (processor.getLatencySamples(), 64);
-    EXPECT_TRUE (processor.slots[0]->description.fileOrIdentifier.contains ("TrelkaTestGain"));
+    EXPECT_TRUE (processor.getSlot (0).getDescription().fileOrIdentifier.contains ("TrelkaTestGain"));
 }
 
 TEST_F (Vst3Bench, PluginWindowOpensAndCloses)
@@ -141,16 +144,16 @@ TEST_F (Vst3Bench, PluginWindowOpensAndCloses)
         GTEST_SKIP() << "no display";
 
     ASSERT_TRUE (load (0, "TrelkaTestGain")) << error;
-    auto& slot = *processor.slots[0];
+    auto& slot = TestAccess::slot (processor, 0);
     slot.showEditor (true);
-    ASSERT_NE (slot.window, nullptr);
-    EXPECT_TRUE (slot.window->isVisible());
+    ASSERT_NE (slot.getEditorWindow(), nullptr);
+    EXPECT_TRUE (slot.getEditorWindow()->isVisible());
     // The test plug-in has no editor of its own.
-    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (slot.window->getContentComponent()), nullptr);
+    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (slot.getEditorWindow()->getContentComponent()), nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-    slot.window->closeButtonPressed();
-    EXPECT_TRUE (trelka::test::pumpUntil ([&] { return slot.window == nullptr; }));
+    slot.getEditorWindow()->closeButtonPressed();
+    EXPECT_TRUE (trelka::test::pumpUntil ([&] { return slot.getEditorWindow() == nullptr; }));
     // The plug-in goes on running without its window: half of 1, 64 samples late.
     EXPECT_EQ (run (makeBuffer (2, 256, [] (int, int) { return 1.0f; })).getSample (0, 200), 0.5f);
 }
@@ -187,7 +190,7 @@ TEST_F (Vst3Bench, AfterATwinJobHungTheSlotIsMeasuredAgainAndNothingWaitsForIt)
         std::shared_ptr<const trelka::plugin::Twin::Result> found;
         trelka::test::pumpUntil ([&]
         {
-            auto result = processor.twins[0]->getResult();
+            auto result = processor.getTwin (0).getResult();
             if (result != nullptr && result->id > lastId && result->refined)
                 found = result;
             return found != nullptr;
@@ -199,12 +202,12 @@ TEST_F (Vst3Bench, AfterATwinJobHungTheSlotIsMeasuredAgainAndNothingWaitsForIt)
     const auto baseline = timed ([&] { loadA (reference ("gain:0")); }); // a bench where nothing hung
     ASSERT_NE (refined (0), nullptr);
 
-    loadA (describeBundle (processor.formatManager, "TrelkaTestHang"));
-    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return processor.twinErrors[0].isNotEmpty(); }));
-    EXPECT_EQ (processor.twinErrors[0], TrelkaProcessor::twinHungText);
-    EXPECT_EQ (processor.twins[0]->getResult(), nullptr); // never "Measuring..." for ever
+    loadA (describeBundle (processor.getFormatManager(), "TrelkaTestHang"));
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return processor.getTwinError (0).isNotEmpty(); }));
+    EXPECT_EQ (processor.getTwinError (0), TrelkaProcessor::twinHungText);
+    EXPECT_EQ (processor.getTwin (0).getResult(), nullptr); // never "Measuring..." for ever
     processor.prepareSlots(); // a device restart: the twin of the plug-in that hung stays closed
-    EXPECT_EQ (processor.twinErrors[0], TrelkaProcessor::twinHungText);
+    EXPECT_EQ (processor.getTwinError (0), TrelkaProcessor::twinHungText);
 
     struct Step
     {
@@ -220,7 +223,7 @@ TEST_F (Vst3Bench, AfterATwinJobHungTheSlotIsMeasuredAgainAndNothingWaitsForIt)
         const auto took = timed ([&] { step.spec.isEmpty() ? processor.unloadSlot (0) : loadA (reference (step.spec)); });
         std::cout << step.what << " after the twin hung took " << took << " ms (" << baseline << " ms on a fresh bench)\n";
         EXPECT_LT (took, 100.0 + 2.0 * baseline);
-        EXPECT_EQ (processor.twinErrors[0], "");
+        EXPECT_EQ (processor.getTwinError (0), "");
         if (step.spec.isEmpty())
             continue;
         const auto result = refined (lastId);

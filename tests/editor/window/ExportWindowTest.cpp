@@ -49,12 +49,12 @@ TEST_F (ExportWindow, CopyPutsTheCurvesOnTheClipboard)
     curve.name = "A, left";
     curve.x = { 20.0, 1000.0 };
     curve.y = { -0.5, std::numeric_limits<double>::quiet_NaN() };
-    v.chart.setCurves ({ curve });
+    v.parts().chart.setCurves ({ curve });
     v.onExportChosen (3);
-    EXPECT_EQ (v.statusLine, "Curves copied");
+    EXPECT_EQ (v.parts().statusLine, "Curves copied");
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "curve,x (Hz),y (dB)\nA  left,20.000000,-0.500000\n");
 
-    v.chart.setCurves ({});
+    v.parts().chart.setCurves ({});
     v.onExportChosen (3);
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "curve,x (Hz),y (dB)\n");
 }
@@ -91,7 +91,7 @@ TEST_F (ExportWindow, TheChoosersStartWhereTheFilesAre)
     EXPECT_EQ (openBrowsers()[0]->getRoot(),
                juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Corvane Trelka"));
 
-    v.fileChooser.reset();
+    v.parts().fileChooser.reset();
     pumpFor (200);
     EXPECT_TRUE (openBrowsers().empty());
 }

@@ -45,7 +45,7 @@ TEST_F (FullScreen, CoversTheDisplayAndComesBackOnEscape)
         ASSERT_NE (full->getPeer(), nullptr);
         EXPECT_EQ (full->getScreenBounds(), juce::Rectangle<int> (0, 0, 1600, 1000));
         EXPECT_EQ (v.getParentComponent(), full);
-        EXPECT_EQ (v.scaleKey.getText(), "FULL SCREEN");
+        EXPECT_EQ (v.parts().scaleKey.getText(), "FULL SCREEN");
 
         // The view fills the width; its height 960 leaves bars of 20 above and below.
         const auto topLeft = juce::Point<float> (0, 0).transformedBy (v.getTransform());
@@ -65,7 +65,7 @@ TEST_F (FullScreen, CoversTheDisplayAndComesBackOnEscape)
         ASSERT_TRUE (pumpUntil ([&] { return opened.getFullScreenWindow() == nullptr; }, 2000));
 
         EXPECT_EQ (v.getParentComponent(), &opened);
-        EXPECT_EQ (v.scaleKey.getText(), "100%");
+        EXPECT_EQ (v.parts().scaleKey.getText(), "100%");
         EXPECT_EQ (opened.getWidth(), c.width);
         EXPECT_EQ (opened.getHeight(), c.height);
         EXPECT_EQ (v.getBounds(), juce::Rectangle<int> (0, 0, c.width, c.height));
@@ -86,7 +86,7 @@ TEST_F (FullScreen, TheSizeMenuInFullScreenOnlyLeavesIt)
     EXPECT_NE (opened.getFullScreenWindow(), nullptr);
     opened.sizeMenuChosen (exitFullScreenItemId, true);
     EXPECT_EQ (opened.getFullScreenWindow(), nullptr);
-    EXPECT_EQ (view().scaleKey.getText(), "125%");
+    EXPECT_EQ (view().parts().scaleKey.getText(), "125%");
     EXPECT_EQ (opened.getWidth(), 1550);
 }
 } // namespace

@@ -48,16 +48,16 @@ TEST_F (EditorWindow, TwoGainsDifferByAPlainLevelThatTheDifferenceTakesOut)
     showInWindow (openEditor());
     auto& v = view();
 
-    v.runKey.onClick();
+    v.parts().runKey.onClick();
     const auto differenceDrawn = [&]
     {
-        const auto& curves = v.chart.getCurves();
-        return v.resultA != nullptr && v.resultA->refined && v.resultB != nullptr && v.resultB->refined
+        const auto& curves = v.parts().chart.getCurves();
+        return v.parts().resultA != nullptr && v.parts().resultA->refined && v.parts().resultB != nullptr && v.parts().resultB->refined
             && curves.size() == 1 && curves[0].name == "A-B  (B -6.00 dB)";
     };
-    ASSERT_TRUE (pumpUntil (differenceDrawn, 15000)) << v.chart.getCurves().size();
+    ASSERT_TRUE (pumpUntil (differenceDrawn, 15000)) << v.parts().chart.getCurves().size();
     int finite = 0;
-    for (const auto y : v.chart.getCurves()[0].y)
+    for (const auto y : v.parts().chart.getCurves()[0].y)
         if (std::isfinite (y))
         {
             ++finite;
@@ -67,13 +67,13 @@ TEST_F (EditorWindow, TwoGainsDifferByAPlainLevelThatTheDifferenceTakesOut)
 
     // Without the difference, the pointer over 1 kHz reads both curves there.
     v.setSetting ("difference", 0.0f);
-    ASSERT_EQ (v.chart.getCurves().size(), 2u);
-    const auto plot = v.chart.plotArea();
+    ASSERT_EQ (v.parts().chart.getCurves().size(), 2u);
+    const auto plot = v.parts().chart.plotArea();
     // On the axis from 20 Hz to 20 kHz, 1 kHz lies ln(50) / ln(1000) of the way.
     const auto x = plot.getX() + plot.getWidth() * (float) (std::log (50.0) / std::log (1000.0));
-    input.moveTo (onScreen (v.chart, { x, plot.getCentreY() }));
-    ASSERT_TRUE (pumpUntil ([&] { return v.chart.readoutText().contains ("A -6.0 dB"); }, 5000))
-        << v.chart.readoutText();
+    input.moveTo (onScreen (v.parts().chart, { x, plot.getCentreY() }));
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().chart.readoutText().contains ("A -6.0 dB"); }, 5000))
+        << v.parts().chart.readoutText();
 }
 
 TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
@@ -97,14 +97,14 @@ TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
     // A click on a key (HOLD, with nothing to hold) brings the keys back to the view.
     const auto clickKey = [&]
     {
-        input.click (onScreen (v.holdKey, v.holdKey.getLocalBounds().getCentre().toFloat()));
+        input.click (onScreen (v.parts().holdKey, v.parts().holdKey.getLocalBounds().getCentre().toFloat()));
         const auto clicked = juce::Time::getMillisecondCounterHiRes();
         const auto back = pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 3000);
         RecordProperty ("focusBackMs", (int) (juce::Time::getMillisecondCounterHiRes() - clicked));
         return back;
     };
     ASSERT_TRUE (clickKey());
-    EXPECT_TRUE (processor->heldResults.empty());
+    EXPECT_TRUE (processor->getHeldResults().empty());
 
     // R through the window's own key dispatch, which hands it to whichever component holds the
     // keys. Typed through X at this point it is now and then never delivered although both JUCE
@@ -112,9 +112,9 @@ TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
     // the E test's below and the Keys tests'.
     ASSERT_NE (v.getPeer(), nullptr);
     EXPECT_TRUE (v.getPeer()->handleKeyPress (juce::KeyPress ('r', 0, 'r')));
-    ASSERT_TRUE (pumpUntil ([&] { return v.statusLine == "Measuring with a long sweep..."; }, 5000))
-        << v.statusLine << " / other window: " << other.getText();
-    EXPECT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->refined; }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().statusLine == "Measuring with a long sweep..."; }, 5000))
+        << v.parts().statusLine << " / other window: " << other.getText();
+    EXPECT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->refined; }, 30000));
 
     // A text box inside the view (as the browser's search box) keeps the keys it was clicked
     // for; the next click elsewhere gives them back.
@@ -133,9 +133,9 @@ TEST_F (EditorWindow, AClickedBrowserRowLoadsOnReturnAndTheArrowsMoveFromIt)
 {
     showInWindow (openEditor());
     auto& v = view();
-    auto& browser = v.browser;
+    auto& browser = v.parts().browser;
 
-    input.click (onScreen (v.slotKeyA, v.slotKeyA.getLocalBounds().getCentre().toFloat()));
+    input.click (onScreen (v.parts().slotKeyA, v.parts().slotKeyA.getLocalBounds().getCentre().toFloat()));
     ASSERT_TRUE (pumpUntil ([&] { return browser.isShowing(); }, 5000));
     for (auto* child : browser.getChildren())
         if (auto* key = dynamic_cast<trelka::ui::TextKey*> (child); key != nullptr && key->getText() == "REFERENCES")
@@ -159,8 +159,8 @@ TEST_F (EditorWindow, AClickedBrowserRowLoadsOnReturnAndTheArrowsMoveFromIt)
                                        ? juce::Component::getCurrentlyFocusedComponent()->getName() : juce::String ("nobody"));
     const auto chosen = browser.getRows()[2];
     input.press ("Return");
-    ASSERT_TRUE (pumpUntil ([&] { return processor->slots[0]->instance != nullptr; }, 10000));
-    EXPECT_EQ (processor->slots[0]->description.fileOrIdentifier, chosen.description.fileOrIdentifier);
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getSlot (0).getInstance() != nullptr; }, 10000));
+    EXPECT_EQ (processor->getSlot (0).getDescription().fileOrIdentifier, chosen.description.fileOrIdentifier);
     EXPECT_FALSE (browser.isVisible());
 }
 
@@ -172,9 +172,9 @@ TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
     ASSERT_EQ (modal.getNumModalComponents(), 0);
 
     // A click on HOLD (nothing to hold) gives the view the keys.
-    input.click (onScreen (v.holdKey, v.holdKey.getLocalBounds().getCentre().toFloat()));
+    input.click (onScreen (v.parts().holdKey, v.parts().holdKey.getLocalBounds().getCentre().toFloat()));
     ASSERT_TRUE (pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 3000));
-    v.statusLine = "as it was";
+    v.parts().statusLine = "as it was";
 
     input.type ('e');
     ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() == 1; }, 5000));
@@ -184,7 +184,7 @@ TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
     EXPECT_NE (menu->findParentComponentOfClass<MainView>(), &v); // a window of its own
     // Six rows and a separator, beside the EXPORT key, which it does not cover.
     const auto menuArea = menu->getScreenBounds();
-    const auto keyArea = v.exportKey.getScreenBounds();
+    const auto keyArea = v.parts().exportKey.getScreenBounds();
     EXPECT_GT (menuArea.getHeight(), 5 * 16);
     EXPECT_FALSE (menuArea.intersects (keyArea)) << menuArea.toString() << " over " << keyArea.toString();
     EXPECT_LT (std::abs (menuArea.getCentreX() - keyArea.getCentreX()), menuArea.getWidth());
@@ -192,7 +192,7 @@ TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
     input.press ("Escape");
     ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() == 0; }, 5000));
     pumpFor (200);
-    EXPECT_EQ (v.statusLine, "as it was"); // dismissed: nothing chosen
+    EXPECT_EQ (v.parts().statusLine, "as it was"); // dismissed: nothing chosen
     EXPECT_TRUE (editor->isShowing());
 }
 
@@ -217,15 +217,15 @@ TEST_F (EditorWindow, AWavFileDroppedOnTheViewBecomesTheProgramMaterial)
     ASSERT_TRUE (source.enter ((unsigned long) window->getPeer()->getNativeHandle(), onScreen (v, centre)));
     // A second move reaches the view once the files have arrived.
     ASSERT_TRUE (source.moveTo (onScreen (v, centre + juce::Point<float> (20.0f, 10.0f))));
-    EXPECT_TRUE (pumpUntil ([&] { return v.dropHighlight; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return v.parts().dropHighlight; }, 5000));
 
     ASSERT_TRUE (source.drop());
     // Read on the processor's loader thread; the view takes in its end on its next tick.
     ASSERT_TRUE (pumpUntil ([&] { return processor->getProgramAudio() != nullptr && v.getSetting ("tab") == 11; }, 10000));
     EXPECT_EQ (processor->getProgramAudio()->file, tone);
-    EXPECT_TRUE (v.rviewSelector.isVisible());
-    EXPECT_TRUE (v.tabKeys[11]->isOn());
-    EXPECT_FALSE (v.dropHighlight);
+    EXPECT_TRUE (v.parts().rviewSelector.isVisible());
+    EXPECT_TRUE (v.parts().tabKeys[11]->isOn());
+    EXPECT_FALSE (v.parts().dropHighlight);
     EXPECT_TRUE (v.statusLines().contains ("FILE TONE.WAV  -  1.0 S"));
 }
 } // namespace

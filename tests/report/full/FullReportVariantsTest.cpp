@@ -299,7 +299,7 @@ TEST_F (ReportCancel, DuringThdEndsAtOnceWithNoResults)
     // THD after the cancel would not pass.
     const auto before = juce::Time::getMillisecondCounterHiRes();
     const auto workBefore = processorSeconds();
-    EXPECT_FALSE (bench.reporter().start (nullptr, nullptr, bench.processor->formatManager, 48000.0, 512, nullptr, bench.reports.get(), error));
+    EXPECT_FALSE (bench.reporter().start (nullptr, nullptr, bench.processor->getFormatManager(), 48000.0, 512, nullptr, bench.reports.get(), error));
     const auto work = 1000.0 * (processorSeconds() - workBefore);
     const auto took = juce::Time::getMillisecondCounterHiRes() - before;
     testing::internal::GetCapturedStdout();

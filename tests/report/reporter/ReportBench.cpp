@@ -1,10 +1,13 @@
 #include "ReportBench.h"
+#include "tests/TestAccess.h"
 
 #include "references/ReferenceSpec.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+using trelka::plugin::TestAccess;
 
 namespace trelka::test
 {
@@ -34,19 +37,19 @@ bool ReportBench::load (int slot, const juce::String& plugin, const juce::String
 {
     juce::PluginDescription description;
     juce::String error;
-    auto& target = *processor->slots[static_cast<size_t> (slot)];
+    auto& target = TestAccess::slot (*processor, slot);
     const auto loaded = describe (plugin, description)
-                        && target.load (processor->formatManager, description, {}, 48000.0, 512, true, error);
+                        && target.load (processor->getFormatManager(), description, {}, 48000.0, 512, true, error);
     EXPECT_TRUE (loaded) << plugin << ": " << error;
     if (loaded && name.isNotEmpty())
-        target.description.name = name; // as a plug-in of that name describes itself
+        TestAccess::description (target).name = name; // as a plug-in of that name describes itself
     return loaded;
 }
 
 bool ReportBench::start (juce::String& error, std::shared_ptr<const plugin::ProgramAudio> audio, double sampleRate)
 {
-    auto* slotB = processor->slots[1]->instance != nullptr ? processor->slots[1].get() : nullptr;
-    return reporter().start (processor->slots[0].get(), slotB, processor->formatManager, sampleRate, 512,
+    auto* slotB = processor->getSlot (1).getInstance() != nullptr ? &TestAccess::slot (*processor, 1) : nullptr;
+    return reporter().start (&TestAccess::slot (*processor, 0), slotB, processor->getFormatManager(), sampleRate, 512,
                              std::move (audio), reports.get(), error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/TrelkaProcessor.h"
+#include "tests/TestAccess.h"
 #include "report/Reporter.h"
 #include "tests/ScratchFolder.h"
 
@@ -8,6 +9,8 @@
 
 #include <memory>
 #include <vector>
+
+using trelka::plugin::TestAccess;
 
 namespace trelka::test
 {
@@ -34,7 +37,7 @@ struct ReportBench
     // Runs the message loop until `condition` holds, at most `milliseconds`; true if it did.
     bool pumpUntil (const std::function<bool()>& condition, int milliseconds);
 
-    plugin::Reporter& reporter() { return processor->reporter; }
+    plugin::Reporter& reporter() { return TestAccess::reporter (*processor); }
 
     // Notes a status text and when it was first seen.
     void noteStatus (const juce::String& status);

@@ -1,4 +1,5 @@
 #include "ReportBench.h"
+#include "tests/TestAccess.h"
 
 #include "jobs/OnMessageThread.h"
 #include "report/ReportFolder.h"
@@ -8,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -80,7 +83,7 @@ TEST (Reporter, AFailedStartStillEndsTheRunningReport)
     ASSERT_TRUE (bench.pumpUntil ([&] { return entered.load(); }, 30000));
     EXPECT_EQ (bench.reporter().getStatus(), "Waiting...");
 
-    bench.processor->slots[0]->unload();
+    TestAccess::slot (*bench.processor, 0).unload();
     EXPECT_FALSE (bench.start (error));
     EXPECT_EQ (error, "no plug-in loaded");
     EXPECT_FALSE (bench.reporter().isBusy());
@@ -293,7 +296,7 @@ TEST (Reporter, AReportOnAHangingPlugInIsSetAsideAndTheNextStartsAtOnce)
     const auto first = bench.waitForReport (0);
     ASSERT_NE (first, nullptr);
 
-    bench.processor->slots[1]->unload();
+    TestAccess::slot (*bench.processor, 1).unload();
     ASSERT_TRUE (bench.load (0, "vst3:TrelkaTestHang"));
     timedStart();
     const auto hung = bench.waitForReport (first->id);

@@ -1,4 +1,5 @@
 #include "PageChecks.h"
+#include "tests/TestAccess.h"
 #include "ReportBench.h"
 
 #include "engine/FrequencyResponse.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+
+using trelka::plugin::TestAccess;
 
 namespace
 {
@@ -164,8 +167,8 @@ TEST (Reporter, WithoutSlotBTheReportIsOfAAlone)
 
     juce::String error;
     // A slot B that holds no instance counts as none.
-    ASSERT_TRUE (bench.reporter().start (bench.processor->slots[0].get(), bench.processor->slots[1].get(),
-                                         bench.processor->formatManager, 48000.0, 512, nullptr, bench.reports.get(), error))
+    ASSERT_TRUE (bench.reporter().start (&TestAccess::slot (*bench.processor, 0), &TestAccess::slot (*bench.processor, 1),
+                                         bench.processor->getFormatManager(), 48000.0, 512, nullptr, bench.reports.get(), error))
         << error;
     const auto report = bench.waitForReport (0);
     ASSERT_NE (report, nullptr);
@@ -191,7 +194,7 @@ TEST (Reporter, StartsNothingWithoutPlugInOrFolder)
     const auto blocked = bench.reports / "Reports";
     ASSERT_TRUE (blocked.replaceWithText ("a file where the folder should go"));
     error.clear();
-    EXPECT_FALSE (bench.reporter().start (bench.processor->slots[0].get(), nullptr, bench.processor->formatManager, 48000.0, 512,
+    EXPECT_FALSE (bench.reporter().start (&TestAccess::slot (*bench.processor, 0), nullptr, bench.processor->getFormatManager(), 48000.0, 512,
                                           nullptr, blocked, error));
     EXPECT_TRUE (error.startsWith ("cannot create " + blocked.getFullPathName() + "/")) << error;
     EXPECT_FALSE (bench.reporter().isBusy());
