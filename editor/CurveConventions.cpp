@@ -11,10 +11,10 @@ bool isUsable (const Twin::Result* result)
     return result != nullptr && result->message.isEmpty();
 }
 
-std::vector<CurveSource> gatherCurveSources (const ChartInput& input, int kind)
+std::vector<CurveSource> gatherCurveSources (const ChartInput& input, std::optional<MeasurementKind> kind)
 {
     const auto wanted = [kind] (const Twin::Result* result)
-    { return isUsable (result) && (kind == anyKind || result->kind == kind); };
+    { return isUsable (result) && (! kind.has_value() || result->settings.kind == *kind); };
 
     std::vector<CurveSource> sources;
     for (const auto& held : input.held)

@@ -43,7 +43,7 @@ void planSpectrum (const ChartInput& input, const Snapshot& s, CurvePlan& plan)
 void planTransfer (const ChartInput& input, const Snapshot& s, CurvePlan& plan)
 {
     const auto& a = input.resultA;
-    if (isUsable (a.get()) && a->kind == 0 && ! a->response.magnitudeDb.empty())
+    if (isUsable (a.get()) && a->settings.kind == MeasurementKind::response && ! a->response.magnitudeDb.empty())
     {
         auto sweep = pointCurve ("SWEEP (TWIN)", a->response.freq, a->response.magnitudeDb);
         sweep.alpha = 0.72f;

@@ -39,7 +39,9 @@ juce::String relativeLevel (double db, const char* unit)
 // the plug-in now in the slot.
 juce::String measuredLatency (const StatusSlot& slot, const std::shared_ptr<const Twin::Result>& result)
 {
-    if (! usable (result) || result->pluginName != slot.name || (result->kind != 0 && result->kind != 1))
+    if (! usable (result) || result->pluginName != slot.name)
+        return {};
+    if (const auto kind = result->settings.kind; kind != MeasurementKind::response && kind != MeasurementKind::harmonics)
         return {};
     const auto samples = result->response.measuredLatency;
     return "  -  MEASURED " + (samples < 0 ? juce::String ("-") : juce::String (samples));
@@ -84,45 +86,45 @@ juce::String sweepText (const trelka::FrequencyResponse& response)
 // What the measurement of a kind played; empty for a kind the bench does not make.
 juce::String measurementText (const Twin::Result& r)
 {
-    switch (r.kind)
+    switch (r.settings.kind)
     {
-        case 0:
-        case 1:
-        case 9:
+        case MeasurementKind::response:
+        case MeasurementKind::harmonics:
+        case MeasurementKind::decay:
             return sweepText (r.response);
-        case 2:
+        case MeasurementKind::sineSpectrum:
             return "SINE " + decimalText (r.sine.freqHz, 1) + " HZ AT " + decimalText (r.sine.levelDb, 1) + " DBFS";
-        case 3:
-        case 4:
+        case MeasurementKind::thdAgainstLevel:
+        case MeasurementKind::thdAgainstFrequency:
             return countText (static_cast<juce::int64> (r.thd.x.size()), "SINE", "SINES");
-        case 5:
+        case MeasurementKind::responseAtLevels:
             return countText (static_cast<juce::int64> (r.levelResponses.size()), "SWEEP", "SWEEPS");
-        case 6:
+        case MeasurementKind::staticCurve:
             return countText (static_cast<juce::int64> (r.staticCurve.inputDb.size()), "LEVEL", "LEVELS") + " AT "
                  + wholeText (r.staticCurve.freqHz) + " HZ";
-        case 7:
+        case MeasurementKind::attackRelease:
             return "STEP -40 > -10 DBFS AT " + wholeText (r.attackRelease.freqHz) + " HZ";
-        case 8:
+        case MeasurementKind::scope:
             return "SINE " + wholeText (r.scope.freqHz) + " HZ, "
                  + countText (static_cast<juce::int64> (r.scope.levelsDb.size()), "LEVEL", "LEVELS");
-        case 10:
+        case MeasurementKind::noise:
             return "SILENCE AT THE INPUT";
-        case 11:
+        case MeasurementKind::aliasingSpectrogram:
             return "SWEEP TO " + kilohertz (0.475 * r.sampleRate, 1) + " KHZ AT " + decimalText (r.aliasing.levelDb, 1)
                  + " DBFS";
-        case 12:
+        case MeasurementKind::aliasingWorstLines:
             return countText (static_cast<juce::int64> (r.aliasing.lineHz.size()), "SINE", "SINES") + " AT "
                  + decimalText (r.aliasing.levelDb, 1) + " DBFS";
-        case 13:
+        case MeasurementKind::imdSmpte:
             return "SMPTE 60 HZ + 7 KHZ";
-        case 14:
+        case MeasurementKind::imdCcif:
             return "CCIF " + kilohertz (r.imd.f1Hz, 1) + " + " + kilohertz (r.imd.f2Hz, 1) + " KHZ";
-        case 15:
+        case MeasurementKind::imdDfd:
             return "DFD " + kilohertz (r.imd.f1Hz, 2) + " + " + kilohertz (r.imd.f2Hz, 2) + " KHZ";
-        case 16:
+        case MeasurementKind::multitone:
             return countText (r.multitone.toneCount, "TONE", "TONES") + ", CREST " + decimalText (r.multitone.crestDb, 1)
                  + " DB";
-        case 17:
+        case MeasurementKind::program:
             return "AUDIO " + decimalText (r.program.seconds, 1) + " S";
         default:
             return {};
@@ -214,7 +216,7 @@ void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
     const auto& program = input.resultA->program;
     auto loudness = "LUFS IN " + formatLevel (program.loudnessIn.integratedLufs) + "  -  A "
                   + formatLevel (program.loudnessOut.integratedLufs);
-    if (usable (input.resultB) && input.resultB->kind == 17 && input.slots[1].loaded)
+    if (usable (input.resultB) && input.resultB->settings.kind == MeasurementKind::program && input.slots[1].loaded)
         loudness << "  -  B " << formatLevel (input.resultB->program.loudnessOut.integratedLufs);
     lines.add (loudness + "  -  TRUE PEAK A " + formatLevel (program.loudnessOut.truePeakDbtp) + " DBTP");
 
@@ -241,55 +243,62 @@ void addDetailLines (juce::StringArray& lines, const StatusInput& input)
 {
     const auto& r = *input.resultA;
     const auto tab = input.tab;
-    switch (r.kind)
+    switch (r.settings.kind)
     {
-        case 2:
+        case MeasurementKind::sineSpectrum:
             if (tab == distortionTab)
                 addSineDetails (lines, r.sine);
             break;
-        case 6:
+        case MeasurementKind::staticCurve:
             if (tab == dynamicsTab)
                 addCompressionDetails (lines, r.compression);
             break;
-        case 7:
+        case MeasurementKind::attackRelease:
             if (tab == dynamicsTab)
                 addAttackReleaseDetails (lines, r.attackRelease);
             break;
-        case 9:
+        case MeasurementKind::decay:
             if (tab == timeTab)
                 addDecayDetails (lines, r.decay);
             break;
-        case 10:
+        case MeasurementKind::noise:
             if (tab == timeTab)
                 lines.add ("RMS " + formatDbfs (r.noise.rmsDb) + "  -  PEAK " + formatDbfs (r.noise.peakDb) + "  -  DC "
                            + formatDbfs (r.noise.dcDb));
             break;
-        case 11:
+        case MeasurementKind::aliasingSpectrogram:
             if (tab == aliasingTab)
                 lines.add ("LINES FALLING FROM THE TOP ARE ALIASING");
             break;
-        case 12:
+        case MeasurementKind::aliasingWorstLines:
             if (tab == aliasingTab)
                 addWorstLineDetails (lines, r.aliasing);
             break;
-        case 13:
-        case 14:
-        case 15:
+        case MeasurementKind::imdSmpte:
+        case MeasurementKind::imdCcif:
+        case MeasurementKind::imdDfd:
             if (tab == imdTab)
             {
                 lines.add ("IMD " + formatPercent (r.imd.imdPercent) + " (" + formatDb (r.imd.imdDb) + ")  -  2ND ORDER "
                            + formatDb (r.imd.d2Db) + "  -  3RD ORDER " + formatDb (r.imd.d3Db));
-                lines.add (r.kind == 15 ? "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" : "AGAINST THE UPPER TONE");
+                lines.add (r.settings.kind == MeasurementKind::imdDfd ? "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)"
+                                                                      : "AGAINST THE UPPER TONE");
             }
             break;
-        case 16:
+        case MeasurementKind::multitone:
             if (tab == imdTab)
                 addMultitoneDetails (lines, r.multitone);
             break;
-        case 17:
+        case MeasurementKind::program:
             if (tab == programTab)
                 addProgramDetails (lines, input);
             break;
+        case MeasurementKind::response:
+        case MeasurementKind::harmonics:
+        case MeasurementKind::thdAgainstLevel:
+        case MeasurementKind::thdAgainstFrequency:
+        case MeasurementKind::responseAtLevels:
+        case MeasurementKind::scope:
         default:
             break;
     }

@@ -222,10 +222,7 @@ void Twin::Core::step (Lane& lane)
         auto finished = std::make_shared<Result>();
         finished->pluginName = setup.pluginName;
         finished->sampleRate = setup.sampleRate;
-        finished->kind = jobSettings.kind;
-        finished->levelDb = jobSettings.levelDb;
-        finished->frequencyHz = jobSettings.frequencyHz;
-        finished->channel = jobSettings.channel;
+        finished->settings = jobSettings;
         finished->refined = longJob;
 
         try

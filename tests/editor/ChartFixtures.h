@@ -21,7 +21,7 @@ inline ResultPtr makeResult (const juce::String& plugIn, int kind, double rate =
 {
     auto result = std::make_shared<plugin::Twin::Result>();
     result->pluginName = plugIn;
-    result->kind = kind;
+    result->settings.kind = static_cast<plugin::MeasurementKind> (kind);
     result->sampleRate = rate;
     return result;
 }

@@ -89,7 +89,7 @@ TEST_F (OtherCharts, DynamicsStaticShowsTheCompressorUnderTheUnityLine)
     setSettingValue ("yview", 0.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->kind == 6 && v.chart.getCurves().size() == 2; },
+    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->settings.kind == MeasurementKind::staticCurve && v.chart.getCurves().size() == 2; },
                             60000));
     EXPECT_EQ (v.chart.getCurves()[0].name, "1:1");
     const auto& a = v.chart.getCurves()[1];
@@ -106,7 +106,7 @@ TEST_F (OtherCharts, TimeNoiseOfAGainSaysDigitalSilence)
     setSettingValue ("tview", 1.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->kind == 10; }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->settings.kind == MeasurementKind::noise; }, 60000));
     EXPECT_TRUE (v.chart.getCurves().empty());
     EXPECT_EQ (v.chart.getMessage(), "Digital silence: nothing comes out");
 }
@@ -118,7 +118,7 @@ TEST_F (OtherCharts, AliasingSpectrogramOfASaturator)
     setSettingValue ("aview", 0.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->kind == 11; }, 90000));
+    ASSERT_TRUE (pumpUntil ([&] { return v.resultA != nullptr && v.resultA->settings.kind == MeasurementKind::aliasingSpectrogram; }, 90000));
     ASSERT_TRUE (v.resultA->message.isEmpty()) << v.resultA->message;
     const auto& image = v.chart.getSpectrogramImage();
     ASSERT_TRUE (image.isValid());

@@ -38,7 +38,7 @@ TEST_F (Timer, RunMeasuresWithALongSweepAndClearsItsStatusWhenItIsIn)
     ASSERT_TRUE (pumpUntil ([&] { return v.statusLine.isEmpty(); }, 30000)) << v.statusLine;
     ASSERT_NE (v.resultA, nullptr);
     EXPECT_TRUE (v.resultA->refined);
-    EXPECT_EQ (v.resultA->kind, 0);
+    EXPECT_EQ (static_cast<int> (v.resultA->settings.kind), 0);
     EXPECT_EQ (v.resultA->message, "");
     EXPECT_NEAR (magnitudeAt1k (v.resultA->response), 0.0, 0.05); // unity gain
     EXPECT_EQ (v.chart.getMessage(), "Measuring...");
@@ -146,7 +146,7 @@ TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)
         const auto before = view().resultA;
         view().setSetting ("level", -30.0f + (float) i);
         ASSERT_TRUE (pumpUntil ([&] { return view().resultA != nullptr && view().resultA != before
-                                             && std::abs (view().resultA->levelDb - (-30.0f + (float) i)) < 0.01f; },
+                                             && std::abs (view().resultA->settings.levelDb - (-30.0f + (float) i)) < 0.01f; },
                                 10000));
         held.push_back (view().resultA);
         view().holdKey.onClick();
