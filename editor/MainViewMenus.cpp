@@ -14,7 +14,7 @@ namespace
 {
 juce::AudioParameterChoice* listenChoice (const TrelkaProcessor& processor)
 {
-    return dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("listen"));
+    return dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (parameterIds::listen));
 }
 } // namespace
 

@@ -246,38 +246,38 @@ void addDetailLines (juce::StringArray& lines, const StatusInput& input)
     switch (r.settings.kind)
     {
         case MeasurementKind::sineSpectrum:
-            if (tab == distortionTab)
+            if (tab == Tab::distortion)
                 addSineDetails (lines, r.sine);
             break;
         case MeasurementKind::staticCurve:
-            if (tab == dynamicsTab)
+            if (tab == Tab::dynamics)
                 addCompressionDetails (lines, r.compression);
             break;
         case MeasurementKind::attackRelease:
-            if (tab == dynamicsTab)
+            if (tab == Tab::dynamics)
                 addAttackReleaseDetails (lines, r.attackRelease);
             break;
         case MeasurementKind::decay:
-            if (tab == timeTab)
+            if (tab == Tab::time)
                 addDecayDetails (lines, r.decay);
             break;
         case MeasurementKind::noise:
-            if (tab == timeTab)
+            if (tab == Tab::time)
                 lines.add ("RMS " + formatDbfs (r.noise.rmsDb) + "  -  PEAK " + formatDbfs (r.noise.peakDb) + "  -  DC "
                            + formatDbfs (r.noise.dcDb));
             break;
         case MeasurementKind::aliasingSpectrogram:
-            if (tab == aliasingTab)
+            if (tab == Tab::aliasing)
                 lines.add ("LINES FALLING FROM THE TOP ARE ALIASING");
             break;
         case MeasurementKind::aliasingWorstLines:
-            if (tab == aliasingTab)
+            if (tab == Tab::aliasing)
                 addWorstLineDetails (lines, r.aliasing);
             break;
         case MeasurementKind::imdSmpte:
         case MeasurementKind::imdCcif:
         case MeasurementKind::imdDfd:
-            if (tab == imdTab)
+            if (tab == Tab::imd)
             {
                 lines.add ("IMD " + formatPercent (r.imd.imdPercent) + " (" + formatDb (r.imd.imdDb) + ")  -  2ND ORDER "
                            + formatDb (r.imd.d2Db) + "  -  3RD ORDER " + formatDb (r.imd.d3Db));
@@ -286,11 +286,11 @@ void addDetailLines (juce::StringArray& lines, const StatusInput& input)
             }
             break;
         case MeasurementKind::multitone:
-            if (tab == imdTab)
+            if (tab == Tab::imd)
                 addMultitoneDetails (lines, r.multitone);
             break;
         case MeasurementKind::program:
-            if (tab == programTab)
+            if (tab == Tab::program)
                 addProgramDetails (lines, input);
             break;
         case MeasurementKind::response:
@@ -315,7 +315,7 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
     removeLastMeasurementLine (lines);
     const auto& slotName = input.slots[0].name;
 
-    if (input.tab == performanceTab && input.pview == 1)
+    if (input.tab == Tab::performance && input.pview == 1)
     {
         const auto& history = input.loadHistory;
         if (history.empty())
@@ -335,7 +335,7 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
                        + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
         }
     }
-    else if (input.tab == performanceTab)
+    else if (input.tab == Tab::performance)
     {
         if (input.load != nullptr && input.load->pluginName == slotName)
         {
@@ -483,13 +483,13 @@ juce::StringArray buildStatusLines (const StatusInput& input)
             addDetailLines (lines, input);
         }
 
-    if ((input.tab == performanceTab || input.tab == checksTab) && input.slots[0].loaded)
+    if ((input.tab == Tab::performance || input.tab == Tab::checks) && input.slots[0].loaded)
         addInspectorLines (lines, input);
-    else if (input.tab == probeTab)
+    else if (input.tab == Tab::probe)
         addProbeLines (lines, input);
-    else if (input.tab == liveTab)
+    else if (input.tab == Tab::live)
         addLiveLines (lines, input);
-    else if (input.tab == programTab)
+    else if (input.tab == Tab::program)
         addProgramFileLine (lines, input);
 
     // What the workers and the commands say is never cut: the read-outs make room for it.

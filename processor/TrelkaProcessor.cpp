@@ -1,6 +1,7 @@
 #include "processor/TrelkaProcessor.h"
 
 #include "processor/ParameterLayouts.h"
+#include "processor/SettingIds.h"
 #include "processor/SettingsMapping.h"
 #include "references/ReferenceFormat.h"
 
@@ -31,9 +32,9 @@ TrelkaProcessor::TrelkaProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    bypassParameter = findParameter<juce::AudioParameterBool> (parameters, "bypass");
-    listenParameter = findParameter<juce::AudioParameterChoice> (parameters, "listen");
-    outputParameter = findParameter<juce::AudioParameterFloat> (parameters, "output");
+    bypassParameter = findParameter<juce::AudioParameterBool> (parameters, parameterIds::bypass);
+    listenParameter = findParameter<juce::AudioParameterChoice> (parameters, parameterIds::listen);
+    outputParameter = findParameter<juce::AudioParameterFloat> (parameters, parameterIds::output);
 
     formatManager.addDefaultFormats();
     formatManager.addFormat (new trelka::ReferenceFormat());

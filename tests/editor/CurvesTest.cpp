@@ -390,7 +390,7 @@ TEST (HarmonicsChart, TheRangeFollowsTheHighestCurveAndFloorsTheRest)
     {
         SCOPED_TRACE (c.highest);
         ChartInput input;
-        input.tab = 1;
+        input.tab = Tab::harmonics;
         input.slotALoaded = true;
         input.resultA = harmonicsResult ("Drive", { c.highest }, -140.0);
         const auto plan = planHarmonicsChart (input);
@@ -404,7 +404,7 @@ TEST (HarmonicsChart, TheRangeFollowsTheHighestCurveAndFloorsTheRest)
 
     // No curves at all: -170 to -50.
     ChartInput empty;
-    empty.tab = 1;
+    empty.tab = Tab::harmonics;
     auto plan = planHarmonicsChart (empty);
     EXPECT_EQ (plan.yAxis->min, -170.0);
     EXPECT_EQ (plan.yAxis->max, -50.0);
@@ -540,14 +540,14 @@ TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
     auto input = both (response ("Eq", 0.0), response ("Ref", 0.0));
     for (const auto tab : { 10 })
     {
-        input.tab = tab;
+        input.tab = tabFromValue (tab);
         const auto plan = planChart (input);
         EXPECT_TRUE (plan.curves.empty()) << tab;
         EXPECT_FALSE (plan.xAxis.has_value());
         EXPECT_FALSE (plan.yAxis.has_value());
         EXPECT_EQ (plan.range, CurvePlan::Range::keep);
     }
-    input.tab = 1;
+    input.tab = Tab::harmonics;
     EXPECT_TRUE (planChart (input).legendAtBottom);
 }
 } // namespace
