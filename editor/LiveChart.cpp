@@ -1,5 +1,6 @@
 #include "editor/LiveChart.h"
 
+#include "engine/Levels.h"
 #include "editor/CurveConventions.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void planLoudness (const Snapshot& s, CurvePlan& plan)
     shortTerm.width = 2.0f;
     appendCurve (plan.curves, std::move (shortTerm));
 
-    if (s.integratedLufs > -299.0)
+    if (! isNoLevel (s.integratedLufs))
     {
         auto integrated = pointCurve ("INTEGRATED", { -30.0, 0.0 }, { s.integratedLufs, s.integratedLufs });
         integrated.alpha = 0.7f;

@@ -192,7 +192,7 @@ void verifyComb (trelka::Device& device, juce::AudioPluginInstance&, const Verif
 void verifySilence (trelka::Device& device, juce::AudioPluginInstance&, const VerificationContext&, std::vector<CheckLine>& lines)
 {
     const auto rmsDb = trelka::measureNoise (device, 0.5, 0).rmsDb;
-    const auto silent = rmsDb <= -299.0;
+    const auto silent = trelka::isNoLevel (rmsDb);
     lines.push_back ({ passedIf (silent), "Silence measured as silence",
                        silent ? juce::String ("digital silence") : juce::String (rmsDb, 1) + " dBFS" });
 }

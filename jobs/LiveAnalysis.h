@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BiquadCoefficients.h"
+#include "engine/Levels.h"
 
 #include <array>
 #include <complex>
@@ -21,12 +22,12 @@ struct LiveSnapshot
     std::vector<double> inputDb, outputDb;  // level in each 1/12-octave band
     std::vector<double> gainDb;             // output over input; NaN where undefined
     std::vector<double> coherence;          // 0 to 1
-    double momentaryLufs = -300.0;
-    double shortTermLufs = -300.0;
-    double integratedLufs = -300.0;
-    double inputIntegratedLufs = -300.0;
-    double truePeakDb = -300.0;
-    double samplePeakDb = -300.0;
+    double momentaryLufs = noLevelDb;
+    double shortTermLufs = noLevelDb;
+    double integratedLufs = noLevelDb;
+    double inputIntegratedLufs = noLevelDb;
+    double truePeakDb = noLevelDb;
+    double samplePeakDb = noLevelDb;
     std::vector<double> loudnessTimes, momentaryHistory, shortTermHistory; // one per 100 ms, newest at 0 s
     std::vector<double> gainTimes, gainHistory;                           // one per 10 ms, newest at 0 s
     double correlation = 0.0;               // output left/right over the last 8192 frames

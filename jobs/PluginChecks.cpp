@@ -1,6 +1,7 @@
 #include "jobs/PluginChecks.h"
 
 #include "engine/FrequencyResponse.h"
+#include "engine/Levels.h"
 #include "jobs/CheckSignals.h"
 #include "jobs/Host.h"
 #include "jobs/InstanceDevice.h"
@@ -119,7 +120,7 @@ private:
                 expected.copyFrom (c, latency, noise, c, 0, noise.getNumSamples() - latency);
 
         const auto d = maxDifferenceDb (o0, expected);
-        if (d <= -299.0)
+        if (trelka::isNoLevel (d))
             return { CheckStatus::information, "Transparent at these settings",
                      "the input, bit for bit, " + countText (latency, "sample later", "samples later") };
         return { CheckStatus::information, "Changes the sound at these settings",
@@ -134,7 +135,7 @@ private:
             return { CheckStatus::toKnow, name, silentOnNoise };
         if (d <= -140.0)
             return { CheckStatus::passed, name,
-                     juce::String ("two instances give the same output") + (d <= -299.0 ? ", bit for bit" : "") };
+                     juce::String ("two instances give the same output") + (trelka::isNoLevel (d) ? ", bit for bit" : "") };
         return { CheckStatus::failed, name,
                  "two instances differ by " + levelText (d) + ": random, time-dependent, or a demo noise" };
     }
