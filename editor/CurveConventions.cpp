@@ -1,5 +1,7 @@
 #include "editor/CurveConventions.h"
 
+#include "engine/SampleRates.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -96,7 +98,7 @@ double lowestPoint (const ui::Curve& curve, double atMost)
 
 double processorRate (const ChartInput& input)
 {
-    return input.sampleRate > 0.0 ? input.sampleRate : 48000.0;
+    return trelka::sampleRateOrDefault (input.sampleRate);
 }
 
 double chartRate (const ChartInput& input)

@@ -2,6 +2,7 @@
 
 #include "editor/MainView.h"
 
+#include "engine/SampleRates.h"
 #include "processor/TrelkaProcessor.h"
 #include "report/ReportFolder.h"
 #include "editor/Choosers.h"
@@ -86,7 +87,7 @@ void MainView::startReport (bool openWhenDone)
     const auto block = processor.blockSize.load();
     const auto started = processor.reporter.start (processor.slots[0].get(), slotLoaded (1) ? processor.slots[1].get() : nullptr,
                                                    processor.formatManager, processor.getSampleRateOrDefault(),
-                                                   block > 0 ? block : 512, processor.getProgramAudio(),
+                                                   trelka::blockSizeOrDefault (block), processor.getProgramAudio(),
                                                    defaultReportFolder(), error);
     statusLine = started ? juce::String() : "Report: " + error;
     openReportWhenDone = openWhenDone && started;

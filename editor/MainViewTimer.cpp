@@ -3,6 +3,7 @@
 
 #include "editor/MainView.h"
 
+#include "engine/SampleRates.h"
 #include "processor/SettingsFile.h"
 #include "processor/TrelkaProcessor.h"
 #include "editor/HeldCurves.h"
@@ -248,7 +249,7 @@ void MainView::startInspector (int mode)
     const auto block = processor.blockSize.load();
     const auto started = processor.inspector.start (mode, mode == 2 ? nullptr : processor.slots[0].get(),
                                                     processor.formatManager, processor.getSampleRateOrDefault(),
-                                                    block > 0 ? block : 512, error);
+                                                    trelka::blockSizeOrDefault (block), error);
     statusLine = started ? juce::String() : error;
     timerCallback();
     repaint();

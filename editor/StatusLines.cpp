@@ -1,6 +1,7 @@
 #include "editor/StatusLines.h"
 
 #include "engine/Levels.h"
+#include "engine/SampleRates.h"
 #include "platform/CountText.h"
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
@@ -17,11 +18,6 @@ namespace
 bool usable (const std::shared_ptr<const Twin::Result>& result)
 {
     return result != nullptr && result->message.isEmpty();
-}
-
-double rateOrDefault (double rate)
-{
-    return rate > 0.0 ? rate : 48000.0;
 }
 
 juce::String kilohertz (double hz, int decimals)
@@ -331,15 +327,15 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
             }
             lines.add ("IN THE DAW  -  " + decimalText (sum / static_cast<double> (history.size()), 2) + " % MEAN  -  "
                        + decimalText (peak, 1) + " % PEAK  -  "
-                       + countText (input.blockSize > 0 ? input.blockSize : 512, "SAMPLE", "SAMPLES") + " AT "
-                       + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
+                       + countText (trelka::blockSizeOrDefault (input.blockSize), "SAMPLE", "SAMPLES") + " AT "
+                       + kilohertz (trelka::sampleRateOrDefault (input.sampleRate), 1) + " KHZ");
         }
     }
     else if (input.tab == Tab::performance)
     {
         if (input.load != nullptr && input.load->pluginName == slotName)
         {
-            const auto rate = rateOrDefault (input.sampleRate);
+            const auto rate = trelka::sampleRateOrDefault (input.sampleRate);
             for (const auto& row : input.load->load)
             {
                 if (std::abs (row.sampleRate - rate) > 1.0)
@@ -376,7 +372,7 @@ void addProbeLines (juce::StringArray& lines, const StatusInput& input)
         lines.add (input.probeStatus.toUpperCase());
     else
         lines.add ("SEQUENCE " + decimalText (input.sequenceSeconds, 1) + " S AT "
-                   + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
+                   + kilohertz (trelka::sampleRateOrDefault (input.sampleRate), 1) + " KHZ");
 
     const auto* outcome = input.probeOutcome.get();
     if (outcome == nullptr)

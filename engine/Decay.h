@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Levels.h"
+#include "engine/SampleRates.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,7 +13,7 @@ namespace trelka
 // decay time read from it, the ring-out beyond the measurement's own ringing and the noise floor.
 struct Decay
 {
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
     int start = 0;               // index of the impulse sample where the analysis starts
     double rt60 = -1.0;          // seconds, from the T30 fit or else the T20 fit
     double edt = -1.0;           // early decay time, seconds

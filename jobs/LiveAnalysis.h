@@ -2,6 +2,7 @@
 
 #include "engine/BiquadCoefficients.h"
 #include "engine/Levels.h"
+#include "engine/SampleRates.h"
 
 #include <array>
 #include <complex>
@@ -14,7 +15,7 @@ namespace trelka::plugin
 // What the live analyser publishes: everything it has seen of slot A since its last reset.
 struct LiveSnapshot
 {
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
     double seconds = 0.0;
     int latencySamples = 0;
     int averages = 0;                       // spectrum windows averaged, at most 200
@@ -75,7 +76,7 @@ private:
     void analyseWindow (std::int64_t inputStart);
     float ringAt (int channel, std::int64_t frame) const;
 
-    double analysedRate = 48000.0;
+    double analysedRate = defaultSampleRate;
     int analysedLatency = 0;
     std::vector<std::vector<float>> ring;
     std::int64_t total = 0;

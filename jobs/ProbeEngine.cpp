@@ -4,6 +4,7 @@
 #include "engine/ProbeFile.h"
 #include "engine/ProbeDecoder.h"
 #include "engine/ProbeSequence.h"
+#include "engine/SampleRates.h"
 
 #include <cmath>
 #include <vector>
@@ -139,7 +140,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
             };
 
             juce::AudioBuffer<float> audio;
-            double rate = 48000.0;
+            double rate = defaultSampleRate;
             juce::String error;
             if (! trelka::readProbeFile (taken, sequenceFor, audio, rate, error))
             {
@@ -156,7 +157,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
         }
         catch (const std::exception& e)
         {
-            publishFailure (name, e.what(), 48000.0);
+            publishFailure (name, e.what(), defaultSampleRate);
         }
         busy = false;
     }

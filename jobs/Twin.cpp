@@ -1,6 +1,7 @@
 #include "jobs/Twin.h"
 
 #include "engine/MidSideDevice.h"
+#include "engine/SampleRates.h"
 #include "jobs/InstanceDevice.h"
 #include "jobs/PluginCallWatch.h"
 #include "jobs/StateHash.h"
@@ -27,8 +28,8 @@ struct JobSetup
     // Each twin parameter with the value the slot's parameter had when the job started.
     std::vector<std::pair<juce::AudioProcessorParameter*, float>> parameterValues;
     trelka::BusLayoutChoice layout;
-    double sampleRate = 48000.0;
-    int blockSize = 512;
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
     juce::String pluginName;
     int openGeneration = 0;
 };
@@ -81,8 +82,8 @@ struct Twin::Core final
     std::unique_ptr<juce::AudioPluginInstance> twinInstance;
     std::vector<ParameterPair> parameterPairs;
     trelka::BusLayoutChoice layout;
-    double sampleRate = 48000.0;
-    int blockSize = 512;
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
     juce::String pluginName;
 
     std::atomic<int> pluginGeneration { 0 };

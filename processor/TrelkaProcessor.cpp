@@ -1,5 +1,6 @@
 #include "processor/TrelkaProcessor.h"
 
+#include "engine/SampleRates.h"
 #include "processor/ParameterLayouts.h"
 #include "processor/SettingIds.h"
 #include "processor/SettingsMapping.h"
@@ -66,14 +67,12 @@ TrelkaProcessor::~TrelkaProcessor()
 
 double TrelkaProcessor::getSampleRateOrDefault() const
 {
-    const auto rate = sampleRate.load();
-    return rate > 0.0 ? rate : 48000.0;
+    return trelka::sampleRateOrDefault (sampleRate.load());
 }
 
 int TrelkaProcessor::getBlockSizeOrDefault() const
 {
-    const auto block = blockSize.load();
-    return block > 0 ? block : 512;
+    return trelka::blockSizeOrDefault (blockSize.load());
 }
 
 int TrelkaProcessor::listenTarget() const
