@@ -7,6 +7,10 @@
 
 namespace trelka
 {
+// The bench's test sine, Hz: a prime, so no common sample rate holds a whole number of its
+// periods in a short span and the sine meets many different sample values.
+inline constexpr double testSineHz = 997.0;
+
 struct SineSettings
 {
     double freqHz = 1000.0;

@@ -2,6 +2,7 @@
 
 #include "engine/FrequencyResponse.h"
 #include "engine/Levels.h"
+#include "engine/SineAnalysis.h"
 #include "jobs/CheckSignals.h"
 #include "jobs/Host.h"
 #include "jobs/InstanceDevice.h"
@@ -368,7 +369,7 @@ private:
         juce::AudioBuffer<float> sine (2, length);
         for (int i = 0; i < length; ++i)
         {
-            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * 997.0 * i / rate));
+            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * trelka::testSineHz * i / rate));
             sine.setSample (0, i, value);
             sine.setSample (1, i, value);
         }

@@ -80,7 +80,7 @@ public:
     {
         MeasurementKind kind = MeasurementKind::response;
         float levelDb = -18.0f;
-        float frequencyHz = 997.0f;
+        float frequencyHz = static_cast<float> (trelka::testSineHz);
         int channel = 0; // 0 left, 1 right, 2 mid, 3 side
 
         // Floats compare as floats, so a NaN always counts as a change.

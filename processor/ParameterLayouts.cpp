@@ -1,5 +1,6 @@
 #include "processor/ParameterLayouts.h"
 
+#include "engine/SineAnalysis.h"
 #include "processor/SettingIds.h"
 
 #include <cmath>
@@ -67,7 +68,7 @@ Layout createSettingsLayout()
     addChoice (layout, settingIds::qmode, "Probe Mode", { "Send", "Return", "Loop", "File" });
     addChoice (layout, settingIds::qview, "Probe View", { "Response", "Harmonics", "Sine", "Multitone" });
     addFloat (layout, settingIds::freq, "Frequency", { 20.0f, 20000.0f, 1.0f, static_cast<float> (frequencySkew()) },
-              997.0f, "Hz");
+              static_cast<float> (trelka::testSineHz), "Hz");
     return layout;
 }
 } // namespace trelka::plugin

@@ -91,7 +91,7 @@ MeasurementChoice mapMeasurementSettings (const MeasurementSettingsValues& value
 
     MeasurementChoice choice;
     choice.twin.kind = kind;
-    choice.twin.frequencyHz = usesFrequency (kind) ? values.freq : 997.0f;
+    choice.twin.frequencyHz = usesFrequency (kind) ? values.freq : static_cast<float> (trelka::testSineHz);
     choice.twin.levelDb = values.level;
     choice.twin.channel = juce::roundToInt (values.channel);
     choice.live = values.live > 0.5f && measuresLive (tab);

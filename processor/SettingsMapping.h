@@ -18,7 +18,7 @@ struct MeasurementSettingsValues
     float tab = 0.0f;
     float live = 1.0f;
     float dview = 0.0f;
-    float freq = 997.0f;
+    float freq = static_cast<float> (trelka::testSineHz);
     float yview = 0.0f;
     float tview = 0.0f;
     float aview = 0.0f;
