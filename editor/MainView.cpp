@@ -32,9 +32,12 @@ constexpr std::array<const char*, 12> tabTooltips {
 
 // The settings whose every change refreshes the header and rebuilds the chart. "level" and
 // "channel" have none: only their widgets follow them.
-constexpr std::array<const char*, 16> refreshingSettings { settingIds::view,  settingIds::tab,   settingIds::hview, settingIds::live,  settingIds::difference, settingIds::dview,
-                                                            settingIds::yview, settingIds::tview, settingIds::pview, settingIds::aview, settingIds::iview,      settingIds::freq,
-                                                            settingIds::rview, settingIds::lview, settingIds::qmode, settingIds::qview };
+constexpr std::array<const char*, 16> refreshingSettings { settingIds::view,  settingIds::tab,        settingIds::hview,
+                                                           settingIds::live,  settingIds::difference, settingIds::dview,
+                                                           settingIds::yview, settingIds::tview,      settingIds::pview,
+                                                           settingIds::aview, settingIds::iview,      settingIds::freq,
+                                                           settingIds::rview, settingIds::lview,      settingIds::qmode,
+                                                           settingIds::qview };
 } // namespace
 
 MainView::MainView (TrelkaProcessor& processorToUse)
@@ -141,31 +144,43 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     levelKnob.setTooltip ("Peak level of the test signal");
     frequencyKnob.bind (setting (settingIds::freq));
     frequencyKnob.setTooltip ("Frequency of the test sine");
-    bindSelector (viewSelector, settingIds::view, "What the screen shows: magnitude, phase, group delay or impulse response");
-    bindSelector (hviewSelector, settingIds::hview, "Each harmonic against the frequency played, or the branches of a Hammerstein model");
+    bindSelector (viewSelector, settingIds::view,
+                  "What the screen shows: magnitude, phase, group delay or impulse response");
+    bindSelector (hviewSelector, settingIds::hview,
+                  "Each harmonic against the frequency played, or the branches of a Hammerstein model");
     bindSelector (channelSelector, settingIds::channel, "The output measured: left, right, mid or side");
-    bindSelector (dviewSelector, settingIds::dview, "The spectrum of a sine, THD against the level, THD against the frequency "
-                                          "(sine after sine), or the response at several levels");
-    bindSelector (yviewSelector, settingIds::yview, "The static curve, the gain against time around a step of level, the "
-                                          "waveforms, or output against input");
-    bindSelector (pviewSelector, settingIds::pview, "The load measured on another instance at each block size and sample rate, "
-                                          "or the real load of A in the DAW");
-    bindSelector (aviewSelector, settingIds::aview, "The spectrogram of a sweep (lines falling from the top are aliasing), or "
-                                          "the worst line that is not a harmonic, sine after sine");
-    bindSelector (qmodeSelector, settingIds::qmode, "SEND: this Trelka plays the sequence into what you measure. RETURN: this "
-                                          "Trelka, after it, decodes what comes back. LOOP: both at once through an "
-                                          "audio interface (hardware). FILE: decode a rendered file");
-    bindSelector (qviewSelector, settingIds::qview, "What the decoded sequence shows: frequency response, harmonics, the "
-                                          "spectrum of a sine, a multitone");
-    bindSelector (lviewSelector, settingIds::lview, "Spectra of the input and of A; A's curve measured on the music (where the "
-                                          "music is coherent enough), against the sweep of its twin; loudness; gain "
-                                          "against time; stereo image");
-    bindSelector (rviewSelector, settingIds::rview, "The long-term spectra; what the plug-in changes, on all frames, on vowels "
-                                          "and on sibilants; the spectrogram of A; A minus B");
-    bindSelector (iviewSelector, settingIds::iview, "SMPTE: 60 Hz and 7 kHz, 4:1. CCIF: 19 and 20 kHz. DFD: two equal tones 80 "
-                                          "Hz apart around the frequency. Multitone: tones from 20 Hz to 20 kHz, and "
-                                          "what comes out between them");
-    bindSelector (tviewSelector, settingIds::tview, "The decay of the impulse response, or the output with nothing at the input");
+    bindSelector (dviewSelector, settingIds::dview,
+                  "The spectrum of a sine, THD against the level, THD against the frequency "
+                  "(sine after sine), or the response at several levels");
+    bindSelector (yviewSelector, settingIds::yview,
+                  "The static curve, the gain against time around a step of level, the "
+                  "waveforms, or output against input");
+    bindSelector (pviewSelector, settingIds::pview,
+                  "The load measured on another instance at each block size and sample rate, "
+                  "or the real load of A in the DAW");
+    bindSelector (aviewSelector, settingIds::aview,
+                  "The spectrogram of a sweep (lines falling from the top are aliasing), or "
+                  "the worst line that is not a harmonic, sine after sine");
+    bindSelector (qmodeSelector, settingIds::qmode,
+                  "SEND: this Trelka plays the sequence into what you measure. RETURN: this "
+                  "Trelka, after it, decodes what comes back. LOOP: both at once through an "
+                  "audio interface (hardware). FILE: decode a rendered file");
+    bindSelector (qviewSelector, settingIds::qview,
+                  "What the decoded sequence shows: frequency response, harmonics, the "
+                  "spectrum of a sine, a multitone");
+    bindSelector (lviewSelector, settingIds::lview,
+                  "Spectra of the input and of A; A's curve measured on the music (where the "
+                  "music is coherent enough), against the sweep of its twin; loudness; gain "
+                  "against time; stereo image");
+    bindSelector (rviewSelector, settingIds::rview,
+                  "The long-term spectra; what the plug-in changes, on all frames, on vowels "
+                  "and on sibilants; the spectrogram of A; A minus B");
+    bindSelector (iviewSelector, settingIds::iview,
+                  "SMPTE: 60 Hz and 7 kHz, 4:1. CCIF: 19 and 20 kHz. DFD: two equal tones 80 "
+                  "Hz apart around the frequency. Multitone: tones from 20 Hz to 20 kHz, and "
+                  "what comes out between them");
+    bindSelector (tviewSelector, settingIds::tview,
+                  "The decay of the impulse response, or the output with nothing at the input");
 
     verifyKey.setTooltip ("Measure the Trelka's own references against their theory: the analyser checks itself");
     verifyKey.onClick = [this] { startInspector (2); };

@@ -23,12 +23,14 @@ struct Preset
     float frequency;
 };
 
+inline constexpr float presetSineHz = static_cast<float> (trelka::testSineHz);
+
 inline constexpr std::array<Preset, 5> presets { {
     { "EQ", "frequency response at -18 dBFS", Tab::linear, settingIds::view, 0, -18.0f, 0.0f },
     { "Saturation", "harmonics against frequency at -12 dBFS", Tab::harmonics, settingIds::hview, 0, -12.0f, 0.0f },
-    { "Compressor", "static curve: threshold, ratio, knee", Tab::dynamics, settingIds::yview, 0, 0.0f, static_cast<float> (trelka::testSineHz) },
+    { "Compressor", "static curve: threshold, ratio, knee", Tab::dynamics, settingIds::yview, 0, 0.0f, presetSineHz },
     { "Reverb", "decay: RT60, EDT and tail", Tab::time, settingIds::tview, 0, -12.0f, 0.0f },
-    { "Limiter", "THD against level, up to 0 dBFS", Tab::distortion, settingIds::dview, 1, 0.0f, static_cast<float> (trelka::testSineHz) },
+    { "Limiter", "THD against level, up to 0 dBFS", Tab::distortion, settingIds::dview, 1, 0.0f, presetSineHz },
 } };
 
 // The preset's name; the index is clamped to the table.
