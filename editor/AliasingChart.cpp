@@ -9,12 +9,10 @@ namespace trelka::plugin
 {
 namespace
 {
-constexpr int spectrogramKind = 11;
-constexpr int worstLinesKind = 12;
-
 bool isAliasingSpectrogramOfA (const ChartInput& input)
 {
-    return input.slotALoaded && isUsable (input.resultA.get()) && input.resultA->kind == spectrogramKind;
+    return input.slotALoaded && isUsable (input.resultA.get())
+        && input.resultA->settings.kind == MeasurementKind::aliasingSpectrogram;
 }
 
 void planSpectrogram (const ChartInput& input, CurvePlan& plan)
@@ -40,7 +38,7 @@ void planWorstLines (const ChartInput& input, CurvePlan& plan)
     plan.picture = CurvePlan::Picture::clear;
     plan.xAxis = ui::Chart::Axis { 0, 900.0, std::min (chartRate (input) / 2.0, 20000.0), "Hz", 0 };
 
-    for (const auto& source : gatherCurveSources (input, worstLinesKind))
+    for (const auto& source : gatherCurveSources (input, MeasurementKind::aliasingWorstLines))
     {
         const auto& aliasing = source.result->aliasing;
         const bool a = source.style == ui::Curve::aStyle;
@@ -73,7 +71,9 @@ void planImd (const ChartInput& input, CurvePlan& plan)
 
     // As on the DISTORTION spectrum, only A's floor moves the bottom.
     double lowest = -120.0;
-    for (const auto& source : gatherCurveSources (input, 13 + std::clamp (input.iview, 0, 3)))
+    constexpr MeasurementKind kinds[] = { MeasurementKind::imdSmpte, MeasurementKind::imdCcif, MeasurementKind::imdDfd,
+                                          MeasurementKind::multitone };
+    for (const auto& source : gatherCurveSources (input, kinds[std::clamp (input.iview, 0, 3)]))
     {
         const auto& result = *source.result;
         const bool a = source.style == ui::Curve::aStyle;

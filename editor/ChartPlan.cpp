@@ -19,18 +19,19 @@ CurvePlan planChart (const ChartInput& input)
     CurvePlan plan;
     switch (input.tab)
     {
-        case linearTab: plan = planLinearChart (input); break;
-        case harmonicsTab: plan = planHarmonicsChart (input); break;
-        case distortionTab: plan = planDistortionChart (input); break;
-        case dynamicsTab: plan = planDynamicsChart (input, false); break;
-        case timeTab: plan = planDynamicsChart (input, true); break;
-        case aliasingTab: plan = planAliasingChart (input, false); break;
-        case imdTab: plan = planAliasingChart (input, true); break;
-        case liveTab: plan = planLiveChart (input); break;
-        case probeTab: plan = planProbeChart (input); break;
-        case performanceTab: plan = planPerformanceChart (input); break;
-        case programTab: plan = planProgramChart (input); break;
-        default: break; // CHECKS: its panel covers the chart
+        case Tab::linear: plan = planLinearChart (input); break;
+        case Tab::harmonics: plan = planHarmonicsChart (input); break;
+        case Tab::distortion: plan = planDistortionChart (input); break;
+        case Tab::dynamics: plan = planDynamicsChart (input, false); break;
+        case Tab::time: plan = planDynamicsChart (input, true); break;
+        case Tab::aliasing: plan = planAliasingChart (input, false); break;
+        case Tab::imd: plan = planAliasingChart (input, true); break;
+        case Tab::live: plan = planLiveChart (input); break;
+        case Tab::probe: plan = planProbeChart (input); break;
+        case Tab::performance: plan = planPerformanceChart (input); break;
+        case Tab::program: plan = planProgramChart (input); break;
+        case Tab::checks: // its panel covers the chart
+        default: break;
     }
 
     ChartMessageInput reasons;

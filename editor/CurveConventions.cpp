@@ -1,5 +1,7 @@
 #include "editor/CurveConventions.h"
 
+#include "engine/SampleRates.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,10 +13,10 @@ bool isUsable (const Twin::Result* result)
     return result != nullptr && result->message.isEmpty();
 }
 
-std::vector<CurveSource> gatherCurveSources (const ChartInput& input, int kind)
+std::vector<CurveSource> gatherCurveSources (const ChartInput& input, std::optional<MeasurementKind> kind)
 {
     const auto wanted = [kind] (const Twin::Result* result)
-    { return isUsable (result) && (kind == anyKind || result->kind == kind); };
+    { return isUsable (result) && (! kind.has_value() || result->settings.kind == *kind); };
 
     std::vector<CurveSource> sources;
     for (const auto& held : input.held)
@@ -96,7 +98,7 @@ double lowestPoint (const ui::Curve& curve, double atMost)
 
 double processorRate (const ChartInput& input)
 {
-    return input.sampleRate > 0.0 ? input.sampleRate : 48000.0;
+    return trelka::sampleRateOrDefault (input.sampleRate);
 }
 
 double chartRate (const ChartInput& input)

@@ -2,6 +2,8 @@
 
 #include "editor/CurvePlan.h"
 
+#include <optional>
+
 namespace trelka::plugin
 {
 // What every curve builder shares: where curves come from and in which order, their names, when
@@ -18,12 +20,12 @@ struct CurveSource
 };
 
 // Any measurement kind, for the views that draw whatever carries their record.
-inline constexpr int anyKind = -1;
+inline constexpr std::optional<MeasurementKind> anyKind;
 
 // The results to draw, in the order their curves go into the chart (and its legend): every
 // usable held result of the kind, oldest first; then B's when slot B is loaded and its result
 // is usable and of the kind; then A's on the same terms, drawn last, on top.
-std::vector<CurveSource> gatherCurveSources (const ChartInput& input, int kind);
+std::vector<CurveSource> gatherCurveSources (const ChartInput& input, std::optional<MeasurementKind> kind);
 
 // A source's curve name: "A  " or "B  " and the plug-in's name, or the held curve's name ("H1  "
 // and the name for the oldest held result). The chart's read-out keys a curve by the text up to

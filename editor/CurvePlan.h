@@ -5,6 +5,7 @@
 #include "jobs/ProbeEngine.h"
 #include "jobs/ProgramNull.h"
 #include "jobs/Twin.h"
+#include "processor/SettingIds.h"
 #include "ui/Chart.h"
 #include "editor/HeldCurves.h"
 
@@ -18,7 +19,7 @@ namespace trelka::plugin
 // choose what is drawn, the slots, the twins' latest results and the held ones.
 struct ChartInput
 {
-    int tab = 0;
+    Tab tab = Tab::linear;
     int view = 0;  // LINEAR: 0 MAGNITUDE, 1 PHASE, 2 DELAY, 3 IMPULSE
     int hview = 0; // HARMONICS: 0 HARMONICS, 1 HAMMERSTEIN
     bool difference = false;

@@ -9,16 +9,13 @@ namespace trelka::plugin
 {
 namespace
 {
-constexpr int spectrumKind = 2;
-constexpr int levelsKind = 5;
-
 void planSpectrum (const ChartInput& input, CurvePlan& plan)
 {
     plan.xAxis = ui::Chart::Axis { 0, 20.0, chartRate (input) / 2.0, "Hz", 0 };
 
     // The floor follows A's own noise floor in 20 dB steps; B and held spectra do not move it.
     double lowest = -120.0;
-    for (const auto& source : gatherCurveSources (input, spectrumKind))
+    for (const auto& source : gatherCurveSources (input, MeasurementKind::sineSpectrum))
     {
         const auto& sine = source.result->sine;
         auto curve = pointCurve (curveLabel (input.held, source), sine.displayHz, dropBelow (sine.displayDb, -220.0));
@@ -40,7 +37,8 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
     plan.xAxis = againstLevel ? ui::Chart::Axis { 1, -60.0, 0.0, "dBFS", 0 } : ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
     plan.legendAtBottom = true;
 
-    for (const auto& source : gatherCurveSources (input, againstLevel ? 3 : 4))
+    const auto kind = againstLevel ? MeasurementKind::thdAgainstLevel : MeasurementKind::thdAgainstFrequency;
+    for (const auto& source : gatherCurveSources (input, kind))
     {
         const auto& result = *source.result;
         const auto& sweep = result.thd;
@@ -79,7 +77,7 @@ void planLevels (const ChartInput& input, CurvePlan& plan)
 
     // Only A draws: the levels are measured from the lowest up, so the loudest is the brightest,
     // on top.
-    for (const auto& source : gatherCurveSources (input, levelsKind))
+    for (const auto& source : gatherCurveSources (input, MeasurementKind::responseAtLevels))
     {
         if (source.style != ui::Curve::aStyle)
             continue;

@@ -31,7 +31,7 @@ void planStatic (const ChartInput& input, CurvePlan& plan)
     unity.glow = false;
     plan.curves.push_back (std::move (unity));
 
-    for (const auto& source : gatherCurveSources (input, 6))
+    for (const auto& source : gatherCurveSources (input, MeasurementKind::staticCurve))
     {
         const auto& curve = source.result->staticCurve;
         auto line = pointCurve (curveLabel (input.held, source), curve.inputDb, curve.outputDb);
@@ -42,7 +42,7 @@ void planStatic (const ChartInput& input, CurvePlan& plan)
 
 void planAttack (const ChartInput& input, CurvePlan& plan)
 {
-    const auto sources = gatherCurveSources (input, 7);
+    const auto sources = gatherCurveSources (input, MeasurementKind::attackRelease);
     double last = 1.0;
     for (const auto& source : sources)
         last = std::max (last, lastOr (source.result->attackRelease.envelopeMs, last));
@@ -64,7 +64,7 @@ void planAttack (const ChartInput& input, CurvePlan& plan)
 
 void planScope (const ChartInput& input, CurvePlan& plan)
 {
-    const auto sources = gatherCurveSources (input, 8);
+    const auto sources = gatherCurveSources (input, MeasurementKind::scope);
     // A fixes the time span; the others are drawn over it.
     double last = 1.0;
     for (const auto& source : sources)
@@ -105,7 +105,7 @@ void planTransfer (const ChartInput& input, CurvePlan& plan)
     plan.symmetric = true;
     plan.steps = { 0.1, 0.3, 0.5, 1, 2, 4 };
 
-    for (const auto& source : gatherCurveSources (input, 8))
+    for (const auto& source : gatherCurveSources (input, MeasurementKind::scope))
     {
         if (source.style != ui::Curve::aStyle)
             continue;
@@ -124,7 +124,7 @@ void planTransfer (const ChartInput& input, CurvePlan& plan)
 
 void planDecay (const ChartInput& input, CurvePlan& plan)
 {
-    const auto sources = gatherCurveSources (input, 9);
+    const auto sources = gatherCurveSources (input, MeasurementKind::decay);
     double last = 50.0;
     for (const auto& source : sources)
         last = std::max (last, lastOr (source.result->decay.timeMs, last));
@@ -157,7 +157,7 @@ void planNoise (const ChartInput& input, CurvePlan& plan)
     plan.legendAtBottom = true;
 
     double lo = -160.0, hi = -100.0;
-    const auto sources = gatherCurveSources (input, 10);
+    const auto sources = gatherCurveSources (input, MeasurementKind::noise);
     for (const auto& source : sources)
     {
         const auto& noise = source.result->noise;

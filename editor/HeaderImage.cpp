@@ -1,5 +1,6 @@
 #include "editor/HeaderImage.h"
 
+#include "processor/SettingIds.h"
 #include "ui/Fonts.h"
 #include "ui/GrainTexture.h"
 #include "ui/Theme.h"
@@ -74,26 +75,26 @@ void paintFrame (juce::Graphics& g, int w, int h)
 
 std::vector<Caption> captionsForTab (int tab)
 {
-    switch (tab)
+    switch (tabFromValue (tab))
     {
-        case 0:
-        case 1:
-        case 4:
-        case 5:
+        case Tab::linear:
+        case Tab::harmonics:
+        case Tab::time:
+        case Tab::aliasing:
             return { { "VIEW", 112 }, { "CHANNEL", 438 }, { "MEASURE", 552 } };
-        case 2:
-        case 3:
-        case 6:
+        case Tab::distortion:
+        case Tab::dynamics:
+        case Tab::imd:
             return { { "VIEW", 178 }, { "CHANNEL", 438 }, { "MEASURE", 552 } };
-        case 7:
+        case Tab::live:
             return { { "ANALYSIS", 28 }, { "VIEW", 112 }, { "MEASURE", 552 } };
-        case 8:
+        case Tab::probe:
             return { { "MODE", 28 }, { "VIEW", 300 } };
-        case 9:
+        case Tab::performance:
             return { { "VIEW", 112 }, { "MEASURE", 552 } };
-        case 10:
+        case Tab::checks:
             return { { "MEASURE", 552 } };
-        case 11:
+        case Tab::program:
             return { { "AUDIO FILE", 28 }, { "VIEW", 178 }, { "MEASURE", 552 } };
         default:
             return {};

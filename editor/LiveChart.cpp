@@ -1,5 +1,6 @@
 #include "editor/LiveChart.h"
 
+#include "engine/Levels.h"
 #include "editor/CurveConventions.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ void planSpectrum (const ChartInput& input, const Snapshot& s, CurvePlan& plan)
 void planTransfer (const ChartInput& input, const Snapshot& s, CurvePlan& plan)
 {
     const auto& a = input.resultA;
-    if (isUsable (a.get()) && a->kind == 0 && ! a->response.magnitudeDb.empty())
+    if (isUsable (a.get()) && a->settings.kind == MeasurementKind::response && ! a->response.magnitudeDb.empty())
     {
         auto sweep = pointCurve ("SWEEP (TWIN)", a->response.freq, a->response.magnitudeDb);
         sweep.alpha = 0.72f;
@@ -90,7 +91,7 @@ void planLoudness (const Snapshot& s, CurvePlan& plan)
     shortTerm.width = 2.0f;
     appendCurve (plan.curves, std::move (shortTerm));
 
-    if (s.integratedLufs > -299.0)
+    if (! isNoLevel (s.integratedLufs))
     {
         auto integrated = pointCurve ("INTEGRATED", { -30.0, 0.0 }, { s.integratedLufs, s.integratedLufs });
         integrated.alpha = 0.7f;

@@ -32,9 +32,12 @@ constexpr std::array<const char*, 12> tabTooltips {
 
 // The settings whose every change refreshes the header and rebuilds the chart. "level" and
 // "channel" have none: only their widgets follow them.
-constexpr std::array<const char*, 16> refreshingSettings { "view",  "tab",   "hview", "live",  "difference", "dview",
-                                                            "yview", "tview", "pview", "aview", "iview",      "freq",
-                                                            "rview", "lview", "qmode", "qview" };
+constexpr std::array<const char*, 16> refreshingSettings { settingIds::view,  settingIds::tab,        settingIds::hview,
+                                                           settingIds::live,  settingIds::difference, settingIds::dview,
+                                                           settingIds::yview, settingIds::tview,      settingIds::pview,
+                                                           settingIds::aview, settingIds::iview,      settingIds::freq,
+                                                           settingIds::rview, settingIds::lview,      settingIds::qmode,
+                                                           settingIds::qview };
 } // namespace
 
 MainView::MainView (TrelkaProcessor& processorToUse)
@@ -56,7 +59,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
         helpKey.setOn (false);
     };
 
-    listenAttachment = attachToParameter (processor.getParameterTree(), "listen", [this] (float) { updateListenKey(); });
+    listenAttachment = attachToParameter (processor.getParameterTree(), parameterIds::listen, [this] (float) { updateListenKey(); });
 
     setWantsKeyboardFocus (true);
     // Every click, on the view or any child, passes through mouseDown.
@@ -87,11 +90,11 @@ MainView::MainView (TrelkaProcessor& processorToUse)
                              "one on the screen");
     resetKey.setTooltip ("Start the averages, the loudness and the peaks again");
     liveKey.setTooltip ("Measure again whenever the plug-in changes: a quick sweep at once, a long one when it rests (L)");
-    liveKey.onClick = [this] { toggleSetting ("live", liveKey); };
+    liveKey.onClick = [this] { toggleSetting (settingIds::live, liveKey); };
     runKey.setTooltip ("Measure now with a long sweep (R)");
     runKey.onClick = [this] { runMeasurement(); };
     differenceKey.setTooltip ("Show A minus B, with B's level aligned on A (D)");
-    differenceKey.onClick = [this] { toggleSetting ("difference", differenceKey); };
+    differenceKey.onClick = [this] { toggleSetting (settingIds::difference, differenceKey); };
     holdKey.setTooltip ("Keep the current curve of A, dimmed and named after its plug-in: load plug-in after plug-in "
                         "in A to compare up to six on one chart (H)");
     holdKey.onClick = [this] { holdCurve(); };
@@ -108,7 +111,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     {
         auto key = std::make_unique<ui::TextKey> (tabNames[static_cast<size_t> (tab)], ui::TextKey::toggle);
         key->setDark (true);
-        key->onClick = [this, tab] { setSetting ("tab", static_cast<float> (tab)); };
+        key->onClick = [this, tab] { setSetting (settingIds::tab, static_cast<float> (tab)); };
         key->setTooltip (tabTooltips[static_cast<size_t> (tab)]);
         addAndMakeVisible (*key);
         tabKeys.push_back (std::move (key));
@@ -134,35 +137,47 @@ MainView::MainView (TrelkaProcessor& processorToUse)
         updateChart();
     };
 
-    levelKnob.bind (setting ("level"));
+    levelKnob.bind (setting (settingIds::level));
     levelKnob.setTooltip ("Peak level of the test signal");
-    frequencyKnob.bind (setting ("freq"));
+    frequencyKnob.bind (setting (settingIds::freq));
     frequencyKnob.setTooltip ("Frequency of the test sine");
-    bindSelector (viewSelector, "view", "What the screen shows: magnitude, phase, group delay or impulse response");
-    bindSelector (hviewSelector, "hview", "Each harmonic against the frequency played, or the branches of a Hammerstein model");
-    bindSelector (channelSelector, "channel", "The output measured: left, right, mid or side");
-    bindSelector (dviewSelector, "dview", "The spectrum of a sine, THD against the level, THD against the frequency "
-                                          "(sine after sine), or the response at several levels");
-    bindSelector (yviewSelector, "yview", "The static curve, the gain against time around a step of level, the "
-                                          "waveforms, or output against input");
-    bindSelector (pviewSelector, "pview", "The load measured on another instance at each block size and sample rate, "
-                                          "or the real load of A in the DAW");
-    bindSelector (aviewSelector, "aview", "The spectrogram of a sweep (lines falling from the top are aliasing), or "
-                                          "the worst line that is not a harmonic, sine after sine");
-    bindSelector (qmodeSelector, "qmode", "SEND: this Trelka plays the sequence into what you measure. RETURN: this "
-                                          "Trelka, after it, decodes what comes back. LOOP: both at once through an "
-                                          "audio interface (hardware). FILE: decode a rendered file");
-    bindSelector (qviewSelector, "qview", "What the decoded sequence shows: frequency response, harmonics, the "
-                                          "spectrum of a sine, a multitone");
-    bindSelector (lviewSelector, "lview", "Spectra of the input and of A; A's curve measured on the music (where the "
-                                          "music is coherent enough), against the sweep of its twin; loudness; gain "
-                                          "against time; stereo image");
-    bindSelector (rviewSelector, "rview", "The long-term spectra; what the plug-in changes, on all frames, on vowels "
-                                          "and on sibilants; the spectrogram of A; A minus B");
-    bindSelector (iviewSelector, "iview", "SMPTE: 60 Hz and 7 kHz, 4:1. CCIF: 19 and 20 kHz. DFD: two equal tones 80 "
-                                          "Hz apart around the frequency. Multitone: tones from 20 Hz to 20 kHz, and "
-                                          "what comes out between them");
-    bindSelector (tviewSelector, "tview", "The decay of the impulse response, or the output with nothing at the input");
+    bindSelector (viewSelector, settingIds::view,
+                  "What the screen shows: magnitude, phase, group delay or impulse response");
+    bindSelector (hviewSelector, settingIds::hview,
+                  "Each harmonic against the frequency played, or the branches of a Hammerstein model");
+    bindSelector (channelSelector, settingIds::channel, "The output measured: left, right, mid or side");
+    bindSelector (dviewSelector, settingIds::dview,
+                  "The spectrum of a sine, THD against the level, THD against the frequency "
+                  "(sine after sine), or the response at several levels");
+    bindSelector (yviewSelector, settingIds::yview,
+                  "The static curve, the gain against time around a step of level, the "
+                  "waveforms, or output against input");
+    bindSelector (pviewSelector, settingIds::pview,
+                  "The load measured on another instance at each block size and sample rate, "
+                  "or the real load of A in the DAW");
+    bindSelector (aviewSelector, settingIds::aview,
+                  "The spectrogram of a sweep (lines falling from the top are aliasing), or "
+                  "the worst line that is not a harmonic, sine after sine");
+    bindSelector (qmodeSelector, settingIds::qmode,
+                  "SEND: this Trelka plays the sequence into what you measure. RETURN: this "
+                  "Trelka, after it, decodes what comes back. LOOP: both at once through an "
+                  "audio interface (hardware). FILE: decode a rendered file");
+    bindSelector (qviewSelector, settingIds::qview,
+                  "What the decoded sequence shows: frequency response, harmonics, the "
+                  "spectrum of a sine, a multitone");
+    bindSelector (lviewSelector, settingIds::lview,
+                  "Spectra of the input and of A; A's curve measured on the music (where the "
+                  "music is coherent enough), against the sweep of its twin; loudness; gain "
+                  "against time; stereo image");
+    bindSelector (rviewSelector, settingIds::rview,
+                  "The long-term spectra; what the plug-in changes, on all frames, on vowels "
+                  "and on sibilants; the spectrogram of A; A minus B");
+    bindSelector (iviewSelector, settingIds::iview,
+                  "SMPTE: 60 Hz and 7 kHz, 4:1. CCIF: 19 and 20 kHz. DFD: two equal tones 80 "
+                  "Hz apart around the frequency. Multitone: tones from 20 Hz to 20 kHz, and "
+                  "what comes out between them");
+    bindSelector (tviewSelector, settingIds::tview,
+                  "The decay of the impulse response, or the output with nothing at the input");
 
     verifyKey.setTooltip ("Measure the Trelka's own references against their theory: the analyser checks itself");
     verifyKey.onClick = [this] { startInspector (2); };
@@ -220,7 +235,9 @@ juce::String MainView::takeSlotNotice (int index)
 
 void MainView::setSetting (const juce::String& id, float value)
 {
-    if (auto* parameter = setting (id))
+    auto* parameter = setting (id);
+    jassert (parameter != nullptr);
+    if (parameter != nullptr)
     {
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
@@ -231,7 +248,15 @@ void MainView::setSetting (const juce::String& id, float value)
 int MainView::getSetting (const juce::String& id) const
 {
     const auto* parameter = setting (id);
+    jassert (parameter != nullptr);
+    if (parameter == nullptr)
+        return 0;
     return juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue()));
+}
+
+Tab MainView::currentTab() const
+{
+    return tabFromValue (getSetting (settingIds::tab));
 }
 
 void MainView::toggleSetting (const char* id, const ui::TextKey& key)

@@ -2,6 +2,7 @@
 
 #include "jobs/Twin.h"
 #include "platform/OpenDocument.h"
+#include "processor/SettingIds.h"
 #include "ui/Segmented.h"
 #include "ui/TextKey.h"
 #include "ui/TextSource.h"
@@ -68,10 +69,13 @@ public:
     // The rectangle of the browser and the help overlay.
     juce::Rectangle<int> contentArea() const;
 
-    // Writes a SETTINGS value (plain units) as one change gesture; an unknown id does nothing.
+    // Writes a SETTINGS value (plain units) as one change gesture; an unknown id asserts and does
+    // nothing.
     void setSetting (const juce::String& id, float value);
-    // A SETTINGS value rounded to the nearest integer.
+    // A SETTINGS value rounded to the nearest integer; an unknown id asserts and reads 0.
     int getSetting (const juce::String& id) const;
+    // The tab the "tab" setting shows.
+    Tab currentTab() const;
 
     // The scale key's text; the keys are laid out again for it.
     void showScaleText (const juce::String& text);
@@ -152,7 +156,7 @@ private:
     void swapListening();
     // The inspector's own start for slot A's plug-in on PERFORMANCE and CHECKS: on entering
     // the tab, and once for each plug-in loaded while the tab shows.
-    void startInspectorIfStale (int tab, bool tabEntered);
+    void startInspectorIfStale (Tab tab, bool tabEntered);
     std::array<TwinProgress, 2> twinProgress() const;
     void toggleSetting (const char* id, const ui::TextKey& key);
     void bindSelector (ui::Segmented& selector, const char* id, const char* tooltip);

@@ -12,10 +12,10 @@ namespace trelka::plugin
 void MainView::updateChart()
 {
     ChartInput input;
-    input.tab = getSetting ("tab");
-    input.view = getSetting ("view");
-    input.hview = getSetting ("hview");
-    input.difference = getSetting ("difference") != 0;
+    input.tab = currentTab();
+    input.view = getSetting (settingIds::view);
+    input.hview = getSetting (settingIds::hview);
+    input.difference = getSetting (settingIds::difference) != 0;
     input.slotALoaded = slotLoaded (0);
     input.slotBLoaded = slotLoaded (1);
     input.resultA = resultA;
@@ -23,36 +23,44 @@ void MainView::updateChart()
     input.held = processor.getHeldResults();
     input.twinErrorA = processor.getTwinError (0);
     input.twinALive = processor.getTwin (0).isLive();
-    input.dview = getSetting ("dview");
-    input.yview = getSetting ("yview");
-    input.tview = getSetting ("tview");
-    input.aview = getSetting ("aview");
-    input.iview = getSetting ("iview");
-    input.rview = getSetting ("rview");
-    input.lview = getSetting ("lview");
-    input.qmode = getSetting ("qmode");
-    input.qview = getSetting ("qview");
-    input.pview = getSetting ("pview");
+    input.dview = getSetting (settingIds::dview);
+    input.yview = getSetting (settingIds::yview);
+    input.tview = getSetting (settingIds::tview);
+    input.aview = getSetting (settingIds::aview);
+    input.iview = getSetting (settingIds::iview);
+    input.rview = getSetting (settingIds::rview);
+    input.lview = getSetting (settingIds::lview);
+    input.qmode = getSetting (settingIds::qmode);
+    input.qview = getSetting (settingIds::qview);
+    input.pview = getSetting (settingIds::pview);
     input.sampleRate = processor.getPreparedSampleRate();
     input.blockSize = processor.getPreparedBlockSize();
     input.slotAName = processor.getSlot (0).getName();
     switch (input.tab)
     {
-        case liveTab: input.live = processor.getLiveAnalyser().getSnapshot(); break;
-        case probeTab: input.probe = processor.getProbeEngine().getOutcome(); break;
-        case performanceTab:
+        case Tab::live: input.live = processor.getLiveAnalyser().getSnapshot(); break;
+        case Tab::probe: input.probe = processor.getProbeEngine().getOutcome(); break;
+        case Tab::performance:
             input.load = processor.getInspector().getResult (1);
             input.loadHistory = processor.getLoadHistory();
             break;
-        case programTab:
+        case Tab::program:
             input.programLoaded = processor.getProgramAudio() != nullptr;
             input.nulled = programNull.getResult();
             break;
+        case Tab::linear:
+        case Tab::harmonics:
+        case Tab::distortion:
+        case Tab::dynamics:
+        case Tab::time:
+        case Tab::aliasing:
+        case Tab::imd:
+        case Tab::checks:
         default: break;
     }
 
     // ALIASING and PROGRAM set or clear their spectrograms themselves.
-    if (input.tab != aliasingTab && input.tab != programTab)
+    if (input.tab != Tab::aliasing && input.tab != Tab::program)
         chart.clearSpectrogram();
 
     auto plan = planChart (input);

@@ -2,6 +2,7 @@
 
 #include "editor/MainView.h"
 
+#include "engine/SampleRates.h"
 #include "processor/TrelkaProcessor.h"
 #include "report/ReportFolder.h"
 #include "editor/Choosers.h"

@@ -35,56 +35,57 @@ void MainView::refreshHeader()
     editKeyA.setEnabled (loadedA);
     editKeyB.setEnabled (loadedB);
 
-    const auto t = getSetting ("tab");
+    const auto t = currentTab();
     for (size_t tab = 0; tab < tabKeys.size(); ++tab)
-        tabKeys[tab]->setOn (static_cast<int> (tab) == t);
+        tabKeys[tab]->setOn (static_cast<int> (tab) == tabValue (t));
 
-    viewSelector.setVisible (t == 0);
-    hviewSelector.setVisible (t == 1);
-    dviewSelector.setVisible (t == 2);
-    yviewSelector.setVisible (t == 3);
-    tviewSelector.setVisible (t == 4);
-    aviewSelector.setVisible (t == 5);
-    iviewSelector.setVisible (t == 6);
-    lviewSelector.setVisible (t == 7);
-    resetKey.setVisible (t == 7);
-    qmodeSelector.setVisible (t == 8);
-    qviewSelector.setVisible (t == 8);
-    playKey.setVisible (t == 8);
-    pviewSelector.setVisible (t == 9);
-    verifyKey.setVisible (t == 10);
-    checksView.setVisible (t == 10);
-    chart.setVisible (t != 10);
-    rviewSelector.setVisible (t == 11);
-    loadAudioKey.setVisible (t == 11);
+    viewSelector.setVisible (t == Tab::linear);
+    hviewSelector.setVisible (t == Tab::harmonics);
+    dviewSelector.setVisible (t == Tab::distortion);
+    yviewSelector.setVisible (t == Tab::dynamics);
+    tviewSelector.setVisible (t == Tab::time);
+    aviewSelector.setVisible (t == Tab::aliasing);
+    iviewSelector.setVisible (t == Tab::imd);
+    lviewSelector.setVisible (t == Tab::live);
+    resetKey.setVisible (t == Tab::live);
+    qmodeSelector.setVisible (t == Tab::probe);
+    qviewSelector.setVisible (t == Tab::probe);
+    playKey.setVisible (t == Tab::probe);
+    pviewSelector.setVisible (t == Tab::performance);
+    verifyKey.setVisible (t == Tab::checks);
+    checksView.setVisible (t == Tab::checks);
+    chart.setVisible (t != Tab::checks);
+    rviewSelector.setVisible (t == Tab::program);
+    loadAudioKey.setVisible (t == Tab::program);
     for (auto* key : { &differenceKey, &holdKey, &clearKey, &liveKey, &runKey })
-        key->setVisible (t != 8);
-    channelSelector.setVisible (t < 7);
-    levelKnob.setVisible (t < 7);
-    frequencyKnob.setVisible (t == 2 || t == 3 || t == 6);
+        key->setVisible (t != Tab::probe);
+    channelSelector.setVisible (t < Tab::live);
+    levelKnob.setVisible (t < Tab::live);
+    frequencyKnob.setVisible (t == Tab::distortion || t == Tab::dynamics || t == Tab::imd);
 
     // The audio thread feeds the live analyser only while LIVE is shown.
-    processor.setLiveAnalysisShown (t == 7);
+    processor.setLiveAnalysisShown (t == Tab::live);
 
-    helpView.setTab (t);
+    helpView.setTab (tabValue (t));
     updateListenKey();
-    playKey.setText (playKeyText (getSetting ("qmode")));
+    playKey.setText (playKeyText (getSetting (settingIds::qmode)));
 
-    const auto dview = getSetting ("dview");
-    frequencyKnob.setEnabled ((t == 2 && (dview == 0 || dview == 1)) || t == 3 || (t == 6 && getSetting ("iview") == 2));
+    const auto dview = getSetting (settingIds::dview);
+    frequencyKnob.setEnabled ((t == Tab::distortion && (dview == 0 || dview == 1)) || t == Tab::dynamics
+                              || (t == Tab::imd && getSetting (settingIds::iview) == 2));
 
-    const bool tabEntered = t != lastTab;
+    const bool tabEntered = tabValue (t) != lastTab;
     if (tabEntered)
     {
-        lastTab = t;
+        lastTab = tabValue (t);
         headerImage = {};
     }
     startInspectorIfStale (t, tabEntered);
 
-    liveKey.setOn (getSetting ("live") != 0);
-    differenceKey.setOn (getSetting ("difference") != 0);
+    liveKey.setOn (getSetting (settingIds::live) != 0);
+    differenceKey.setOn (getSetting (settingIds::difference) != 0);
 
-    differenceKey.setEnabled (loadedB && t == 0);
+    differenceKey.setEnabled (loadedB && t == Tab::linear);
     runKey.setEnabled (loadedA || loadedB);
     holdKey.setEnabled (resultA != nullptr && resultA->message.isEmpty());
     clearKey.setEnabled (! processor.getHeldResults().empty());
@@ -98,11 +99,11 @@ void MainView::refreshHeader()
 // for each change of the slots (so a plug-in loaded after another is measured too, but one the
 // inspector cannot start on is not tried again at every refresh). The start is posted, so it runs
 // after this refresh has returned, and only while the view exists.
-void MainView::startInspectorIfStale (int tab, bool tabEntered)
+void MainView::startInspectorIfStale (Tab tab, bool tabEntered)
 {
-    if ((tab != performanceTab && tab != checksTab) || ! slotLoaded (0) || processor.getInspector().isBusy())
+    if ((tab != Tab::performance && tab != Tab::checks) || ! slotLoaded (0) || processor.getInspector().isBusy())
         return;
-    const auto mode = tab == performanceTab ? 1 : 0;
+    const auto mode = tab == Tab::performance ? 1 : 0;
     const auto last = processor.getInspector().getResult (mode);
     if (last != nullptr && last->pluginName == processor.getSlot (0).getName())
         return;
@@ -120,7 +121,7 @@ void MainView::startInspectorIfStale (int tab, bool tabEntered)
 
 void MainView::updateListenKey()
 {
-    auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter ("listen"));
+    auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter (parameterIds::listen));
     if (listen == nullptr)
         return;
     const auto text = listenKeyText (listen->getIndex());

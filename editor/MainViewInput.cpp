@@ -54,12 +54,13 @@ bool MainView::keyPressed (const juce::KeyPress& key)
     }
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
     {
-        setSetting ("tab", static_cast<float> (stepTab (getSetting ("tab"), code == juce::KeyPress::leftKey ? -1 : 1)));
+        const auto next = stepTab (currentTab(), code == juce::KeyPress::leftKey ? -1 : 1);
+        setSetting (settingIds::tab, static_cast<float> (tabValue (next)));
         return true;
     }
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        if (const auto views = viewSetting (getSetting ("tab")); views.id != nullptr && views.views > 0)
+        if (const auto views = viewSetting (currentTab()); views.id != nullptr && views.views > 0)
         {
             const auto v = getSetting (views.id);
             const auto step = code == juce::KeyPress::upKey ? views.views - 1 : 1;
@@ -75,7 +76,7 @@ bool MainView::keyPressed (const juce::KeyPress& key)
             return true;
         case 'd':
             if (differenceKey.isEnabled())
-                setSetting ("difference", getSetting ("difference") == 0 ? 1.0f : 0.0f);
+                setSetting (settingIds::difference, getSetting (settingIds::difference) == 0 ? 1.0f : 0.0f);
             return true;
         case 'e':
             showExportMenu();
@@ -84,7 +85,7 @@ bool MainView::keyPressed (const juce::KeyPress& key)
             holdCurve();
             return true;
         case 'l':
-            setSetting ("live", getSetting ("live") == 0 ? 1.0f : 0.0f);
+            setSetting (settingIds::live, getSetting (settingIds::live) == 0 ? 1.0f : 0.0f);
             return true;
         case 'p':
             showPresetMenu();
@@ -103,7 +104,7 @@ bool MainView::keyPressed (const juce::KeyPress& key)
 // What is heard goes from A to B when B holds a plug-in, and back to A from anything else.
 void MainView::swapListening()
 {
-    auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter ("listen"));
+    auto* listen = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter (parameterIds::listen));
     if (listen == nullptr)
         return;
     const auto toB = listen->getIndex() == 0 && slotLoaded (1);
@@ -119,7 +120,7 @@ void MainView::showHelp (bool show)
     if (show)
     {
         browser.close();
-        helpView.setTab (getSetting ("tab"));
+        helpView.setTab (tabValue (currentTab()));
         helpView.toFront (false);
     }
     helpView.setVisible (show);

@@ -14,7 +14,7 @@ namespace
 {
 juce::AudioParameterChoice* listenChoice (TrelkaProcessor& processor)
 {
-    return dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter ("listen"));
+    return dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter (parameterIds::listen));
 }
 } // namespace
 

@@ -77,33 +77,33 @@ juce::StringArray MainView::statusLines() const
     input.slots = { statusSlot (processor.getSlot (0)), statusSlot (processor.getSlot (1)) };
     input.resultA = resultA;
     input.resultB = resultB;
-    input.tab = getSetting ("tab");
-    input.rview = getSetting ("rview");
-    input.pview = getSetting ("pview");
-    input.lview = getSetting ("lview");
+    input.tab = currentTab();
+    input.rview = getSetting (settingIds::rview);
+    input.pview = getSetting (settingIds::pview);
+    input.lview = getSetting (settingIds::lview);
     input.sampleRate = processor.getPreparedSampleRate();
     input.blockSize = processor.getPreparedBlockSize();
 
     auto& inspector = processor.getInspector();
     input.inspectorBusy = inspector.isBusy();
     input.inspectorStatus = inspector.getStatus();
-    if (input.tab == performanceTab)
+    if (input.tab == Tab::performance)
     {
         input.load = inspector.getResult (1);
         if (input.pview == 1)
             input.loadHistory = processor.getLoadHistory();
     }
-    else if (input.tab == checksTab)
+    else if (input.tab == Tab::checks)
         input.checks = inspector.getResult (0);
-    else if (input.tab == probeTab)
+    else if (input.tab == Tab::probe)
     {
         input.probeStatus = processor.getProbeEngine().getStatus();
         input.sequenceSeconds = processor.getProbeEngine().sequenceSeconds();
         input.probeOutcome = processor.getProbeEngine().getOutcome();
     }
-    else if (input.tab == liveTab)
+    else if (input.tab == Tab::live)
         input.live = processor.getLiveAnalyser().getSnapshot();
-    else if (input.tab == programTab)
+    else if (input.tab == Tab::program)
     {
         input.program = processor.getProgramAudio();
         input.nulled = programNull.getResult();

@@ -19,7 +19,7 @@ juce::File benchDocuments()
 
 void MainView::probeAction()
 {
-    const auto mode = getSetting ("qmode");
+    const auto mode = getSetting (settingIds::qmode);
     if (mode == ProbeEngine::file)
     {
         fileChooser = std::make_unique<juce::FileChooser> ("Choose the rendered sequence", benchDocuments(),

@@ -3,6 +3,7 @@
 
 #include "editor/MainView.h"
 
+#include "engine/SampleRates.h"
 #include "processor/SettingsFile.h"
 #include "processor/TrelkaProcessor.h"
 #include "editor/HeldCurves.h"
@@ -72,20 +73,20 @@ void MainView::timerCallback()
         changed = true;
         // Idle again: a plug-in loaded into A while it worked is measured now.
         if (status.isEmpty())
-            startInspectorIfStale (getSetting ("tab"), false);
+            startInspectorIfStale (currentTab(), false);
     }
 
-    switch (getSetting ("tab"))
+    switch (currentTab())
     {
-        case 9: // the load in the DAW is drawn afresh on every tick
-            if (getSetting ("pview") == 1)
+        case Tab::performance: // the load in the DAW is drawn afresh on every tick
+            if (getSetting (settingIds::pview) == 1)
                 changed = true;
             break;
-        case 10:
+        case Tab::checks:
             checksView.setResults (inspector.getResult (0), inspector.getResult (2), processor.getSlot (0).getName(),
                                    inspectorStatus);
             break;
-        case 8:
+        case Tab::probe:
         {
             const auto outcome = processor.getProbeEngine().getOutcome();
             const auto status = processor.getProbeEngine().getStatus();
@@ -97,13 +98,21 @@ void MainView::timerCallback()
             }
             break;
         }
-        case 7:
+        case Tab::live:
             if (const auto snapshot = processor.getLiveAnalyser().getSnapshot(); snapshot != nullptr && snapshot->id != lastLiveId)
             {
                 lastLiveId = snapshot->id;
                 changed = true;
             }
             break;
+        case Tab::linear:
+        case Tab::harmonics:
+        case Tab::distortion:
+        case Tab::dynamics:
+        case Tab::time:
+        case Tab::aliasing:
+        case Tab::imd:
+        case Tab::program:
         default:
             break;
     }
@@ -164,7 +173,7 @@ void MainView::timerCallback()
         programRequest = 0;
         statusLine = end.error;
         if (end.error.isEmpty())
-            setSetting ("tab", static_cast<float> (programTab));
+            setSetting (settingIds::tab, static_cast<float> (tabValue (Tab::program)));
         header = changed = true;
     }
 
@@ -186,14 +195,14 @@ void MainView::timerCallback()
 
 void MainView::runMeasurement()
 {
-    const auto tab = getSetting ("tab");
-    if (tab == performanceTab)
+    const auto tab = currentTab();
+    if (tab == Tab::performance)
     {
-        if (getSetting ("pview") == 0)
+        if (getSetting (settingIds::pview) == 0)
             startInspector (1);
         return;
     }
-    if (tab == checksTab)
+    if (tab == Tab::checks)
     {
         startInspector (0);
         return;

@@ -1,5 +1,6 @@
 #include "editor/PerformanceChart.h"
 
+#include "engine/SampleRates.h"
 #include "editor/CurveConventions.h"
 #include "editor/ReadoutText.h"
 
@@ -14,7 +15,7 @@ void planInTheDaw (const ChartInput& input, CurvePlan& plan)
 {
     const auto& history = input.loadHistory;
     const auto n = history.size();
-    const auto dt = (input.blockSize > 0 ? input.blockSize : 512) / processorRate (input);
+    const auto dt = trelka::blockSizeOrDefault (input.blockSize) / processorRate (input);
     plan.xAxis = ui::Chart::Axis { 1, -std::max (static_cast<double> (n) * dt, 1.0), 0.0, "s", 1 };
 
     double largest = 1.0;

@@ -20,11 +20,11 @@ std::vector<SettingWrite> presetWrites (int index)
     const auto& row = preset (index);
     std::vector<SettingWrite> writes { { row.viewSetting, static_cast<float> (row.viewIndex) } };
     if (row.level < 0.0f)
-        writes.push_back ({ "level", row.level });
+        writes.push_back ({ settingIds::level, row.level });
     if (row.frequency > 0.0f)
-        writes.push_back ({ "freq", row.frequency });
-    writes.push_back ({ "live", 1.0f });
-    writes.push_back ({ "tab", static_cast<float> (row.tab) });
+        writes.push_back ({ settingIds::freq, row.frequency });
+    writes.push_back ({ settingIds::live, 1.0f });
+    writes.push_back ({ settingIds::tab, static_cast<float> (tabValue (row.tab)) });
     return writes;
 }
 

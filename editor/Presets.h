@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/SineAnalysis.h"
+#include "processor/SettingIds.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -13,19 +16,21 @@ struct Preset
 {
     const char* name;
     const char* description;
-    int tab;
+    Tab tab;
     const char* viewSetting;
     int viewIndex;
     float level;
     float frequency;
 };
 
+inline constexpr float presetSineHz = static_cast<float> (trelka::testSineHz);
+
 inline constexpr std::array<Preset, 5> presets { {
-    { "EQ", "frequency response at -18 dBFS", 0, "view", 0, -18.0f, 0.0f },
-    { "Saturation", "harmonics against frequency at -12 dBFS", 1, "hview", 0, -12.0f, 0.0f },
-    { "Compressor", "static curve: threshold, ratio, knee", 3, "yview", 0, 0.0f, 997.0f },
-    { "Reverb", "decay: RT60, EDT and tail", 4, "tview", 0, -12.0f, 0.0f },
-    { "Limiter", "THD against level, up to 0 dBFS", 2, "dview", 1, 0.0f, 997.0f },
+    { "EQ", "frequency response at -18 dBFS", Tab::linear, settingIds::view, 0, -18.0f, 0.0f },
+    { "Saturation", "harmonics against frequency at -12 dBFS", Tab::harmonics, settingIds::hview, 0, -12.0f, 0.0f },
+    { "Compressor", "static curve: threshold, ratio, knee", Tab::dynamics, settingIds::yview, 0, 0.0f, presetSineHz },
+    { "Reverb", "decay: RT60, EDT and tail", Tab::time, settingIds::tview, 0, -12.0f, 0.0f },
+    { "Limiter", "THD against level, up to 0 dBFS", Tab::distortion, settingIds::dview, 1, 0.0f, presetSineHz },
 } };
 
 // The preset's name; the index is clamped to the table.

@@ -1,5 +1,6 @@
 #include "editor/ProbeChart.h"
 
+#include "engine/SampleRates.h"
 #include "editor/CurveConventions.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ void planSpectra (const ProbeEngine::Outcome& outcome, const juce::String& name,
 
 juce::String probeSequenceFileName (double rate)
 {
-    return "Probe sequence " + juce::String (std::llround (rate > 0.0 ? rate : 48000.0)) + " Hz.wav";
+    return "Probe sequence " + juce::String (std::llround (trelka::sampleRateOrDefault (rate))) + " Hz.wav";
 }
 
 juce::String probeWaitingMessage (int qmode)

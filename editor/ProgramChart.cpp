@@ -12,14 +12,14 @@ constexpr double programFloor = -199.0;
 
 bool qualifies (const Twin::Result* result)
 {
-    return isUsable (result) && result->kind == 17 && ! result->program.freq.empty();
+    return isUsable (result) && result->settings.kind == MeasurementKind::program && ! result->program.freq.empty();
 }
 
 // Held results, then B and A, that rendered the program material.
 std::vector<CurveSource> programSources (const ChartInput& input)
 {
     std::vector<CurveSource> sources;
-    for (const auto& source : gatherCurveSources (input, 17))
+    for (const auto& source : gatherCurveSources (input, MeasurementKind::program))
         if (qualifies (source.result))
             sources.push_back (source);
     return sources;

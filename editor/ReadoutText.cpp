@@ -1,14 +1,11 @@
 #include "editor/ReadoutText.h"
 
+#include "engine/Levels.h"
+
 #include <cmath>
 
 namespace trelka::plugin
 {
-bool isNoLevel (double db)
-{
-    return db <= -299.0;
-}
-
 juce::String decimalText (double x, int d)
 {
     return juce::String (x, juce::jmax (1, d));

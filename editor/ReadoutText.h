@@ -32,7 +32,4 @@ juce::String formatDb (double x);
 juce::String formatLevel (double x);
 // "-" for no level, "< -70" below -70, else 1 decimal, no unit.
 juce::String formatLufs (double x);
-
-// Whether a level in dB is the engine's "no level".
-bool isNoLevel (double db);
 } // namespace trelka::plugin

@@ -1,6 +1,7 @@
 #include "editor/StatusLines.h"
 
 #include "engine/Levels.h"
+#include "engine/SampleRates.h"
 #include "platform/CountText.h"
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
@@ -19,11 +20,6 @@ bool usable (const std::shared_ptr<const Twin::Result>& result)
     return result != nullptr && result->message.isEmpty();
 }
 
-double rateOrDefault (double rate)
-{
-    return rate > 0.0 ? rate : 48000.0;
-}
-
 juce::String kilohertz (double hz, int decimals)
 {
     return decimalText (hz / 1000.0, decimals);
@@ -39,7 +35,9 @@ juce::String relativeLevel (double db, const char* unit)
 // the plug-in now in the slot.
 juce::String measuredLatency (const StatusSlot& slot, const std::shared_ptr<const Twin::Result>& result)
 {
-    if (! usable (result) || result->pluginName != slot.name || (result->kind != 0 && result->kind != 1))
+    if (! usable (result) || result->pluginName != slot.name)
+        return {};
+    if (const auto kind = result->settings.kind; kind != MeasurementKind::response && kind != MeasurementKind::harmonics)
         return {};
     const auto samples = result->response.measuredLatency;
     return "  -  MEASURED " + (samples < 0 ? juce::String ("-") : juce::String (samples));
@@ -84,45 +82,45 @@ juce::String sweepText (const trelka::FrequencyResponse& response)
 // What the measurement of a kind played; empty for a kind the bench does not make.
 juce::String measurementText (const Twin::Result& r)
 {
-    switch (r.kind)
+    switch (r.settings.kind)
     {
-        case 0:
-        case 1:
-        case 9:
+        case MeasurementKind::response:
+        case MeasurementKind::harmonics:
+        case MeasurementKind::decay:
             return sweepText (r.response);
-        case 2:
+        case MeasurementKind::sineSpectrum:
             return "SINE " + decimalText (r.sine.freqHz, 1) + " HZ AT " + decimalText (r.sine.levelDb, 1) + " DBFS";
-        case 3:
-        case 4:
+        case MeasurementKind::thdAgainstLevel:
+        case MeasurementKind::thdAgainstFrequency:
             return countText (static_cast<juce::int64> (r.thd.x.size()), "SINE", "SINES");
-        case 5:
+        case MeasurementKind::responseAtLevels:
             return countText (static_cast<juce::int64> (r.levelResponses.size()), "SWEEP", "SWEEPS");
-        case 6:
+        case MeasurementKind::staticCurve:
             return countText (static_cast<juce::int64> (r.staticCurve.inputDb.size()), "LEVEL", "LEVELS") + " AT "
                  + wholeText (r.staticCurve.freqHz) + " HZ";
-        case 7:
+        case MeasurementKind::attackRelease:
             return "STEP -40 > -10 DBFS AT " + wholeText (r.attackRelease.freqHz) + " HZ";
-        case 8:
+        case MeasurementKind::scope:
             return "SINE " + wholeText (r.scope.freqHz) + " HZ, "
                  + countText (static_cast<juce::int64> (r.scope.levelsDb.size()), "LEVEL", "LEVELS");
-        case 10:
+        case MeasurementKind::noise:
             return "SILENCE AT THE INPUT";
-        case 11:
+        case MeasurementKind::aliasingSpectrogram:
             return "SWEEP TO " + kilohertz (0.475 * r.sampleRate, 1) + " KHZ AT " + decimalText (r.aliasing.levelDb, 1)
                  + " DBFS";
-        case 12:
+        case MeasurementKind::aliasingWorstLines:
             return countText (static_cast<juce::int64> (r.aliasing.lineHz.size()), "SINE", "SINES") + " AT "
                  + decimalText (r.aliasing.levelDb, 1) + " DBFS";
-        case 13:
+        case MeasurementKind::imdSmpte:
             return "SMPTE 60 HZ + 7 KHZ";
-        case 14:
+        case MeasurementKind::imdCcif:
             return "CCIF " + kilohertz (r.imd.f1Hz, 1) + " + " + kilohertz (r.imd.f2Hz, 1) + " KHZ";
-        case 15:
+        case MeasurementKind::imdDfd:
             return "DFD " + kilohertz (r.imd.f1Hz, 2) + " + " + kilohertz (r.imd.f2Hz, 2) + " KHZ";
-        case 16:
+        case MeasurementKind::multitone:
             return countText (r.multitone.toneCount, "TONE", "TONES") + ", CREST " + decimalText (r.multitone.crestDb, 1)
                  + " DB";
-        case 17:
+        case MeasurementKind::program:
             return "AUDIO " + decimalText (r.program.seconds, 1) + " S";
         default:
             return {};
@@ -214,7 +212,7 @@ void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
     const auto& program = input.resultA->program;
     auto loudness = "LUFS IN " + formatLevel (program.loudnessIn.integratedLufs) + "  -  A "
                   + formatLevel (program.loudnessOut.integratedLufs);
-    if (usable (input.resultB) && input.resultB->kind == 17 && input.slots[1].loaded)
+    if (usable (input.resultB) && input.resultB->settings.kind == MeasurementKind::program && input.slots[1].loaded)
         loudness << "  -  B " << formatLevel (input.resultB->program.loudnessOut.integratedLufs);
     lines.add (loudness + "  -  TRUE PEAK A " + formatLevel (program.loudnessOut.truePeakDbtp) + " DBTP");
 
@@ -241,55 +239,62 @@ void addDetailLines (juce::StringArray& lines, const StatusInput& input)
 {
     const auto& r = *input.resultA;
     const auto tab = input.tab;
-    switch (r.kind)
+    switch (r.settings.kind)
     {
-        case 2:
-            if (tab == distortionTab)
+        case MeasurementKind::sineSpectrum:
+            if (tab == Tab::distortion)
                 addSineDetails (lines, r.sine);
             break;
-        case 6:
-            if (tab == dynamicsTab)
+        case MeasurementKind::staticCurve:
+            if (tab == Tab::dynamics)
                 addCompressionDetails (lines, r.compression);
             break;
-        case 7:
-            if (tab == dynamicsTab)
+        case MeasurementKind::attackRelease:
+            if (tab == Tab::dynamics)
                 addAttackReleaseDetails (lines, r.attackRelease);
             break;
-        case 9:
-            if (tab == timeTab)
+        case MeasurementKind::decay:
+            if (tab == Tab::time)
                 addDecayDetails (lines, r.decay);
             break;
-        case 10:
-            if (tab == timeTab)
+        case MeasurementKind::noise:
+            if (tab == Tab::time)
                 lines.add ("RMS " + formatDbfs (r.noise.rmsDb) + "  -  PEAK " + formatDbfs (r.noise.peakDb) + "  -  DC "
                            + formatDbfs (r.noise.dcDb));
             break;
-        case 11:
-            if (tab == aliasingTab)
+        case MeasurementKind::aliasingSpectrogram:
+            if (tab == Tab::aliasing)
                 lines.add ("LINES FALLING FROM THE TOP ARE ALIASING");
             break;
-        case 12:
-            if (tab == aliasingTab)
+        case MeasurementKind::aliasingWorstLines:
+            if (tab == Tab::aliasing)
                 addWorstLineDetails (lines, r.aliasing);
             break;
-        case 13:
-        case 14:
-        case 15:
-            if (tab == imdTab)
+        case MeasurementKind::imdSmpte:
+        case MeasurementKind::imdCcif:
+        case MeasurementKind::imdDfd:
+            if (tab == Tab::imd)
             {
                 lines.add ("IMD " + formatPercent (r.imd.imdPercent) + " (" + formatDb (r.imd.imdDb) + ")  -  2ND ORDER "
                            + formatDb (r.imd.d2Db) + "  -  3RD ORDER " + formatDb (r.imd.d3Db));
-                lines.add (r.kind == 15 ? "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" : "AGAINST THE UPPER TONE");
+                lines.add (r.settings.kind == MeasurementKind::imdDfd ? "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)"
+                                                                      : "AGAINST THE UPPER TONE");
             }
             break;
-        case 16:
-            if (tab == imdTab)
+        case MeasurementKind::multitone:
+            if (tab == Tab::imd)
                 addMultitoneDetails (lines, r.multitone);
             break;
-        case 17:
-            if (tab == programTab)
+        case MeasurementKind::program:
+            if (tab == Tab::program)
                 addProgramDetails (lines, input);
             break;
+        case MeasurementKind::response:
+        case MeasurementKind::harmonics:
+        case MeasurementKind::thdAgainstLevel:
+        case MeasurementKind::thdAgainstFrequency:
+        case MeasurementKind::responseAtLevels:
+        case MeasurementKind::scope:
         default:
             break;
     }
@@ -306,7 +311,7 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
     removeLastMeasurementLine (lines);
     const auto& slotName = input.slots[0].name;
 
-    if (input.tab == performanceTab && input.pview == 1)
+    if (input.tab == Tab::performance && input.pview == 1)
     {
         const auto& history = input.loadHistory;
         if (history.empty())
@@ -322,15 +327,15 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
             }
             lines.add ("IN THE DAW  -  " + decimalText (sum / static_cast<double> (history.size()), 2) + " % MEAN  -  "
                        + decimalText (peak, 1) + " % PEAK  -  "
-                       + countText (input.blockSize > 0 ? input.blockSize : 512, "SAMPLE", "SAMPLES") + " AT "
-                       + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
+                       + countText (trelka::blockSizeOrDefault (input.blockSize), "SAMPLE", "SAMPLES") + " AT "
+                       + kilohertz (trelka::sampleRateOrDefault (input.sampleRate), 1) + " KHZ");
         }
     }
-    else if (input.tab == performanceTab)
+    else if (input.tab == Tab::performance)
     {
         if (input.load != nullptr && input.load->pluginName == slotName)
         {
-            const auto rate = rateOrDefault (input.sampleRate);
+            const auto rate = trelka::sampleRateOrDefault (input.sampleRate);
             for (const auto& row : input.load->load)
             {
                 if (std::abs (row.sampleRate - rate) > 1.0)
@@ -367,7 +372,7 @@ void addProbeLines (juce::StringArray& lines, const StatusInput& input)
         lines.add (input.probeStatus.toUpperCase());
     else
         lines.add ("SEQUENCE " + decimalText (input.sequenceSeconds, 1) + " S AT "
-                   + kilohertz (rateOrDefault (input.sampleRate), 1) + " KHZ");
+                   + kilohertz (trelka::sampleRateOrDefault (input.sampleRate), 1) + " KHZ");
 
     const auto* outcome = input.probeOutcome.get();
     if (outcome == nullptr)
@@ -474,13 +479,13 @@ juce::StringArray buildStatusLines (const StatusInput& input)
             addDetailLines (lines, input);
         }
 
-    if ((input.tab == performanceTab || input.tab == checksTab) && input.slots[0].loaded)
+    if ((input.tab == Tab::performance || input.tab == Tab::checks) && input.slots[0].loaded)
         addInspectorLines (lines, input);
-    else if (input.tab == probeTab)
+    else if (input.tab == Tab::probe)
         addProbeLines (lines, input);
-    else if (input.tab == liveTab)
+    else if (input.tab == Tab::live)
         addLiveLines (lines, input);
-    else if (input.tab == programTab)
+    else if (input.tab == Tab::program)
         addProgramFileLine (lines, input);
 
     // What the workers and the commands say is never cut: the read-outs make room for it.

@@ -6,6 +6,7 @@
 #include "jobs/ProgramNull.h"
 #include "jobs/Twin.h"
 #include "hosting/ProgramAudio.h"
+#include "processor/SettingIds.h"
 
 #include <array>
 #include <memory>
@@ -30,7 +31,7 @@ struct StatusInput
 {
     std::array<StatusSlot, 2> slots; // A, B
     std::shared_ptr<const Twin::Result> resultA, resultB;
-    int tab = 0;
+    Tab tab = Tab::linear;
     int rview = 0, pview = 0, lview = 0;
 
     double sampleRate = 0.0; // the processor's; not above 0 before it is prepared

@@ -4,26 +4,27 @@
 
 namespace trelka::plugin
 {
-ViewSetting viewSetting (int tab)
+ViewSetting viewSetting (Tab tab)
 {
-    static constexpr std::array<ViewSetting, 12> byTab { { { "view", 4 },
-                                                           { "hview", 2 },
-                                                           { "dview", 4 },
-                                                           { "yview", 4 },
-                                                           { "tview", 2 },
-                                                           { "aview", 2 },
-                                                           { "iview", 4 },
-                                                           { "lview", 5 },
-                                                           { "qview", 4 },
-                                                           { "pview", 2 },
-                                                           { nullptr, 0 },
-                                                           { "rview", 4 } } };
-    if (tab < 0 || tab >= static_cast<int> (byTab.size()))
+    static constexpr std::array<ViewSetting, tabCount> byTab { { { settingIds::view, 4 },
+                                                                 { settingIds::hview, 2 },
+                                                                 { settingIds::dview, 4 },
+                                                                 { settingIds::yview, 4 },
+                                                                 { settingIds::tview, 2 },
+                                                                 { settingIds::aview, 2 },
+                                                                 { settingIds::iview, 4 },
+                                                                 { settingIds::lview, 5 },
+                                                                 { settingIds::qview, 4 },
+                                                                 { settingIds::pview, 2 },
+                                                                 { nullptr, 0 },
+                                                                 { settingIds::rview, 4 } } };
+    const auto index = static_cast<std::size_t> (tabValue (tab));
+    if (index >= byTab.size())
         return {};
-    return byTab[static_cast<std::size_t> (tab)];
+    return byTab[index];
 }
 
-int stepTab (int tab, int steps)
+Tab stepTab (Tab tab, int steps)
 {
     const auto count = static_cast<int> (tabOrder.size());
     const auto found = std::find (tabOrder.begin(), tabOrder.end(), tab);

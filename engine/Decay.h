@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/Levels.h"
+#include "engine/SampleRates.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -10,13 +13,13 @@ namespace trelka
 // decay time read from it, the ring-out beyond the measurement's own ringing and the noise floor.
 struct Decay
 {
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
     int start = 0;               // index of the impulse sample where the analysis starts
     double rt60 = -1.0;          // seconds, from the T30 fit or else the T20 fit
     double edt = -1.0;           // early decay time, seconds
     juce::String rt60Basis;      // "T30", "T20" or empty
     double tailMs = -1.0;        // 1-ms blocks above the reference's ringing and −60 dB
-    double noiseFloorDb = -300.0; // energy of the last tenth against the largest squared sample
+    double noiseFloorDb = noLevelDb; // energy of the last tenth against the largest squared sample
     std::vector<double> timeMs;     // one point per block, ms from start
     std::vector<double> edcDb;      // decay curve against its value at start
     std::vector<double> envelopeDb; // block energy against the largest squared sample; NaN past the last block

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/Levels.h"
 #include "engine/SineAnalysis.h"
 
 #include <juce_core/juce_core.h>
@@ -27,11 +28,11 @@ struct Intermodulation
     juce::String kind;
     double levelDb = 0.0;
     double imdPercent = 0.0;
-    double imdDb = -300.0;
+    double imdDb = noLevelDb;
     double f1Hz = 0.0;
     double f2Hz = 0.0;
-    double d2Db = -300.0;
-    double d3Db = -300.0;
+    double d2Db = noLevelDb;
+    double d3Db = noLevelDb;
     std::vector<ImdProduct> products;
     std::vector<double> displayHz;
     std::vector<double> displayDb;

@@ -39,7 +39,7 @@ double gatedLoudness (const std::vector<double>& blocks)
         }
 
     if (kept == 0)
-        return -300.0;
+        return noLevelDb;
 
     const auto relativeGate = lufs (sum / kept) - 10.0;
     sum = 0.0;
@@ -51,13 +51,13 @@ double gatedLoudness (const std::vector<double>& blocks)
             ++kept;
         }
 
-    return kept == 0 ? -300.0 : lufs (sum / kept);
+    return kept == 0 ? noLevelDb : lufs (sum / kept);
 }
 } // namespace
 
 double lufs (double meanSquare)
 {
-    return meanSquare > 0.0 ? 10.0 * std::log10 (meanSquare) - 0.691 : -300.0;
+    return meanSquare > 0.0 ? 10.0 * std::log10 (meanSquare) - 0.691 : noLevelDb;
 }
 
 void kWeighting (double sampleRate, BiquadCoefficients& shelf, BiquadCoefficients& highPass)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BiquadCoefficients.h"
+#include "engine/Levels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -10,11 +11,11 @@ namespace trelka
 // buffer without samples.
 struct Loudness
 {
-    double integratedLufs = -300.0;   // gated: 400 ms blocks every 100 ms, −70 LUFS and 10 LU below
-    double shortTermMaxLufs = -300.0; // the loudest 3 s window, moved by 100 ms
-    double samplePeakDbfs = -300.0;
-    double truePeakDbtp = -300.0;     // 4x oversampled
-    double rmsDbfs = -300.0;          // mean square of every sample of every channel
+    double integratedLufs = noLevelDb;   // gated: 400 ms blocks every 100 ms, −70 LUFS and 10 LU below
+    double shortTermMaxLufs = noLevelDb; // the loudest 3 s window, moved by 100 ms
+    double samplePeakDbfs = noLevelDb;
+    double truePeakDbtp = noLevelDb;     // 4x oversampled
+    double rmsDbfs = noLevelDb;          // mean square of every sample of every channel
     double crestDb = 0.0;             // sample peak − RMS
     double correlation = 1.0;         // channels 0 and 1; 1 for one channel or a silent one
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/Levels.h"
 
 #include <vector>
 
@@ -25,7 +26,7 @@ struct MultitoneAnalysis
     int fftSize = 0;
     double levelDb = 0.0;
     double crestDb = 0.0;
-    double tdnDb = -300.0;     // power outside the tone bins (DC excluded) against the tones' power
+    double tdnDb = noLevelDb;  // power outside the tone bins (DC excluded) against the tones' power
     double tdnPercent = 0.0;
     std::vector<double> toneHz;
     std::vector<double> toneDb;

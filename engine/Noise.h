@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/Levels.h"
 
 #include <vector>
 
@@ -9,9 +10,9 @@ namespace trelka
 // What a device puts out when it is given silence.
 struct Noise
 {
-    double rmsDb = -300.0;  // 20·log10(√2 × RMS): against a full-scale sine, DC included
-    double peakDb = -300.0;
-    double dcDb = -300.0;
+    double rmsDb = noLevelDb; // 20·log10(√2 × RMS): against a full-scale sine, DC included
+    double peakDb = noLevelDb;
+    double dcDb = noLevelDb;
     double dc = 0.0;        // the mean, linear
     std::vector<double> spectrumHz; // 400 log-spaced frequencies up to 20 kHz or Nyquist
     std::vector<double> spectrumDb; // averaged power without the DC; a full-scale sine in one bin reads 0 dB

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Levels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace trelka
@@ -10,8 +12,8 @@ struct NullTest
 {
     int lag = 0;                      // the residual pairs A[n] with B[n − lag]; negative when B is late
     double gainDb = 0.0;              // gain applied to B
-    double residualDb = -300.0;       // residual energy over A's energy, both channels
-    double residualPeakDbfs = -300.0;
+    double residualDb = noLevelDb;    // residual energy over A's energy, both channels
+    double residualPeakDbfs = noLevelDb;
     juce::AudioBuffer<float> residual; // A − gain × B shifted by lag, two channels
 };
 

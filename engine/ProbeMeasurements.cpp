@@ -20,7 +20,7 @@ void runProbeMeasurements (Device& device, ProbeResult& result)
     result.response = measureFrequencyResponse (device, sweep, channel);
 
     SineSettings sine;
-    sine.freqHz = 997.0;
+    sine.freqHz = testSineHz;
     sine.levelDb = -12.0;
     sine.settleSeconds = 0.5;
     sine.fftSize = 65536;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Loudness.h"
+#include "engine/SampleRates.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -20,7 +21,7 @@ struct ProgramAnalysis
         double sideToMidIn = 0.0, sideToMidOut = 0.0;
     };
 
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
     double seconds = 0.0;           // the shorter buffer's length
     Loudness loudnessIn, loudnessOut; // each of a whole buffer
     std::vector<double> freq;       // 360 log-spaced points, Hz

@@ -12,4 +12,19 @@ constexpr bool isUsableSampleRate (double rate) noexcept
 {
     return rate >= lowestSampleRate && rate <= highestSampleRate;
 }
+
+// What the bench works at before a host has prepared it.
+inline constexpr double defaultSampleRate = 48000.0;
+inline constexpr int defaultBlockSize = 512;
+
+// A host's rate or block size, or the default while it has given none (0 or less).
+constexpr double sampleRateOrDefault (double rate) noexcept
+{
+    return rate > 0.0 ? rate : defaultSampleRate;
+}
+
+constexpr int blockSizeOrDefault (int block) noexcept
+{
+    return block > 0 ? block : defaultBlockSize;
+}
 } // namespace trelka

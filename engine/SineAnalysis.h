@@ -1,11 +1,16 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/Levels.h"
 
 #include <vector>
 
 namespace trelka
 {
+// The bench's test sine, Hz: a prime, so no common sample rate holds a whole number of its
+// periods in a short span and the sine meets many different sample values.
+inline constexpr double testSineHz = 997.0;
+
 struct SineSettings
 {
     double freqHz = 1000.0;
@@ -21,24 +26,24 @@ struct Harmonic
 {
     int order = 0;
     double hz = 0.0;
-    double relativeDb = -300.0; // dBc
-    double levelDb = -300.0;
+    double relativeDb = noLevelDb; // dBc
+    double levelDb = noLevelDb;
 };
 
 struct SineAnalysis
 {
     double freqHz = 0.0;
     double levelDb = 0.0;
-    double fundamentalDb = -300.0;
+    double fundamentalDb = noLevelDb;
     double gainDb = 0.0;
     double thdPercent = 0.0;
-    double thdDb = -300.0;
+    double thdDb = noLevelDb;
     double thdnPercent = 0.0;
-    double thdnDb = -300.0;
-    double worstSpurDb = -300.0; // strongest non-harmonic line, dBc
+    double thdnDb = noLevelDb;
+    double worstSpurDb = noLevelDb; // strongest non-harmonic line, dBc
     double worstSpurHz = 0.0;
-    double noiseDb = -300.0;     // all non-harmonic content, dBc
-    double noiseFloorDb = -300.0;
+    double noiseDb = noLevelDb;  // all non-harmonic content, dBc
+    double noiseFloorDb = noLevelDb;
     std::vector<Harmonic> harmonics;
     std::vector<double> displayHz;
     std::vector<double> displayDb;

@@ -157,7 +157,7 @@ void verifyPolynomial (trelka::Device& device, juce::AudioPluginInstance&, const
                        "H2 " + juce::String (h2Error, 3) + " dB, H3 " + juce::String (h3Error, 3) + " dB from the theory" });
 
     const auto thdTheoryDb = trelka::powerToDb (std::pow (10.0, h2TheoryDb / 10.0) + std::pow (10.0, h3TheoryDb / 10.0));
-    const auto thdError = std::abs (sine (device, 997.0, halfScaleDb).thdDb - thdTheoryDb);
+    const auto thdError = std::abs (sine (device, trelka::testSineHz, halfScaleDb).thdDb - thdTheoryDb);
     lines.push_back ({ passedIf (thdError < 0.1), "THD of a polynomial (sine)",
                        juce::String (thdError, 3) + " dB from the theory" });
 
@@ -175,7 +175,7 @@ void verifyClipAliasing (trelka::Device& device, juce::AudioPluginInstance&, con
 
 void verifyCompressor (trelka::Device& device, juce::AudioPluginInstance&, const VerificationContext&, std::vector<CheckLine>& lines)
 {
-    const auto fit = trelka::fitCompression (trelka::measureStaticCurve (device, 997.0, -60.0, 0.0, 1.0, 0.3, 0));
+    const auto fit = trelka::fitCompression (trelka::measureStaticCurve (device, trelka::testSineHz, -60.0, 0.0, 1.0, 0.3, 0));
     lines.push_back ({ passedIf (std::abs (fit.thresholdDb + 20.0) < 1.0 && std::abs (fit.ratio - 4.0) < 0.2),
                        "Threshold and ratio of a compressor",
                        juce::String (fit.thresholdDb, 2) + " dBFS, " + juce::String (fit.ratio, 3) + ":1 for -20 and 4:1" });
@@ -192,7 +192,7 @@ void verifyComb (trelka::Device& device, juce::AudioPluginInstance&, const Verif
 void verifySilence (trelka::Device& device, juce::AudioPluginInstance&, const VerificationContext&, std::vector<CheckLine>& lines)
 {
     const auto rmsDb = trelka::measureNoise (device, 0.5, 0).rmsDb;
-    const auto silent = rmsDb <= -299.0;
+    const auto silent = trelka::isNoLevel (rmsDb);
     lines.push_back ({ passedIf (silent), "Silence measured as silence",
                        silent ? juce::String ("digital silence") : juce::String (rmsDb, 1) + " dBFS" });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Device.h"
 #include "engine/FrequencyResponse.h"
+#include "engine/SampleRates.h"
 #include "jobs/Inspection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +15,7 @@ namespace trelka::plugin
 // What every self-verification check is given besides its device.
 struct VerificationContext
 {
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
     const trelka::JobControl* job = nullptr;
 };
 

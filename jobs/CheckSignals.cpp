@@ -83,7 +83,7 @@ int countDenormals (const juce::AudioBuffer<float>& buffer)
 
 juce::String levelText (double db)
 {
-    return db <= -299.0 ? juce::String ("silence") : juce::String (db, 1) + " dB";
+    return trelka::isNoLevel (db) ? juce::String ("silence") : juce::String (db, 1) + " dB";
 }
 
 double secondDifference (const juce::AudioBuffer<float>& buffer, int channel, int n)

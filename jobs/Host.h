@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/JobControl.h"
+#include "engine/SampleRates.h"
 #include "jobs/PluginCallWatch.h"
 #include "hosting/BusLayoutChoice.h"
 
@@ -43,6 +44,6 @@ private:
     trelka::BusLayoutChoice layout;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;
-    int blockSize = 512;
+    int blockSize = defaultBlockSize;
 };
 } // namespace trelka::plugin

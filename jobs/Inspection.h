@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SampleRates.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -45,7 +47,7 @@ struct Inspection
     int mode = 0; // 0 checks, 1 load, 2 analyser
     juce::String pluginName;
     juce::String error;
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
     double seconds = 0.0;
     std::vector<CheckLine> lines;
     std::vector<LoadRow> load;

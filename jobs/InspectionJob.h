@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SampleRates.h"
 #include "jobs/OneJobWorker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,8 +27,8 @@ public:
 
     int mode = 0;
     juce::String pluginName;
-    double sampleRate = 48000.0;
-    int blockSize = 512;
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
     bool savedBackSame = true; // checks: instance 2 saves back exactly what instance 0 gave it
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
     std::function<void (const juce::String&)> onStatus;

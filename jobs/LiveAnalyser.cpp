@@ -1,5 +1,7 @@
 #include "jobs/LiveAnalyser.h"
 
+#include "engine/SampleRates.h"
+
 #include <array>
 #include <cmath>
 
@@ -29,7 +31,7 @@ struct LiveAnalyser::State final : WorkerThread::State
     {
         std::int64_t frame = 0;
         int latency = 0;
-        double rate = 48000.0;
+        double rate = defaultSampleRate;
     };
 
     void step() override
@@ -132,12 +134,12 @@ struct LiveAnalyser::State final : WorkerThread::State
 
     // The audio thread's own: what it pushed last and how many frames it wrote.
     int pushedLatency = 0;
-    double pushedRate = 48000.0;
+    double pushedRate = defaultSampleRate;
     std::int64_t framesWritten = 0;
 
     // The analyser thread's own.
     int streamLatency = 0;
-    double streamRate = 48000.0;
+    double streamRate = defaultSampleRate;
     std::int64_t framesRead = 0;
     LiveAnalysis analysis;
     std::int64_t publishedFrames = -1;

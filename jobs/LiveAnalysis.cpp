@@ -1,6 +1,7 @@
 #include "jobs/LiveAnalysis.h"
 
 #include "engine/Fft.h"
+#include "engine/Levels.h"
 #include "engine/Loudness.h"
 #include "engine/TruePeak.h"
 
@@ -49,11 +50,6 @@ double meanOfLast (const std::deque<double>& values, size_t count)
     return std::accumulate (values.end() - static_cast<std::ptrdiff_t> (n), values.end(), 0.0) / static_cast<double> (n);
 }
 
-double dbOrFloor (double power)
-{
-    return power > 0.0 ? std::max (-300.0, 10.0 * std::log10 (power)) : -300.0;
-}
-
 // Gated loudness of 400 ms block powers: the absolute gate at −70 LUFS, then 10 LU below the
 // loudness of what passed it.
 double integratedLoudness (const std::vector<double>& powers)
@@ -68,7 +64,7 @@ double integratedLoudness (const std::vector<double>& powers)
             ++kept;
         }
     if (kept == 0)
-        return -300.0;
+        return noLevelDb;
 
     const auto relativeGate = sum / kept * 0.1;
     sum = 0.0;
@@ -79,7 +75,7 @@ double integratedLoudness (const std::vector<double>& powers)
             sum += power;
             ++kept;
         }
-    return kept == 0 ? -300.0 : trelka::lufs (sum / kept);
+    return kept == 0 ? noLevelDb : trelka::lufs (sum / kept);
 }
 
 std::vector<double> timesOf (size_t count, double step)
@@ -306,8 +302,8 @@ LiveSnapshot LiveAnalysis::snapshot() const
             }
             const auto magnitude = std::abs (sxy);
             s.frequencyHz.push_back (f);
-            s.inputDb.push_back (dbOrFloor (sxx * scale));
-            s.outputDb.push_back (dbOrFloor (syy * scale));
+            s.inputDb.push_back (trelka::powerToDb (sxx * scale));
+            s.outputDb.push_back (trelka::powerToDb (syy * scale));
             s.gainDb.push_back (sxx > 0.0 && magnitude > 0.0 ? 20.0 * std::log10 (magnitude / sxx) : nan);
             s.coherence.push_back (sxx > 0.0 && syy > 0.0 ? magnitude * magnitude / (sxx * syy) : 0.0);
         }
@@ -319,8 +315,8 @@ LiveSnapshot LiveAnalysis::snapshot() const
         s.shortTermLufs = trelka::lufs (meanOfLast (outputBlockPowers, blockPowersKept));
     s.integratedLufs = integratedLoudness (outputGatingPowers);
     s.inputIntegratedLufs = integratedLoudness (inputGatingPowers);
-    s.truePeakDb = juce::Decibels::gainToDecibels (truePeak, -300.0);
-    s.samplePeakDb = juce::Decibels::gainToDecibels (samplePeak, -300.0);
+    s.truePeakDb = juce::Decibels::gainToDecibels (truePeak, noLevelDb);
+    s.samplePeakDb = juce::Decibels::gainToDecibels (samplePeak, noLevelDb);
 
     s.loudnessTimes = timesOf (momentary.size(), 0.1);
     s.momentaryHistory.assign (momentary.begin(), momentary.end());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/BiquadCoefficients.h"
+#include "engine/Levels.h"
+#include "engine/SampleRates.h"
 
 #include <array>
 #include <complex>
@@ -13,7 +15,7 @@ namespace trelka::plugin
 // What the live analyser publishes: everything it has seen of slot A since its last reset.
 struct LiveSnapshot
 {
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
     double seconds = 0.0;
     int latencySamples = 0;
     int averages = 0;                       // spectrum windows averaged, at most 200
@@ -21,12 +23,12 @@ struct LiveSnapshot
     std::vector<double> inputDb, outputDb;  // level in each 1/12-octave band
     std::vector<double> gainDb;             // output over input; NaN where undefined
     std::vector<double> coherence;          // 0 to 1
-    double momentaryLufs = -300.0;
-    double shortTermLufs = -300.0;
-    double integratedLufs = -300.0;
-    double inputIntegratedLufs = -300.0;
-    double truePeakDb = -300.0;
-    double samplePeakDb = -300.0;
+    double momentaryLufs = noLevelDb;
+    double shortTermLufs = noLevelDb;
+    double integratedLufs = noLevelDb;
+    double inputIntegratedLufs = noLevelDb;
+    double truePeakDb = noLevelDb;
+    double samplePeakDb = noLevelDb;
     std::vector<double> loudnessTimes, momentaryHistory, shortTermHistory; // one per 100 ms, newest at 0 s
     std::vector<double> gainTimes, gainHistory;                           // one per 10 ms, newest at 0 s
     double correlation = 0.0;               // output left/right over the last 8192 frames
@@ -74,7 +76,7 @@ private:
     void analyseWindow (std::int64_t inputStart);
     float ringAt (int channel, std::int64_t frame) const;
 
-    double analysedRate = 48000.0;
+    double analysedRate = defaultSampleRate;
     int analysedLatency = 0;
     std::vector<std::vector<float>> ring;
     std::int64_t total = 0;

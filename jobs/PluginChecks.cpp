@@ -1,6 +1,8 @@
 #include "jobs/PluginChecks.h"
 
 #include "engine/FrequencyResponse.h"
+#include "engine/Levels.h"
+#include "engine/SineAnalysis.h"
 #include "jobs/CheckSignals.h"
 #include "jobs/Host.h"
 #include "jobs/InstanceDevice.h"
@@ -119,7 +121,7 @@ private:
                 expected.copyFrom (c, latency, noise, c, 0, noise.getNumSamples() - latency);
 
         const auto d = maxDifferenceDb (o0, expected);
-        if (d <= -299.0)
+        if (trelka::isNoLevel (d))
             return { CheckStatus::information, "Transparent at these settings",
                      "the input, bit for bit, " + countText (latency, "sample later", "samples later") };
         return { CheckStatus::information, "Changes the sound at these settings",
@@ -134,7 +136,7 @@ private:
             return { CheckStatus::toKnow, name, silentOnNoise };
         if (d <= -140.0)
             return { CheckStatus::passed, name,
-                     juce::String ("two instances give the same output") + (d <= -299.0 ? ", bit for bit" : "") };
+                     juce::String ("two instances give the same output") + (trelka::isNoLevel (d) ? ", bit for bit" : "") };
         return { CheckStatus::failed, name,
                  "two instances differ by " + levelText (d) + ": random, time-dependent, or a demo noise" };
     }
@@ -367,7 +369,7 @@ private:
         juce::AudioBuffer<float> sine (2, length);
         for (int i = 0; i < length; ++i)
         {
-            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * 997.0 * i / rate));
+            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * trelka::testSineHz * i / rate));
             sine.setSample (0, i, value);
             sine.setSample (1, i, value);
         }

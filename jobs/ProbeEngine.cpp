@@ -4,6 +4,7 @@
 #include "engine/ProbeDecoder.h"
 #include "engine/ProbeFile.h"
 #include "engine/ProbeSequence.h"
+#include "engine/SampleRates.h"
 #include "platform/ThreadContract.h"
 
 #include <cmath>
@@ -140,7 +141,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
             };
 
             juce::AudioBuffer<float> audio;
-            double rate = 48000.0;
+            double rate = defaultSampleRate;
             juce::String error;
             if (! trelka::readProbeFile (taken, sequenceFor, audio, rate, error))
             {
@@ -157,7 +158,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
         }
         catch (const std::exception& e)
         {
-            publishFailure (name, e.what(), 48000.0);
+            publishFailure (name, e.what(), defaultSampleRate);
         }
         busy = false;
     }

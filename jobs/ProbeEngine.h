@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ProbeMeasurements.h"
+#include "engine/SampleRates.h"
 #include "jobs/WorkerThread.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -40,7 +41,7 @@ public:
         juce::String name;          // "LOOP", "RETURN" or the decoded file's name
         bool latencyKnown = false;  // the sequence was found and the times were known
         double latencySamples = 0.0;
-        double sampleRate = 48000.0;
+        double sampleRate = defaultSampleRate;
         int id = 0;
     };
 

@@ -1,6 +1,7 @@
 #include "jobs/Twin.h"
 
 #include "engine/MidSideDevice.h"
+#include "engine/SampleRates.h"
 #include "hosting/HostedSlot.h"
 #include "jobs/InstanceDevice.h"
 #include "jobs/PluginCallWatch.h"
@@ -28,8 +29,8 @@ struct JobSetup
     // Each twin parameter with the value the slot's parameter had when the job started.
     std::vector<std::pair<juce::AudioProcessorParameter*, float>> parameterValues;
     trelka::BusLayoutChoice layout;
-    double sampleRate = 48000.0;
-    int blockSize = 512;
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
     juce::String pluginName;
     int openGeneration = 0;
 };
@@ -82,8 +83,8 @@ struct Twin::Core final
     std::unique_ptr<juce::AudioPluginInstance> twinInstance;
     std::vector<ParameterPair> parameterPairs;
     trelka::BusLayoutChoice layout;
-    double sampleRate = 48000.0;
-    int blockSize = 512;
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
     juce::String pluginName;
 
     std::atomic<int> pluginGeneration { 0 };
@@ -223,10 +224,7 @@ void Twin::Core::step (Lane& lane)
         auto finished = std::make_shared<Result>();
         finished->pluginName = setup.pluginName;
         finished->sampleRate = setup.sampleRate;
-        finished->kind = jobSettings.kind;
-        finished->levelDb = jobSettings.levelDb;
-        finished->frequencyHz = jobSettings.frequencyHz;
-        finished->channel = jobSettings.channel;
+        finished->settings = jobSettings;
         finished->refined = longJob;
 
         try

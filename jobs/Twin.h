@@ -78,9 +78,9 @@ class Twin final : public trelka::JobControl, public juce::AudioProcessorListene
 public:
     struct Settings
     {
-        int kind = 0; // a MeasurementKind
+        MeasurementKind kind = MeasurementKind::response;
         float levelDb = -18.0f;
-        float frequencyHz = 997.0f;
+        float frequencyHz = static_cast<float> (trelka::testSineHz);
         int channel = 0; // 0 left, 1 right, 2 mid, 3 side
 
         // Floats compare as floats, so a NaN always counts as a change.
@@ -117,10 +117,7 @@ public:
         juce::String message;
         double sampleRate = 0.0;
         double seconds = 0.0;
-        int kind = 0;
-        float levelDb = -18.0f;
-        float frequencyHz = 997.0f;
-        int channel = 0;
+        Settings settings; // what it was measured with
         bool refined = false;
         int id = 0;
     };

@@ -96,7 +96,7 @@ void measureProgram (Twin::Result& result, const TwinJob& job)
 
 void measureTwinKind (Twin::Result& result, const TwinJob& job)
 {
-    const auto kind = static_cast<MeasurementKind> (job.settings.kind);
+    const auto kind = job.settings.kind;
     const auto longJob = job.longJob;
     const double level = job.settings.levelDb;
     const double frequency = job.settings.frequencyHz;

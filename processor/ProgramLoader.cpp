@@ -1,6 +1,7 @@
 #include "processor/ProgramLoader.h"
 
 #include "engine/AudioFile.h"
+#include "engine/SampleRates.h"
 #include "platform/ThreadContract.h"
 
 #include <new>
@@ -11,7 +12,7 @@ std::shared_ptr<ProgramAudio> readProgramAudio (const juce::File& file, double r
 {
     // Only the kept part is ever decoded: a file of several hours costs no more than a minute.
     juce::AudioBuffer<float> source;
-    auto fileRate = 48000.0;
+    auto fileRate = defaultSampleRate;
     auto truncated = false;
     if (! trelka::readAudioFile (file, programSeconds, source, fileRate, truncated, error))
         return nullptr;
@@ -71,7 +72,7 @@ struct ProgramLoader::State final : WorkerThread::State
     int started = 0; // the newest request whose read began
     int taken = 0;   // the request whose read was taken last
     juce::File file;
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
     std::optional<Read> done;
 
     // Cleared before the loader stops, so an abandoned thread calls nobody.

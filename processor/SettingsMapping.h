@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/Twin.h"
+#include "processor/SettingIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,7 +18,7 @@ struct MeasurementSettingsValues
     float tab = 0.0f;
     float live = 1.0f;
     float dview = 0.0f;
-    float freq = 997.0f;
+    float freq = static_cast<float> (trelka::testSineHz);
     float yview = 0.0f;
     float tview = 0.0f;
     float aview = 0.0f;
@@ -36,7 +37,8 @@ struct MeasurementChoice
 
 // The SETTINGS identifiers the processor listens to, in the order it registers them.
 inline constexpr std::array<const char*, 11> measurementSettingIds {
-    "level", "channel", "tab", "live", "dview", "freq", "yview", "tview", "aview", "iview", "qmode"
+    settingIds::level, settingIds::channel, settingIds::tab,   settingIds::live,  settingIds::dview, settingIds::freq,
+    settingIds::yview, settingIds::tview,   settingIds::aview, settingIds::iview, settingIds::qmode
 };
 
 MeasurementSettingsValues readMeasurementSettings (juce::AudioProcessorValueTreeState& settings);

@@ -1,7 +1,9 @@
 #include "processor/TrelkaProcessor.h"
 
+#include "engine/SampleRates.h"
 #include "platform/ThreadContract.h"
 #include "processor/ParameterLayouts.h"
+#include "processor/SettingIds.h"
 #include "processor/SettingsMapping.h"
 #include "references/ReferenceFormat.h"
 
@@ -32,9 +34,9 @@ TrelkaProcessor::TrelkaProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    bypassParameter = findParameter<juce::AudioParameterBool> (parameters, "bypass");
-    listenParameter = findParameter<juce::AudioParameterChoice> (parameters, "listen");
-    outputParameter = findParameter<juce::AudioParameterFloat> (parameters, "output");
+    bypassParameter = findParameter<juce::AudioParameterBool> (parameters, parameterIds::bypass);
+    listenParameter = findParameter<juce::AudioParameterChoice> (parameters, parameterIds::listen);
+    outputParameter = findParameter<juce::AudioParameterFloat> (parameters, parameterIds::output);
 
     formatManager.addDefaultFormats();
     formatManager.addFormat (new trelka::ReferenceFormat());
@@ -66,14 +68,12 @@ TrelkaProcessor::~TrelkaProcessor()
 
 double TrelkaProcessor::getSampleRateOrDefault() const
 {
-    const auto rate = sampleRate.load();
-    return rate > 0.0 ? rate : 48000.0;
+    return trelka::sampleRateOrDefault (sampleRate.load());
 }
 
 int TrelkaProcessor::getBlockSizeOrDefault() const
 {
-    const auto block = blockSize.load();
-    return block > 0 ? block : 512;
+    return trelka::blockSizeOrDefault (blockSize.load());
 }
 
 int TrelkaProcessor::listenTarget() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SampleRates.h"
 #include "references/ReferenceParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,7 +59,7 @@ protected:
                                                const juce::String& label,
                                                juce::NormalisableRange<float> range, float plainDefault);
 
-    double sampleRate = 48000.0;
+    double sampleRate = defaultSampleRate;
 
 private:
     const juce::String processorKind;

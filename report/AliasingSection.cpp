@@ -85,10 +85,12 @@ void ReportWriter::writeAliasing (trelka::Device& deviceA, trelka::Device* devic
 {
     section ("Aliasing");
     const auto sampleRate = deviceA.sampleRate();
-    const auto a = trelka::measureAliasingSweep (deviceA, levelDb, sweepSeconds, aliasingProbes, channel);
+    // The engine's full list of test sines; it leaves out those at or above 0.48 of the rate.
+    const auto probes = trelka::aliasingFrequencies (false);
+    const auto a = trelka::measureAliasingSweep (deviceA, levelDb, sweepSeconds, probes, channel);
     std::optional<trelka::Aliasing> b;
     if (deviceB != nullptr)
-        b = trelka::measureAliasingSweep (*deviceB, levelDb, sweepSeconds, aliasingProbes, channel);
+        b = trelka::measureAliasingSweep (*deviceB, levelDb, sweepSeconds, probes, channel);
     const auto* resultB = b ? &*b : nullptr;
 
     spectrogramChart (aliasSpectrogramSpec (levelDb, a, "A", nameA), "alias_spectrogram_A", aliasSpectrogramCaption (sampleRate));

@@ -9,9 +9,6 @@
 
 namespace trelka::plugin
 {
-// The test sines of the section, Hz; the engine leaves out those at or above 0.48 of the rate.
-inline const std::vector<double> aliasingProbes { 997, 1999, 3001, 4999, 7001, 8009, 9973, 12007, 14009, 15013, 17011, 19001 };
-
 // The spectrogram of one device's sweep, `label` "A" or "B", under the plug-in's name.
 SpectrogramSpec aliasSpectrogramSpec (double levelDb, const trelka::Aliasing& result, const juce::String& label,
                                       const juce::String& pluginName);

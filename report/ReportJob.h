@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SampleRates.h"
 #include "jobs/OneJobWorker.h"
 #include "hosting/ProgramAudio.h"
 #include "report/Report.h"
@@ -31,8 +32,8 @@ public:
     juce::String nameA, nameB;
     juce::File folder;
     std::shared_ptr<const ProgramAudio> audio;
-    double sampleRate = 48000.0;
-    int blockSize = 512;
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
     std::vector<ReportStep> steps;
 };
 } // namespace trelka::plugin

@@ -1,5 +1,7 @@
 #include "report/ReportValues.h"
 
+#include "engine/Levels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,7 +10,7 @@ namespace trelka::plugin
 {
 juce::String numberText (double value, int decimals)
 {
-    if (! std::isfinite (value) || value <= -299.0)
+    if (! std::isfinite (value) || trelka::isNoLevel (value))
         return "n/a";
     return decimals > 0 ? juce::String (value, decimals) : juce::String (value);
 }

@@ -45,6 +45,16 @@ TEST_F (Bindings, EachTabKeyWritesItsTabInOneGesture)
     }
 }
 
+TEST_F (Bindings, AnUnknownSettingReadsZeroAndWritesNothing)
+{
+    openEditor();
+    auto& settings = processor->getSettingsTree();
+    const auto before = settings.copyState().toXmlString();
+    EXPECT_EQ (view().getSetting ("no such setting"), 0);
+    view().setSetting ("no such setting", 1.0f);
+    EXPECT_EQ (settings.copyState().toXmlString(), before);
+}
+
 TEST_F (Bindings, ToggleKeysWriteTheOppositeOfWhatTheyShow)
 {
     openEditor();

@@ -21,7 +21,7 @@ inline ResultPtr makeResult (const juce::String& plugIn, int kind, double rate =
 {
     auto result = std::make_shared<plugin::Twin::Result>();
     result->pluginName = plugIn;
-    result->kind = kind;
+    result->settings.kind = static_cast<plugin::MeasurementKind> (kind);
     result->sampleRate = rate;
     return result;
 }
@@ -46,7 +46,7 @@ inline const ui::Curve* findCurve (const plugin::CurvePlan& plan, const juce::St
 inline plugin::ChartInput twoSlots (int tab, ResultPtr a, ResultPtr b = nullptr)
 {
     plugin::ChartInput input;
-    input.tab = tab;
+    input.tab = plugin::tabFromValue (tab);
     input.slotALoaded = true;
     input.slotBLoaded = b != nullptr;
     input.resultA = std::move (a);

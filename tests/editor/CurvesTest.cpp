@@ -26,7 +26,7 @@ using ResultPtr = std::shared_ptr<Twin::Result>;
 ResultPtr response (const juce::String& plugIn, double gainDb, int kind = 0)
 {
     auto result = std::make_shared<Twin::Result>();
-    result->kind = kind;
+    result->settings.kind = static_cast<MeasurementKind> (kind);
     result->pluginName = plugIn;
     auto& r = result->response;
     r.freq = { 20.0, 50.0, 100.0, 1000.0, 5000.0, 10000.0, 20000.0 };
@@ -72,19 +72,20 @@ TEST (CurveConventions, SourcesComeHeldFirstThenBThenAAndOnlyUsableOnesOfTheKind
     struct Case
     {
         bool slotA, slotB;
-        int kind;
+        std::optional<MeasurementKind> kind;
         std::vector<const char*> expected;
     };
     const Case cases[] = {
-        { true, true, 0, { "H1  Tape", "H4  Echo", "B  Eq B", "A  Eq A" } },
+        { true, true, MeasurementKind::response, { "H1  Tape", "H4  Echo", "B  Eq B", "A  Eq A" } },
         { true, true, anyKind, { "H1  Tape", "H3  Tape", "H4  Echo", "B  Eq B", "A  Eq A" } },
-        { true, false, 0, { "H1  Tape", "H4  Echo", "A  Eq A" } }, // a result of an empty slot is not drawn
-        { false, true, 0, { "H1  Tape", "H4  Echo", "B  Eq B" } },
-        { true, true, 2, { "H3  Tape" } },
+        { true, false, MeasurementKind::response, { "H1  Tape", "H4  Echo", "A  Eq A" } }, // a result of an empty slot is not drawn
+        { false, true, MeasurementKind::response, { "H1  Tape", "H4  Echo", "B  Eq B" } },
+        { true, true, MeasurementKind::sineSpectrum, { "H3  Tape" } },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.kind) + (c.slotA ? " A" : "") + (c.slotB ? " B" : ""));
+        SCOPED_TRACE (juce::String (c.kind.has_value() ? static_cast<int> (*c.kind) : -1) + (c.slotA ? " A" : "")
+                      + (c.slotB ? " B" : ""));
         input.slotALoaded = c.slotA;
         input.slotBLoaded = c.slotB;
         std::vector<juce::String> labels;
@@ -309,7 +310,7 @@ TEST (LinearChart, HeldCurvesComeFirstAndTheResponsesAreDrawnAsMeasured)
     auto linear = response ("Tape", 0.0, 0);
     auto harmonics = response ("Drive", 0.0, 1);
     auto distortion = std::make_shared<Twin::Result>(); // a sine spectrum carries no response
-    distortion->kind = 2;
+    distortion->settings.kind = MeasurementKind::sineSpectrum;
     distortion->pluginName = "Clip";
     auto silent = response ("Mute", 0.0, 0);
     silent->response.magnitudeDb.assign (7, nan);
@@ -389,7 +390,7 @@ TEST (HarmonicsChart, TheRangeFollowsTheHighestCurveAndFloorsTheRest)
     {
         SCOPED_TRACE (c.highest);
         ChartInput input;
-        input.tab = 1;
+        input.tab = Tab::harmonics;
         input.slotALoaded = true;
         input.resultA = harmonicsResult ("Drive", { c.highest }, -140.0);
         const auto plan = planHarmonicsChart (input);
@@ -403,7 +404,7 @@ TEST (HarmonicsChart, TheRangeFollowsTheHighestCurveAndFloorsTheRest)
 
     // No curves at all: -170 to -50.
     ChartInput empty;
-    empty.tab = 1;
+    empty.tab = Tab::harmonics;
     auto plan = planHarmonicsChart (empty);
     EXPECT_EQ (plan.yAxis->min, -170.0);
     EXPECT_EQ (plan.yAxis->max, -50.0);
@@ -539,14 +540,14 @@ TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
     auto input = both (response ("Eq", 0.0), response ("Ref", 0.0));
     for (const auto tab : { 10 })
     {
-        input.tab = tab;
+        input.tab = tabFromValue (tab);
         const auto plan = planChart (input);
         EXPECT_TRUE (plan.curves.empty()) << tab;
         EXPECT_FALSE (plan.xAxis.has_value());
         EXPECT_FALSE (plan.yAxis.has_value());
         EXPECT_EQ (plan.range, CurvePlan::Range::keep);
     }
-    input.tab = 1;
+    input.tab = Tab::harmonics;
     EXPECT_TRUE (planChart (input).legendAtBottom);
 }
 } // namespace

@@ -89,7 +89,7 @@ TEST_F (OtherCharts, DynamicsStaticShowsTheCompressorUnderTheUnityLine)
     setSettingValue ("yview", 0.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->kind == 6 && v.parts().chart.getCurves().size() == 2; },
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->settings.kind == MeasurementKind::staticCurve && v.parts().chart.getCurves().size() == 2; },
                             60000));
     EXPECT_EQ (v.parts().chart.getCurves()[0].name, "1:1");
     const auto& a = v.parts().chart.getCurves()[1];
@@ -106,7 +106,7 @@ TEST_F (OtherCharts, TimeNoiseOfAGainSaysDigitalSilence)
     setSettingValue ("tview", 1.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->kind == 10; }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->settings.kind == MeasurementKind::noise; }, 60000));
     EXPECT_TRUE (v.parts().chart.getCurves().empty());
     EXPECT_EQ (v.parts().chart.getMessage(), "Digital silence: nothing comes out");
 }
@@ -118,7 +118,7 @@ TEST_F (OtherCharts, AliasingSpectrogramOfASaturator)
     setSettingValue ("aview", 0.0f);
     openEditor();
     auto& v = view();
-    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->kind == 11; }, 90000));
+    ASSERT_TRUE (pumpUntil ([&] { return v.parts().resultA != nullptr && v.parts().resultA->settings.kind == MeasurementKind::aliasingSpectrogram; }, 90000));
     ASSERT_TRUE (v.parts().resultA->message.isEmpty()) << v.parts().resultA->message;
     const auto& image = v.parts().chart.getSpectrogramImage();
     ASSERT_TRUE (image.isValid());

@@ -40,7 +40,7 @@ inline plugin::StatusInput aLoaded()
 inline std::shared_ptr<plugin::Twin::Result> measured (int kind)
 {
     auto result = std::make_shared<plugin::Twin::Result>();
-    result->kind = kind;
+    result->settings.kind = static_cast<plugin::MeasurementKind> (kind);
     result->pluginName = "Reference Gain";
     result->sampleRate = 48000.0;
     result->seconds = 0.9;

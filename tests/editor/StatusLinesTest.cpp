@@ -86,7 +86,7 @@ TEST (StatusLines, EachKindHasItsMeasurementLine)
     {
         SCOPED_TRACE (c.kind);
         auto input = aLoaded();
-        input.tab = 0;
+        input.tab = Tab::linear;
         auto result = measured (c.kind);
         c.fill (*result);
         input.resultA = result;
@@ -148,7 +148,7 @@ TEST (StatusLines, AFailedMeasurementOrAnEmptySlotAShowsNoMeasurementLine)
     auto failed = measured (2);
     failed->message = "the plug-in produced NaN";
     input.resultA = failed;
-    input.tab = 2;
+    input.tab = Tab::distortion;
     EXPECT_EQ (buildStatusLines (input).size(), 2);
 
     input.resultA = measured (2);
@@ -273,7 +273,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
     {
         SCOPED_TRACE (c.name);
         auto input = aLoaded();
-        input.tab = c.tab;
+        input.tab = tabFromValue (c.tab);
         auto result = measured (c.kind);
         c.fill (*result);
         input.resultA = result;
@@ -287,7 +287,7 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
 {
     auto input = aLoaded();
     input.slots[1] = slot ("Reference Gain", "Corvane Audio", 0);
-    input.tab = 11;
+    input.tab = Tab::program;
     auto a = measured (17);
     a->program.seconds = 2.0;
     a->program.loudnessIn.integratedLufs = -20.04;
@@ -365,7 +365,7 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
 
     // No material and nothing else: the file line heads an empty list.
     StatusInput bare;
-    bare.tab = 11;
+    bare.tab = Tab::program;
     bare.slots[0] = slot ("Tape", "", 0);
     bare.program = trelka::test::programAudio ("x.wav", 4800, 48000.0, false);
     EXPECT_EQ (joined (buildStatusLines (bare)), "A  TAPE | FILE X.WAV  -  0.1 S");
@@ -376,7 +376,7 @@ TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
     auto input = aLoaded();
     input.slots[1] = slot ("Reference Gain", "Corvane Audio", 0);
     input.resultA = measured (0);
-    input.tab = 8;
+    input.tab = Tab::probe;
     input.sequenceSeconds = 9.14;
     EXPECT_EQ (joined (buildStatusLines (input)), "A  REFERENCE GAIN  -  CORVANE AUDIO | SEQUENCE 9.1 S AT 48.0 KHZ");
 
@@ -419,7 +419,7 @@ TEST (StatusLines, LiveDropsTheMeasurementAndReadsTheAnalyser)
 {
     auto input = aLoaded();
     input.resultA = measured (0);
-    input.tab = 7;
+    input.tab = Tab::live;
     EXPECT_EQ (joined (buildStatusLines (input)),
                "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0  -  MEASURED 0 | "
                "NO AUDIO YET (PLAY SOMETHING)");
@@ -488,7 +488,7 @@ TEST (StatusLines, PerformanceAndChecksSummariseTheInspectorForThePlugInInA)
 {
     auto input = aLoaded();
     input.resultA = measured (0);
-    input.tab = 9;
+    input.tab = Tab::performance;
     input.pview = 1;
     EXPECT_EQ (joined (buildStatusLines (input)),
                "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0  -  MEASURED 0 | "
@@ -524,7 +524,7 @@ TEST (StatusLines, PerformanceAndChecksSummariseTheInspectorForThePlugInInA)
     input.inspectorBusy = false;
     EXPECT_EQ (buildStatusLines (input).size(), 2);
 
-    input.tab = 10;
+    input.tab = Tab::checks;
     auto checks = std::make_shared<Inspection>();
     checks->pluginName = "Reference Gain";
     checks->seconds = 42.26;
@@ -572,7 +572,7 @@ TEST (StatusLines, AFullBlockCutsReadOutsNeverAnErrorOrTheStatusLine)
     // Both slots on DISTORTION with a measured sine: six read-out lines, the most the block draws.
     auto full = aLoaded();
     full.slots[1] = slot ("Tape", "Acme", 32);
-    full.tab = 2;
+    full.tab = Tab::distortion;
     full.resultA = measured (2);
     const auto readOuts = buildStatusLines (full);
     ASSERT_EQ (readOuts.size(), 6) << joined (readOuts);

@@ -41,7 +41,7 @@ TEST_F (Timer, RunMeasuresWithALongSweepAndClearsItsStatusWhenItIsIn)
     ASSERT_TRUE (pumpUntil ([&] { return v.parts().statusLine.isEmpty(); }, 30000)) << v.parts().statusLine;
     ASSERT_NE (v.parts().resultA, nullptr);
     EXPECT_TRUE (v.parts().resultA->refined);
-    EXPECT_EQ (v.parts().resultA->kind, 0);
+    EXPECT_EQ (static_cast<int> (v.parts().resultA->settings.kind), 0);
     EXPECT_EQ (v.parts().resultA->message, "");
     EXPECT_NEAR (magnitudeAt1k (v.parts().resultA->response), 0.0, 0.05); // unity gain
     EXPECT_EQ (v.parts().chart.getMessage(), "Measuring...");
@@ -149,7 +149,7 @@ TEST_F (Timer, HoldKeepsTheSixNewestGoodResultsBeyondTheEditor)
         const auto before = view().parts().resultA;
         view().setSetting ("level", -30.0f + (float) i);
         ASSERT_TRUE (pumpUntil ([&] { return view().parts().resultA != nullptr && view().parts().resultA != before
-                                             && std::abs (view().parts().resultA->levelDb - (-30.0f + (float) i)) < 0.01f; },
+                                             && std::abs (view().parts().resultA->settings.levelDb - (-30.0f + (float) i)) < 0.01f; },
                                 10000));
         held.push_back (view().parts().resultA);
         view().parts().holdKey.onClick();

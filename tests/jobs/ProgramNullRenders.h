@@ -22,7 +22,7 @@ inline std::shared_ptr<const Twin::Result> render (int id, const juce::AudioBuff
 {
     auto result = std::make_shared<Twin::Result>();
     result->id = id;
-    result->kind = static_cast<int> (trelka::plugin::MeasurementKind::program);
+    result->settings.kind = trelka::plugin::MeasurementKind::program;
     result->sampleRate = rate;
     result->programOutput = std::make_shared<const juce::AudioBuffer<float>> (audio);
     return result;

@@ -16,6 +16,7 @@
 namespace
 {
 using trelka::plugin::HostedSlot;
+using trelka::plugin::MeasurementKind;
 using trelka::plugin::Twin;
 using trelka::test::FixtureFormat;
 using trelka::test::FixtureInstance;
@@ -128,18 +129,18 @@ TEST (TwinSettings, EqualOnlyWhenEveryFieldIsEqualAndNoFieldIsNaN)
 
     const Case cases[] = {
         { Settings {}, true },
-        { Settings { 1, -18.0f, 997.0f, 0 }, false },
-        { Settings { 0, -17.9f, 997.0f, 0 }, false },
-        { Settings { 0, -18.0f, 998.0f, 0 }, false },
-        { Settings { 0, -18.0f, 997.0f, 3 }, false },
-        { Settings { 0, nan, 997.0f, 0 }, false },
-        { Settings { 0, -18.0f, nan, 0 }, false },
+        { Settings { MeasurementKind::harmonics, -18.0f, 997.0f, 0 }, false },
+        { Settings { MeasurementKind::response, -17.9f, 997.0f, 0 }, false },
+        { Settings { MeasurementKind::response, -18.0f, 998.0f, 0 }, false },
+        { Settings { MeasurementKind::response, -18.0f, 997.0f, 3 }, false },
+        { Settings { MeasurementKind::response, nan, 997.0f, 0 }, false },
+        { Settings { MeasurementKind::response, -18.0f, nan, 0 }, false },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (base == c.other, c.equal);
 
-    const Settings nanLevel { 0, nan, 997.0f, 0 };
+    const Settings nanLevel { MeasurementKind::response, nan, 997.0f, 0 };
     EXPECT_FALSE (nanLevel == nanLevel);
 }
 
@@ -239,11 +240,11 @@ TEST_F (TwinBench, EveryKindPublishesItsMeasurementWithoutAnError)
     for (const auto& c : cases)
     {
         auto settings = Twin::Settings {};
-        settings.kind = c.kind;
+        settings.kind = static_cast<MeasurementKind> (c.kind);
         twin.setSettings (settings);
 
         auto result = nextResult (lastId);
-        while (result != nullptr && result->kind != c.kind)
+        while (result != nullptr && static_cast<int> (result->settings.kind) != c.kind)
             result = nextResult (result->id);
         ASSERT_NE (result, nullptr) << "kind " << c.kind;
         lastId = result->id;
@@ -274,7 +275,7 @@ TEST_F (TwinBench, LongJobsUseTheirLongerSettings)
     for (const auto& c : cases)
     {
         auto settings = Twin::Settings {};
-        settings.kind = c.kind;
+        settings.kind = static_cast<MeasurementKind> (c.kind);
         twin.setSettings (settings);
         twin.requestLongSweep();
         const auto result = nextResult (lastId);
@@ -298,7 +299,7 @@ TEST_F (TwinBench, ProgramMaterialRendersTenSecondsQuickAndAllOfItLong)
 
     load ("builtin:gain:-6", "Reference");
     auto settings = Twin::Settings {};
-    settings.kind = static_cast<int> (trelka::plugin::MeasurementKind::program);
+    settings.kind = trelka::plugin::MeasurementKind::program;
     settings.channel = 3; // no effect on program material
     twin.setSettings (settings);
     twin.setAudio (program);
@@ -346,7 +347,7 @@ TEST_F (TwinBench, EqualSettingsStartNothingAndANaNLevelAlwaysDoes)
     const auto first = nextResult (quiet);
     ASSERT_NE (first, nullptr);
     EXPECT_FALSE (first->refined);
-    EXPECT_TRUE (std::isnan (first->levelDb));
+    EXPECT_TRUE (std::isnan (first->settings.levelDb));
     const auto quietAgain = settle (quiet);
     ASSERT_GT (quietAgain, first->id);
 
@@ -363,7 +364,7 @@ TEST_F (TwinBench, AnExceptionInTheMeasurementIsPublishedAsItsMessageAndTheLoopG
     ASSERT_TRUE (open (twin));
 
     auto settings = Twin::Settings {};
-    settings.kind = static_cast<int> (trelka::plugin::MeasurementKind::sineSpectrum);
+    settings.kind = trelka::plugin::MeasurementKind::sineSpectrum;
     settings.levelDb = -10.0f;
     twin.setSettings (settings);
 
@@ -374,8 +375,8 @@ TEST_F (TwinBench, AnExceptionInTheMeasurementIsPublishedAsItsMessageAndTheLoopG
     EXPECT_EQ (failed->message, "the fixture broke");
     EXPECT_EQ (failed->seconds, 0.0);
     EXPECT_TRUE (failed->refined);
-    EXPECT_EQ (failed->kind, settings.kind);
-    EXPECT_EQ (failed->levelDb, -10.0f);
+    EXPECT_EQ (failed->settings.kind, settings.kind);
+    EXPECT_EQ (failed->settings.levelDb, -10.0f);
     EXPECT_EQ (failed->pluginName, "Fixture");
     EXPECT_EQ (failed->sampleRate, rate);
 
@@ -397,16 +398,16 @@ TEST_F (TwinBench, AKindOutsideTheListPublishesItsEchoFieldsOnly)
     auto lastId = 0;
     for (const auto kind : { -1, 18 })
     {
-        const Twin::Settings settings { kind, -6.0f, 440.0f, 1 };
+        const Twin::Settings settings { static_cast<MeasurementKind> (kind), -6.0f, 440.0f, 1 };
         twin.setSettings (settings);
         twin.requestLongSweep();
         const auto result = nextResult (lastId);
         ASSERT_NE (result, nullptr) << "kind " << kind;
         lastId = result->id;
-        EXPECT_EQ (result->kind, kind);
-        EXPECT_EQ (result->levelDb, -6.0f);
-        EXPECT_EQ (result->frequencyHz, 440.0f);
-        EXPECT_EQ (result->channel, 1);
+        EXPECT_EQ (static_cast<int> (result->settings.kind), kind);
+        EXPECT_EQ (result->settings.levelDb, -6.0f);
+        EXPECT_EQ (result->settings.frequencyHz, 440.0f);
+        EXPECT_EQ (result->settings.channel, 1);
         EXPECT_EQ (result->message, "") << "kind " << kind;
         EXPECT_TRUE (result->response.freq.empty()) << "kind " << kind;
         EXPECT_TRUE (result->levelResponses.empty()) << "kind " << kind;
@@ -574,7 +575,7 @@ TEST_F (TwinBench, ARunCancelledByAChangeStandsUntilALongJobCompletes)
         ASSERT_NE (result, nullptr);
         EXPECT_EQ (result->id, last + 1); // the cancelled job published nothing
         EXPECT_TRUE (result->refined);
-        EXPECT_EQ (result->levelDb, c.levelDb);
+        EXPECT_EQ (result->settings.levelDb, c.levelDb);
         EXPECT_NEAR (magnitudeAt (result->response, 1000.0), c.expectedDb, 0.05);
         EXPECT_TRUE (staysQuiet (result->id, 400)); // served once
         last = result->id;
@@ -682,7 +683,7 @@ TEST_F (TwinBench, ChannelsChooseTheMeasuredOutput)
         const auto result = nextResult (lastId);
         ASSERT_NE (result, nullptr);
         lastId = result->id;
-        EXPECT_EQ (result->channel, c.channel);
+        EXPECT_EQ (result->settings.channel, c.channel);
         EXPECT_NEAR (magnitudeAt (result->response, 1000.0), decibels (c.gain), 0.05) << "channel " << c.channel;
     }
 }

@@ -120,7 +120,7 @@ TEST_F (ProcessorTwins, TheProgramMaterialReachesTheTwins)
 
     const auto result = nextResult (processor, 0);
     ASSERT_NE (result, nullptr);
-    EXPECT_EQ (result->kind, 17);
+    EXPECT_EQ (static_cast<int> (result->settings.kind), 17);
     EXPECT_EQ (result->message, "");
     EXPECT_EQ (result->programId, processor.getProgramAudio()->id);
     ASSERT_NE (result->programOutput, nullptr);
@@ -138,10 +138,10 @@ TEST_F (ProcessorTwins, TheSettingsTreeDecidesWhatTheTwinsMeasure)
 
     const auto result = nextResult (processor, 0);
     ASSERT_NE (result, nullptr);
-    EXPECT_EQ (result->kind, 2);
-    EXPECT_EQ (result->frequencyHz, 440.0f);
-    EXPECT_EQ (result->levelDb, -12.0f);
-    EXPECT_EQ (result->channel, 1);
+    EXPECT_EQ (static_cast<int> (result->settings.kind), 2);
+    EXPECT_EQ (result->settings.frequencyHz, 440.0f);
+    EXPECT_EQ (result->settings.levelDb, -12.0f);
+    EXPECT_EQ (result->settings.channel, 1);
     EXPECT_NEAR (result->sine.freqHz, 440.0, 1.0);
     EXPECT_EQ (result->message, "");
 }
@@ -156,7 +156,7 @@ TEST_F (ProcessorTwins, TheChecksTabTurnsLiveOffAndRunStillMeasures)
     TestAccess::twin (processor, 0).requestLongSweep();
     const auto result = nextResult (processor, 0);
     ASSERT_NE (result, nullptr);
-    EXPECT_EQ (result->kind, 0);
+    EXPECT_EQ (static_cast<int> (result->settings.kind), 0);
     EXPECT_TRUE (result->refined);
 }
 } // namespace

@@ -72,7 +72,7 @@ TEST (SettingsMapping, TabAndViewChooseKindFrequencyAndLive)
 
         const auto choice = mapMeasurementSettings (values);
         const auto label = "tab " + juce::String (c.tab) + (c.view != nullptr ? " " + juce::String (c.view) : "");
-        EXPECT_EQ (choice.twin.kind, c.kind) << label;
+        EXPECT_EQ (static_cast<int> (choice.twin.kind), c.kind) << label;
         EXPECT_EQ (choice.twin.frequencyHz, c.frequency) << label;
         EXPECT_EQ (choice.twin.levelDb, -7.5f) << label;
         EXPECT_EQ (choice.twin.channel, 3) << label;
@@ -97,7 +97,7 @@ TEST (SettingsMapping, AFreshProcessorsSettingsGiveTheDefaults)
     trelka::plugin::TrelkaProcessor processor;
     const auto choice = mapMeasurementSettings (trelka::plugin::readMeasurementSettings (processor.getSettingsTree()));
     EXPECT_EQ (choice.twin, trelka::plugin::Twin::Settings {});
-    EXPECT_EQ (choice.twin.kind, 0);
+    EXPECT_EQ (static_cast<int> (choice.twin.kind), 0);
     EXPECT_EQ (choice.twin.levelDb, -18.0f);
     EXPECT_EQ (choice.twin.frequencyHz, 997.0f);
     EXPECT_EQ (choice.twin.channel, 0);
