@@ -212,6 +212,13 @@ TEST_F (ScannerProgram, AHangingModuleKeepsTheScannerWaiting)
 {
     trelka::SpawnedProcess scanner;
     ASSERT_TRUE (scanner.start ({ TRELKA_SCANNER, bundles.withModule ("Hang").getFullPathName(), output.getFullPathName() }));
+    // The mark comes before the module is opened; a slow start (a loaded machine, the sanitizers)
+    // may take a while to reach it, so the wait for the hang begins there.
+    bool ended = false;
+    for (int waited = 0; ! output.existsAsFile() && ! ended && waited < 60000; waited += 50)
+        ended = scanner.waitForEnd (50);
+    ASSERT_FALSE (ended) << "the scanner ended before it opened the module";
+    ASSERT_TRUE (output.existsAsFile()) << "no mark within 60 s";
     EXPECT_FALSE (scanner.waitForEnd (1000));
     scanner.kill();
     expectOnlyTheEmptyMark (output);
