@@ -1,6 +1,7 @@
 // The program started with a bench saved by an earlier session: the slot comes up loaded and
 // is saved again when the program quits.
 
+#include "tests/SanitizerSlowdown.h"
 #include "tests/e2e/ProgramHarness.h"
 
 namespace
@@ -54,12 +55,17 @@ TEST_F (WholeProgram, QuitsInTimeWithAPlugInStuckInTheAudioThreadAndWritesItsSta
     ASSERT_NE (display, nullptr);
     Window window = 0;
     ASSERT_TRUE (waitFor (generousWait, [&] { return (window = findWindow (display.get(), programClient)) != 0; }));
+    // Ten seconds is the user's bound, for the program as it is shipped. Under a sanitizer the
+    // program's own work before its deadline runs several times slower and the sanitizer's exit
+    // adds its own (ThreadSanitizer waits a second for its last reports): three times as long.
+    const auto bound = trelka::test::sanitizerSlowdown > 1.0 ? 30s : 10s;
     const auto asked = Clock::now();
     askWindowToClose (display.get(), window);
-    const auto status = program->waitForExit (10s);
+    const auto status = program->waitForExit (bound);
     const auto took = std::chrono::duration<double> (Clock::now() - asked).count();
     const auto log = home.getChildFile ("program.log").loadFileAsString();
-    ASSERT_TRUE (status.has_value()) << "still running 10 s after the close request\n" << log << "\n" << program->threadStacks();
+    ASSERT_TRUE (status.has_value()) << "still running " << bound.count() << " s after the close request\n" << log << "\n"
+                                     << program->threadStacks();
     std::cout << "closed in " << took << " s with the audio thread stuck in the plug-in\n";
     EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << log;
     EXPECT_TRUE (log.contains ("the shut-down waited too long for the audio thread")) << log;
