@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -15,13 +16,15 @@ void exitAfter (int milliseconds, int exitCode, const char* why)
         return;
 
     // Its own thread, never joined: it holds no lock and touches nothing but its own copies, so
-    // a normal end of the process simply takes it along. _exit runs no destructor and takes no
-    // lock that the stuck thread may hold.
+    // a normal end of the process simply takes it along. The end is the system call itself, which
+    // runs no destructor and takes no lock that the stuck thread may hold; not _exit, which a
+    // sanitizer wraps with exit work of its own that takes its locks (ThreadSanitizer's, held
+    // for good by the thread stuck in the plug-in, kept the process alive).
     std::thread ([milliseconds, exitCode, why]
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
         [[maybe_unused]] const auto written = write (STDERR_FILENO, why, std::strlen (why));
-        _exit (exitCode);
+        syscall (SYS_exit_group, exitCode);
     }).detach();
 }
 } // namespace trelka
