@@ -18,8 +18,8 @@ void exitAfter (int milliseconds, int exitCode, const char* why)
     // Its own thread, never joined: it holds no lock and touches nothing but its own copies, so
     // a normal end of the process simply takes it along. The end is the system call itself, which
     // runs no destructor and takes no lock that the stuck thread may hold; not _exit, which a
-    // sanitizer wraps with exit work of its own that takes its locks (ThreadSanitizer's, held
-    // for good by the thread stuck in the plug-in, kept the process alive).
+    // sanitizer wraps with exit work of its own (ThreadSanitizer's waits a second, then takes its
+    // own locks).
     std::thread ([milliseconds, exitCode, why]
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
