@@ -86,11 +86,13 @@ protected:
 
     PluginBrowser& browser() { return stage->browser; }
 
-    // A point of a component, in screen pixels.
+    // Moves the pointer to a point of a component, in screen pixels. xdotool's --sync waits for
+    // the pointer to move and so waits for ever when it already rests there (as after the same
+    // click in the test before): it starts from the screen's corner, where no target lies.
     static juce::StringArray at (juce::Component& component, juce::Point<int> point)
     {
         const auto screen = component.localPointToGlobal (point);
-        return { "mousemove", "--sync", juce::String (screen.x), juce::String (screen.y) };
+        return { "mousemove", "0", "0", "mousemove", "--sync", juce::String (screen.x), juce::String (screen.y) };
     }
 
     bool clickAt (juce::Component& component, juce::Point<int> point, int clicks = 1)
