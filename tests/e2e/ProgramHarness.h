@@ -80,20 +80,33 @@ public:
         posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
 
+        // A process group of its own, so that whatever the program leaves behind can be ended.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup (&attributes, 0);
+
         std::string path = TRELKA_PROGRAM_PATH;
         char* argv[] = { path.data(), nullptr };
-        if (posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        if (posix_spawn (&pid, path.c_str(), &actions, &attributes, argv, envp.data()) != 0)
             pid = -1;
+        group = pid;
+        posix_spawnattr_destroy (&attributes);
         posix_spawn_file_actions_destroy (&actions);
     }
 
+    // Ends the program if it still runs, and with it every process of its group: a child it forked
+    // keeps copies of its descriptors, its JACK connection among them. JUCE forks at start-up to
+    // ask gsettings for the theme, and under ThreadSanitizer such a child can stay stuck before
+    // its exec (on an allocator lock another thread held at the fork); once the program is gone,
+    // the JACK server then waits for ever on a client that no longer answers, and the next test's
+    // client with it.
     ~Program()
     {
+        if (group > 0)
+            kill (-group, SIGKILL);
         if (pid > 0)
-        {
-            kill (pid, SIGKILL);
             waitpid (pid, nullptr, 0);
-        }
     }
 
     bool started() const { return pid > 0; }
@@ -121,6 +134,7 @@ public:
 
 private:
     pid_t pid = -1;
+    pid_t group = -1;
 };
 
 // A JACK client of the test's own that plays a sine into the program and measures the level of
