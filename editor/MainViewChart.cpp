@@ -48,6 +48,14 @@ void MainView::updateChart()
             input.programLoaded = processor.getProgramAudio() != nullptr;
             input.nulled = programNull.getResult();
             break;
+        case Tab::linear:
+        case Tab::harmonics:
+        case Tab::distortion:
+        case Tab::dynamics:
+        case Tab::time:
+        case Tab::aliasing:
+        case Tab::imd:
+        case Tab::checks:
         default: break;
     }
 

@@ -105,6 +105,14 @@ void MainView::timerCallback()
                 changed = true;
             }
             break;
+        case Tab::linear:
+        case Tab::harmonics:
+        case Tab::distortion:
+        case Tab::dynamics:
+        case Tab::time:
+        case Tab::aliasing:
+        case Tab::imd:
+        case Tab::program:
         default:
             break;
     }

@@ -289,6 +289,12 @@ void addDetailLines (juce::StringArray& lines, const StatusInput& input)
             if (tab == Tab::program)
                 addProgramDetails (lines, input);
             break;
+        case MeasurementKind::response:
+        case MeasurementKind::harmonics:
+        case MeasurementKind::thdAgainstLevel:
+        case MeasurementKind::thdAgainstFrequency:
+        case MeasurementKind::responseAtLevels:
+        case MeasurementKind::scope:
         default:
             break;
     }
