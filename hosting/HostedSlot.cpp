@@ -175,9 +175,8 @@ void HostedSlot::unload()
         onChange();
 }
 
-void HostedSlot::prepare (double rate, int block)
+void HostedSlot::workOnHeldInstance (const std::function<void()>& work)
 {
-    TRELKA_ASSERT_MESSAGE_THREAD;
     if (instance == nullptr)
         return;
 
@@ -188,29 +187,28 @@ void HostedSlot::prepare (double rate, int block)
         setAside (true);
         return;
     }
-    const auto chunk = juce::jmax (minimumChunk, block);
-    instance->releaseResources();
-    instance->setRateAndBufferSizeDetails (rate, chunk);
-    instance->prepareToPlay (rate, chunk);
-    sizeScratch (block);
-    latency = instance->getLatencySamples();
-    prepared = true;
+    work();
+}
+
+void HostedSlot::prepare (double rate, int block)
+{
+    TRELKA_ASSERT_MESSAGE_THREAD;
+    workOnHeldInstance ([&]
+    {
+        const auto chunk = juce::jmax (minimumChunk, block);
+        instance->releaseResources();
+        instance->setRateAndBufferSizeDetails (rate, chunk);
+        instance->prepareToPlay (rate, chunk);
+        sizeScratch (block);
+        latency = instance->getLatencySamples();
+        prepared = true;
+    });
 }
 
 void HostedSlot::release()
 {
     TRELKA_ASSERT_MESSAGE_THREAD;
-    if (instance == nullptr)
-        return;
-
-    const Held held (*this);
-    prepared = false;
-    if (! held.left())
-    {
-        setAside (true);
-        return;
-    }
-    instance->releaseResources();
+    workOnHeldInstance ([this] { instance->releaseResources(); });
 }
 
 // The audio thread is stuck inside the instance (see the header): it and its record are

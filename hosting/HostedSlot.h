@@ -126,6 +126,9 @@ private:
     void offer();
     bool waitUntilLeft() const;
     void setAside (bool keepAsMissing);
+    // Runs work on the held, unprepared instance; sets it aside instead when the audio thread
+    // does not leave it. Nothing when the slot is empty.
+    void workOnHeldInstance (const std::function<void()>& work);
 
     std::function<void()> onChange;
     std::unique_ptr<juce::AudioPluginInstance> instance;
