@@ -1,4 +1,5 @@
 #include "ReportBench.h"
+#include "tests/SanitizerSlowdown.h"
 #include "tests/TestAccess.h"
 
 #include "jobs/OnMessageThread.h"
@@ -238,12 +239,14 @@ TEST (Reporter, AHangingPlugInIsAbandonedInTime)
     bench.pumpUntil ([] { return false; }, 200); // inside the plug-in by now
 
     // Besides the time-out, the new start does what the first did (copies of the slot's plug-in),
-    // which a busy machine slows: that part of the bound is measured, not assumed.
+    // which a busy machine slows: that part of the bound is measured, not assumed. The give-up's
+    // own work (a fresh thread, the wait's last step) is allowed 200 ms of the release build.
     start = Clock::now();
     EXPECT_TRUE (bench.start (error)) << error;
     const auto startTook = millisecondsSince (start);
     EXPECT_GE (startTook, Reporter::cancelTimeoutMilliseconds - 10.0);
-    EXPECT_LT (startTook, Reporter::cancelTimeoutMilliseconds + 200.0 + 2.0 * firstStartTook);
+    EXPECT_LT (startTook, Reporter::cancelTimeoutMilliseconds + 200.0 * trelka::test::sanitizerSlowdown
+                              + 2.0 * firstStartTook);
     EXPECT_TRUE (bench.reporter().isBusy());
 
     start = Clock::now();
