@@ -158,7 +158,10 @@ TEST (CheckSignals, ClickLevelOfASteadySineIsZeroAndOfAStepItsSizeAgainstTheBend
     const auto stepped = makeBuffer (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i) * (i < 7200 ? 0.5 : 1.0)); });
     EXPECT_NEAR (clickLevelDb (stepped, 7200, rate), 19.08, 0.01);
 
-    EXPECT_EQ (clickLevelDb (juce::AudioBuffer<float> (2, 14400), 7200, rate), -300.0);
+    // JUCE leaves a new buffer's memory as it finds it: silence must be written.
+    juce::AudioBuffer<float> silence (2, 14400);
+    silence.clear();
+    EXPECT_EQ (clickLevelDb (silence, 7200, rate), -300.0);
 }
 
 TEST (CheckSignals, DenormalsAreAllowedOnlyInsideTheScope)
