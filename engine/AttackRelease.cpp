@@ -78,7 +78,8 @@ AttackRelease measureAttackRelease (Device& device, double freqHz, double lowDb,
     result.highDb = highDb;
 
     const auto fs = device.sampleRate();
-    const auto before = static_cast<int> (fs);
+    // The low level plays until the device has settled on it, a second at least.
+    const auto before = static_cast<int> (fs * device.settleAtLeast (1.0));
     const auto high = static_cast<int> (fs * highSeconds);
     const auto after = static_cast<int> (fs * lowSeconds);
     const auto total = before + high + after;
@@ -117,7 +118,7 @@ AttackRelease measureAttackRelease (Device& device, double freqHz, double lowDb,
         result.envelopeDb.push_back (envelope.envelopeDbAt (e));
     }
 
-    result.lowGainDb = envelope.envelopeMeanDb (0.6, result.stepUpSeconds - 0.05);
+    result.lowGainDb = envelope.envelopeMeanDb (result.stepUpSeconds - 0.4, result.stepUpSeconds - 0.05);
     result.highGainDb = envelope.envelopeMeanDb (result.stepDownSeconds - 0.25, result.stepDownSeconds - 0.01);
     result.finalGainDb = envelope.envelopeMeanDb (total / fs - 0.5, total / fs);
 

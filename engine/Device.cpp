@@ -1,10 +1,17 @@
 #include "engine/Device.h"
 
+#include <algorithm>
+
 namespace trelka
 {
 bool Device::prepare (double, int)
 {
     return false;
+}
+
+double Device::settleAtLeast (double seconds)
+{
+    return std::max (seconds, ringOutSeconds());
 }
 
 juce::AudioBuffer<float> Device::renderAligned (const juce::AudioBuffer<float>& input)

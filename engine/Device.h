@@ -24,6 +24,15 @@ public:
 
     virtual bool prepare (double newSampleRate, int newBlockSize);
 
+    // How long the output goes on, once the input stops, before it has fallen 60 dB: what a
+    // change of the input needs before the output can be read as steady. 0 for a device without
+    // memory. A device may render to find it out (and throw Cancelled) the first time it is asked.
+    virtual double ringOutSeconds() { return 0.0; }
+
+    // The settle a measurement gives this device: its own choice, but never less than the
+    // device's ring-out, so that what comes out is the answer to the stimulus now playing.
+    double settleAtLeast (double seconds);
+
     // The output with the reported latency removed, as long as the input.
     juce::AudioBuffer<float> renderAligned (const juce::AudioBuffer<float>& input);
 

@@ -112,6 +112,9 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     auto settled = settings;
     settled.startHz = startHz;
     settled.endHz = endHz;
+    // The recording goes on until the device's response has died away: a tail cut short would
+    // come back from the deconvolution as a click, and its low end as harmonics that are not there.
+    settled.tailSeconds = device.settleAtLeast (settings.tailSeconds);
     const auto plan = detail::essPlanFor (fs, settled, H, latency, channels);
 
     FrequencyResponse result;
@@ -139,7 +142,7 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
 
     const auto h = plan->deconvolve (recording);
     const auto fftSize = plan->fftSize;
-    const auto search = static_cast<int> (std::min (settings.tailSeconds * fs + latency, static_cast<double> (fftSize / 2)));
+    const auto search = static_cast<int> (std::min (settled.tailSeconds * fs + latency, static_cast<double> (fftSize / 2)));
     // Without a clear arrival the latency stays unmeasured, and the response is read where the
     // device says its output begins.
     const auto found = findDelay (h, search, fs, result.endHz);

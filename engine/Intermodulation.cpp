@@ -79,7 +79,7 @@ Intermodulation measureIntermodulation (Device& device, const ImdSettings& setti
     const auto a1 = (kind == Kind::smpte ? 0.8 : 0.5) * amplitude;
     const auto a2 = (kind == Kind::smpte ? 0.2 : 0.5) * amplitude;
 
-    const auto settle = static_cast<int> (fs * settings.settleSeconds);
+    const auto settle = static_cast<int> (fs * device.settleAtLeast (settings.settleSeconds));
     const auto n = powerOfTwoAtLeast (static_cast<int> (fs * settings.analysisSeconds));
 
     const auto fade = 0.01 * fs;

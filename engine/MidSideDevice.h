@@ -13,6 +13,7 @@ public:
     double sampleRate() const override { return inner.sampleRate(); }
     int blockSize() const override { return inner.blockSize(); }
     int latencySamples() const override { return inner.latencySamples(); }
+    double ringOutSeconds() override { return inner.ringOutSeconds(); }
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
 
 private:

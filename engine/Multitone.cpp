@@ -86,7 +86,7 @@ MultitoneAnalysis measureMultitone (Device& device, const Multitone& multitone, 
     if (n < 1 || multitone.period.size() != (size_t) n)
         return analyseMultitone (multitone, {}); // not a multitone of makeMultitone: nothing to play
 
-    const auto before = static_cast<int> (std::ceil (fs * settleSeconds / n));
+    const auto before = static_cast<int> (std::ceil (fs * device.settleAtLeast (settleSeconds) / n));
     const auto fade = static_cast<int> (0.01 * fs);
     const auto length = static_cast<size_t> (n) * static_cast<size_t> (std::max (0, before) + 1);
 

@@ -19,7 +19,7 @@ Scope measureScope (Device& device, double freqHz, const std::vector<double>& le
 
     const auto fs = device.sampleRate();
     const auto period = std::max (4, static_cast<int> (std::round (fs / freqHz)));
-    const auto length = 4 * period + static_cast<int> (0.3 * fs);
+    const auto length = 4 * period + static_cast<int> (device.settleAtLeast (0.3) * fs);
     const auto middle = levelsDb.size() / 2;
 
     for (size_t e = 0; e < levelsDb.size(); ++e)

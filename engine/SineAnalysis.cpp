@@ -45,7 +45,7 @@ int sineBlockLength (const SineSettings& settings, double sampleRate)
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
 {
     const auto fs = device.sampleRate();
-    const auto settle = static_cast<int> (std::round (fs * settings.settleSeconds));
+    const auto settle = static_cast<int> (std::round (fs * device.settleAtLeast (settings.settleSeconds)));
     const auto n = sineBlockLength (settings, fs);
     const auto amplitude = std::pow (10.0, settings.levelDb / 20.0);
     const auto fade = static_cast<int> (fs * 0.005);

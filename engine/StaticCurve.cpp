@@ -28,7 +28,7 @@ StaticCurve measureStaticCurve (Device& device, double freqHz, double fromDb, do
 
     const auto fs = device.sampleRate();
     const auto window = static_cast<int> (std::round (std::max (1.0, std::floor (0.2 * freqHz)) * fs / freqHz));
-    const auto settle = static_cast<int> (std::round (fs * settleSeconds));
+    const auto settle = static_cast<int> (std::round (fs * device.settleAtLeast (settleSeconds)));
     const auto step = settle + window;
     const auto leadIn = static_cast<int> (0.1 * fs);
     const auto ramp = static_cast<int> (0.001 * fs);
