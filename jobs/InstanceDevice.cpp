@@ -2,8 +2,59 @@
 
 #include "hosting/HostedSlot.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace trelka::plugin
 {
+namespace
+{
+// A plug-in is at rest once its output stays at or below the highest of three floors:
+// - 140 dB below full scale, under the least step of 24-bit audio (-138.5 dBFS): nothing left
+//   there can show in what a converter plays;
+// - 100 dB below the peak it was last played: a trace that far under a drive lies under every
+//   figure the bench reads against one, even before the next measurement's settle (its ring-out,
+//   60 dB more) has begun;
+// - 6 dB above the level a plug-in that never falls silent stays at, since its own noise wanders.
+constexpr double absoluteFloorDb = -140.0;
+constexpr double belowDriveDb = 100.0;
+constexpr double aboveRemainingDb = 6.0;
+
+// The ring-out is the time the output takes to fall this far below the burst's peak: the settle
+// a start transient needs before it no longer moves a level (0.01 dB) or shows as a line (-60 dBc).
+constexpr double ringOutDropDb = 60.0;
+
+// The burst that sets it ringing: a tenth of a second of noise peaking at -12 dBFS, the same
+// noise every time so that the same plug-in always settles for the same time.
+constexpr double burstSeconds = 0.1;
+constexpr double burstPeakDb = -12.0;
+
+// A level that falls less than a dB in a second is where the plug-in stays.
+constexpr double plateauSeconds = 1.0;
+
+// The longest silence played to bring a plug-in to rest: 20 s, or a longer tail the plug-in
+// reports, plus a second, up to a minute.
+double restBoundSeconds (double reportedTail)
+{
+    if (std::isfinite (reportedTail) && reportedTail + 1.0 > 20.0)
+        return std::min (reportedTail + 1.0, 60.0);
+    return 20.0;
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer)
+{
+    auto peak = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = std::abs (buffer.getSample (c, i));
+            // A NaN or an infinity is anything but silence: it counts as full scale.
+            peak = std::max (peak, std::isfinite (x) ? x : 1.0f);
+        }
+    return peak;
+}
+} // namespace
+
 InstanceDevice::InstanceDevice (juce::AudioPluginInstance& instanceToRender,
                                 const trelka::BusLayoutChoice& chosenLayout,
                                 double rateToUse,
@@ -18,6 +69,10 @@ InstanceDevice::InstanceDevice (juce::AudioPluginInstance& instanceToRender,
 
 juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>& input, int extraTail)
 {
+    if (! learned)
+        learnMemory();
+    bringToRest();
+
     const auto inputLength = input.getNumSamples();
     const auto length = inputLength + juce::jmax (0, extraTail);
     juce::AudioBuffer<float> output (2, length);
@@ -26,22 +81,124 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
     if (! input.hasBeenCleared() && input.getNumChannels() > 0)
         for (int c = 0; c < 2; ++c)
             output.copyFrom (c, 0, input, juce::jmin (c, input.getNumChannels() - 1), 0, inputLength);
+    drivenAtDb = trelka::amplitudeToDb (peakOf (output));
 
     juce::AudioBuffer<float> blockBuffer (2, block);
     for (int start = 0; start < length; start += block)
     {
-        throwIfCancelled();
         const auto n = juce::jmin (block, length - start);
         juce::AudioBuffer<float> chunk (blockBuffer.getArrayOfWritePointers(), 2, 0, n);
         for (int c = 0; c < 2; ++c)
             chunk.copyFrom (c, 0, output, c, start, n);
-        {
-            const PluginCallWatch::Call call (watch);
-            trelka::processInstance (*instance, layout, chunk, scratch, midi);
-        }
+        process (chunk);
         for (int c = 0; c < 2; ++c)
             output.copyFrom (c, start, chunk, c, 0, n);
     }
     return output;
+}
+
+double InstanceDevice::ringOutSeconds()
+{
+    if (! learned)
+        learnMemory();
+    return found.ringOutSeconds;
+}
+
+void InstanceDevice::learnMemory()
+{
+    learned = true;
+    bringToRest(); // from whatever it holds: a twin's instance has played before
+
+    const auto burstLength = static_cast<int> (burstSeconds * rate);
+    const auto amplitude = std::pow (10.0, burstPeakDb / 20.0);
+    juce::Random noise (0x7e11ca);
+    juce::AudioBuffer<float> chunk (2, block);
+    auto burstOut = 0.0f;
+    for (int start = 0; start < burstLength; start += block)
+    {
+        chunk.setSize (2, juce::jmin (block, burstLength - start), false, false, true);
+        for (int i = 0; i < chunk.getNumSamples(); ++i)
+        {
+            const auto x = static_cast<float> (amplitude * (2.0 * noise.nextDouble() - 1.0));
+            chunk.setSample (0, i, x);
+            chunk.setSample (1, i, x);
+        }
+        burstOut = std::max (burstOut, process (chunk));
+    }
+    drivenAtDb = burstPeakDb;
+
+    trelka::QuietRule rule;
+    rule.floorDb = std::max ({ trelka::amplitudeToDb (burstOut) - ringOutDropDb, absoluteFloorDb,
+                               found.remainingDb + aboveRemainingDb });
+    rule.holdSamples = holdSamples();
+    rule.boundSamples = static_cast<int> (longestRingOutSeconds * rate) + latencySamples();
+    rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
+    const auto heard = listen (rule);
+
+    using Verdict = trelka::QuietWatch::Verdict;
+    if (heard.verdict() == Verdict::bound)
+    {
+        found.ringOutSeconds = longestRingOutSeconds;
+        found.ringsPastBound = true;
+    }
+    else if (heard.verdict() == Verdict::plateau)
+    {
+        // Set going by the burst and never stopping: there is no ring to wait out, only a level.
+        found.remainingDb = std::max (found.remainingDb, heard.levelDb());
+    }
+    else
+    {
+        found.ringOutSeconds = std::max (0, heard.loudUntil() - std::max (0, latencySamples())) / rate;
+    }
+}
+
+void InstanceDevice::bringToRest()
+{
+    {
+        throwIfCancelled();
+        const PluginCallWatch::Call call (watch);
+        instance->reset();
+    }
+
+    trelka::QuietRule rule;
+    rule.floorDb = std::max ({ absoluteFloorDb, drivenAtDb - belowDriveDb, found.remainingDb + aboveRemainingDb });
+    rule.holdSamples = holdSamples();
+    rule.boundSamples = static_cast<int> (restBoundSeconds (instance->getTailLengthSeconds()) * rate);
+    rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
+    const auto heard = listen (rule);
+
+    // What it stays at, or still gave at the bound, is its level from now on: the next rests wait
+    // for that, not for a silence that does not come.
+    if (heard.verdict() != trelka::QuietWatch::Verdict::quiet)
+        found.remainingDb = std::max (found.remainingDb, heard.levelDb());
+}
+
+trelka::QuietWatch InstanceDevice::listen (const trelka::QuietRule& rule)
+{
+    trelka::QuietWatch heard (rule);
+    juce::AudioBuffer<float> silence (2, block);
+    while (heard.verdict() == trelka::QuietWatch::Verdict::listening)
+    {
+        silence.clear();
+        heard.add (process (silence), block);
+    }
+    return heard;
+}
+
+float InstanceDevice::process (juce::AudioBuffer<float>& chunk)
+{
+    throwIfCancelled();
+    {
+        const PluginCallWatch::Call call (watch);
+        trelka::processInstance (*instance, layout, chunk, scratch, midi);
+    }
+    return peakOf (chunk);
+}
+
+// Two blocks of quiet after the last sound, and the reported latency on top: what is still on
+// its way through the plug-in comes out within that.
+int InstanceDevice::holdSamples() const
+{
+    return 2 * block + std::max (0, latencySamples());
 }
 } // namespace trelka::plugin

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/QuietWatch.h"
 #include "jobs/PluginCallWatch.h"
+#include "jobs/PluginMemory.h"
 #include "hosting/BusLayoutChoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +13,11 @@ namespace trelka::plugin
 // The Device over a hosted plug-in instance that its caller owns and has prepared: renders block
 // by block, asking its job before each block. Blocks are never below HostedSlot::minimumChunk
 // samples, so the caller prepares the instance at max(minimumChunk, block) too.
+//
+// Every render starts from the plug-in at rest: its state cleared (reset) and then silence played
+// until nothing of an earlier render comes out any more. The first render (or the first question
+// about its ring-out) also plays a burst of noise and listens to how long the plug-in rings, which
+// the engine's measurements settle for.
 class InstanceDevice final : public trelka::Device
 {
 public:
@@ -23,17 +30,31 @@ public:
     int blockSize() const override { return block; }
     int latencySamples() const override { return instance->getLatencySamples(); }
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
+    double ringOutSeconds() override;
+
+    // What the renders so far found out about the plug-in's memory.
+    const PluginMemory& memory() const { return found; }
 
     // Set, like `job`, by the owner that watches for a plug-in that does not come back; null
     // watches nothing.
     PluginCallWatch* watch = nullptr;
 
 private:
+    void learnMemory();
+    void bringToRest();
+    trelka::QuietWatch listen (const trelka::QuietRule& rule);
+    float process (juce::AudioBuffer<float>& chunk);
+    int holdSamples() const;
+
     juce::AudioPluginInstance* instance;
     trelka::BusLayoutChoice layout;
     double rate;
     int block;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;
+
+    bool learned = false;
+    double drivenAtDb = 0.0; // the peak it was last played, dBFS; before the first render unknown, so full scale
+    PluginMemory found;
 };
 } // namespace trelka::plugin

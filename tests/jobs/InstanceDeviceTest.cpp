@@ -58,10 +58,19 @@ TEST (InstanceDevice, RendersInBlocksOfAtLeast32AndReturnsInputPlusTail)
         EXPECT_EQ (device.blockSize(), juce::jmax (32, c.block));
         EXPECT_EQ (device.sampleRate(), 48000.0);
 
+        device.ringOutSeconds(); // the first question plays its burst; only the render's own blocks count here
+        instance->blockSizes.clear();
+
         const auto output = device.render (ramp (2, c.length), c.tail);
         EXPECT_EQ (output.getNumChannels(), 2);
         EXPECT_EQ (output.getNumSamples(), c.outputLength) << "block " << c.block;
-        EXPECT_EQ (instance->blockSizes, c.blocks) << "block " << c.block;
+        // Whole blocks of silence bring it to rest first; then the input and its tail.
+        ASSERT_GE (instance->blockSizes.size(), c.blocks.size());
+        const auto restBlocks = instance->blockSizes.size() - c.blocks.size();
+        EXPECT_EQ (std::vector<int> (instance->blockSizes.begin() + (long) restBlocks, instance->blockSizes.end()), c.blocks)
+            << "block " << c.block;
+        for (size_t i = 0; i < restBlocks; ++i)
+            EXPECT_EQ (instance->blockSizes[i], device.blockSize());
         for (const auto size : instance->blockSizes)
             EXPECT_LE (size, instance->preparedBlock);
     }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/Levels.h"
+
+#include <juce_core/juce_core.h>
+
+namespace trelka::plugin
+{
+// What rendering found out about a plug-in's memory: how long it rings once its input stops, and
+// whether it ever falls silent. Measurements settle for its ring and start from its rest.
+struct PluginMemory
+{
+    double ringOutSeconds = 0.0; // its output falls 60 dB within this, once the input stops
+    bool ringsPastBound = false; // it still rang at the longest the bench waits; ringOutSeconds is that bound
+    double remainingDb = trelka::noLevelDb; // what it never fell below, dBFS; no level when it fell silent
+};
+
+// The longest ring-out a measurement settles for, s: a reverb of several seconds is waited out,
+// a sound that goes on for good is not waited on for ever.
+inline constexpr double longestRingOutSeconds = 10.0;
+
+// In the user's words, what a result measured on this memory must say; empty when nothing.
+juce::String memoryNote (const PluginMemory& memory);
+} // namespace trelka::plugin

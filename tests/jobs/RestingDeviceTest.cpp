@@ -1,0 +1,204 @@
+#include "jobs/InstanceDevice.h"
+
+#include "engine/Levels.h"
+#include "tests/InProcessPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+// A plug-in with memory: per channel y[n] = x[n] + g·y[n - delay], with g such that its echoes
+// fall 60 dB in `rt60` seconds, plus noise of its own. Like many real reverbs it may keep its ring
+// through a reset. It counts the samples it processed.
+class MemoryInstance final : public trelka::test::InProcessInstance
+{
+public:
+    struct Options
+    {
+        double rt60 = 1.0;
+        int delay = 241;
+        bool forgetsOnReset = true;
+        float noise = 0.0f; // peak of the noise it adds, full scale 1
+    };
+
+    explicit MemoryInstance (Options optionsToUse)
+        : InProcessInstance (BusesProperties()
+                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+          options (optionsToUse)
+    {
+        feedback = std::pow (10.0, -3.0 * options.delay / (options.rt60 * rate));
+        setRateAndBufferSizeDetails (rate, block);
+        clear();
+    }
+
+    void fillInPluginDescription (juce::PluginDescription& description) const override { description.name = getName(); }
+    const juce::String getName() const override { return "Memory"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void reset() override
+    {
+        ++resets;
+        if (options.forgetsOnReset)
+            clear();
+    }
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& slot = rings[c][(size_t) position];
+                slot = buffer.getSample (c, i) + feedback * slot;
+                buffer.setSample (c, i, static_cast<float> (slot) + options.noise * (2.0f * noise.nextFloat() - 1.0f));
+            }
+            position = (position + 1) % options.delay;
+        }
+        processed += buffer.getNumSamples();
+    }
+    using juce::AudioPluginInstance::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    int processed = 0;
+    int resets = 0;
+
+private:
+    void clear()
+    {
+        for (auto& ring : rings)
+            ring.assign ((size_t) options.delay, 0.0);
+        position = 0;
+    }
+
+    const Options options;
+    double feedback = 0.0;
+    std::vector<double> rings[2];
+    int position = 0;
+    juce::Random noise { 5 };
+};
+
+juce::AudioBuffer<float> loudNoise (int length)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    juce::Random random (11);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, 2.0f * random.nextFloat() - 1.0f);
+    return buffer;
+}
+
+double peakDb (const juce::AudioBuffer<float>& buffer)
+{
+    return trelka::amplitudeToDb (juce::jmax (buffer.getMagnitude (0, 0, buffer.getNumSamples()),
+                                              buffer.getMagnitude (1, 0, buffer.getNumSamples())));
+}
+
+TEST (RestingDevice, EveryRenderStartsFromRestAndAPlugInWithoutMemoryPaysTwoBlocks)
+{
+    struct Case
+    {
+        const char* what;
+        MemoryInstance::Options options;
+        double silenceAtMostDb; // what a render of silence after a full-scale one may still hold
+        int restAtMost;         // samples the rest before that render may take
+    };
+
+    const Case cases[] = {
+        // A delay of one sample without feedback is no memory at all.
+        { "no memory", { 1.0e-9, 1, true, 0.0f }, trelka::noLevelDb, 2 * block },
+        { "a comb that forgets on reset", { 1.0, 241, true, 0.0f }, trelka::noLevelDb, 2 * block },
+        // Its echoes pile up to about +15 dBFS on a full-scale drive; from there to 100 dB under
+        // the drive at 60 dB a second is a little under 2 s.
+        { "a comb that keeps its ring", { 1.0, 241, false, 0.0f }, -100.0, 100800 },
+    };
+
+    for (const auto& c : cases)
+    {
+        MemoryInstance instance (c.options);
+        trelka::plugin::InstanceDevice device (instance, {}, rate, block);
+        device.render (loudNoise (24000), 0);
+
+        const auto before = instance.processed;
+        const auto resetsBefore = instance.resets;
+        juce::AudioBuffer<float> silence (2, 4800);
+        silence.clear();
+        const auto output = device.render (silence, 0);
+
+        EXPECT_LE (peakDb (output), c.silenceAtMostDb) << c.what;
+        EXPECT_EQ (instance.resets, resetsBefore + 1) << c.what;
+        EXPECT_LE (instance.processed - before - 4800, c.restAtMost) << c.what;
+        EXPECT_GE (instance.processed - before - 4800, 2 * block) << c.what;
+        EXPECT_TRUE (trelka::plugin::memoryNote (device.memory()).isEmpty()) << c.what;
+    }
+}
+
+TEST (RestingDevice, RingOutIsTheTimeItTakesToFall60DbAfterABurst)
+{
+    struct Case
+    {
+        const char* what;
+        MemoryInstance::Options options;
+        double low, high; // seconds
+    };
+
+    const Case cases[] = {
+        { "no memory", { 1.0e-9, 1, true, 0.0f }, 0.0, 0.0 },
+        // The ring starts a few dB under the burst's peak, so a little less than the rt60.
+        { "a comb of 1 s", { 1.0, 241, true, 0.0f }, 0.85, 1.05 },
+        { "a comb of 1 s that keeps its ring", { 1.0, 241, false, 0.0f }, 0.85, 1.05 },
+        { "a comb of 0.25 s", { 0.25, 241, true, 0.0f }, 0.2, 0.27 },
+    };
+
+    for (const auto& c : cases)
+    {
+        MemoryInstance instance (c.options);
+        trelka::plugin::InstanceDevice device (instance, {}, rate, block);
+        const auto ringOut = device.ringOutSeconds();
+        EXPECT_GE (ringOut, c.low) << c.what;
+        EXPECT_LE (ringOut, c.high) << c.what;
+        EXPECT_FALSE (device.memory().ringsPastBound) << c.what;
+
+        // Found once: asking again plays nothing more.
+        const auto processed = instance.processed;
+        EXPECT_EQ (device.ringOutSeconds(), ringOut) << c.what;
+        EXPECT_EQ (instance.processed, processed) << c.what;
+        // What a measurement settles for.
+        EXPECT_EQ (device.settleAtLeast (0.1), std::max (0.1, ringOut)) << c.what;
+    }
+}
+
+TEST (RestingDevice, APlugInThatNeverFallsSilentOrRingsPastTheBoundIsMeasuredAndTold)
+{
+    // Its own noise at about -66 dBFS, and no ring.
+    MemoryInstance noisy ({ 1.0e-9, 1, true, 0.0005f });
+    trelka::plugin::InstanceDevice device (noisy, {}, rate, block);
+    EXPECT_EQ (device.ringOutSeconds(), 0.0);
+    EXPECT_NEAR (device.memory().remainingDb, -66.0, 1.0);
+    EXPECT_TRUE (trelka::plugin::memoryNote (device.memory()).startsWith ("never fell silent: -66."))
+        << trelka::plugin::memoryNote (device.memory());
+
+    // Once its level is known, a rest waits for that level, not for the bound.
+    const auto before = noisy.processed;
+    device.render (loudNoise (4800), 0);
+    EXPECT_LE (noisy.processed - before - 4800, 2 * block);
+
+    // Echoes that fall 60 dB in 30 s still ring at the bench's longest settle.
+    MemoryInstance long_ ({ 30.0, 4800, true, 0.0f });
+    trelka::plugin::InstanceDevice ringing (long_, {}, rate, block);
+    EXPECT_EQ (ringing.ringOutSeconds(), trelka::plugin::longestRingOutSeconds);
+    EXPECT_TRUE (ringing.memory().ringsPastBound);
+    EXPECT_TRUE (trelka::isNoLevel (ringing.memory().remainingDb));
+    EXPECT_EQ (trelka::plugin::memoryNote (ringing.memory()),
+               "still ringing after 10 s: settled that long only, its ring may still be in the figures");
+}
+} // namespace
