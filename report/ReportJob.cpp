@@ -97,6 +97,7 @@ std::shared_ptr<Report> ReportJob::run (const std::function<void (const juce::St
             step.call (context);
         }
         stopIfCancelled();
+        writer.writeMemory (memoryNote (deviceA.memory()), deviceB ? memoryNote (deviceB->memory()) : juce::String());
 
         page.heading ("Processing load", 2);
         page.paragraph ("See the PERFORMANCE tab of the Trelka: the load against block size and sample rate, and in the DAW.");

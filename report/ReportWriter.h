@@ -68,6 +68,11 @@ struct ReportWriter
     void writeNullTest (const juce::AudioBuffer<float>& outputA, const juce::AudioBuffer<float>& outputB, double sampleRate,
                         const juce::String& fileName);
 
+    // What the copies' memory did to the figures, when it did anything (a plug-in that never fell
+    // silent, one still ringing at the longest settle): the section "Plug-in memory" with a line
+    // per note and the key "memory". Nothing at all when both notes are empty.
+    void writeMemory (const juce::String& noteA, const juce::String& noteB);
+
     // Logs "  ! could not write " + the path and notes the file.
     void couldNotWrite (const juce::File& file);
 

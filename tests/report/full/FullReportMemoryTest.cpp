@@ -1,0 +1,100 @@
+#include "FinishedReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+// Whole reports of plug-ins with memory: the reference comb, whose every section follows a sweep
+// that sets it ringing for a second, and a plug-in whose own noise never falls silent.
+namespace
+{
+using trelka::test::FinishedReport;
+using trelka::test::jsonKeys;
+using trelka::test::jsonNumbers;
+
+class FullReportOfAComb : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        made = std::make_unique<FinishedReport> ("builtin:comb:1:241", "", 48000.0);
+        made->printFigures ("48 kHz, a comb ringing for 1 s in A");
+    }
+    static void TearDownTestSuite() { made.reset(); }
+    void SetUp() override
+    {
+        ASSERT_NE (made->report, nullptr);
+        ASSERT_EQ (made->report->error, "");
+    }
+    static const juce::var& results() { return made->results; }
+    static inline std::unique_ptr<FinishedReport> made;
+};
+
+// The comb y[n] = x[n] + g·y[n - 241], 60 dB of decay in 1 s at 48 kHz, at a frequency.
+double combGainDb (double hz)
+{
+    const auto g = std::pow (10.0, -3.0 * 241.0 / 48000.0);
+    const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz * 241.0 / 48000.0);
+    return 20.0 * std::log10 (1.0 / std::abs (1.0 - g * z));
+}
+
+TEST_F (FullReportOfAComb, ItsAliasingLinesHoldNothingOfTheSineBefore)
+{
+    const auto worst = jsonNumbers (results()["alias"]["A"]["worstSpurDbc"]);
+    ASSERT_EQ (worst.size(), 12u);
+    for (size_t i = 0; i < worst.size(); ++i)
+        EXPECT_LE (worst[i], -50.0) << "test sine " << i;
+}
+
+TEST_F (FullReportOfAComb, ItsStaticCurveIsOneGainAndItsThdAgainstLevelFlat)
+{
+    const auto gains = jsonNumbers (results()["dynamics"]["A"]["gainDb"]);
+    ASSERT_FALSE (gains.empty());
+    for (const auto gain : gains)
+        EXPECT_NEAR (gain, combGainDb (1000.0), 0.5);
+
+    const auto thd = jsonNumbers (results()["thd"]["vsLevel"]["A"]["thdDb"]);
+    ASSERT_FALSE (thd.empty());
+    for (const auto point : thd)
+        EXPECT_LE (point, -120.0);
+
+    // It falls silent and rings for well under the longest settle: nothing to tell.
+    EXPECT_FALSE (jsonKeys (results()).contains ("memory"));
+}
+
+class FullReportOfANoise : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        made = std::make_unique<FinishedReport> ("vst3:TrelkaTestSharedNoise", "builtin:gain:0", 48000.0);
+        made->printFigures ("48 kHz, a plug-in that never falls silent in A");
+    }
+    static void TearDownTestSuite() { made.reset(); }
+    void SetUp() override
+    {
+        ASSERT_NE (made->report, nullptr);
+        ASSERT_EQ (made->report->error, "");
+    }
+    static inline std::unique_ptr<FinishedReport> made;
+};
+
+TEST_F (FullReportOfANoise, IsMeasuredWholeAndSaysWhatRemained)
+{
+    const auto& results = made->results;
+    EXPECT_EQ (
+        jsonKeys (results),
+        juce::StringArray ({ "response", "harmonics", "sine", "thd", "alias", "imd", "dynamics", "scope", "memory" }));
+    // Its noise peaks at 0.0005 of full scale, -66.0 dBFS.
+    EXPECT_EQ (results["memory"]["A"].toString(), "never fell silent: -66.0 dBFS remained between renders");
+    EXPECT_TRUE (results["memory"]["B"].isVoid());
+    EXPECT_TRUE (made->page().contains ("<h2>Plug-in memory</h2>"));
+    EXPECT_TRUE (
+        made->page().contains ("<p>A (TrelkaTestPlugin): never fell silent: -66.0 dBFS remained between renders.</p>"));
+    EXPECT_TRUE (made->console.contains ("== Plug-in memory"));
+
+    // Its rests wait for its level, not for the 20 s bound, after the first has found it.
+    EXPECT_LT (made->report->seconds, 60.0);
+}
+} // namespace
