@@ -1,6 +1,8 @@
 // The editor as a user drives it on a real display: RUN and the difference of two gains, the
 // read-out under the pointer, a click that gives the keys back to the view, a real key press
 // the export menu opened by E and closed by escape, and a real drag and drop of an audio file.
+// Where typed keys go: to the view from the moment its window is active and again after full
+// screen.
 
 #include "XInput.h"
 #include "XdndSource.h"
@@ -32,6 +34,27 @@ protected:
     static juce::Point<int> onScreen (juce::Component& component, juce::Point<float> point)
     {
         return component.localPointToGlobal (point).roundToInt();
+    }
+
+    static juce::Point<int> centreOf (juce::Component& component)
+    {
+        return onScreen (component, component.getLocalBounds().getCentre().toFloat());
+    }
+
+    // Whether the window manager gave the window the X focus. Keys are pressed only then, so
+    // that a key lost on the way is the program's fault.
+    static bool becomesActive (juce::Component& shown)
+    {
+        return pumpUntil ([&] { return shown.getPeer() != nullptr && shown.getPeer()->isFocused(); }, 5000);
+    }
+
+    // S swaps what is heard and says so: whether a typed key reached the view's shortcuts.
+    bool sReachesTheView()
+    {
+        auto& v = view();
+        v.parts().statusLine = {};
+        input.type ('s');
+        return pumpUntil ([&] { return v.parts().statusLine == "Listening to A"; }, 3000);
     }
 
     trelka::test::XInput input;
@@ -97,7 +120,7 @@ TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
     // A click on a key (HOLD, with nothing to hold) brings the keys back to the view.
     const auto clickKey = [&]
     {
-        input.click (onScreen (v.parts().holdKey, v.parts().holdKey.getLocalBounds().getCentre().toFloat()));
+        input.click (centreOf (v.parts().holdKey));
         const auto clicked = juce::Time::getMillisecondCounterHiRes();
         const auto back = pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 3000);
         RecordProperty ("focusBackMs", (int) (juce::Time::getMillisecondCounterHiRes() - clicked));
@@ -135,7 +158,7 @@ TEST_F (EditorWindow, AClickedBrowserRowLoadsOnReturnAndTheArrowsMoveFromIt)
     auto& v = view();
     auto& browser = v.parts().browser;
 
-    input.click (onScreen (v.parts().slotKeyA, v.parts().slotKeyA.getLocalBounds().getCentre().toFloat()));
+    input.click (centreOf (v.parts().slotKeyA));
     ASSERT_TRUE (pumpUntil ([&] { return browser.isShowing(); }, 5000));
     for (auto* child : browser.getChildren())
         if (auto* key = dynamic_cast<trelka::ui::TextKey*> (child); key != nullptr && key->getText() == "REFERENCES")
@@ -172,7 +195,7 @@ TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
     ASSERT_EQ (modal.getNumModalComponents(), 0);
 
     // A click on HOLD (nothing to hold) gives the view the keys.
-    input.click (onScreen (v.parts().holdKey, v.parts().holdKey.getLocalBounds().getCentre().toFloat()));
+    input.click (centreOf (v.parts().holdKey));
     ASSERT_TRUE (pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 3000));
     v.parts().statusLine = "as it was";
 
@@ -227,5 +250,46 @@ TEST_F (EditorWindow, AWavFileDroppedOnTheViewBecomesTheProgramMaterial)
     EXPECT_TRUE (v.parts().tabKeys[11]->isOn());
     EXPECT_FALSE (v.parts().dropHighlight);
     EXPECT_TRUE (v.statusLines().contains ("FILE TONE.WAV  -  1.0 S"));
+}
+
+TEST_F (EditorWindow, TheViewHasTheKeysFromTheStart)
+{
+    showInWindow (openEditor());
+    ASSERT_TRUE (becomesActive (*window));
+
+    EXPECT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (false); }, 3000));
+    EXPECT_TRUE (sReachesTheView());
+}
+
+TEST_F (EditorWindow, TheViewHasTheKeysAgainAfterFullScreen)
+{
+    struct Case
+    {
+        const char* enter;
+        const char* leave;
+    };
+    for (const auto& c : { Case { "f", "Escape" }, Case { "F11", "F11" }, Case { "F11", "f" } })
+    {
+        SCOPED_TRACE (juce::String (c.enter) + ", then " + c.leave);
+        auto& opened = openEditor();
+        showInWindow (opened);
+        ASSERT_TRUE (becomesActive (*window));
+        // A click on HOLD (nothing to hold) gives the view the keys, whatever the start did.
+        input.click (centreOf (view().parts().holdKey));
+        ASSERT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (false); }, 3000));
+
+        input.press (c.enter);
+        ASSERT_TRUE (pumpUntil ([&] { return opened.getFullScreenWindow() != nullptr; }, 5000));
+        ASSERT_TRUE (becomesActive (*opened.getFullScreenWindow()));
+        ASSERT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (false); }, 3000));
+
+        input.press (c.leave);
+        ASSERT_TRUE (pumpUntil ([&] { return opened.getFullScreenWindow() == nullptr; }, 5000));
+        ASSERT_TRUE (becomesActive (*window));
+
+        EXPECT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (false); }, 3000));
+        EXPECT_TRUE (sReachesTheView());
+        TearDown();
+    }
 }
 } // namespace
