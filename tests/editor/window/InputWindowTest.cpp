@@ -2,7 +2,7 @@
 // read-out under the pointer, a click that gives the keys back to the view, a real key press
 // the export menu opened by E and closed by escape, and a real drag and drop of an audio file.
 // Where typed keys go: to the view from the moment its window is active and again after full
-// screen.
+// screen, and to the browser's search box whatever was clicked inside the open browser.
 
 #include "XInput.h"
 #include "XdndSource.h"
@@ -55,6 +55,29 @@ protected:
         v.parts().statusLine = {};
         input.type ('s');
         return pumpUntil ([&] { return v.parts().statusLine == "Listening to A"; }, 3000);
+    }
+
+    void typeText (const juce::String& text)
+    {
+        for (const auto letter : text)
+            input.type (static_cast<char> (letter));
+    }
+
+    trelka::ui::TextKey* browserKey (const juce::String& text)
+    {
+        for (auto* child : view().parts().browser.getChildren())
+            if (auto* key = dynamic_cast<trelka::ui::TextKey*> (child); key != nullptr && key->getText() == text)
+                return key;
+        return nullptr;
+    }
+
+    // The component that draws the browser's rows, 22 pixels each.
+    juce::Component* browserList()
+    {
+        for (auto* child : view().parts().browser.getChildren())
+            if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+                return viewport->getViewedComponent();
+        return nullptr;
     }
 
     trelka::test::XInput input;
@@ -160,16 +183,13 @@ TEST_F (EditorWindow, AClickedBrowserRowLoadsOnReturnAndTheArrowsMoveFromIt)
 
     input.click (centreOf (v.parts().slotKeyA));
     ASSERT_TRUE (pumpUntil ([&] { return browser.isShowing(); }, 5000));
-    for (auto* child : browser.getChildren())
-        if (auto* key = dynamic_cast<trelka::ui::TextKey*> (child); key != nullptr && key->getText() == "REFERENCES")
-            input.click (onScreen (*key, key->getLocalBounds().getCentre().toFloat()));
+    auto* references = browserKey ("REFERENCES");
+    ASSERT_NE (references, nullptr);
+    input.click (centreOf (*references));
     ASSERT_TRUE (pumpUntil ([&] { return browser.getTab() == referencesTab; }, 5000));
     ASSERT_GE (browser.getRows().size(), 4u);
 
-    juce::Component* list = nullptr;
-    for (auto* child : browser.getChildren())
-        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
-            list = viewport->getViewedComponent();
+    auto* list = browserList();
     ASSERT_NE (list, nullptr);
 
     // A click on the second row selects it; Down moves to the third, Return loads it into A.
@@ -291,5 +311,48 @@ TEST_F (EditorWindow, TheViewHasTheKeysAgainAfterFullScreen)
         EXPECT_TRUE (sReachesTheView());
         TearDown();
     }
+}
+
+TEST_F (EditorWindow, TypingAfterAClickInTheBrowserSearchesAndReturnLoadsTheRowShown)
+{
+    showInWindow (openEditor());
+    auto& browser = view().parts().browser;
+    auto& search = browser.getSearchBox();
+
+    input.click (centreOf (view().parts().slotKeyA));
+    ASSERT_TRUE (pumpUntil ([&] { return browser.isShowing(); }, 5000));
+
+    for (const auto* tab : { "INSTALLED", "FAVOURITES", "RECENT", "REFERENCES" })
+    {
+        SCOPED_TRACE (tab);
+        search.setText ({});
+        auto* key = browserKey (tab);
+        ASSERT_NE (key, nullptr);
+        input.click (centreOf (*key));
+        typeText ("gain");
+        EXPECT_TRUE (pumpUntil ([&] { return search.getText() == "gain"; }, 3000)) << search.getText();
+    }
+
+    // A row clicked, then the search: Return loads the gain reference, which the rows now show
+    // selected, not the row clicked.
+    search.setText ({});
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getRows().size() >= 4; }, 3000)); // rebuilt as the text changes
+    auto* list = browserList();
+    ASSERT_NE (list, nullptr);
+    const int clicked = browser.getRows()[3].name == "Reference Gain" ? 2 : 3;
+    input.click (onScreen (*list, { 120.0f, clicked * 22.0f + 11.0f }));
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getSelected() == clicked; }, 3000));
+
+    typeText ("gain");
+    ASSERT_TRUE (pumpUntil ([&] { return search.getText() == "gain"; }, 3000)) << search.getText();
+    ASSERT_EQ (browser.getRows().size(), 1u);
+    ASSERT_EQ (browser.getSelected(), 0);
+    const auto shown = browser.getRows()[0];
+    EXPECT_EQ (shown.name, "Reference Gain");
+
+    input.press ("Return");
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getSlot (0).getInstance() != nullptr; }, 10000));
+    EXPECT_EQ (processor->getSlot (0).getDescription().fileOrIdentifier, shown.description.fileOrIdentifier);
+    EXPECT_FALSE (browser.isVisible());
 }
 } // namespace
