@@ -47,6 +47,8 @@ PluginBrowser::PluginBrowser (std::shared_ptr<PluginCatalogue> catalogueToUse)
     setWantsKeyboardFocus (true);
 
     viewport.setViewedComponent (list.get(), false);
+    // The arrows select rows wherever the keys are; a viewport with the focus would scroll.
+    viewport.setWantsKeyboardFocus (false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (6);
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, white (0.25f));
@@ -277,6 +279,11 @@ bool PluginBrowser::keyPressed (const juce::KeyPress& key)
 bool PluginBrowser::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     return handleKey (key);
+}
+
+void PluginBrowser::focusGained (FocusChangeType)
+{
+    search.grabKeyboardFocus();
 }
 
 void PluginBrowser::changeListenerCallback (juce::ChangeBroadcaster*)

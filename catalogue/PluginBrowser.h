@@ -64,6 +64,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    // A focus the browser gets (a click on a tab key, a row, the panel) goes on to the search
+    // box: while the browser is open, typing always searches.
+    void focusGained (FocusChangeType cause) override;
     void collectTexts (juce::StringArray& texts) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "editor/LinearChart.h"
 
 #include "editor/CurveConventions.h"
+#include "editor/ReadoutText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,11 @@ ui::Curve differenceCurve (const Twin::Result& a, const Twin::Result& b, int vie
     }
     curve.name = "A-B";
     if (view == magnitudeView)
-        curve.name << "  (B " << (offset >= 0.0 ? "+" : "") << juce::String (offset, 2) << " dB)";
+    {
+        // A negative number carries its own minus; an offset that rounds to zero reads +0.00.
+        const auto number = decimalText (offset, 2);
+        curve.name << "  (B " << (number.startsWithChar ('-') ? "" : "+") << number << " dB)";
+    }
     return curve;
 }
 } // namespace

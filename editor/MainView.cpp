@@ -62,6 +62,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
     listenAttachment = attachToParameter (processor.getParameterTree(), parameterIds::listen, [this] (float) { updateListenKey(); });
 
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     // Every click, on the view or any child, passes through mouseDown.
     addMouseListener (this, true);
 
@@ -208,6 +209,7 @@ MainView::MainView (TrelkaProcessor& processorToUse)
 
 MainView::~MainView()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     processor.setLiveAnalysisShown (false);
 }

@@ -31,14 +31,19 @@ class MainView final : public juce::Component,
                        public ui::TextSource,
                        public juce::FileDragAndDropTarget,
                        public juce::Timer,
+                       private juce::FocusChangeListener,
                        private MainViewParts
 {
 public:
     explicit MainView (TrelkaProcessor& processorToUse);
     ~MainView() override;
 
-    // Every click on the view or a child; brings the keys back to the view.
+    // Every click on the view or a child; brings the keys back to the view, or to the browser
+    // while it is open.
     void mouseDown (const juce::MouseEvent& event) override;
+    // Gives the keys to where typing belongs: the browser's search box while the browser is
+    // open, else the view's shortcuts. Nothing while the view is not showing.
+    void takeKeys();
     void paint (juce::Graphics& g) override;
     // The drop overlay, while an audio file is dragged over the view.
     void paintOverChildren (juce::Graphics& g) override;
@@ -147,6 +152,9 @@ public:
     MainViewParts& parts() noexcept { return *this; }
 
 private:
+    // A focus that lands on a component holding the view (its window as it becomes active, the
+    // editor) goes on to takeKeys.
+    void globalFocusChanged (juce::Component* focused) override;
     juce::RangedAudioParameter* setting (const juce::String& id) const;
     bool slotLoaded (int index) const;
     // Why the slot's last plug-in was set aside, once; empty when it was not.

@@ -1,4 +1,4 @@
-// The keys, the clicks that give the keys back to the view, and audio files dropped on it.
+// The keys, the focus that keeps them where typing belongs, and audio files dropped on the view.
 
 #include "editor/MainView.h"
 
@@ -33,7 +33,7 @@ bool MainView::keyPressed (const juce::KeyPress& key)
     }
 
     // The browser and its search box have the keys while it is open; a key that reaches the
-    // view meanwhile (after a click beside the browser) is the browser's too.
+    // view meanwhile is the browser's too.
     if (browser.isVisible())
         return browser.keyPressed (key);
     const auto modifiers = key.getModifiers();
@@ -130,12 +130,36 @@ void MainView::showHelp (bool show)
 void MainView::mouseDown (const juce::MouseEvent& event)
 {
     // A click into a text box, or anywhere in the browser (a row, say), leaves the keys where
-    // the click put them: Return and the arrows then work the browser.
+    // the click put them: the browser passes them on to its search box.
     for (auto* component = event.originalComponent; component != nullptr; component = component->getParentComponent())
         if (dynamic_cast<juce::TextEditor*> (component) != nullptr || component == &browser)
             return;
-    if (isShowing() && ! hasKeyboardFocus (false))
+    takeKeys();
+}
+
+void MainView::takeKeys()
+{
+    if (! isShowing())
+        return;
+    if (browser.isVisible())
+    {
+        if (! browser.hasKeyboardFocus (true))
+            browser.grabKeyboardFocus();
+    }
+    else if (! hasKeyboardFocus (false))
+    {
         grabKeyboardFocus();
+    }
+}
+
+void MainView::globalFocusChanged (juce::Component* focused)
+{
+    // A window that becomes active gives the keys to itself (JUCE's top-level windows want
+    // them), not to the view inside it: so at the start, and when the window is active again
+    // after full screen, where the view's own grab came before the window manager had given
+    // the window the focus and was refused.
+    if (focused != nullptr && focused->isParentOf (this))
+        takeKeys();
 }
 
 bool MainView::isInterestedInFileDrag (const juce::StringArray& files)

@@ -60,7 +60,9 @@ void planBlockSizes (const ChartInput& input, CurvePlan& plan)
         const bool current = std::abs (row.sampleRate - rate) < 1.0;
         const auto kHz = decimalText (row.sampleRate / 1000.0, 1) + " kHz";
 
+        // The read-out tells a rate's two curves apart by what each one is.
         auto mean = pointCurve (kHz + (current ? "  (the DAW's)" : ""), sizes, row.meanPercent);
+        mean.readoutName = kHz + " mean";
         if (! current)
         {
             mean.alpha = 0.45f;
@@ -72,6 +74,7 @@ void planBlockSizes (const ChartInput& input, CurvePlan& plan)
         if (current)
         {
             auto p99 = pointCurve (kHz + ", 99 % of blocks under", sizes, row.p99Percent);
+            p99.readoutName = kHz + " 99 % under";
             p99.alpha = 0.7f;
             p99.dashed = true;
             p99.glow = false;

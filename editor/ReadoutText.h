@@ -1,20 +1,18 @@
 #pragma once
 
+#include "ui/NumberText.h"
+
 #include <juce_core/juce_core.h>
 
 namespace trelka::plugin
 {
 // How the main view writes numbers. Levels at or below -299 dB are the engine's "no level" and
-// are never written as numbers.
+// are never written as numbers. No read-out shows "-0.0".
 
-// x with d fixed decimals (d at least 1).
-juce::String decimalText (double x, int d);
+using ui::decimalText;
+using ui::wholeText;
 
-// x rounded half away from zero, as a whole number; "-" when x is not finite.
-juce::String wholeText (double x);
-
-// x with d decimals, but 0 when |x| is below half a unit of the last decimal, so that a tiny
-// negative value never reads "-0.0".
+// x with d decimals, a whole number for d = 0.
 juce::String formatNumber (double x, int d);
 
 // Milliseconds: "-" below 0; 2 decimals below 10, 1 below 100, else up to six significant

@@ -154,8 +154,7 @@ void TrelkaEditor::setFullScreen (bool on)
         addAndMakeVisible (*mainView);
         applyScale();
         repaint();
-        if (mainView->isShowing())
-            mainView->grabKeyboardFocus();
+        mainView->takeKeys();
         return;
     }
 
@@ -176,6 +175,6 @@ void TrelkaEditor::setFullScreen (bool on)
     fullScreenWindow->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     fullScreenWindow->setVisible (true);
     fullScreenWindow->toFront (true);
-    mainView->grabKeyboardFocus();
+    mainView->takeKeys();
 }
 } // namespace trelka::plugin

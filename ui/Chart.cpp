@@ -1,6 +1,7 @@
 #include "ui/Chart.h"
 
 #include "ui/Fonts.h"
+#include "ui/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,18 @@ int decimalsForStep (double step)
     if (step >= 0.00999)
         return 2;
     return 3;
+}
+
+// A value on an axis that does not count in Hz, without its sign rule or unit.
+juce::String axisNumber (double value, const Chart::Axis& axis)
+{
+    if (axis.decimals > 0)
+        return decimalText (value, axis.decimals);
+    // A logarithmic axis in its own unit (block sizes in samples) counts whole units; a linear
+    // one without decimals writes the general form, so that a tick of 2.5 keeps its half.
+    if (axis.scale == 0)
+        return wholeText (value);
+    return juce::String (value == 0.0 ? 0.0 : value); // never "-0"
 }
 
 const juce::String readoutSeparator ("   ");
@@ -174,12 +187,12 @@ std::vector<double> Chart::niceTicks (double a, double b, int n)
 
 juce::String Chart::axisLabel (double value, const Axis& axis, bool withUnit)
 {
-    if (axis.scale == 0)
+    if (axis.scale == 0 && axis.unit == "Hz")
         return frequencyText (value, withUnit);
 
-    auto text = juce::String (value, axis.decimals);
-    if (value > 0.0 && isDecibelUnit (axis.unit))
-        text = "+" + text;
+    auto text = axisNumber (value, axis);
+    if (isDecibelUnit (axis.unit))
+        text = signedText (text);
     if (withUnit && axis.unit.isNotEmpty())
         text << " " << axis.unit;
     return text;
@@ -355,17 +368,17 @@ juce::String Chart::spectrogramReadout() const
     return text;
 }
 
-juce::String Chart::curveReadout() const
+juce::String Chart::curveReadout (double xValue, const std::vector<Curve>& curves, const Axis& xAxis, const Axis& yAxis)
 {
-    const double xv = pixelToX (hoverX);
-    juce::StringArray parts (axisLabel (xv, xAxis, true));
+    juce::StringArray parts (axisLabel (xValue, xAxis, true));
     for (const auto& curve : curves)
     {
-        const double v = curve.valueAt (xv, xAxis.scale == 0);
+        const double v = curve.valueAt (xValue, xAxis.scale == 0);
         if (! std::isfinite (v))
             continue;
-        const auto prefix = curve.name.isEmpty() ? juce::String() : curve.name.upToFirstOccurrenceOf (" ", false, false) + " ";
-        parts.add (prefix + axisLabel (v, yAxis, true));
+        const auto name =
+            curve.readoutName.isNotEmpty() ? curve.readoutName : curve.name.upToFirstOccurrenceOf (" ", false, false);
+        parts.add ((name.isEmpty() ? juce::String() : name + " ") + axisLabel (v, yAxis, true));
     }
     return parts.joinIntoString (readoutSeparator);
 }
@@ -376,7 +389,7 @@ juce::String Chart::readoutText() const
     if (spectrogram.levels != nullptr && curves.empty() && hoverInsidePlot())
         return spectrogramReadout();
     if (! curves.empty() && hoverX >= plot.getX() && hoverX <= plot.getRight())
-        return curveReadout();
+        return curveReadout (pixelToX (hoverX), curves, xAxis, yAxis);
     return {};
 }
 
@@ -421,7 +434,7 @@ std::vector<Chart::Tick> Chart::xTicks (const Axis& axis)
             {
                 const double v = multiple * decade;
                 if (axis.min * 0.999 <= v && v <= axis.max * 1.001)
-                    ticks.push_back ({ v, frequencyText (v, false), multiple == 1.0 });
+                    ticks.push_back ({ v, axisLabel (v, axis, false), multiple == 1.0 });
             }
         return ticks;
     }

@@ -83,9 +83,15 @@ public:
     // of ten; a value within rounding of zero is exactly 0.
     static std::vector<double> niceTicks (double a, double b, int n);
 
-    // A value as the axis writes it: a frequency on a logarithmic axis, otherwise the axis'
-    // decimals, with "+" before positive decibels.
+    // A value as the axis writes it: a frequency on a logarithmic axis in Hz, whole units on a
+    // logarithmic axis in another unit ("358 samples"), otherwise the axis' decimals, with "+"
+    // before decibels that read above zero. Never "-0.0".
     static juce::String axisLabel (double value, const Axis& axis, bool withUnit);
+
+    // The read-out of the curves at x: x itself, then each curve's value there, named by its
+    // read-out name or the first word of its name.
+    static juce::String curveReadout (double xValue, const std::vector<Curve>& curves, const Axis& xAxis,
+                                      const Axis& yAxis);
 
     // The vertical grid lines: 1, 2 and 5 per decade on a logarithmic axis, otherwise about eight
     // nice ticks.
@@ -116,7 +122,6 @@ private:
     float curveOpacity (size_t index) const;
     bool hoverInsidePlot() const;
     juce::String spectrogramReadout() const;
-    juce::String curveReadout() const;
     juce::Rectangle<float> readoutBox (const juce::String& text) const;
 
     void paintXGrid (juce::Graphics& g) const;

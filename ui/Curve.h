@@ -13,6 +13,8 @@ struct Curve
     std::vector<double> x; // ascending, in the x axis' unit
     std::vector<double> y;
     juce::String name;     // legend text; empty keeps the curve out of the legend
+    // What the hover read-out calls the curve's value; empty: the name up to its first blank.
+    juce::String readoutName;
     float alpha = 0.96f;
     float width = 1.8f;
     bool dashed = false;

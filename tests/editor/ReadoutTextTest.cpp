@@ -11,16 +11,27 @@ namespace
 {
 using namespace trelka::plugin;
 
+// One read-out text: the formatter, the value and what it writes.
+struct Text
+{
+    juce::String (*format) (double);
+    double value;
+    const char* expected;
+};
+
+template <size_t n>
+void expectTexts (const Text (&cases)[n])
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.value) + " -> " + c.expected);
+        EXPECT_EQ (c.format (c.value), c.expected);
+    }
+}
+
 TEST (ReadoutText, EachFormatterWritesItsDecimalsAndItsWordsForNoValue)
 {
-    using Format = juce::String (*) (double);
-    struct Case
-    {
-        Format format;
-        double value;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const Text cases[] = {
         { formatMs, -1.0, "-" },           // a time of -1 is no time
         { formatMs, 5.0, "5.00 MS" },      // below 10: two decimals
         { formatMs, 12.345, "12.3 MS" },   // below 100: one
@@ -45,11 +56,25 @@ TEST (ReadoutText, EachFormatterWritesItsDecimalsAndItsWordsForNoValue)
         { formatLufs, -70.0, "-70.0" },
         { formatLufs, -23.0, "-23.0" },
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.value) + " -> " + c.expected);
-        EXPECT_EQ (c.format (c.value), c.expected);
-    }
+    expectTexts (cases);
+}
+
+TEST (ReadoutText, NoReadoutReadsMinusZero)
+{
+    const Text cases[] = {
+        { [] (double x) { return decimalText (x, 1); }, -0.04, "0.0" },
+        { [] (double x) { return decimalText (x, 2); }, -0.004, "0.00" },
+        { [] (double x) { return decimalText (x, 2); }, -0.0, "0.00" },
+        { [] (double x) { return decimalText (x, 2); }, -0.006, "-0.01" }, // a value that shows keeps its sign
+        { formatDbfs, -0.04, "0.0 DBFS" },
+        { formatDb, -0.01, "0.0 DB" },
+        { formatLevel, -0.049, "0.0" },
+        { formatLufs, -0.0, "0.0" },
+        { formatPercent, -0.00004, "0.0000 %" },
+        { formatMs, -0.0, "0.00 MS" },
+        { formatSeconds, -0.0, "0.000 S" },
+    };
+    expectTexts (cases);
 }
 
 TEST (ReadoutText, NumbersNeverReadMinusZeroAndRoundHalfAwayFromZero)

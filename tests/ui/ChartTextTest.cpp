@@ -85,6 +85,7 @@ TEST (ChartText, AxisLabel)
     const Chart::Axis dBFS { 1, -60.0, 0.0, "dBFS", 1 };
     const Chart::Axis seconds { 1, 0.0, 1.0, "s", 2 };
     const Chart::Axis plain { 1, 0.0, 5000.0, "", 0 };
+    const Chart::Axis blockSizes { 0, 24.0, 2800.0, "samples", 0 };
     const struct
     {
         double value;
@@ -103,6 +104,8 @@ TEST (ChartText, AxisLabel)
         { 0.25, seconds, true, "0.25 s" },
         { 2500.0, plain, true, "2500" }, // 0 decimals: the general form, no blank for no unit
         { 0.5, plain, false, "0.5" },
+        { 358.4, blockSizes, true, "358 samples" }, // a logarithmic axis in its own unit, not "358.4 Hz"
+        { 2047.5, blockSizes, false, "2048" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (Chart::axisLabel (c.value, c.axis, c.withUnit), c.text) << c.value << " " << c.axis.unit;
@@ -133,15 +136,85 @@ TEST (ChartText, YTickLabels)
 
 TEST (ChartText, LogarithmicXTicks)
 {
-    juce::StringArray labels, majors;
-    for (const auto& tick : Chart::xTicks ({ 0, 20.0, 20000.0, "Hz", 0 }))
+    const struct
     {
-        labels.add (tick.label);
-        if (tick.major)
-            majors.add (tick.label);
+        Chart::Axis axis;
+        const char* labels;
+        const char* majors;
+    } cases[] = {
+        { { 0, 20.0, 20000.0, "Hz", 0 }, "20 50 100 200 500 1k 2k 5k 10k 20k", "100 1k 10k" },
+        { { 0, 24.0, 2800.0, "samples", 0 }, "50 100 200 500 1000 2000", "100 1000" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray labels, majors;
+        for (const auto& tick : Chart::xTicks (c.axis))
+        {
+            labels.add (tick.label);
+            if (tick.major)
+                majors.add (tick.label);
+        }
+        EXPECT_EQ (labels.joinIntoString (" "), c.labels) << c.axis.unit;
+        EXPECT_EQ (majors.joinIntoString (" "), c.majors) << c.axis.unit;
     }
-    EXPECT_EQ (labels.joinIntoString (" "), "20 50 100 200 500 1k 2k 5k 10k 20k");
-    EXPECT_EQ (majors.joinIntoString (" "), "100 1k 10k");
+}
+
+TEST (ChartText, TheReadoutNamesEachCurve)
+{
+    const auto curve = [] (double y, const char* name, const char* readoutName)
+    {
+        trelka::ui::Curve c;
+        c.x = { 24.0, 2800.0 };
+        c.y = { y, y };
+        c.name = name;
+        c.readoutName = readoutName;
+        return c;
+    };
+    // Two curves of one rate share the first word of their names; their read-out names differ.
+    const std::vector<trelka::ui::Curve> curves { curve (1.2, "48.0 kHz  (the DAW's)", "48.0 kHz mean"),
+                                                  curve (2.5, "48.0 kHz, 99 % of blocks under", "48.0 kHz 99 % under"),
+                                                  curve (4.0, "A  Comp", ""), curve (5.0, "", "") };
+    EXPECT_EQ (Chart::curveReadout (358.4, curves, { 0, 24.0, 2800.0, "samples", 0 }, { 1, 0.0, 10.0, "%", 1 }),
+               "358 samples   48.0 kHz mean 1.2 %   48.0 kHz 99 % under 2.5 %   A 4.0 %   5.0 %");
+}
+
+TEST (ChartText, NoLabelOrReadoutReadsMinusZero)
+{
+    const Chart::Axis dB { 1, -12.0, 12.0, "dB", 1 };
+    const Chart::Axis dBc { 1, -60.0, 0.0, "dBc", 0 };
+    const Chart::Axis amplitude { 1, -1.0, 1.0, "", 2 }; // the impulse response
+    const Chart::Axis plain { 1, 0.0, 5000.0, "", 0 };
+    const struct
+    {
+        double value;
+        const Chart::Axis& axis;
+        const char* text;
+    } cases[] = {
+        { -0.04, dB, "0.0 dB" }, // rounds to zero: no sign, and no "+" either
+        { 0.04, dB, "0.0 dB" },
+        { -0.05001, dB, "-0.1 dB" },
+        { 0.05001, dB, "+0.1 dB" },
+        { -0.004, amplitude, "0.00" },
+        { -0.0, amplitude, "0.00" },
+        { -0.0, plain, "0" },
+        { -0.0, dBc, "0 dBc" }, // the general form of no decimals
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Chart::axisLabel (c.value, c.axis, true), c.text) << c.value << " " << c.axis.unit;
+
+    const auto flat = [] (double y, const char* name)
+    {
+        trelka::ui::Curve c;
+        c.x = { 0.0, 20000.0 };
+        c.y = { y, y };
+        c.name = name;
+        return c;
+    };
+    const Chart::Axis frequency { 0, 20.0, 20000.0, "Hz", 0 };
+    EXPECT_EQ (Chart::curveReadout (1000.0, { flat (-0.001, "A  Gain"), flat (-0.049, "B  Gain") }, frequency, dB),
+               "1 kHz   A 0.0 dB   B 0.0 dB");
+    const Chart::Axis milliseconds { 1, -1.0, 4.0, "ms", 1 };
+    EXPECT_EQ (Chart::curveReadout (-0.001, { flat (-0.0004, "A  Gain") }, milliseconds, amplitude), "0.0 ms   A 0.00");
 }
 
 TEST (ChartText, CurveValueAt)

@@ -1,6 +1,8 @@
 // The editor as a user drives it on a real display: RUN and the difference of two gains, the
 // read-out under the pointer, a click that gives the keys back to the view, a real key press
 // the export menu opened by E and closed by escape, and a real drag and drop of an audio file.
+// Where typed keys go: to the view from the moment its window is active and again after full
+// screen, and to the browser's search box whatever was clicked inside the open browser.
 
 #include "XInput.h"
 #include "XdndSource.h"
@@ -32,6 +34,50 @@ protected:
     static juce::Point<int> onScreen (juce::Component& component, juce::Point<float> point)
     {
         return component.localPointToGlobal (point).roundToInt();
+    }
+
+    static juce::Point<int> centreOf (juce::Component& component)
+    {
+        return onScreen (component, component.getLocalBounds().getCentre().toFloat());
+    }
+
+    // Whether the window manager gave the window the X focus. Keys are pressed only then, so
+    // that a key lost on the way is the program's fault.
+    static bool becomesActive (juce::Component& shown)
+    {
+        return pumpUntil ([&] { return shown.getPeer() != nullptr && shown.getPeer()->isFocused(); }, 5000);
+    }
+
+    // S swaps what is heard and says so: whether a typed key reached the view's shortcuts.
+    bool sReachesTheView()
+    {
+        auto& v = view();
+        v.parts().statusLine = {};
+        input.type ('s');
+        return pumpUntil ([&] { return v.parts().statusLine == "Listening to A"; }, 3000);
+    }
+
+    void typeText (const juce::String& text)
+    {
+        for (const auto letter : text)
+            input.type (static_cast<char> (letter));
+    }
+
+    trelka::ui::TextKey* browserKey (const juce::String& text)
+    {
+        for (auto* child : view().parts().browser.getChildren())
+            if (auto* key = dynamic_cast<trelka::ui::TextKey*> (child); key != nullptr && key->getText() == text)
+                return key;
+        return nullptr;
+    }
+
+    // The component that draws the browser's rows, 22 pixels each.
+    juce::Component* browserList()
+    {
+        for (auto* child : view().parts().browser.getChildren())
+            if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+                return viewport->getViewedComponent();
+        return nullptr;
     }
 
     trelka::test::XInput input;
@@ -97,7 +143,7 @@ TEST_F (EditorWindow, AClickGivesTheKeysBackAndRStartsALongSweep)
     // A click on a key (HOLD, with nothing to hold) brings the keys back to the view.
     const auto clickKey = [&]
     {
-        input.click (onScreen (v.parts().holdKey, v.parts().holdKey.getLocalBounds().getCentre().toFloat()));
+        input.click (centreOf (v.parts().holdKey));
         const auto clicked = juce::Time::getMillisecondCounterHiRes();
         const auto back = pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 3000);
         RecordProperty ("focusBackMs", (int) (juce::Time::getMillisecondCounterHiRes() - clicked));
@@ -135,18 +181,15 @@ TEST_F (EditorWindow, AClickedBrowserRowLoadsOnReturnAndTheArrowsMoveFromIt)
     auto& v = view();
     auto& browser = v.parts().browser;
 
-    input.click (onScreen (v.parts().slotKeyA, v.parts().slotKeyA.getLocalBounds().getCentre().toFloat()));
+    input.click (centreOf (v.parts().slotKeyA));
     ASSERT_TRUE (pumpUntil ([&] { return browser.isShowing(); }, 5000));
-    for (auto* child : browser.getChildren())
-        if (auto* key = dynamic_cast<trelka::ui::TextKey*> (child); key != nullptr && key->getText() == "REFERENCES")
-            input.click (onScreen (*key, key->getLocalBounds().getCentre().toFloat()));
+    auto* references = browserKey ("REFERENCES");
+    ASSERT_NE (references, nullptr);
+    input.click (centreOf (*references));
     ASSERT_TRUE (pumpUntil ([&] { return browser.getTab() == referencesTab; }, 5000));
     ASSERT_GE (browser.getRows().size(), 4u);
 
-    juce::Component* list = nullptr;
-    for (auto* child : browser.getChildren())
-        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
-            list = viewport->getViewedComponent();
+    auto* list = browserList();
     ASSERT_NE (list, nullptr);
 
     // A click on the second row selects it; Down moves to the third, Return loads it into A.
@@ -172,7 +215,7 @@ TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
     ASSERT_EQ (modal.getNumModalComponents(), 0);
 
     // A click on HOLD (nothing to hold) gives the view the keys.
-    input.click (onScreen (v.parts().holdKey, v.parts().holdKey.getLocalBounds().getCentre().toFloat()));
+    input.click (centreOf (v.parts().holdKey));
     ASSERT_TRUE (pumpUntil ([&] { return v.hasKeyboardFocus (false); }, 3000));
     v.parts().statusLine = "as it was";
 
@@ -227,5 +270,89 @@ TEST_F (EditorWindow, AWavFileDroppedOnTheViewBecomesTheProgramMaterial)
     EXPECT_TRUE (v.parts().tabKeys[11]->isOn());
     EXPECT_FALSE (v.parts().dropHighlight);
     EXPECT_TRUE (v.statusLines().contains ("FILE TONE.WAV  -  1.0 S"));
+}
+
+TEST_F (EditorWindow, TheViewHasTheKeysFromTheStart)
+{
+    showInWindow (openEditor());
+    ASSERT_TRUE (becomesActive (*window));
+
+    EXPECT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (false); }, 3000));
+    EXPECT_TRUE (sReachesTheView());
+}
+
+TEST_F (EditorWindow, TheViewHasTheKeysAgainAfterFullScreen)
+{
+    struct Case
+    {
+        const char* enter;
+        const char* leave;
+    };
+    for (const auto& c : { Case { "f", "Escape" }, Case { "F11", "F11" }, Case { "F11", "f" } })
+    {
+        SCOPED_TRACE (juce::String (c.enter) + ", then " + c.leave);
+        auto& opened = openEditor();
+        showInWindow (opened);
+        ASSERT_TRUE (becomesActive (*window));
+        // A click on HOLD (nothing to hold) gives the view the keys, whatever the start did.
+        input.click (centreOf (view().parts().holdKey));
+        ASSERT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (false); }, 3000));
+
+        input.press (c.enter);
+        ASSERT_TRUE (pumpUntil ([&] { return opened.getFullScreenWindow() != nullptr; }, 5000));
+        ASSERT_TRUE (becomesActive (*opened.getFullScreenWindow()));
+        ASSERT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (false); }, 3000));
+
+        input.press (c.leave);
+        ASSERT_TRUE (pumpUntil ([&] { return opened.getFullScreenWindow() == nullptr; }, 5000));
+        ASSERT_TRUE (becomesActive (*window));
+
+        EXPECT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (false); }, 3000));
+        EXPECT_TRUE (sReachesTheView());
+        TearDown();
+    }
+}
+
+TEST_F (EditorWindow, TypingAfterAClickInTheBrowserSearchesAndReturnLoadsTheRowShown)
+{
+    showInWindow (openEditor());
+    auto& browser = view().parts().browser;
+    auto& search = browser.getSearchBox();
+
+    input.click (centreOf (view().parts().slotKeyA));
+    ASSERT_TRUE (pumpUntil ([&] { return browser.isShowing(); }, 5000));
+
+    for (const auto* tab : { "INSTALLED", "FAVOURITES", "RECENT", "REFERENCES" })
+    {
+        SCOPED_TRACE (tab);
+        search.setText ({});
+        auto* key = browserKey (tab);
+        ASSERT_NE (key, nullptr);
+        input.click (centreOf (*key));
+        typeText ("gain");
+        EXPECT_TRUE (pumpUntil ([&] { return search.getText() == "gain"; }, 3000)) << search.getText();
+    }
+
+    // A row clicked, then the search: Return loads the gain reference, which the rows now show
+    // selected, not the row clicked.
+    search.setText ({});
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getRows().size() >= 4; }, 3000)); // rebuilt as the text changes
+    auto* list = browserList();
+    ASSERT_NE (list, nullptr);
+    const int clicked = browser.getRows()[3].name == "Reference Gain" ? 2 : 3;
+    input.click (onScreen (*list, { 120.0f, clicked * 22.0f + 11.0f }));
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getSelected() == clicked; }, 3000));
+
+    typeText ("gain");
+    ASSERT_TRUE (pumpUntil ([&] { return search.getText() == "gain"; }, 3000)) << search.getText();
+    ASSERT_EQ (browser.getRows().size(), 1u);
+    ASSERT_EQ (browser.getSelected(), 0);
+    const auto shown = browser.getRows()[0];
+    EXPECT_EQ (shown.name, "Reference Gain");
+
+    input.press ("Return");
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getSlot (0).getInstance() != nullptr; }, 10000));
+    EXPECT_EQ (processor->getSlot (0).getDescription().fileOrIdentifier, shown.description.fileOrIdentifier);
+    EXPECT_FALSE (browser.isVisible());
 }
 } // namespace

@@ -1,0 +1,34 @@
+#include "ui/NumberText.h"
+
+#include <cmath>
+
+namespace trelka::ui
+{
+namespace
+{
+// The text of a number that rounded to zero ("0.00", "-0.00").
+bool readsZero (const juce::String& text)
+{
+    return text.trimCharactersAtStart ("-").containsOnly ("0.");
+}
+} // namespace
+
+juce::String decimalText (double x, int d)
+{
+    const auto text = juce::String (x, juce::jmax (1, d));
+    // A small negative value keeps its sign when it rounds to zero; zero has none.
+    return readsZero (text) ? text.trimCharactersAtStart ("-") : text;
+}
+
+juce::String signedText (const juce::String& number)
+{
+    return number.startsWithChar ('-') || readsZero (number) ? number : "+" + number;
+}
+
+juce::String wholeText (double x)
+{
+    if (! std::isfinite (x))
+        return "-";
+    return juce::String (static_cast<juce::int64> (std::llround (x)));
+}
+} // namespace trelka::ui

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace trelka::ui
+{
+// How the interface writes a plain number. A value that rounds to zero reads as zero: the
+// screen never shows "-0.0".
+
+// x with d fixed decimals (d at least 1).
+juce::String decimalText (double x, int d);
+
+// A number's text with "+" before it when it reads above zero: "+0.4", but "0.0" and "-1.2".
+juce::String signedText (const juce::String& number);
+
+// x rounded half away from zero, as a whole number; "-" when x is not finite.
+juce::String wholeText (double x);
+} // namespace trelka::ui
