@@ -192,7 +192,7 @@ juce::String Chart::axisLabel (double value, const Axis& axis, bool withUnit)
 
     auto text = axisNumber (value, axis);
     if (isDecibelUnit (axis.unit))
-        text = signedText (text);
+        text = signedText (value, text);
     if (withUnit && axis.unit.isNotEmpty())
         text << " " << axis.unit;
     return text;

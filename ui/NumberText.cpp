@@ -20,9 +20,9 @@ juce::String decimalText (double x, int d)
     return readsZero (text) ? text.trimCharactersAtStart ("-") : text;
 }
 
-juce::String signedText (const juce::String& number)
+juce::String signedText (double value, const juce::String& number)
 {
-    return number.startsWithChar ('-') || readsZero (number) ? number : "+" + number;
+    return value > 0.0 ? "+" + number : number;
 }
 
 juce::String wholeText (double x)

@@ -10,8 +10,9 @@ namespace trelka::ui
 // x with d fixed decimals (d at least 1).
 juce::String decimalText (double x, int d);
 
-// A number's text with "+" before it when it reads above zero: "+0.4", but "0.0" and "-1.2".
-juce::String signedText (const juce::String& number);
+// A number's text with "+" before it when the value is above zero: "+0.4" and "+0.0" for 0.04,
+// but "0.0" for -0.04 and "-1.2".
+juce::String signedText (double value, const juce::String& number);
 
 // x rounded half away from zero, as a whole number; "-" when x is not finite.
 juce::String wholeText (double x);

@@ -190,8 +190,8 @@ TEST (ChartText, NoLabelOrReadoutReadsMinusZero)
         const Chart::Axis& axis;
         const char* text;
     } cases[] = {
-        { -0.04, dB, "0.0 dB" }, // rounds to zero: no sign, and no "+" either
-        { 0.04, dB, "0.0 dB" },
+        { -0.04, dB, "0.0 dB" }, // rounds to zero: no minus
+        { 0.04, dB, "+0.0 dB" },  // above zero: its plus, as every positive decibel value
         { -0.05001, dB, "-0.1 dB" },
         { 0.05001, dB, "+0.1 dB" },
         { -0.004, amplitude, "0.00" },
