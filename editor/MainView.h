@@ -157,6 +157,7 @@ private:
     // The inspector's own start for slot A's plug-in on PERFORMANCE and CHECKS: on entering
     // the tab, and once for each plug-in loaded while the tab shows.
     void startInspectorIfStale (Tab tab, bool tabEntered);
+    // The twins as the timer last took their results, with their slots and errors.
     std::array<TwinProgress, 2> twinProgress() const;
     void toggleSetting (const char* id, const ui::TextKey& key);
     void bindSelector (ui::Segmented& selector, const char* id, const char* tooltip);

@@ -234,7 +234,9 @@ std::array<TwinProgress, 2> MainView::twinProgress() const
         auto& twin = progress[static_cast<size_t> (index)];
         twin.loaded = processor.getSlot (index).isLoaded();
         twin.failed = processor.getTwinError (index).isNotEmpty();
-        if (const auto result = processor.getTwin (index).getResult())
+        // What the view holds, never a fresh read: a result published since the tick took its
+        // own would end the wait before the view shows what it waited for.
+        if (const auto& result = index == 0 ? resultA : resultB)
         {
             twin.resultId = result->id;
             twin.refined = result->refined;
