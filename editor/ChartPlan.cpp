@@ -7,6 +7,7 @@
 #include "editor/HarmonicsChart.h"
 #include "editor/LinearChart.h"
 #include "editor/LiveChart.h"
+#include "editor/NoSignal.h"
 #include "editor/PerformanceChart.h"
 #include "editor/ProbeChart.h"
 #include "editor/ProgramChart.h"
@@ -34,6 +35,11 @@ CurvePlan planChart (const ChartInput& input)
         default: break;
     }
 
+    // A slot whose plug-in gave nothing back draws no curve (see isUsable); the chart says why.
+    if (measuresThroughTwins (input.tab))
+        plan.note = silentSlotTexts ({ input.slotALoaded, input.slotBLoaded }, { input.resultA.get(), input.resultB.get() })
+                        .joinIntoString ("  -  ");
+
     ChartMessageInput reasons;
     reasons.viewMessage = plan.viewMessage;
     reasons.slotALoaded = input.slotALoaded;
@@ -41,6 +47,7 @@ CurvePlan planChart (const ChartInput& input)
     reasons.twinErrorA = input.twinErrorA;
     reasons.resultA = input.resultA.get();
     reasons.twinALive = input.twinALive;
+    reasons.silence = plan.note;
     plan.message = chooseChartMessage (reasons);
     return plan;
 }

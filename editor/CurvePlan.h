@@ -79,5 +79,6 @@ struct CurvePlan
 
     juce::String viewMessage;   // the builder's own reason why nothing can be drawn
     juce::String message;       // what the chart says while it has no curve
+    juce::String note;          // what it says below the legend while it has curves
 };
 } // namespace trelka::plugin

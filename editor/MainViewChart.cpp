@@ -85,5 +85,6 @@ void MainView::updateChart()
         chart.autoRangeEnabled = false;
     chart.setLegendAtBottom (plan.legendAtBottom);
     chart.setMessage (plan.message);
+    chart.setNote (plan.note);
 }
 } // namespace trelka::plugin

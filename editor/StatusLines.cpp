@@ -2,7 +2,9 @@
 
 #include "engine/Levels.h"
 #include "engine/SampleRates.h"
+#include "jobs/TwinMeasurement.h"
 #include "platform/CountText.h"
+#include "editor/NoSignal.h"
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
 #include "editor/Tabs.h"
@@ -15,9 +17,10 @@ namespace trelka::plugin
 {
 namespace
 {
+// A result the block reads numbers from: no error, and signal from the plug-in in it.
 bool usable (const std::shared_ptr<const Twin::Result>& result)
 {
-    return result != nullptr && result->message.isEmpty();
+    return result != nullptr && result->message.isEmpty() && ! noSignalCameOut (*result);
 }
 
 juce::String kilohertz (double hz, int decimals)
@@ -496,6 +499,11 @@ juce::StringArray buildStatusLines (const StatusInput& input)
     for (size_t slot = 0; slot < input.twinErrors.size(); ++slot)
         if (input.twinErrors[slot].isNotEmpty())
             messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
+
+    if (measuresThroughTwins (input.tab))
+        for (const auto& silent : silentSlotTexts ({ input.slots[0].loaded, input.slots[1].loaded },
+                                                   { input.resultA.get(), input.resultB.get() }))
+            messages.add (silent.toUpperCase());
 
     if (input.statusLine.isNotEmpty())
         messages.add (input.statusLine.toUpperCase().substring (0, 60));

@@ -60,7 +60,8 @@ struct StatusInput
 
 // The lines of the status block, top first, in upper case: the slots, the last measurement of
 // A and what it found on the current tab, the tab's own read-outs, then the messages: the
-// report's progress, the twins' errors and the view's status line. At most six come back (the
+// report's progress, the twins' errors, the slots whose plug-ins gave no signal back (on the
+// tabs that show the twins' results) and the view's status line. At most six come back (the
 // most the block draws) unless there are more messages: when more are collected, the last
 // read-outs give way, so that an error or a command's outcome is never cut.
 juce::StringArray buildStatusLines (const StatusInput& input);

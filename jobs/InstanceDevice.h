@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/Levels.h"
 #include "jobs/PluginCallWatch.h"
 #include "hosting/BusLayoutChoice.h"
 
@@ -28,6 +29,11 @@ public:
     // watches nothing.
     PluginCallWatch* watch = nullptr;
 
+    // The highest peaks of everything rendered so far: what went in and what the plug-in gave
+    // back, in dB; -300 before anything was.
+    double inputPeakDb() const { return inputPeak; }
+    double outputPeakDb() const { return outputPeak; }
+
 private:
     juce::AudioPluginInstance* instance;
     trelka::BusLayoutChoice layout;
@@ -35,5 +41,6 @@ private:
     int block;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;
+    double inputPeak = trelka::noLevelDb, outputPeak = trelka::noLevelDb;
 };
 } // namespace trelka::plugin

@@ -249,6 +249,8 @@ void Twin::Core::step (Lane& lane)
             const auto start = std::chrono::steady_clock::now();
             measureTwinKind (*finished, { chosen, outputChannel, device, jobSettings, longJob, audio.get() });
             finished->seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            finished->inputPeakDb = device.inputPeakDb();
+            finished->outputPeakDb = device.outputPeakDb();
         }
         catch (const trelka::Cancelled&)
         {

@@ -502,6 +502,55 @@ TEST (HarmonicsChart, HammersteinShowsTheBranchesOfAOnly)
     EXPECT_TRUE (planHarmonicsChart (input).curves.empty());
 }
 
+// A plug-in that gives nothing back (an instrument without notes) measures -300 dB everywhere:
+// no curve of it is drawn, nor a difference against it, and the chart says why.
+TEST (ChartPlan, ASlotThatGaveNoSignalBackDrawsNoCurveAndTheChartSaysSo)
+{
+    const auto silent = [] (const juce::String& plugIn)
+    {
+        auto result = response (plugIn, -300.0);
+        result->inputPeakDb = -18.0;
+        result->outputPeakDb = -300.0;
+        return result;
+    };
+    const juce::String silentA = "A: no signal came out (an instrument needs notes)";
+    const juce::String silentB = "B: no signal came out (an instrument needs notes)";
+    const auto good = response ("Eq", 0.0);
+    good->inputPeakDb = good->outputPeakDb = -18.0;
+    good->response.harmonicDbc = { good->response.thdDbc };
+
+    struct Case
+    {
+        const char* what;
+        Tab tab;
+        ResultPtr a, b; // b null: slot B empty
+        bool difference;
+        std::vector<juce::String> curves;
+        juce::String message, note;
+    };
+    const Case cases[] = {
+        { "A alone", Tab::linear, silent ("Synth"), nullptr, false, {}, silentA, silentA },
+        { "A against B", Tab::linear, silent ("Synth"), good, true, { "B  Eq" }, silentA, silentA },
+        { "B against A", Tab::linear, good, silent ("Synth"), true, { "A  Eq" }, silentB, silentB },
+        { "both", Tab::linear, silent ("Synth"), silent ("Synth"), true, {}, silentA + "  -  " + silentB,
+          silentA + "  -  " + silentB },
+        { "HARMONICS", Tab::harmonics, silent ("Synth"), good, false, { "B THD  Eq" }, silentA, silentA },
+        { "PERFORMANCE measures no twin", Tab::performance, silent ("Synth"), nullptr, false, {}, "Measuring...", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto input = both (c.a, c.b);
+        input.slotBLoaded = c.b != nullptr;
+        input.tab = c.tab;
+        input.difference = c.difference;
+        const auto plan = planChart (input);
+        EXPECT_EQ (names (plan.curves), c.curves);
+        EXPECT_EQ (plan.message, c.message);
+        EXPECT_EQ (plan.note, c.note);
+    }
+}
+
 TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
 {
     auto failed = response ("Eq", 0.0);

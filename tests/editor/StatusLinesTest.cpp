@@ -156,6 +156,45 @@ TEST (StatusLines, AFailedMeasurementOrAnEmptySlotAShowsNoMeasurementLine)
     EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");
 }
 
+// An instrument without notes gives nothing back: no read-out of its result, but a line that
+// says so, on the tabs that show the twins' results.
+TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
+{
+    const auto silent = [] (int kind)
+    {
+        auto result = measured (kind);
+        result->inputPeakDb = -18.0;
+        result->outputPeakDb = -300.0;
+        return result;
+    };
+    struct Case
+    {
+        Tab tab;
+        int kind;
+        bool silentA, silentB;
+        const char* lines;
+    };
+    const Case cases[] = {
+        { Tab::linear, 0, true, false, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
+                                       " | A: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)" },
+        { Tab::distortion, 2, true, true, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
+                                          " | A: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)"
+                                          " | B: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)" },
+        { Tab::live, 0, true, false, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
+                                     " | NO AUDIO YET (PLAY SOMETHING)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lines);
+        auto input = aLoaded();
+        input.slots[1] = slot ("Synth", "", 0);
+        input.tab = c.tab;
+        input.resultA = c.silentA ? silent (c.kind) : measured (c.kind);
+        input.resultB = c.silentB ? silent (c.kind) : measured (c.kind);
+        EXPECT_EQ (joined (buildStatusLines (input)), juce::String (c.lines));
+    }
+}
+
 TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
 {
     struct Case
