@@ -1,6 +1,7 @@
 #include "editor/ChartPlan.h"
 
 #include "editor/AliasingChart.h"
+#include "editor/AudioStopped.h"
 #include "editor/ChartMessage.h"
 #include "editor/DistortionChart.h"
 #include "editor/DynamicsChart.h"
@@ -33,6 +34,13 @@ CurvePlan planChart (const ChartInput& input)
         case Tab::program: plan = planProgramChart (input); break;
         case Tab::checks: // its panel covers the chart
         default: break;
+    }
+
+    // A view of the audio says that none comes instead of freezing on the last it had.
+    if (input.audioStoppedBy.isNotEmpty() && showsTheAudio (input.tab, input.qmode, input.pview))
+    {
+        plan.curves.clear();
+        plan.viewMessage = audioStoppedText (input.audioStoppedBy);
     }
 
     // A slot whose plug-in gave nothing back draws no curve (see isUsable); the chart says why.

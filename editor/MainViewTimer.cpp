@@ -58,6 +58,14 @@ void MainView::timerCallback()
         header = changed = true;
     }
 
+    // The audio thread that stays inside a plug-in is told on every tab, and goes untold once
+    // it is back.
+    if (auto stuck = audioThreadStuckIn(); stuck != audioStuckIn)
+    {
+        audioStuckIn = std::move (stuck);
+        changed = true;
+    }
+
     auto& inspector = processor.getInspector();
     for (size_t mode = 0; mode < lastInspectionIds.size(); ++mode)
         if (const auto inspection = inspector.getResult (static_cast<int> (mode));
@@ -224,6 +232,13 @@ void MainView::runMeasurement()
     if (asked)
         statusLine = measuringText;
     repaint();
+}
+
+juce::String MainView::audioThreadStuckIn() const
+{
+    if (auto name = processor.getSlot (0).stuckInAudioThread(); name.isNotEmpty())
+        return name;
+    return processor.getSlot (1).stuckInAudioThread();
 }
 
 std::array<TwinProgress, 2> MainView::twinProgress() const

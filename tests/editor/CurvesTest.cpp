@@ -551,6 +551,55 @@ TEST (ChartPlan, ASlotThatGaveNoSignalBackDrawsNoCurveAndTheChartSaysSo)
     }
 }
 
+// While the audio thread is stuck in a plug-in, the views of the audio say so instead of
+// showing the last they had; the views of the twins' results go on.
+TEST (ChartPlan, TheViewsOfTheAudioSayItStoppedInsteadOfFreezing)
+{
+    const juce::String stopped = "Audio stopped: TrelkaTestHang is stuck in the audio thread - restart to hear audio";
+    auto snapshot = std::make_shared<LiveAnalyser::Snapshot>();
+    snapshot->seconds = 21.4;
+    snapshot->sampleRate = 48000.0;
+    snapshot->frequencyHz = { 100.0, 1000.0, 10000.0 };
+    snapshot->inputDb = { -20.0, -20.0, -20.0 };
+    snapshot->outputDb = snapshot->inputDb;
+
+    struct Case
+    {
+        Tab tab;
+        int qmode, pview;
+        bool stopsTheView;
+    };
+    const Case cases[] = {
+        { Tab::live, 0, 0, true },       { Tab::probe, 0, 0, true },        { Tab::probe, 1, 0, true },
+        { Tab::probe, 3, 0, false },     { Tab::performance, 0, 1, true }, { Tab::performance, 0, 0, false },
+        { Tab::linear, 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << tabValue (c.tab) << " " << c.qmode << " " << c.pview);
+        auto input = both (response ("Eq", 0.0), nullptr);
+        input.slotBLoaded = false;
+        input.tab = c.tab;
+        input.qmode = c.qmode;
+        input.pview = c.pview;
+        input.live = snapshot;
+        input.loadHistory = { 1.0f, 2.0f };
+        const auto running = planChart (input);
+        input.audioStoppedBy = "TrelkaTestHang";
+        const auto plan = planChart (input);
+        if (c.stopsTheView)
+        {
+            EXPECT_TRUE (plan.curves.empty());
+            EXPECT_EQ (plan.message, stopped);
+        }
+        else
+        {
+            EXPECT_EQ (names (plan.curves), names (running.curves));
+            EXPECT_EQ (plan.message, running.message);
+        }
+    }
+}
+
 TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
 {
     auto failed = response ("Eq", 0.0);

@@ -195,6 +195,42 @@ TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
     }
 }
 
+// The audio thread stuck in a plug-in stops all audio: every tab says so, and the tabs that show
+// the audio say it instead of their last read-outs.
+TEST (StatusLines, StoppedAudioIsToldOnEveryTabInPlaceOfTheReadOutsOfTheAudio)
+{
+    const juce::String slotA = "A  REFERENCE GAIN  -  CORVANE AUDIO";
+    const juce::String latency = "LATENCY IN SAMPLES  REPORTED 0";
+    const juce::String stopped = "AUDIO STOPPED: TRELKATESTHANG IS STUCK IN THE AUDIO THREAD - RESTART TO HEAR AUDIO";
+    struct Case
+    {
+        Tab tab;
+        int qmode, pview;
+        const char* stuckIn;
+        juce::String lines;
+    };
+    const Case cases[] = {
+        { Tab::linear, 0, 0, "TrelkaTestHang", slotA + " | " + latency + " | " + stopped },
+        { Tab::checks, 0, 0, "TrelkaTestHang", slotA + " | " + latency + " | " + stopped },
+        { Tab::live, 0, 0, "TrelkaTestHang", slotA + " | " + latency + " | " + stopped },
+        { Tab::live, 0, 0, "", slotA + " | " + latency + " | NO AUDIO YET (PLAY SOMETHING)" }, // back
+        { Tab::probe, 0, 0, "TrelkaTestHang", slotA + " | " + stopped },
+        { Tab::probe, 3, 0, "TrelkaTestHang", slotA + " | SEQUENCE 0.0 S AT 48.0 KHZ | " + stopped }, // a file
+        { Tab::performance, 0, 1, "TrelkaTestHang", slotA + " | " + latency + " | " + stopped },
+        { Tab::performance, 0, 1, "", slotA + " | " + latency + " | IN THE DAW: NO AUDIO YET (PLAY SOMETHING)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lines);
+        auto input = aLoaded();
+        input.tab = c.tab;
+        input.qmode = c.qmode;
+        input.pview = c.pview;
+        input.audioStoppedBy = c.stuckIn;
+        EXPECT_EQ (joined (buildStatusLines (input)), c.lines);
+    }
+}
+
 TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
 {
     struct Case
