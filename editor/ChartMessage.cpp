@@ -12,6 +12,8 @@ juce::String chooseChartMessage (const ChartMessageInput& input)
         return "Cannot measure: " + input.twinErrorA;
     if (input.resultA != nullptr && input.resultA->message.isNotEmpty())
         return input.resultA->message;
+    if (input.silence.isNotEmpty())
+        return input.silence;
     if (input.twinALive || input.resultA != nullptr)
         return "Measuring...";
     return "Press RUN to measure the plug-in";

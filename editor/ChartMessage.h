@@ -13,10 +13,12 @@ struct ChartMessageInput
     juce::String twinErrorA;               // why twin A could not be opened
     const Twin::Result* resultA = nullptr; // twin A's latest result
     bool twinALive = false;
+    juce::String silence; // what the chart says of the slots whose plug-ins gave no signal back
 };
 
 // The first that applies: the builder's reason; "Load a plug-in in slot A" with both slots
-// empty; "Cannot measure: " and twin A's error; the error of A's result; "Measuring..." while
-// LIVE is on or A has a result; else "Press RUN to measure the plug-in".
+// empty; "Cannot measure: " and twin A's error; the error of A's result; the slots that gave
+// no signal back; "Measuring..." while LIVE is on or A has a result; else "Press RUN to measure
+// the plug-in".
 juce::String chooseChartMessage (const ChartMessageInput& input);
 } // namespace trelka::plugin

@@ -1,12 +1,14 @@
 #include "editor/ChartPlan.h"
 
 #include "editor/AliasingChart.h"
+#include "editor/AudioStopped.h"
 #include "editor/ChartMessage.h"
 #include "editor/DistortionChart.h"
 #include "editor/DynamicsChart.h"
 #include "editor/HarmonicsChart.h"
 #include "editor/LinearChart.h"
 #include "editor/LiveChart.h"
+#include "editor/NoSignal.h"
 #include "editor/PerformanceChart.h"
 #include "editor/ProbeChart.h"
 #include "editor/ProgramChart.h"
@@ -34,6 +36,18 @@ CurvePlan planChart (const ChartInput& input)
         default: break;
     }
 
+    // A view of the audio says that none comes instead of freezing on the last it had.
+    if (input.audioStoppedBy.isNotEmpty() && showsTheAudio (input.tab, input.qmode, input.pview))
+    {
+        plan.curves.clear();
+        plan.viewMessage = audioStoppedText (input.audioStoppedBy);
+    }
+
+    // A slot whose plug-in gave nothing back draws no curve (see isUsable); the chart says why.
+    if (measuresThroughTwins (input.tab))
+        plan.note = silentSlotTexts ({ input.slotALoaded, input.slotBLoaded }, { input.resultA.get(), input.resultB.get() })
+                        .joinIntoString ("  -  ");
+
     ChartMessageInput reasons;
     reasons.viewMessage = plan.viewMessage;
     reasons.slotALoaded = input.slotALoaded;
@@ -41,6 +55,7 @@ CurvePlan planChart (const ChartInput& input)
     reasons.twinErrorA = input.twinErrorA;
     reasons.resultA = input.resultA.get();
     reasons.twinALive = input.twinALive;
+    reasons.silence = plan.note;
     plan.message = chooseChartMessage (reasons);
     return plan;
 }

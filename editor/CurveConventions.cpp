@@ -1,6 +1,7 @@
 #include "editor/CurveConventions.h"
 
 #include "engine/SampleRates.h"
+#include "jobs/TwinMeasurement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace trelka::plugin
 {
 bool isUsable (const Twin::Result* result)
 {
-    return result != nullptr && result->message.isEmpty();
+    return result != nullptr && result->message.isEmpty() && ! noSignalCameOut (*result);
 }
 
 std::vector<CurveSource> gatherCurveSources (const ChartInput& input, std::optional<MeasurementKind> kind)

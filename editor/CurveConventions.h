@@ -9,7 +9,8 @@ namespace trelka::plugin
 // What every curve builder shares: where curves come from and in which order, their names, when
 // a curve is worth appending, and the clean-up of levels.
 
-// A result that exists and carries no error text; no curve is ever drawn from another.
+// A result that exists, carries no error text and holds signal from the plug-in
+// (noSignalCameOut); no curve is ever drawn from another.
 bool isUsable (const Twin::Result* result);
 
 // One result to draw and the style of its curves (ui::Curve::Style).

@@ -44,6 +44,7 @@ struct ChartInput
     std::shared_ptr<const ProbeEngine::Outcome> probe;
     std::shared_ptr<const Inspection> load; // the inspector's load table (mode 1)
     std::vector<float> loadHistory;         // slot A's load in the DAW, percent, oldest first
+    juce::String audioStoppedBy;            // the plug-in the audio thread is stuck in; empty while audio runs
 };
 
 // What a chart shows, as a builder plans it and the view hands it to the chart: the curves,
@@ -79,5 +80,6 @@ struct CurvePlan
 
     juce::String viewMessage;   // the builder's own reason why nothing can be drawn
     juce::String message;       // what the chart says while it has no curve
+    juce::String note;          // what it says below the legend while it has curves
 };
 } // namespace trelka::plugin

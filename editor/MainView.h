@@ -165,6 +165,10 @@ private:
     // The inspector's own start for slot A's plug-in on PERFORMANCE and CHECKS: on entering
     // the tab, and once for each plug-in loaded while the tab shows.
     void startInspectorIfStale (Tab tab, bool tabEntered);
+    // The plug-in, of slot A or B, that the audio thread has stayed inside past the slot's
+    // time-out; empty while the audio runs.
+    juce::String audioThreadStuckIn() const;
+    // The twins as the timer last took their results, with their slots and errors.
     std::array<TwinProgress, 2> twinProgress() const;
     void toggleSetting (const char* id, const ui::TextKey& key);
     void bindSelector (ui::Segmented& selector, const char* id, const char* tooltip);
@@ -184,6 +188,7 @@ private:
     // The pair of twin result ids of the last null result taken in.
     int lastNullIdA = -1, lastNullIdB = -1;
     int lastReportId = -1;
+    juce::String audioStuckIn; // the plug-in the audio thread stayed inside, as the last tick found
     juce::String reportStatus;
     bool openReportWhenDone = false; // the menu started a report whose page is to be opened
     std::shared_ptr<const trelka::DocumentOpening> pageOpening; // the report's page, until its opener ended

@@ -36,6 +36,7 @@ void MainView::updateChart()
     input.sampleRate = processor.getPreparedSampleRate();
     input.blockSize = processor.getPreparedBlockSize();
     input.slotAName = processor.getSlot (0).getName();
+    input.audioStoppedBy = audioStuckIn;
     switch (input.tab)
     {
         case Tab::live: input.live = processor.getLiveAnalyser().getSnapshot(); break;
@@ -85,5 +86,6 @@ void MainView::updateChart()
         chart.autoRangeEnabled = false;
     chart.setLegendAtBottom (plan.legendAtBottom);
     chart.setMessage (plan.message);
+    chart.setNote (plan.note);
 }
 } // namespace trelka::plugin

@@ -58,6 +58,14 @@ void MainView::timerCallback()
         header = changed = true;
     }
 
+    // The audio thread that stays inside a plug-in is told on every tab, and goes untold once
+    // it is back.
+    if (auto stuck = audioThreadStuckIn(); stuck != audioStuckIn)
+    {
+        audioStuckIn = std::move (stuck);
+        changed = true;
+    }
+
     auto& inspector = processor.getInspector();
     for (size_t mode = 0; mode < lastInspectionIds.size(); ++mode)
         if (const auto inspection = inspector.getResult (static_cast<int> (mode));
@@ -226,6 +234,13 @@ void MainView::runMeasurement()
     repaint();
 }
 
+juce::String MainView::audioThreadStuckIn() const
+{
+    if (auto name = processor.getSlot (0).stuckInAudioThread(); name.isNotEmpty())
+        return name;
+    return processor.getSlot (1).stuckInAudioThread();
+}
+
 std::array<TwinProgress, 2> MainView::twinProgress() const
 {
     std::array<TwinProgress, 2> progress;
@@ -234,7 +249,9 @@ std::array<TwinProgress, 2> MainView::twinProgress() const
         auto& twin = progress[static_cast<size_t> (index)];
         twin.loaded = processor.getSlot (index).isLoaded();
         twin.failed = processor.getTwinError (index).isNotEmpty();
-        if (const auto result = processor.getTwin (index).getResult())
+        // What the view holds, never a fresh read: a result published since the tick took its
+        // own would end the wait before the view shows what it waited for.
+        if (const auto& result = index == 0 ? resultA : resultB)
         {
             twin.resultId = result->id;
             twin.refined = result->refined;

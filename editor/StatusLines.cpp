@@ -2,7 +2,10 @@
 
 #include "engine/Levels.h"
 #include "engine/SampleRates.h"
+#include "jobs/TwinMeasurement.h"
 #include "platform/CountText.h"
+#include "editor/AudioStopped.h"
+#include "editor/NoSignal.h"
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
 #include "editor/Tabs.h"
@@ -15,9 +18,17 @@ namespace trelka::plugin
 {
 namespace
 {
+// A result the block reads numbers from: no error, and signal from the plug-in in it.
 bool usable (const std::shared_ptr<const Twin::Result>& result)
 {
-    return result != nullptr && result->message.isEmpty();
+    return result != nullptr && result->message.isEmpty() && ! noSignalCameOut (*result);
+}
+
+// Whether the tab's read-outs of the audio would only repeat the last it had: the audio thread
+// is stuck, and the message that says so stands in for them.
+bool audioReadOutsStopped (const StatusInput& input)
+{
+    return input.audioStoppedBy.isNotEmpty() && showsTheAudio (input.tab, input.qmode, input.pview);
 }
 
 juce::String kilohertz (double hz, int decimals)
@@ -306,6 +317,28 @@ void removeLastMeasurementLine (juce::StringArray& lines)
         lines.remove (lines.size() - 1);
 }
 
+// Slot A's load as the audio thread measured it while playing.
+void addLoadInTheDawLine (juce::StringArray& lines, const StatusInput& input)
+{
+    const auto& history = input.loadHistory;
+    if (history.empty())
+        lines.add ("IN THE DAW: NO AUDIO YET (PLAY SOMETHING)");
+    else
+    {
+        double sum = 0.0;
+        float peak = 0.0f;
+        for (const auto value : history)
+        {
+            sum += value;
+            peak = std::max (peak, value);
+        }
+        lines.add ("IN THE DAW  -  " + decimalText (sum / static_cast<double> (history.size()), 2) + " % MEAN  -  "
+                   + decimalText (peak, 1) + " % PEAK  -  "
+                   + countText (trelka::blockSizeOrDefault (input.blockSize), "SAMPLE", "SAMPLES") + " AT "
+                   + kilohertz (trelka::sampleRateOrDefault (input.sampleRate), 1) + " KHZ");
+    }
+}
+
 void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
 {
     removeLastMeasurementLine (lines);
@@ -313,23 +346,8 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
 
     if (input.tab == Tab::performance && input.pview == 1)
     {
-        const auto& history = input.loadHistory;
-        if (history.empty())
-            lines.add ("IN THE DAW: NO AUDIO YET (PLAY SOMETHING)");
-        else
-        {
-            double sum = 0.0;
-            float peak = 0.0f;
-            for (const auto value : history)
-            {
-                sum += value;
-                peak = std::max (peak, value);
-            }
-            lines.add ("IN THE DAW  -  " + decimalText (sum / static_cast<double> (history.size()), 2) + " % MEAN  -  "
-                       + decimalText (peak, 1) + " % PEAK  -  "
-                       + countText (trelka::blockSizeOrDefault (input.blockSize), "SAMPLE", "SAMPLES") + " AT "
-                       + kilohertz (trelka::sampleRateOrDefault (input.sampleRate), 1) + " KHZ");
-        }
+        if (! audioReadOutsStopped (input))
+            addLoadInTheDawLine (lines, input);
     }
     else if (input.tab == Tab::performance)
     {
@@ -368,6 +386,8 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
 void addProbeLines (juce::StringArray& lines, const StatusInput& input)
 {
     lines.removeRange (1, lines.size());
+    if (audioReadOutsStopped (input))
+        return;
     if (input.probeStatus.isNotEmpty())
         lines.add (input.probeStatus.toUpperCase());
     else
@@ -402,6 +422,8 @@ void addLiveLines (juce::StringArray& lines, const StatusInput& input)
     for (int i = lines.size(); --i >= 1;)
         if (lines[i].startsWith ("LIVE  -") || lines[i].startsWith ("REFINED  -"))
             lines.remove (i);
+    if (audioReadOutsStopped (input))
+        return;
 
     const auto* live = input.live.get();
     if (live == nullptr || ! (live->seconds > 0.0))
@@ -490,12 +512,19 @@ juce::StringArray buildStatusLines (const StatusInput& input)
 
     // What the workers and the commands say is never cut: the read-outs make room for it.
     juce::StringArray messages;
+    if (input.audioStoppedBy.isNotEmpty())
+        messages.add (audioStoppedText (input.audioStoppedBy).toUpperCase());
     if (input.reportBusy)
         messages.add ("REPORT: " + input.reportStatus.toUpperCase());
 
     for (size_t slot = 0; slot < input.twinErrors.size(); ++slot)
         if (input.twinErrors[slot].isNotEmpty())
             messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
+
+    if (measuresThroughTwins (input.tab))
+        for (const auto& silent : silentSlotTexts ({ input.slots[0].loaded, input.slots[1].loaded },
+                                                   { input.resultA.get(), input.resultB.get() }))
+            messages.add (silent.toUpperCase());
 
     if (input.statusLine.isNotEmpty())
         messages.add (input.statusLine.toUpperCase().substring (0, 60));

@@ -54,14 +54,20 @@ struct StatusInput
     bool reportBusy = false;
     juce::String reportStatus; // the report thread's, while it is busy
 
+    int qmode = 0;
+    juce::String audioStoppedBy; // the plug-in the audio thread is stuck in; empty while audio runs
+
     std::array<juce::String, 2> twinErrors; // why twin A or B could not be opened
     juce::String statusLine;                // the view's own one-line message
 };
 
 // The lines of the status block, top first, in upper case: the slots, the last measurement of
-// A and what it found on the current tab, the tab's own read-outs, then the messages: the
-// report's progress, the twins' errors and the view's status line. At most six come back (the
-// most the block draws) unless there are more messages: when more are collected, the last
-// read-outs give way, so that an error or a command's outcome is never cut.
+// A and what it found on the current tab, the tab's own read-outs, then the messages: that the
+// audio stopped, while the audio thread is stuck inside a plug-in (on LIVE, PROBE and in the DAW
+// it takes the place of the read-outs of the audio), the report's progress, the twins' errors,
+// the slots whose plug-ins gave no signal back (on the tabs that show the twins' results) and
+// the view's status line. At most six come back (the most the block draws) unless there are
+// more messages: when more are collected, the last read-outs give way, so that an error or a
+// command's outcome is never cut.
 juce::StringArray buildStatusLines (const StatusInput& input);
 } // namespace trelka::plugin

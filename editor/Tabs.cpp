@@ -24,6 +24,11 @@ ViewSetting viewSetting (Tab tab)
     return byTab[index];
 }
 
+bool measuresThroughTwins (Tab tab)
+{
+    return tab != Tab::live && tab != Tab::probe && tab != Tab::performance && tab != Tab::checks;
+}
+
 Tab stepTab (Tab tab, int steps)
 {
     const auto count = static_cast<int> (tabOrder.size());

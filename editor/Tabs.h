@@ -26,6 +26,10 @@ struct ViewSetting
 
 ViewSetting viewSetting (Tab tab);
 
+// Whether the tab's chart shows what the twins measure: every tab but LIVE, PROBE, PERFORMANCE
+// and CHECKS.
+bool measuresThroughTwins (Tab tab);
+
 // The tab `steps` places further along the display order, wrapping around at either end; a tab
 // that is not in the order counts as the first.
 Tab stepTab (Tab tab, int steps);

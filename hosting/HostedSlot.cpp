@@ -14,6 +14,7 @@ struct HostedSlot::Playback
     juce::AudioBuffer<float> scratch;
     int maxChunk = 512;
     juce::uint32 serial = 0;
+    juce::String name; // of the instance's plug-in, never changed
 };
 
 HostedSlot::HostedSlot (std::function<void()> onChangeFunction)
@@ -111,6 +112,7 @@ bool HostedSlot::load (juce::AudioPluginFormatManager& formats,
     playback->serial = ++serialsGiven;
     sizeScratch (block);
     description = ownDescription.name.isNotEmpty() ? ownDescription : desc;
+    playback->name = description.name;
     latency = instance->getLatencySamples();
     prepared = prepare;
     offer(); // the record is whole before the audio thread can see it
@@ -234,6 +236,17 @@ void HostedSlot::setAside (bool keepAsMissing)
         onChange();
 }
 
+juce::String HostedSlot::stuckInAudioThread() const
+{
+    TRELKA_ASSERT_MESSAGE_THREAD;
+    // Only this thread deletes a record, and never one the audio thread is inside: the record
+    // read here stays whole while its name is read, set aside or not.
+    const auto* record = entered.load();
+    if (record == nullptr || juce::Time::getMillisecondCounter() - enteredAt.load() <= static_cast<juce::uint32> (leaveTimeoutMs))
+        return {};
+    return record->name;
+}
+
 juce::String HostedSlot::takeNotice()
 {
     TRELKA_ASSERT_MESSAGE_THREAD;
@@ -249,6 +262,8 @@ bool HostedSlot::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 
     // Marked first, looked at again second: a message thread that withdrew the offer in between
     // either sees the mark and waits, or is seen here (both atomics are sequentially consistent).
+    // The time goes before the mark, so that the mark is never seen with an older time.
+    enteredAt = juce::Time::getMillisecondCounter();
     entered = record;
     if (offered.load() != record)
     {

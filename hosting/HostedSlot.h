@@ -88,6 +88,12 @@ public:
     // thread stayed inside it ("<name> hung while playing and was set aside"), once; then empty.
     juce::String takeNotice();
 
+    // Message thread: the name of the plug-in the audio thread has now been inside for longer
+    // than leaveTimeoutMs, whether or not it was set aside since; empty once it has come back,
+    // and while it has never stayed that long. The device's callback is the audio thread: while
+    // it stays, no audio plays at all.
+    juce::String stuckInAudioThread() const;
+
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 
@@ -147,6 +153,7 @@ private:
     std::unique_ptr<Playback> playback;           // the loaded instance's record; message thread
     std::atomic<Playback*> offered { nullptr };   // what the audio thread may enter
     std::atomic<Playback*> entered { nullptr };   // what the audio thread is inside
+    std::atomic<juce::uint32> enteredAt { 0 };    // when it went in, in milliseconds
     juce::uint32 processedSerial = 0;             // audio thread only
     juce::uint32 serialsGiven = 0;                // message thread only
     juce::String setAsideName;                    // message thread only

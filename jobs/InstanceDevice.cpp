@@ -1,6 +1,7 @@
 #include "jobs/InstanceDevice.h"
 
 #include "hosting/HostedSlot.h"
+#include "jobs/CheckSignals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +95,8 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
         for (int c = 0; c < 2; ++c)
             output.copyFrom (c, start, chunk, c, 0, n);
     }
+    inputPeak = std::max (inputPeak, peakLevelDb (input, 0));
+    outputPeak = std::max (outputPeak, peakLevelDb (output, 0));
     return output;
 }
 

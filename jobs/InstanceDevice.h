@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/Levels.h"
 #include "engine/QuietWatch.h"
 #include "jobs/PluginCallWatch.h"
 #include "jobs/PluginMemory.h"
@@ -39,6 +40,11 @@ public:
     // watches nothing.
     PluginCallWatch* watch = nullptr;
 
+    // The highest peaks of everything rendered so far: what went in and what the plug-in gave
+    // back, in dB; -300 before anything was.
+    double inputPeakDb() const { return inputPeak; }
+    double outputPeakDb() const { return outputPeak; }
+
 private:
     void learnMemory();
     void bringToRest();
@@ -52,6 +58,7 @@ private:
     int block;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;
+    double inputPeak = trelka::noLevelDb, outputPeak = trelka::noLevelDb;
 
     bool learned = false;
     double drivenAtDb = 0.0; // the peak it was last played, dBFS; before the first render unknown, so full scale

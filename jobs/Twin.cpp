@@ -250,6 +250,8 @@ void Twin::Core::step (Lane& lane)
             measureTwinKind (*finished, { chosen, outputChannel, device, jobSettings, longJob, audio.get() });
             finished->seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
             finished->memoryNote = memoryNote (device.memory());
+            finished->inputPeakDb = device.inputPeakDb();
+            finished->outputPeakDb = device.outputPeakDb();
         }
         catch (const trelka::Cancelled&)
         {

@@ -6,6 +6,7 @@
 #include "engine/FrequencyResponse.h"
 #include "engine/Intermodulation.h"
 #include "engine/JobControl.h"
+#include "engine/Levels.h"
 #include "engine/Multitone.h"
 #include "engine/Noise.h"
 #include "engine/ProgramAnalysis.h"
@@ -119,6 +120,10 @@ public:
         double sampleRate = 0.0;
         double seconds = 0.0;
         Settings settings; // what it was measured with
+        // The highest peaks of all the job played into the twin instance and all it gave back,
+        // in dB; -300 for none.
+        double inputPeakDb = trelka::noLevelDb;
+        double outputPeakDb = trelka::noLevelDb;
         bool refined = false;
         int id = 0;
     };

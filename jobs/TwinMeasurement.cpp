@@ -2,6 +2,7 @@
 
 #include "engine/IdentityDevice.h"
 #include "hosting/ProgramAudio.h"
+#include "jobs/CheckSignals.h"
 
 namespace trelka::plugin
 {
@@ -93,6 +94,11 @@ void measureProgram (Twin::Result& result, const TwinJob& job)
     result.programName = program->file.getFileName();
 }
 } // namespace
+
+bool noSignalCameOut (const Twin::Result& result)
+{
+    return ! trelka::isNoLevel (result.inputPeakDb) && ! holdsSignal (result.outputPeakDb, result.inputPeakDb);
+}
 
 void measureTwinKind (Twin::Result& result, const TwinJob& job)
 {

@@ -21,6 +21,12 @@ struct TwinJob
 // the given level.
 trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double levelDb);
 
+// Whether a result holds no signal from the plug-in, by the rule the checks judge their outputs
+// by (holdsSignal): something went in and nothing made of it came out, as with an instrument,
+// which plays nothing without notes. A job that played silence (the noise measurement) never
+// counts: its silence is what it measures.
+bool noSignalCameOut (const Twin::Result& result);
+
 // Renders the job's kind with its quick or long settings into the result's field for that kind.
 // A kind outside 0 ... 17 renders nothing. Throws what the engine throws (Cancelled among it).
 void measureTwinKind (Twin::Result& result, const TwinJob& job);

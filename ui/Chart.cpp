@@ -115,6 +115,14 @@ void Chart::setMessage (const juce::String& text)
     repaint();
 }
 
+void Chart::setNote (const juce::String& text)
+{
+    if (text == note)
+        return;
+    note = text;
+    repaint();
+}
+
 void Chart::setSpectrogram (Spectrogram newSpectrogram)
 {
     const bool unchanged = newSpectrogram.levels == spectrogram.levels && newSpectrogram.floor == spectrogram.floor
@@ -535,7 +543,10 @@ void Chart::paintLegend (juce::Graphics& g) const
 {
     const auto plot = plotArea();
     const auto named = std::count_if (curves.begin(), curves.end(), [] (const Curve& c) { return c.name.isNotEmpty(); });
-    float y = legendAtBottom ? plot.getBottom() - 8.0f - (float) named * 16.5f : plot.getY() + 6.0f;
+    // Without curves the message says what the note would.
+    const bool noted = note.isNotEmpty() && ! curves.empty();
+    const auto lines = static_cast<float> (named + (noted ? 1 : 0));
+    float y = legendAtBottom ? plot.getBottom() - 8.0f - lines * 16.5f : plot.getY() + 6.0f;
 
     g.setFont (readoutFont());
     for (size_t i = 0; i < curves.size(); ++i)
@@ -558,6 +569,13 @@ void Chart::paintLegend (juce::Graphics& g) const
         g.drawText (curve.name, juce::Rectangle<float> (plot.getX() + 32.0f, y, 440.0f, 15.0f),
                     juce::Justification::centredLeft, true);
         y += 16.5f;
+    }
+
+    if (noted)
+    {
+        g.setColour (white (0.62f));
+        g.drawText (note, juce::Rectangle<float> (plot.getX() + 10.0f, y, 460.0f, 15.0f),
+                    juce::Justification::centredLeft, true);
     }
 }
 

@@ -54,6 +54,8 @@ public:
     void setAutoRange (bool symmetric, std::vector<double> steps);
     void setCurves (std::vector<Curve> newCurves);
     void setMessage (const juce::String& text);
+    // A line under the legend, shown while there are curves: what the curves leave out.
+    void setNote (const juce::String& text);
     void setSpectrogram (Spectrogram newSpectrogram);
     void clearSpectrogram();
     void setLegendAtBottom (bool atBottom);
@@ -62,6 +64,7 @@ public:
     const Axis& getYAxis() const { return yAxis; }
     const std::vector<Curve>& getCurves() const { return curves; }
     const juce::String& getMessage() const { return message; }
+    const juce::String& getNote() const { return note; }
     bool isLegendAtBottom() const { return legendAtBottom; }
     int getHoverIndex() const { return hoverIndex; }
     const juce::Image& getSpectrogramImage() const { return spectrogramImage; }
@@ -136,6 +139,7 @@ private:
     std::vector<double> rangeSteps { 1, 3, 6, 12, 24, 48, 96 };
     std::vector<Curve> curves;
     juce::String message;
+    juce::String note;
     float hoverX = -1.0f, hoverY = -1.0f;
     Spectrogram spectrogram;
     juce::Image spectrogramImage;

@@ -502,6 +502,104 @@ TEST (HarmonicsChart, HammersteinShowsTheBranchesOfAOnly)
     EXPECT_TRUE (planHarmonicsChart (input).curves.empty());
 }
 
+// A plug-in that gives nothing back (an instrument without notes) measures -300 dB everywhere:
+// no curve of it is drawn, nor a difference against it, and the chart says why.
+TEST (ChartPlan, ASlotThatGaveNoSignalBackDrawsNoCurveAndTheChartSaysSo)
+{
+    const auto silent = [] (const juce::String& plugIn)
+    {
+        auto result = response (plugIn, -300.0);
+        result->inputPeakDb = -18.0;
+        result->outputPeakDb = -300.0;
+        return result;
+    };
+    const juce::String silentA = "A: no signal came out (an instrument needs notes)";
+    const juce::String silentB = "B: no signal came out (an instrument needs notes)";
+    const auto good = response ("Eq", 0.0);
+    good->inputPeakDb = good->outputPeakDb = -18.0;
+    good->response.harmonicDbc = { good->response.thdDbc };
+
+    struct Case
+    {
+        const char* what;
+        Tab tab;
+        ResultPtr a, b; // b null: slot B empty
+        bool difference;
+        std::vector<juce::String> curves;
+        juce::String message, note;
+    };
+    const Case cases[] = {
+        { "A alone", Tab::linear, silent ("Synth"), nullptr, false, {}, silentA, silentA },
+        { "A against B", Tab::linear, silent ("Synth"), good, true, { "B  Eq" }, silentA, silentA },
+        { "B against A", Tab::linear, good, silent ("Synth"), true, { "A  Eq" }, silentB, silentB },
+        { "both", Tab::linear, silent ("Synth"), silent ("Synth"), true, {}, silentA + "  -  " + silentB,
+          silentA + "  -  " + silentB },
+        { "HARMONICS", Tab::harmonics, silent ("Synth"), good, false, { "B THD  Eq" }, silentA, silentA },
+        { "PERFORMANCE measures no twin", Tab::performance, silent ("Synth"), nullptr, false, {}, "Measuring...", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto input = both (c.a, c.b);
+        input.slotBLoaded = c.b != nullptr;
+        input.tab = c.tab;
+        input.difference = c.difference;
+        const auto plan = planChart (input);
+        EXPECT_EQ (names (plan.curves), c.curves);
+        EXPECT_EQ (plan.message, c.message);
+        EXPECT_EQ (plan.note, c.note);
+    }
+}
+
+// While the audio thread is stuck in a plug-in, the views of the audio say so instead of
+// showing the last they had; the views of the twins' results go on.
+TEST (ChartPlan, TheViewsOfTheAudioSayItStoppedInsteadOfFreezing)
+{
+    const juce::String stopped = "Audio stopped: TrelkaTestHang is stuck in the audio thread - restart to hear audio";
+    auto snapshot = std::make_shared<LiveAnalyser::Snapshot>();
+    snapshot->seconds = 21.4;
+    snapshot->sampleRate = 48000.0;
+    snapshot->frequencyHz = { 100.0, 1000.0, 10000.0 };
+    snapshot->inputDb = { -20.0, -20.0, -20.0 };
+    snapshot->outputDb = snapshot->inputDb;
+
+    struct Case
+    {
+        Tab tab;
+        int qmode, pview;
+        bool stopsTheView;
+    };
+    const Case cases[] = {
+        { Tab::live, 0, 0, true },       { Tab::probe, 0, 0, true },        { Tab::probe, 1, 0, true },
+        { Tab::probe, 3, 0, false },     { Tab::performance, 0, 1, true }, { Tab::performance, 0, 0, false },
+        { Tab::linear, 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << tabValue (c.tab) << " " << c.qmode << " " << c.pview);
+        auto input = both (response ("Eq", 0.0), nullptr);
+        input.slotBLoaded = false;
+        input.tab = c.tab;
+        input.qmode = c.qmode;
+        input.pview = c.pview;
+        input.live = snapshot;
+        input.loadHistory = { 1.0f, 2.0f };
+        const auto running = planChart (input);
+        input.audioStoppedBy = "TrelkaTestHang";
+        const auto plan = planChart (input);
+        if (c.stopsTheView)
+        {
+            EXPECT_TRUE (plan.curves.empty());
+            EXPECT_EQ (plan.message, stopped);
+        }
+        else
+        {
+            EXPECT_EQ (names (plan.curves), names (running.curves));
+            EXPECT_EQ (plan.message, running.message);
+        }
+    }
+}
+
 TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
 {
     auto failed = response ("Eq", 0.0);

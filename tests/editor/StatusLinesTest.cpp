@@ -156,6 +156,81 @@ TEST (StatusLines, AFailedMeasurementOrAnEmptySlotAShowsNoMeasurementLine)
     EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");
 }
 
+// An instrument without notes gives nothing back: no read-out of its result, but a line that
+// says so, on the tabs that show the twins' results.
+TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
+{
+    const auto silent = [] (int kind)
+    {
+        auto result = measured (kind);
+        result->inputPeakDb = -18.0;
+        result->outputPeakDb = -300.0;
+        return result;
+    };
+    struct Case
+    {
+        Tab tab;
+        int kind;
+        bool silentA, silentB;
+        const char* lines;
+    };
+    const Case cases[] = {
+        { Tab::linear, 0, true, false, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
+                                       " | A: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)" },
+        { Tab::distortion, 2, true, true, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
+                                          " | A: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)"
+                                          " | B: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)" },
+        { Tab::live, 0, true, false, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
+                                     " | NO AUDIO YET (PLAY SOMETHING)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lines);
+        auto input = aLoaded();
+        input.slots[1] = slot ("Synth", "", 0);
+        input.tab = c.tab;
+        input.resultA = c.silentA ? silent (c.kind) : measured (c.kind);
+        input.resultB = c.silentB ? silent (c.kind) : measured (c.kind);
+        EXPECT_EQ (joined (buildStatusLines (input)), juce::String (c.lines));
+    }
+}
+
+// The audio thread stuck in a plug-in stops all audio: every tab says so, and the tabs that show
+// the audio say it instead of their last read-outs.
+TEST (StatusLines, StoppedAudioIsToldOnEveryTabInPlaceOfTheReadOutsOfTheAudio)
+{
+    const juce::String slotA = "A  REFERENCE GAIN  -  CORVANE AUDIO";
+    const juce::String latency = "LATENCY IN SAMPLES  REPORTED 0";
+    const juce::String stopped = "AUDIO STOPPED: TRELKATESTHANG IS STUCK IN THE AUDIO THREAD - RESTART TO HEAR AUDIO";
+    struct Case
+    {
+        Tab tab;
+        int qmode, pview;
+        const char* stuckIn;
+        juce::String lines;
+    };
+    const Case cases[] = {
+        { Tab::linear, 0, 0, "TrelkaTestHang", slotA + " | " + latency + " | " + stopped },
+        { Tab::checks, 0, 0, "TrelkaTestHang", slotA + " | " + latency + " | " + stopped },
+        { Tab::live, 0, 0, "TrelkaTestHang", slotA + " | " + latency + " | " + stopped },
+        { Tab::live, 0, 0, "", slotA + " | " + latency + " | NO AUDIO YET (PLAY SOMETHING)" }, // back
+        { Tab::probe, 0, 0, "TrelkaTestHang", slotA + " | " + stopped },
+        { Tab::probe, 3, 0, "TrelkaTestHang", slotA + " | SEQUENCE 0.0 S AT 48.0 KHZ | " + stopped }, // a file
+        { Tab::performance, 0, 1, "TrelkaTestHang", slotA + " | " + latency + " | " + stopped },
+        { Tab::performance, 0, 1, "", slotA + " | " + latency + " | IN THE DAW: NO AUDIO YET (PLAY SOMETHING)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lines);
+        auto input = aLoaded();
+        input.tab = c.tab;
+        input.qmode = c.qmode;
+        input.pview = c.pview;
+        input.audioStoppedBy = c.stuckIn;
+        EXPECT_EQ (joined (buildStatusLines (input)), c.lines);
+    }
+}
+
 TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
 {
     struct Case

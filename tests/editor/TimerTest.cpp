@@ -97,7 +97,10 @@ TEST (LongSweepWait, DoneWhenEveryTwinAskedHasALongResultSinceOrNeverWill)
         EXPECT_EQ (longSweepsDone (c.asks, c.twins), c.done) << c.what;
 }
 
-// The text goes once every twin RUN asked has answered, however many that is.
+// The text goes once every twin RUN asked has answered, however many that is, and never before
+// the view holds the result it announced. The test ticks the view itself, back to back, so that
+// twin B publishes while a tick runs about as often as between two: whenever it does, the tick
+// must decide from the result it took, not from one that came in after.
 TEST_F (Timer, TheLongSweepTextGoesOnceEveryTwinAskedHasAnswered)
 {
     struct Case
@@ -121,17 +124,29 @@ TEST_F (Timer, TheLongSweepTextGoesOnceEveryTwinAskedHasAnswered)
             processor->unloadSlot (0);
         openEditor();
         auto& v = view();
+        v.stopTimer();
         if (c.twinAFails)
         {
             TestAccess::twin (*processor, 0).close();
             TestAccess::twinError (*processor, 0) = "the plug-in refused a second instance";
         }
 
-        v.parts().runKey.onClick();
-        EXPECT_EQ (v.parts().statusLine, "Measuring with a long sweep...");
-        ASSERT_TRUE (pumpUntil ([&] { return v.parts().statusLine.isEmpty(); }, 30000)) << v.parts().statusLine;
-        ASSERT_NE (v.parts().resultB, nullptr);
-        EXPECT_TRUE (v.parts().resultB->refined);
+        for (int run = 0; run < 3; ++run)
+        {
+            SCOPED_TRACE (run);
+            const auto before = TestAccess::twin (*processor, 1).getResult();
+            const auto beforeId = before != nullptr ? before->id : 0;
+            v.parts().runKey.onClick();
+            ASSERT_EQ (v.parts().statusLine, "Measuring with a long sweep...");
+
+            const auto end = juce::Time::getMillisecondCounter() + 30000;
+            while (v.parts().statusLine.isNotEmpty() && juce::Time::getMillisecondCounter() < end)
+                v.timerCallback();
+            ASSERT_TRUE (v.parts().statusLine.isEmpty()) << v.parts().statusLine;
+            ASSERT_NE (v.parts().resultB, nullptr);
+            EXPECT_TRUE (v.parts().resultB->refined);
+            EXPECT_GT (v.parts().resultB->id, beforeId);
+        }
         editor.reset();
         TestAccess::twinError (*processor, 0).clear();
     }

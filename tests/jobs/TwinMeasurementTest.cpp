@@ -48,4 +48,32 @@ TEST (TwinMeasurement, SweepsOfTheResponseKindsQuickAndLong)
         EXPECT_EQ (sweep.impulseSeconds, c.impulseSeconds) << label;
     }
 }
+// The checks' rule: an output counts as signal from the plug-in when it is not silence and lies
+// less than 100 dB below what went in.
+TEST (TwinMeasurement, NoSignalCameOutWhenTheOutputHoldsNothingMadeOfTheInput)
+{
+    struct Case
+    {
+        const char* what;
+        double inputPeakDb, outputPeakDb;
+        bool silent;
+    };
+    const Case cases[] = {
+        { "an instrument without notes", -18.0, -300.0, true },
+        { "rounding residue only", -18.0, -130.0, true },    // 112 dB below
+        { "just under the line", -18.0, -118.0, true },      // exactly 100 dB below
+        { "a quiet but real output", -18.0, -78.0, false },  // -60 dB
+        { "a plain gain", -18.0, -24.0, false },
+        { "the noise measurement, silent", -300.0, -300.0, false }, // nothing went in
+        { "the noise measurement, humming", -300.0, -90.0, false },
+        { "a floor that went through a float", -18.0, -299.5, true },
+    };
+    for (const auto& c : cases)
+    {
+        trelka::plugin::Twin::Result result;
+        result.inputPeakDb = c.inputPeakDb;
+        result.outputPeakDb = c.outputPeakDb;
+        EXPECT_EQ (trelka::plugin::noSignalCameOut (result), c.silent) << c.what;
+    }
+}
 } // namespace

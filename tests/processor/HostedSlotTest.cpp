@@ -182,8 +182,9 @@ TEST_F (SlotFixture, ProcessRefusesWhenNotReady)
 // An audio thread stuck inside the plug-in ("test:...:hang") costs the slot that instance and
 // nothing more. Whatever the message thread does with the slot returns once it has waited
 // leaveTimeoutMs for the audio thread, and not much later (not twice); the instance is set
-// aside, never released or deleted; the user is told once; and when the audio thread comes
-// back, the slot goes on as the operation left it.
+// aside, never released or deleted; the user is told once, and that no audio plays for as long
+// as the thread stays; and when the audio thread comes back, the slot goes on as the operation
+// left it.
 TEST_F (SlotFixture, AnAudioThreadStuckInThePlugInCostsItsInstanceAndNothingMore)
 {
     using Clock = std::chrono::steady_clock;
@@ -217,6 +218,7 @@ TEST_F (SlotFixture, AnAudioThreadStuckInThePlugInCostsItsInstanceAndNothingMore
             processed = slot.process (buffer, midi);
         });
         ASSERT_TRUE (TestInstance::hangEntered.wait (trelka::test::generousWaitMs));
+        EXPECT_EQ (slot.stuckInAudioThread(), ""); // a block may take its time, up to the time-out
 
         const auto start = Clock::now();
         c.run (*this);
@@ -231,6 +233,8 @@ TEST_F (SlotFixture, AnAudioThreadStuckInThePlugInCostsItsInstanceAndNothingMore
         EXPECT_EQ (TestInstance::alive.load(), aliveBefore + (c.loadedAfter ? 1 : 0)); // ... nor deleted
         EXPECT_EQ (slot.takeNotice(), "Test test:0.5:0:hang hung while playing and was set aside");
         EXPECT_EQ (slot.takeNotice(), "");
+        // No audio plays while the thread stays, whatever the slot holds now.
+        EXPECT_EQ (slot.stuckInAudioThread(), "Test test:0.5:0:hang");
         juce::PluginDescription stored;
         juce::MemoryBlock state;
         EXPECT_EQ (slot.getStoredState (stored, state), c.loadedAfter || c.missingAfter);
@@ -241,6 +245,7 @@ TEST_F (SlotFixture, AnAudioThreadStuckInThePlugInCostsItsInstanceAndNothingMore
         // next one meets the slot as the operation left it.
         TestInstance::hangRelease.signal();
         audio.join();
+        EXPECT_EQ (slot.stuckInAudioThread(), "");
         EXPECT_TRUE (processed.load());
         EXPECT_EQ (stuck.blockSizes, std::vector<int> { 64 });
         auto buffer = makeBuffer (2, 64, [] (int, int) { return 1.0f; });
