@@ -526,6 +526,14 @@ juce::StringArray buildStatusLines (const StatusInput& input)
                                                    { input.resultA.get(), input.resultB.get() }))
             messages.add (silent.toUpperCase());
 
+    // What a plug-in's memory did to the figures (it never fell silent, it rang past the longest
+    // settle) stands beside them for as long as they are shown.
+    if (measuresThroughTwins (input.tab))
+        for (size_t slot = 0; slot < 2; ++slot)
+            if (const auto& result = slot == 0 ? input.resultA : input.resultB; input.slots[slot].loaded && usable (result))
+                for (const auto& note : result->memoryNotes)
+                    messages.add (((slot == 0 ? "A: " : "B: ") + note).toUpperCase());
+
     if (input.statusLine.isNotEmpty())
         messages.add (input.statusLine.toUpperCase().substring (0, 60));
 

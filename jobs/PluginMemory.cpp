@@ -13,14 +13,14 @@ juce::String oneDecimal (double x)
 }
 } // namespace
 
-juce::String memoryNote (const PluginMemory& memory)
+juce::StringArray memoryNotes (const PluginMemory& memory)
 {
-    juce::StringArray said;
+    juce::StringArray notes;
     if (! trelka::isNoLevel (memory.remainingDb))
-        said.add ("never fell silent: " + oneDecimal (memory.remainingDb) + " dBFS remained between renders");
+        notes.add ("never fell silent: " + oneDecimal (memory.remainingDb) + " dBFS remained between renders");
     if (memory.ringsPastBound)
-        said.add ("still ringing after " + juce::String (juce::roundToInt (memory.ringOutSeconds))
-                  + " s: settled that long only, its ring may still be in the figures");
-    return said.joinIntoString ("; ");
+        notes.add ("still ringing after " + juce::String (juce::roundToInt (memory.ringOutSeconds))
+                   + " s: its ring may be in the figures");
+    return notes;
 }
 } // namespace trelka::plugin

@@ -19,6 +19,7 @@ struct PluginMemory
 // a sound that goes on for good is not waited on for ever.
 inline constexpr double longestRingOutSeconds = 10.0;
 
-// In the user's words, what a result measured on this memory must say; empty when nothing.
-juce::String memoryNote (const PluginMemory& memory);
+// In the user's words, what a result measured on this memory must say, a line each; none when
+// nothing. Each fits the status block behind "A: ".
+juce::StringArray memoryNotes (const PluginMemory& memory);
 } // namespace trelka::plugin

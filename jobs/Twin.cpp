@@ -249,7 +249,7 @@ void Twin::Core::step (Lane& lane)
             const auto start = std::chrono::steady_clock::now();
             measureTwinKind (*finished, { chosen, outputChannel, device, jobSettings, longJob, audio.get() });
             finished->seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            finished->memoryNote = memoryNote (device.memory());
+            finished->memoryNotes = memoryNotes (device.memory());
             finished->inputPeakDb = device.inputPeakDb();
             finished->outputPeakDb = device.outputPeakDb();
         }

@@ -116,7 +116,7 @@ public:
         juce::String programName;
         juce::String pluginName;
         juce::String message;
-        juce::String memoryNote; // what the plug-in's memory did to the figures; empty when nothing
+        juce::StringArray memoryNotes; // what the plug-in's memory did to the figures; none when nothing
         double sampleRate = 0.0;
         double seconds = 0.0;
         Settings settings; // what it was measured with

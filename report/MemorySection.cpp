@@ -4,22 +4,30 @@
 
 namespace trelka::plugin
 {
-void ReportWriter::writeMemory (const juce::String& noteA, const juce::String& noteB)
+void ReportWriter::writeMemory (const juce::StringArray& notesA, const juce::StringArray& notesB)
 {
-    if (noteA.isEmpty() && noteB.isEmpty())
+    if (notesA.isEmpty() && notesB.isEmpty())
         return;
 
     section ("Plug-in memory");
-    for (const auto& [slot, name, note] : { std::tuple { "A", nameA, noteA }, std::tuple { "B", nameB, noteB } })
+    for (const auto& [slot, name, notes] : { std::tuple { "A", nameA, notesA }, std::tuple { "B", nameB, notesB } })
+        for (const auto& note : notes)
+        {
+            const auto line = juce::String (slot) + " (" + name + "): " + note + ".";
+            if (page != nullptr)
+                page->paragraph (line);
+            logLine ("  " + line);
+        }
+
+    const auto toJson = [] (const juce::StringArray& notes)
     {
-        if (note.isEmpty())
-            continue;
-        const auto line = juce::String (slot) + " (" + name + "): " + note + ".";
-        if (page != nullptr)
-            page->paragraph (line);
-        logLine ("  " + line);
-    }
-    const auto orNull = [] (const juce::String& note) { return note.isEmpty() ? juce::var() : juce::var (note); };
-    json->setProperty ("memory", makeJsonObject ({ { "A", orNull (noteA) }, { "B", orNull (noteB) } }));
+        if (notes.isEmpty())
+            return juce::var();
+        juce::Array<juce::var> list;
+        for (const auto& note : notes)
+            list.add (note);
+        return juce::var (list);
+    };
+    json->setProperty ("memory", makeJsonObject ({ { "A", toJson (notesA) }, { "B", toJson (notesB) } }));
 }
 } // namespace trelka::plugin

@@ -97,7 +97,7 @@ std::shared_ptr<Report> ReportJob::run (const std::function<void (const juce::St
             step.call (context);
         }
         stopIfCancelled();
-        writer.writeMemory (memoryNote (deviceA.memory()), deviceB ? memoryNote (deviceB->memory()) : juce::String());
+        writer.writeMemory (memoryNotes (deviceA.memory()), deviceB ? memoryNotes (deviceB->memory()) : juce::StringArray());
 
         page.heading ("Processing load", 2);
         page.paragraph ("See the PERFORMANCE tab of the Trelka: the load against block size and sample rate, and in the DAW.");

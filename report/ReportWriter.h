@@ -70,8 +70,8 @@ struct ReportWriter
 
     // What the copies' memory did to the figures, when it did anything (a plug-in that never fell
     // silent, one still ringing at the longest settle): the section "Plug-in memory" with a line
-    // per note and the key "memory". Nothing at all when both notes are empty.
-    void writeMemory (const juce::String& noteA, const juce::String& noteB);
+    // per note and the key "memory" (each slot's notes, null for none). Nothing at all without a note.
+    void writeMemory (const juce::StringArray& notesA, const juce::StringArray& notesB);
 
     // Logs "  ! could not write " + the path and notes the file.
     void couldNotWrite (const juce::File& file);

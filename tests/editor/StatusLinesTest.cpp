@@ -195,6 +195,47 @@ TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
     }
 }
 
+// A plug-in that never fell silent, or rang past the longest settle, is told beside the figures it
+// touched, last, on the tabs that measure through the twins.
+TEST (StatusLines, WhatAPlugInsMemoryDidToTheFiguresIsToldBesideThem)
+{
+    struct Case
+    {
+        Tab tab;
+        juce::StringArray notesA, notesB;
+        juce::StringArray told;
+    };
+    const Case cases[] = {
+        { Tab::linear, { "never fell silent: -66.0 dBFS remained between renders" }, {},
+          { "A: NEVER FELL SILENT: -66.0 DBFS REMAINED BETWEEN RENDERS" } },
+        { Tab::distortion, {}, { "still ringing after 10 s: its ring may be in the figures" },
+          { "B: STILL RINGING AFTER 10 S: ITS RING MAY BE IN THE FIGURES" } },
+        { Tab::aliasing,
+          { "never fell silent: -40.0 dBFS remained between renders", "still ringing after 10 s: its ring may be in the figures" },
+          {},
+          { "A: NEVER FELL SILENT: -40.0 DBFS REMAINED BETWEEN RENDERS", "A: STILL RINGING AFTER 10 S: ITS RING MAY BE IN THE FIGURES" } },
+        { Tab::live, { "never fell silent: -66.0 dBFS remained between renders" }, {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        auto input = aLoaded();
+        input.slots[1] = slot ("Reference Gain", "", 0);
+        input.tab = c.tab;
+        auto a = measured (0), b = measured (0);
+        a->memoryNotes = c.notesA;
+        b->memoryNotes = c.notesB;
+        input.resultA = a;
+        input.resultB = b;
+        const auto lines = buildStatusLines (input);
+        juce::StringArray last;
+        for (int i = juce::jmax (0, lines.size() - c.told.size()); i < lines.size(); ++i)
+            last.add (lines[i]);
+        EXPECT_EQ (last, c.told) << lines.joinIntoString (" | ");
+        for (const auto& line : lines)
+            EXPECT_FALSE (c.told.isEmpty() && line.contains ("FELL SILENT")) << line;
+    }
+}
+
 // The audio thread stuck in a plug-in stops all audio: every tab says so, and the tabs that show
 // the audio say it instead of their last read-outs.
 TEST (StatusLines, StoppedAudioIsToldOnEveryTabInPlaceOfTheReadOutsOfTheAudio)

@@ -138,7 +138,7 @@ TEST (RestingDevice, EveryRenderStartsFromRestAndAPlugInWithoutMemoryPaysTwoBloc
         EXPECT_EQ (instance.resets, resetsBefore + 1) << c.what;
         EXPECT_LE (instance.processed - before - 4800, c.restAtMost) << c.what;
         EXPECT_GE (instance.processed - before - 4800, 2 * block) << c.what;
-        EXPECT_TRUE (trelka::plugin::memoryNote (device.memory()).isEmpty()) << c.what;
+        EXPECT_TRUE (trelka::plugin::memoryNotes (device.memory()).isEmpty()) << c.what;
     }
 }
 
@@ -184,8 +184,8 @@ TEST (RestingDevice, APlugInThatNeverFallsSilentOrRingsPastTheBoundIsMeasuredAnd
     trelka::plugin::InstanceDevice device (noisy, {}, rate, block);
     EXPECT_EQ (device.ringOutSeconds(), 0.0);
     EXPECT_NEAR (device.memory().remainingDb, -66.0, 1.0);
-    EXPECT_TRUE (trelka::plugin::memoryNote (device.memory()).startsWith ("never fell silent: -66."))
-        << trelka::plugin::memoryNote (device.memory());
+    EXPECT_EQ (trelka::plugin::memoryNotes (device.memory()),
+               juce::StringArray ("never fell silent: -66.0 dBFS remained between renders"));
 
     // Once its level is known, a rest waits for that level, not for the bound.
     const auto before = noisy.processed;
@@ -198,7 +198,7 @@ TEST (RestingDevice, APlugInThatNeverFallsSilentOrRingsPastTheBoundIsMeasuredAnd
     EXPECT_EQ (ringing.ringOutSeconds(), trelka::plugin::longestRingOutSeconds);
     EXPECT_TRUE (ringing.memory().ringsPastBound);
     EXPECT_TRUE (trelka::isNoLevel (ringing.memory().remainingDb));
-    EXPECT_EQ (trelka::plugin::memoryNote (ringing.memory()),
-               "still ringing after 10 s: settled that long only, its ring may still be in the figures");
+    EXPECT_EQ (trelka::plugin::memoryNotes (ringing.memory()),
+               juce::StringArray ("still ringing after 10 s: its ring may be in the figures"));
 }
 } // namespace

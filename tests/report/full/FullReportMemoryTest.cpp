@@ -87,7 +87,9 @@ TEST_F (FullReportOfANoise, IsMeasuredWholeAndSaysWhatRemained)
         jsonKeys (results),
         juce::StringArray ({ "response", "harmonics", "sine", "thd", "alias", "imd", "dynamics", "scope", "memory" }));
     // Its noise peaks at 0.0005 of full scale, -66.0 dBFS.
-    EXPECT_EQ (results["memory"]["A"].toString(), "never fell silent: -66.0 dBFS remained between renders");
+    ASSERT_TRUE (results["memory"]["A"].isArray());
+    EXPECT_EQ (results["memory"]["A"][0].toString(), "never fell silent: -66.0 dBFS remained between renders");
+    EXPECT_EQ (results["memory"]["A"].size(), 1);
     EXPECT_TRUE (results["memory"]["B"].isVoid());
     EXPECT_TRUE (made->page().contains ("<h2>Plug-in memory</h2>"));
     EXPECT_TRUE (
