@@ -66,12 +66,15 @@ void MainView::timerCallback()
         changed = true;
     }
 
+    // One read of each inspection for the whole tick, taken before the status: the inspector
+    // clears its status as it publishes, so a status read after a result is never older than it.
     auto& inspector = processor.getInspector();
-    for (size_t mode = 0; mode < lastInspectionIds.size(); ++mode)
-        if (const auto inspection = inspector.getResult (static_cast<int> (mode));
-            inspection != nullptr && inspection->id != lastInspectionIds[mode])
+    std::array<std::shared_ptr<const Inspection>, 3> inspections;
+    for (size_t mode = 0; mode < inspections.size(); ++mode)
+        if ((inspections[mode] = inspector.getResult (static_cast<int> (mode))) != nullptr
+            && inspections[mode]->id != lastInspectionIds[mode])
         {
-            lastInspectionIds[mode] = inspection->id;
+            lastInspectionIds[mode] = inspections[mode]->id;
             changed = true;
         }
 
@@ -91,8 +94,7 @@ void MainView::timerCallback()
                 changed = true;
             break;
         case Tab::checks:
-            checksView.setResults (inspector.getResult (0), inspector.getResult (2), processor.getSlot (0).getName(),
-                                   inspectorStatus);
+            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus);
             break;
         case Tab::probe:
         {
