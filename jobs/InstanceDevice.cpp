@@ -82,7 +82,8 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
     if (! input.hasBeenCleared() && input.getNumChannels() > 0)
         for (int c = 0; c < 2; ++c)
             output.copyFrom (c, 0, input, juce::jmin (c, input.getNumChannels() - 1), 0, inputLength);
-    drivenAtDb = trelka::amplitudeToDb (peakOf (output));
+    drivenAtDb = peakLevelDb (input, 0);
+    inputPeak = std::max (inputPeak, drivenAtDb);
 
     juce::AudioBuffer<float> blockBuffer (2, block);
     for (int start = 0; start < length; start += block)
@@ -95,7 +96,6 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
         for (int c = 0; c < 2; ++c)
             output.copyFrom (c, start, chunk, c, 0, n);
     }
-    inputPeak = std::max (inputPeak, peakLevelDb (input, 0));
     outputPeak = std::max (outputPeak, peakLevelDb (output, 0));
     return output;
 }
@@ -157,16 +157,18 @@ void InstanceDevice::learnMemory()
 
 void InstanceDevice::bringToRest()
 {
+    auto reportedTail = 0.0;
     {
         throwIfCancelled();
         const PluginCallWatch::Call call (watch);
         instance->reset();
+        reportedTail = instance->getTailLengthSeconds();
     }
 
     trelka::QuietRule rule;
     rule.floorDb = std::max ({ absoluteFloorDb, drivenAtDb - belowDriveDb, found.remainingDb + aboveRemainingDb });
     rule.holdSamples = holdSamples();
-    rule.boundSamples = static_cast<int> (restBoundSeconds (instance->getTailLengthSeconds()) * rate);
+    rule.boundSamples = static_cast<int> (restBoundSeconds (reportedTail) * rate);
     rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
     const auto heard = listen (rule);
 
