@@ -16,7 +16,7 @@ bool readsZero (const juce::String& text)
 juce::String decimalText (double x, int d)
 {
     const auto text = juce::String (x, juce::jmax (1, d));
-    // A small negative value keeps its sign when it rounds to zero; zero has none.
+    // JUCE keeps the minus of a small negative value that rounds to zero; a zero read here has none.
     return readsZero (text) ? text.trimCharactersAtStart ("-") : text;
 }
 
