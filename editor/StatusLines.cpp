@@ -2,9 +2,9 @@
 
 #include "engine/Levels.h"
 #include "engine/SampleRates.h"
-#include "jobs/TwinMeasurement.h"
 #include "platform/CountText.h"
 #include "editor/AudioStopped.h"
+#include "editor/CurveConventions.h"
 #include "editor/NoSignal.h"
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
@@ -18,10 +18,10 @@ namespace trelka::plugin
 {
 namespace
 {
-// A result the block reads numbers from: no error, and signal from the plug-in in it.
+// A result the block reads numbers from: the one a curve may be drawn from.
 bool usable (const std::shared_ptr<const Twin::Result>& result)
 {
-    return result != nullptr && result->message.isEmpty() && ! noSignalCameOut (*result);
+    return isUsable (result.get());
 }
 
 // Whether the tab's read-outs of the audio would only repeat the last it had: the audio thread
@@ -522,17 +522,18 @@ juce::StringArray buildStatusLines (const StatusInput& input)
             messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
 
     if (measuresThroughTwins (input.tab))
+    {
         for (const auto& silent : silentSlotTexts ({ input.slots[0].loaded, input.slots[1].loaded },
                                                    { input.resultA.get(), input.resultB.get() }))
             messages.add (silent.toUpperCase());
 
-    // What a plug-in's memory did to the figures (it never fell silent, it rang past the longest
-    // settle) stands beside them for as long as they are shown.
-    if (measuresThroughTwins (input.tab))
+        // What a plug-in's memory did to the figures (it never fell silent, it rang past the
+        // longest settle) stands beside them for as long as they are shown.
         for (size_t slot = 0; slot < 2; ++slot)
             if (const auto& result = slot == 0 ? input.resultA : input.resultB; input.slots[slot].loaded && usable (result))
                 for (const auto& note : result->memoryNotes)
                     messages.add (((slot == 0 ? "A: " : "B: ") + note).toUpperCase());
+    }
 
     if (input.statusLine.isNotEmpty())
         messages.add (input.statusLine.toUpperCase().substring (0, 60));

@@ -126,7 +126,8 @@ void InstanceDevice::learnMemory()
             chunk.setSample (0, i, x);
             chunk.setSample (1, i, x);
         }
-        burstOut = std::max (burstOut, process (chunk));
+        process (chunk);
+        burstOut = std::max (burstOut, peakOf (chunk));
     }
     drivenAtDb = burstPeakDb;
 
@@ -185,19 +186,17 @@ trelka::QuietWatch InstanceDevice::listen (const trelka::QuietRule& rule)
     while (heard.verdict() == trelka::QuietWatch::Verdict::listening)
     {
         silence.clear();
-        heard.add (process (silence), block);
+        process (silence);
+        heard.add (peakOf (silence), block);
     }
     return heard;
 }
 
-float InstanceDevice::process (juce::AudioBuffer<float>& chunk)
+void InstanceDevice::process (juce::AudioBuffer<float>& chunk)
 {
     throwIfCancelled();
-    {
-        const PluginCallWatch::Call call (watch);
-        trelka::processInstance (*instance, layout, chunk, scratch, midi);
-    }
-    return peakOf (chunk);
+    const PluginCallWatch::Call call (watch);
+    trelka::processInstance (*instance, layout, chunk, scratch, midi);
 }
 
 // Two blocks of quiet after the last sound, and the reported latency on top: what is still on

@@ -49,7 +49,7 @@ private:
     void learnMemory();
     void bringToRest();
     trelka::QuietWatch listen (const trelka::QuietRule& rule);
-    float process (juce::AudioBuffer<float>& chunk);
+    void process (juce::AudioBuffer<float>& chunk);
     int holdSamples() const;
 
     juce::AudioPluginInstance* instance;
