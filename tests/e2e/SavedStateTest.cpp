@@ -2,6 +2,7 @@
 // is saved again when the program quits.
 
 #include "tests/SanitizerSlowdown.h"
+#include "tests/TestPluginBundle.h"
 #include "tests/e2e/ProgramHarness.h"
 
 namespace
@@ -31,13 +32,11 @@ TEST_F (WholeProgram, ComesUpWithItsSavedSlotAndWritesItBackOnQuitting)
 // program within ten seconds, and the state it writes back still names the plug-in.
 TEST_F (WholeProgram, QuitsInTimeWithAPlugInStuckInTheAudioThreadAndWritesItsStateBack)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestHang.vst3");
-    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
-    ASSERT_FALSE (found.isEmpty());
+    const auto plugIn = trelka::test::testPluginDescription ("TrelkaTestHang");
+    ASSERT_TRUE (plugIn.has_value());
     const auto hangLog = home.getChildFile ("hanging-threads.txt");
     setenv ("TRELKA_TEST_HANG_LOG", hangLog.getFullPathName().toRawUTF8(), 1);
-    ASSERT_NO_FATAL_FAILURE (start (benchWith (*found[0])));
+    ASSERT_NO_FATAL_FAILURE (start (benchWith (*plugIn)));
     unsetenv ("TRELKA_TEST_HANG_LOG");
 
     // The program's own workers are named "Trelka ...": any other thread stuck in the plug-in is
@@ -75,6 +74,6 @@ TEST_F (WholeProgram, QuitsInTimeWithAPlugInStuckInTheAudioThreadAndWritesItsSta
     const auto* slot = xml->getChildByName ("SLOT");
     ASSERT_NE (slot, nullptr);
     ASSERT_NE (slot->getChildByName ("PLUGIN"), nullptr);
-    EXPECT_EQ (juce::File (slot->getChildByName ("PLUGIN")->getStringAttribute ("file")), bundle);
+    EXPECT_EQ (juce::File (slot->getChildByName ("PLUGIN")->getStringAttribute ("file")), trelka::test::testPluginBundle ("TrelkaTestHang"));
 }
 } // namespace

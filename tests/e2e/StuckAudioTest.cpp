@@ -17,6 +17,7 @@
 #include "ui/Fonts.h"
 #include "ui/Theme.h"
 #include "tests/TemporaryHome.h"
+#include "tests/TestPluginBundle.h"
 #include "tests/editor/window/XInput.h"
 
 #include "tests/e2e/ProgramHarness.h"
@@ -221,18 +222,16 @@ TEST_F (WholeProgram, AudioStoppedByAPlugInStuckInTheAudioThreadIsToldUntilThePr
     const auto fonts = trelka::ui::fontSet();
     const auto keys = layOutTheView();
 
-    juce::OwnedArray<juce::PluginDescription> found;
-    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestHang.vst3");
-    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
-    ASSERT_FALSE (found.isEmpty());
+    const auto plugIn = trelka::test::testPluginDescription ("TrelkaTestHang");
+    ASSERT_TRUE (plugIn.has_value());
     const auto hangLog = home.getChildFile ("hanging-threads.txt");
     setenv ("TRELKA_TEST_HANG_LOG", hangLog.getFullPathName().toRawUTF8(), 1);
-    ASSERT_NO_FATAL_FAILURE (start (benchWith (*found[0], 0, 1.0)));
+    ASSERT_NO_FATAL_FAILURE (start (benchWith (*plugIn, 0, 1.0)));
     unsetenv ("TRELKA_TEST_HANG_LOG");
 
     Screen screen;
     ASSERT_TRUE (screen.findWindow());
-    const auto name = found[0]->name; // the plug-in's own, not its bundle's
+    const auto name = plugIn->name; // the plug-in's own, not its bundle's
     const auto stopped = trelka::plugin::audioStoppedText (name);
     const auto shows = [&] (const std::function<bool()>& seen)
     { return waitFor (generousWait, [&] { return screen.shoot() && seen(); }); };

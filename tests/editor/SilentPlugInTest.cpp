@@ -2,6 +2,7 @@
 // instead of "Measuring..." for ever, and draws nothing of it, not even a difference against it.
 
 #include "tests/editor/EditorBench.h"
+#include "tests/TestPluginBundle.h"
 
 namespace
 {
@@ -13,12 +14,10 @@ using SilentPlugIn = EditorBench;
 
 TEST_F (SilentPlugIn, SaysNoSignalCameOutOnEachTabThatMeasuresItAndDrawsNoCurveOfIt)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestSilent.vst3");
-    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
-    ASSERT_FALSE (found.isEmpty());
+    const auto plugIn = trelka::test::testPluginDescription ("TrelkaTestSilent");
+    ASSERT_TRUE (plugIn.has_value());
     juce::String error;
-    ASSERT_TRUE (processor->loadSlot (0, *found[0], {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
+    ASSERT_TRUE (processor->loadSlot (0, *plugIn, {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
     openEditor();
     auto& v = view();
     const juce::String said = "A: no signal came out (an instrument needs notes)";

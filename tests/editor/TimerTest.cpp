@@ -3,6 +3,7 @@
 
 #include "tests/editor/EditorBench.h"
 #include "tests/TestAccess.h"
+#include "tests/TestPluginBundle.h"
 #include "tests/ui/WidgetTestSupport.h"
 #include "editor/LongSweepWait.h"
 
@@ -51,12 +52,10 @@ TEST_F (Timer, RunMeasuresWithALongSweepAndClearsItsStatusWhenItIsIn)
 // the chart and the status block say so, instead of "Measuring..." for ever.
 TEST_F (Timer, APlugInThatHangsInAMeasurementIsToldNotMeasuredForEver)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestHang.vst3");
-    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
-    ASSERT_FALSE (found.isEmpty());
+    const auto plugIn = trelka::test::testPluginDescription ("TrelkaTestHang");
+    ASSERT_TRUE (plugIn.has_value());
     juce::String error;
-    ASSERT_TRUE (processor->loadSlot (0, *found[0], {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
+    ASSERT_TRUE (processor->loadSlot (0, *plugIn, {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
     openEditor();
     auto& v = view();
     EXPECT_EQ (v.parts().chart.getMessage(), "Measuring...");

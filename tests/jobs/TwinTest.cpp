@@ -2,6 +2,7 @@
 
 #include "TwinFixture.h"
 #include "tests/MessageLoop.h"
+#include "tests/TestPluginBundle.h"
 #include "processor/TestInstances.h"
 #include "hosting/HostedSlot.h"
 #include "hosting/ProgramAudio.h"
@@ -735,15 +736,13 @@ TEST_F (TwinBench, AJobStuckInThePlugInIsGivenUpAndNeverPublishesForTheNextPlugI
 
 TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestHang.vst3");
-    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
-    ASSERT_FALSE (found.isEmpty());
+    const auto plugIn = trelka::test::testPluginDescription ("TrelkaTestHang");
+    ASSERT_TRUE (plugIn.has_value());
     juce::String loadError;
-    ASSERT_TRUE (slot.load (formats, *found[0], {}, rate, 512, true, loadError)) << loadError;
+    ASSERT_TRUE (slot.load (formats, *plugIn, {}, rate, 512, true, loadError)) << loadError;
 
     // The plug-in counts the blocks that hang in it (the slot's instance never plays here).
-    const auto library = bundle.getChildFile ("Contents/x86_64-linux/TrelkaTestHang.so").getFullPathName();
+    const auto library = trelka::test::testPluginBundle ("TrelkaTestHang").getChildFile ("Contents/x86_64-linux/TrelkaTestHang.so").getFullPathName();
     auto* handle = dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE (handle, nullptr) << library;
     const auto blocksHanging = reinterpret_cast<int (*)()> (dlsym (handle, "trelkaTestPluginBlocksHanging"));

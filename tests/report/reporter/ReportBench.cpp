@@ -1,5 +1,6 @@
 #include "ReportBench.h"
 #include "tests/TestAccess.h"
+#include "tests/TestPluginBundle.h"
 
 #include "references/ReferenceSpec.h"
 
@@ -18,12 +19,10 @@ bool describe (const juce::String& plugin, juce::PluginDescription& description)
     if (plugin.startsWith ("builtin:"))
         return trelka::describeReference (plugin, description);
 
-    const auto bundle = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile (plugin.fromFirstOccurrenceOf ("vst3:", false, false) + ".vst3");
-    juce::OwnedArray<juce::PluginDescription> found;
-    juce::VST3PluginFormat().findAllTypesForFile (found, bundle.getFullPathName());
-    if (found.isEmpty())
+    const auto found = testPluginDescription (plugin.fromFirstOccurrenceOf ("vst3:", false, false));
+    if (! found)
         return false;
-    description = *found[0];
+    description = *found;
     return true;
 }
 } // namespace
