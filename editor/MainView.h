@@ -152,8 +152,7 @@ public:
     MainViewParts& parts() noexcept { return *this; }
 
 private:
-    // A focus that lands on a component holding the view (its window as it becomes active, the
-    // editor) goes on to takeKeys.
+    // A focus that lands in the view's window outside the view goes on to takeKeys.
     void globalFocusChanged (juce::Component* focused) override;
     juce::RangedAudioParameter* setting (const juce::String& id) const;
     bool slotLoaded (int index) const;

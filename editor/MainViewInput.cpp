@@ -154,11 +154,13 @@ void MainView::takeKeys()
 
 void MainView::globalFocusChanged (juce::Component* focused)
 {
-    // A window that becomes active gives the keys to itself (JUCE's top-level windows want
-    // them), not to the view inside it: so at the start, and when the window is active again
-    // after full screen, where the view's own grab came before the window manager had given
-    // the window the focus and was refused.
-    if (focused != nullptr && focused->isParentOf (this))
+    // Nothing else in the view's window uses the keys, and a window gives them back to the
+    // component that had them last whenever it is active again. So a focus that lands there
+    // outside the view goes on to it: the window itself as it becomes active (JUCE's top-level
+    // windows want the keys), or a button of the window clicked (the standalone window's Options
+    // and Settings), whose menu or dialog would otherwise leave the keys with the button.
+    if (focused != nullptr && focused != this && ! isParentOf (focused)
+        && focused->getTopLevelComponent() == getTopLevelComponent())
         takeKeys();
 }
 

@@ -20,6 +20,7 @@ TrelkaEditor::TrelkaEditor (TrelkaProcessor& processorToUse)
     mainView->onSizeMenu = [this] { showSizeMenu(); };
     mainView->onToggleFullScreen = [this] { toggleFullScreen(); };
     addAndMakeVisible (*mainView);
+    setWantsKeyboardFocus (true);
 
     setEditorSize (sizeIndex, scale);
 }
@@ -91,6 +92,12 @@ void TrelkaEditor::applyScale()
     mainView->showScaleText (scaleText (scale));
 }
 
+void TrelkaEditor::focusGained (FocusChangeType)
+{
+    if (mainView != nullptr && fullScreenWindow == nullptr)
+        mainView->takeKeys();
+}
+
 void TrelkaEditor::paint (juce::Graphics& g)
 {
     g.fillAll (ui::theme::background);
@@ -159,13 +166,18 @@ void TrelkaEditor::setFullScreen (bool on)
     }
 
     const auto& base = editorSize (sizeIndex);
-    auto window = std::make_unique<FullScreenWindow> (*mainView, base.width, base.height);
-    window->onClose = [this] { toggleFullScreen(); };
-    window->setName ("Corvane Trelka");
-    window->setOpaque (true);
-    window->setWantsKeyboardFocus (true);
-    window->addAndMakeVisible (*mainView);
-    fullScreenWindow = std::move (window);
+    fullScreenWindow = std::make_unique<FullScreenWindow> (*mainView, base.width, base.height);
+    fullScreenWindow->onClose = [this] { toggleFullScreen(); };
+    fullScreenWindow->setName ("Corvane Trelka");
+    fullScreenWindow->setOpaque (true);
+    fullScreenWindow->setWantsKeyboardFocus (true);
+    // The editor keeps the keys of its window while the view is away. A view that leaves with
+    // the keys would have JUCE give them to the next component of the window that takes keys
+    // (the standalone window's own Settings button), and the window gives them back to the one
+    // that had them last, before the view can ask, when it is active again.
+    if (hasKeyboardFocus (true))
+        grabKeyboardFocus();
+    fullScreenWindow->addAndMakeVisible (*mainView);
     mainView->showScaleText ("FULL SCREEN");
     repaint();
 

@@ -25,6 +25,9 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // The editor takes the keys only to hand them to its view, and keeps them while its view is
+    // full screen.
+    void focusGained (FocusChangeType cause) override;
 
     // The one way the size changes by program: a base size (clamped to 0..2) and a scale
     // (clamped to 0.85..2). The processor keeps both for the next editor.

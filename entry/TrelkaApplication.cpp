@@ -87,6 +87,15 @@ private:
 
         void closeButtonPressed() override { owner.saveAndQuit(); }
 
+        // JUCE gives the keys to the window itself as it becomes active; the editor's are the
+        // only ones it has, so they go on to the editor at once, before a key that came with
+        // the activation is read.
+        void focusGained (FocusChangeType) override
+        {
+            if (auto* editor = getAudioProcessor()->getActiveEditor(); editor != nullptr && editor->isShowing())
+                editor->grabKeyboardFocus();
+        }
+
     private:
         TrelkaApplication& owner;
     };

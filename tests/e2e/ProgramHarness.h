@@ -257,16 +257,17 @@ inline std::string titleOf (Display* display, Window window)
     return title;
 }
 
-// The program's top-level window, found by its title anywhere below the root.
-inline Window findWindow (Display* display, const char* title)
+// Every window with this title anywhere below the root.
+inline std::vector<Window> windowsTitled (Display* display, const char* title)
 {
+    std::vector<Window> found;
     std::vector<Window> pending { DefaultRootWindow (display) };
     while (! pending.empty())
     {
         const auto window = pending.back();
         pending.pop_back();
         if (titleOf (display, window) == title)
-            return window;
+            found.push_back (window);
 
         Window root, parent;
         Window* children = nullptr;
@@ -277,7 +278,49 @@ inline Window findWindow (Display* display, const char* title)
             XFree (children);
         }
     }
-    return 0;
+    return found;
+}
+
+// The program's top-level window, found by its title anywhere below the root.
+inline Window findWindow (Display* display, const char* title)
+{
+    const auto found = windowsTitled (display, title);
+    return found.empty() ? 0 : found.front();
+}
+
+// Where a window is shown on the screen; empty while it is not.
+inline juce::Rectangle<int> shownBounds (Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    Window child;
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable
+        || XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+        return {};
+    return { x, y, attributes.width, attributes.height };
+}
+
+// Whether the X server gives the keyboard to the window or to one inside it.
+inline bool holdsFocus (Display* display, Window window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+    const auto root = DefaultRootWindow (display);
+    while (focus != 0 && focus != PointerRoot && focus != root)
+    {
+        if (focus == window)
+            return true;
+        Window rootOfTree, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, focus, &rootOfTree, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        focus = parent;
+    }
+    return false;
 }
 
 // What a desktop does when the user clicks a window's close button.
@@ -295,14 +338,15 @@ inline void askWindowToClose (Display* display, Window window)
 }
 
 // Prepares a temporary HOME as a user's who unmuted the input once (the wrapper mutes it on a
-// first start) and, when given, whose last session left the processor's state `filterState`
-// (base 64, as the wrapper keeps it). Returns the wrapper's settings file.
-inline juce::File prepareHome (const juce::File& home, const juce::String& filterState = {})
+// first start) or, with `inputMuted`, kept it muted (the wrapper then shows its notice above the
+// editor), and, when given, whose last session left the processor's state `filterState` (base 64,
+// as the wrapper keeps it). Returns the wrapper's settings file.
+inline juce::File prepareHome (const juce::File& home, const juce::String& filterState = {}, bool inputMuted = false)
 {
     const auto settingsFile = home.getChildFile (".config/Corvane Trelka.settings");
     settingsFile.getParentDirectory().createDirectory();
-    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                        "  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n";
+    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+    text << "  <VALUE name=\"shouldMuteInput\" val=\"" << (inputMuted ? 1 : 0) << "\"/>\n";
     if (filterState.isNotEmpty())
         text << "  <VALUE name=\"filterState\" val=\"" << filterState << "\"/>\n";
     text << "</PROPERTIES>\n";
@@ -310,16 +354,19 @@ inline juce::File prepareHome (const juce::File& home, const juce::String& filte
     return settingsFile;
 }
 
-// The state of a bench with this plug-in in slot A, as the wrapper keeps it, and, when the size
-// index is not negative, the editor's size and scale.
-inline juce::String benchWith (const juce::PluginDescription& plugin, int sizeIndex = -1, double scale = 1.0)
+// The state of a bench with these plug-ins in slots A and B (as many as given), as the wrapper
+// keeps it, and, when the size index is not negative, the editor's size and scale.
+inline juce::String benchWith (const std::vector<juce::PluginDescription>& plugins, int sizeIndex = -1, double scale = 1.0)
 {
     juce::XmlElement root ("TRELKA");
     root.setAttribute ("version", 1);
-    auto* slot = root.createNewChildElement ("SLOT");
-    slot->setAttribute ("index", 0);
-    slot->addChildElement (plugin.createXml().release());
-    slot->createNewChildElement ("STATE");
+    for (size_t index = 0; index < plugins.size(); ++index)
+    {
+        auto* slot = root.createNewChildElement ("SLOT");
+        slot->setAttribute ("index", static_cast<int> (index));
+        slot->addChildElement (plugins[index].createXml().release());
+        slot->createNewChildElement ("STATE");
+    }
     if (sizeIndex >= 0)
     {
         auto* ui = root.createNewChildElement ("UI");
@@ -332,14 +379,26 @@ inline juce::String benchWith (const juce::PluginDescription& plugin, int sizeIn
     return data.toBase64Encoding();
 }
 
+// The same with this plug-in in slot A.
+inline juce::String benchWith (const juce::PluginDescription& plugin, int sizeIndex = -1, double scale = 1.0)
+{
+    return benchWith (std::vector<juce::PluginDescription> { plugin }, sizeIndex, scale);
+}
+
+// A built-in reference ("gain:-6") as a slot names it.
+inline juce::PluginDescription reference (const juce::String& spec)
+{
+    juce::PluginDescription description;
+    description.name = "Reference";
+    description.pluginFormatName = "Reference";
+    description.fileOrIdentifier = "builtin:" + spec;
+    return description;
+}
+
 // The same with a built-in reference ("gain:-6") in slot A.
 inline juce::String benchWithReference (const juce::String& spec, int sizeIndex = -1, double scale = 1.0)
 {
-    juce::PluginDescription reference;
-    reference.name = "Reference";
-    reference.pluginFormatName = "Reference";
-    reference.fileOrIdentifier = "builtin:" + spec;
-    return benchWith (reference, sizeIndex, scale);
+    return benchWith (reference (spec), sizeIndex, scale);
 }
 
 // The processor's state the wrapper saved into its settings file, as XML; null without one.
@@ -463,7 +522,7 @@ protected:
     // after `alsoPrepare` changed the HOME further, and waits until its ports are connected.
     void start (const juce::String& filterState = {}, const std::function<void()>& alsoPrepare = {})
     {
-        settingsFile = prepareHome (home, filterState);
+        settingsFile = prepareHome (home, filterState, inputMuted);
         if (alsoPrepare)
             alsoPrepare();
         program.emplace (home);
@@ -476,6 +535,8 @@ protected:
     const trelka::test::ScratchFolder homeFolder { "trelka-e2e-home" };
     const juce::File home = homeFolder.get();
     juce::File settingsFile;
+    // Whether start() leaves the input muted, as on a first start.
+    bool inputMuted = false;
     Loopback loopback;
     std::optional<Program> program;
     std::vector<std::string> inputs, outputs;
