@@ -152,12 +152,18 @@ void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 
 void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionFit& fit)
 {
-    if (fit.found)
-        lines.add ("THRESHOLD " + decimalText (fit.thresholdDb, 1) + " DBFS  -  RATIO "
-                   + decimalText (fit.ratio, fit.ratio < 10.0 ? 2 : 1) + ":1  -  KNEE " + formatNumber (fit.kneeDb, 1)
-                   + " DB  -  MAKEUP " + formatNumber (fit.makeupDb, 2) + " DB");
-    else
+    if (! fit.found)
+    {
         lines.add ("NO COMPRESSION  -  GAIN " + formatNumber (fit.makeupDb, 2) + " DB");
+        return;
+    }
+    const auto ratio = "RATIO " + decimalText (fit.ratio, fit.ratio < 10.0 ? 2 : 1) + ":1";
+    if (fit.compressedThroughout)
+        lines.add ("THRESHOLD AT OR BELOW " + decimalText (fit.thresholdDb, 1) + " DBFS  -  " + ratio + "  -  MAKEUP AT LEAST "
+                   + formatNumber (fit.makeupDb, 2) + " DB");
+    else
+        lines.add ("THRESHOLD " + decimalText (fit.thresholdDb, 1) + " DBFS  -  " + ratio + "  -  KNEE "
+                   + formatNumber (fit.kneeDb, 1) + " DB  -  MAKEUP " + formatNumber (fit.makeupDb, 2) + " DB");
 }
 
 void addAttackReleaseDetails (juce::StringArray& lines, const trelka::AttackRelease& step)

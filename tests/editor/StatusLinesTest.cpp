@@ -315,6 +315,9 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           { "THRESHOLD -1.0 DBFS  -  RATIO 20.0:1  -  KNEE 0.0 DB  -  MAKEUP 0.00 DB" } },
         { "no compression", 6, 3, [] (Twin::Result& r) { r.compression.makeupDb = -6.0; },
           { "NO COMPRESSION  -  GAIN -6.00 DB" } },
+        { "compressed from the quietest step up", 6, 3,
+          [] (Twin::Result& r) { r.compression = { true, -60.0, 20.0, 0.0, -0.013, true }; },
+          { "THRESHOLD AT OR BELOW -60.0 DBFS  -  RATIO 20.0:1  -  MAKEUP AT LEAST -0.01 DB" } },
         { "attack and release", 7, 3,
           [] (Twin::Result& r)
           {
