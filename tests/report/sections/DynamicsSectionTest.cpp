@@ -94,28 +94,57 @@ TEST (DynamicsSection, ChartsFollowA)
         EXPECT_NEAR (range.high + range.low, 0.0, 1e-6);
     }
 
-    // The step chart spans A's envelope and marks A's steps, whatever B's are.
+    // The step chart spans A's envelope and B's, and marks A's steps, and B's where they differ:
+    // each plays its levels until its own gain has settled.
     trelka::AttackRelease a, b;
     a.envelopeMs = { 10.0, 20.0, 5490.0 };
     a.envelopeDb = { 0.0, 0.0, 0.0 };
     a.stepUpSeconds = 1.0;
     a.stepDownSeconds = 2.5;
-    b.envelopeMs = { 0.0, 9000.0 };
+    b.envelopeMs = { 10.0, 9000.0 };
     b.envelopeDb = { 0.0, 0.0 };
-    b.stepUpSeconds = 2.0;
+    b.stepUpSeconds = 1.0;
+    b.stepDownSeconds = 3.0;
     const auto step = stepChart (1000.0, a, &b, "S");
     EXPECT_EQ (step.spec.title, "Step response: 1kHz from -40 to -10 dBFS and back");
     EXPECT_EQ (step.spec.xMin, 10.0);
-    EXPECT_EQ (step.spec.xMax, 5490.0);
-    ASSERT_EQ (step.spec.marks.size(), 2u);
+    EXPECT_EQ (step.spec.xMax, 9000.0);
+    ASSERT_EQ (step.spec.marks.size(), 3u);
     EXPECT_EQ (step.spec.marks[0].x, 1000.0);
     EXPECT_EQ (step.spec.marks[0].label, "up");
     EXPECT_EQ (step.spec.marks[1].x, 2500.0);
     EXPECT_EQ (step.spec.marks[1].label, "down");
+    EXPECT_EQ (step.spec.marks[2].x, 3000.0);
+    EXPECT_EQ (step.spec.marks[2].label, "B down");
     EXPECT_EQ (seriesNames (step.spec), juce::StringArray ({ "A", "B" }));
+    // A B that ends first changes nothing of A's span.
+    const auto shorter = stepChart (1000.0, b, &a, "S");
+    EXPECT_EQ (shorter.spec.xMax, 9000.0);
+    EXPECT_EQ (shorter.spec.marks[2].label, "B down");
+    EXPECT_EQ (shorter.spec.marks[2].x, 2500.0);
+    EXPECT_EQ (stepChart (1000.0, a, &a, "S").spec.marks.size(), 2u);
     const auto none = stepChart (1000.0, {}, nullptr, "S");
     EXPECT_EQ (none.spec.xMin, 0.0);
     EXPECT_EQ (none.spec.xMax, 1.0);
+}
+
+// A step whose gain did not settle shows no time: the table says so, results.json keeps -1.
+TEST (DynamicsSection, StepsThatDidNotSettleSaySo)
+{
+    trelka::AttackRelease steps;
+    steps.attack63Ms = 17.5;
+    steps.attack90Ms = 38.0;
+    steps.releaseSettled = false;
+    const auto table = dynamicsTable (steps, nullptr);
+    ASSERT_EQ (table.rows.size(), 1u);
+    EXPECT_EQ (table.rows[0], juce::StringArray ({ "A", "0.00", "0.00", "17.5", "38.0", "not settled", "not settled" }));
+    const auto json = dynamicsToJson ({}, steps);
+    EXPECT_EQ (static_cast<double> (json["release63Ms"]), -1.0);
+    EXPECT_EQ (static_cast<double> (json["release90Ms"]), -1.0);
+
+    steps.attackSettled = false;
+    EXPECT_EQ (dynamicsTable (steps, nullptr).rows[0],
+               juce::StringArray ({ "A", "0.00", "0.00", "not settled", "not settled", "not settled", "not settled" }));
 }
 
 TEST (DynamicsSection, TimesAreDashesOnlyWhenNotMeasured)
