@@ -1,8 +1,11 @@
 #include "SectionBench.h"
 
 #include "engine/IdentityDevice.h"
+#include "engine/SineAnalysis.h"
 #include "report/DynamicsSection.h"
 #include "tests/engine/ShapingDevices.h"
+#include "tests/jobs/ReferenceTwin.h"
+#include "tests/references/CompressorStep.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,45 @@ TEST (DynamicsSection, ChartsFollowA)
     const auto none = stepChart (1000.0, {}, nullptr, "S");
     EXPECT_EQ (none.spec.xMin, 0.0);
     EXPECT_EQ (none.spec.xMax, 1.0);
+}
+
+// The report holds each level until the compressor's gain has settled, so a release of 2 s (in A)
+// and an attack of 0.2 s (in B) read the compressor's own times, as its code gives them when run
+// to rest around the same steps; the envelope allows a millisecond besides 1 %.
+TEST (DynamicsSection, LongTimesReadTheCompressorsOwn)
+{
+    SectionBench bench;
+    trelka::test::ReferenceTwin a ("comp:-20:4:5:2000"), b ("comp:-20:4:200:100");
+    const auto rate = trelka::test::ReferenceTwin::rate;
+    InstanceDevice deviceA (*a.processor, a.layout, rate, 512), deviceB (*b.processor, b.layout, rate, 512);
+    bench.write ([&] (ReportWriter& w) { w.writeDynamics (deviceA, &deviceB, trelka::testSineHz); });
+
+    const auto tables = bench.tables();
+    ASSERT_EQ (tables.size(), 1u);
+    ASSERT_EQ (tables[0].rows.size(), 2u);
+    const auto dynamics = bench.json ("dynamics");
+    struct Case
+    {
+        const char* spec;
+        const juce::StringArray& row;
+        const juce::var& json;
+        double heldSeconds; // for the theory
+    };
+    const Case cases[] = { { "comp:-20:4:5:2000", tables[0].rows[0], dynamics["A"], 30.0 },
+                           { "comp:-20:4:200:100", tables[0].rows[1], dynamics["B"], 3.0 } };
+    for (const auto& c : cases)
+    {
+        const auto up = trelka::test::compressorStep (c.spec, -40.0, -10.0, trelka::testSineHz, rate, c.heldSeconds);
+        const auto down = trelka::test::compressorStep (c.spec, -10.0, -40.0, trelka::testSineHz, rate, c.heldSeconds);
+        const double theory[] = { up.ms63, up.ms90, down.ms63, down.ms90 };
+        const char* keys[] = { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" };
+        EXPECT_NEAR (c.row[2].getDoubleValue(), up.afterDb, 0.01) << c.spec;
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_NEAR (c.row[3 + k].getDoubleValue(), theory[k], 1.0 + 0.01 * theory[k]) << c.spec << " " << keys[k];
+            EXPECT_NEAR (static_cast<double> (c.json[keys[k]]), theory[k], 1.0 + 0.01 * theory[k]) << c.spec << " " << keys[k];
+        }
+    }
 }
 
 // A step whose gain did not settle shows no time: the table says so, results.json keeps -1.
