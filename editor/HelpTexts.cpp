@@ -30,8 +30,10 @@ const std::vector<HelpSection>& helpTable()
             "LEVELS: the response at several levels, from -40 to 0 dBFS: a curve that moves with the level is a "
             "dynamic or saturating plug-in." } },
         { "DYNAMICS",
-          { "STATIC: output against input level, read as threshold, ratio, knee and makeup.",
-            "ATTACK: the gain around a step from -40 to -10 dBFS and back: attack and release at 63 and 90 %.",
+          { "STATIC: output against input level, read as threshold, ratio, knee and makeup. A curve compressed "
+            "from its lowest level up puts the threshold at or below that level.",
+            "ATTACK: the gain around a step from -40 to -10 dBFS and back, each level held until the gain has "
+            "settled: attack and release at 63 and 90 %.",
             "SCOPE: the waveforms. TRANSFER: output against input over one period, at four levels: a line is "
             "memoryless, a loop has memory." } },
         { "TIME",

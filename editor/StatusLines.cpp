@@ -152,18 +152,30 @@ void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 
 void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionFit& fit)
 {
-    if (fit.found)
-        lines.add ("THRESHOLD " + decimalText (fit.thresholdDb, 1) + " DBFS  -  RATIO "
-                   + decimalText (fit.ratio, fit.ratio < 10.0 ? 2 : 1) + ":1  -  KNEE " + formatNumber (fit.kneeDb, 1)
-                   + " DB  -  MAKEUP " + formatNumber (fit.makeupDb, 2) + " DB");
-    else
+    if (! fit.found)
+    {
         lines.add ("NO COMPRESSION  -  GAIN " + formatNumber (fit.makeupDb, 2) + " DB");
+        return;
+    }
+    const auto ratio = "RATIO " + decimalText (fit.ratio, fit.ratio < 10.0 ? 2 : 1) + ":1";
+    if (fit.compressedThroughout)
+        lines.add ("THRESHOLD AT OR BELOW " + decimalText (fit.thresholdDb, 1) + " DBFS  -  " + ratio + "  -  MAKEUP AT LEAST "
+                   + formatNumber (fit.makeupDb, 2) + " DB");
+    else
+        lines.add ("THRESHOLD " + decimalText (fit.thresholdDb, 1) + " DBFS  -  " + ratio + "  -  KNEE "
+                   + formatNumber (fit.kneeDb, 1) + " DB  -  MAKEUP " + formatNumber (fit.makeupDb, 2) + " DB");
+}
+
+// A step whose gain did not settle has no times to show.
+juce::String stepTimes (const juce::String& name, bool settled, double ms63, double ms90)
+{
+    return settled ? name + " 63% " + formatMs (ms63) + ", 90% " + formatMs (ms90) : name + " NOT SETTLED";
 }
 
 void addAttackReleaseDetails (juce::StringArray& lines, const trelka::AttackRelease& step)
 {
-    lines.add ("ATTACK 63% " + formatMs (step.attack63Ms) + ", 90% " + formatMs (step.attack90Ms) + "  -  RELEASE 63% "
-               + formatMs (step.release63Ms) + ", 90% " + formatMs (step.release90Ms));
+    lines.add (stepTimes ("ATTACK", step.attackSettled, step.attack63Ms, step.attack90Ms) + "  -  "
+               + stepTimes ("RELEASE", step.releaseSettled, step.release63Ms, step.release90Ms));
     lines.add ("GAIN " + formatNumber (step.lowGainDb, 2) + " DB AT -40, " + formatNumber (step.highGainDb, 2)
                + " DB AT -10 DBFS");
 }

@@ -23,11 +23,16 @@ struct AttackRelease
     double attack90Ms = -1.0;
     double release63Ms = -1.0;
     double release90Ms = -1.0;
+    // False when the gain still moved at the end of a part around the step at the longest the
+    // part may last; that step's times are then not measured (−1).
+    bool attackSettled = true;
+    bool releaseSettled = true;
 };
 
-// One second at lowDb, highSeconds at highDb, lowSeconds at lowDb again, with abrupt steps. The
-// gain is followed over two periods every 0.5 ms; attack and release are the times to 63.2 % and
-// 90 % of each gain change.
+// One second at lowDb, highSeconds at highDb, lowSeconds at lowDb again, with abrupt steps; a part
+// in which the gain has not settled by its end is played longer (up to 20 s) and the whole rendered
+// again. The gain is followed over two periods every 0.5 ms; attack and release are the times to
+// 63.2 % and 90 % of each gain change.
 AttackRelease measureAttackRelease (Device& device, double freqHz, double lowDb, double highDb,
                                     double highSeconds, double lowSeconds, int channel);
 } // namespace trelka

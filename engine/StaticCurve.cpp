@@ -10,6 +10,17 @@
 
 namespace trelka
 {
+namespace
+{
+// Gains within this of the quietest step's are level with it.
+constexpr double levelGainDb = 0.25;
+// A threshold found this close above the quietest step is not told from it: the measured line
+// meets the gain line there within a fraction of a step.
+constexpr double thresholdResolutionDb = 0.5;
+// Steps this close or closer show a straight part of slope 1 at the bottom wherever there is one.
+constexpr double fineStepDb = 1.0 + 1e-9;
+} // namespace
+
 StaticCurve measureStaticCurve (Device& device, double freqHz, double fromDb, double toDb, double stepDb,
                                 double settleSeconds, int channel)
 {
@@ -72,7 +83,14 @@ CompressionFit fitCompression (const StaticCurve& curve)
     if (n < 4)
         return fit;
 
-    std::vector<double> lowest (curve.gainDb.begin(), curve.gainDb.begin() + (std::ptrdiff_t) std::max<size_t> (2, n / 4));
+    // The uncompressed part, a straight part of slope 1: from the quietest step up, the steps
+    // whose gain stays level with the quietest's. A compressor's gain falls faster than the
+    // tolerance from one step above its threshold (a ratio of 1.33 takes 0.25 dB per dB), so
+    // the part ends there, or at the quietest step when that is compressed already.
+    size_t level = 1;
+    while (level < n && std::abs (curve.gainDb[level] - curve.gainDb[0]) <= levelGainDb)
+        ++level;
+    std::vector<double> lowest (curve.gainDb.begin(), curve.gainDb.begin() + (std::ptrdiff_t) level);
     std::sort (lowest.begin(), lowest.end());
     const auto c = lowest[lowest.size() / 2];
     fit.makeupDb = c;
@@ -105,6 +123,22 @@ CompressionFit fitCompression (const StaticCurve& curve)
 
     const auto slope = std::clamp (sxy / sxx, 0.01, 0.999);
     const auto threshold = (meanY - slope * meanX - c) / (1.0 - slope);
+    fit.found = true;
+    fit.ratio = 1.0 / slope;
+
+    // The whole curve is compressed when the line reaches down to the quietest step (which is
+    // then on it, or right at the threshold), or when no step a dB or less above the quietest is
+    // level with it (a knee that starts below it; a threshold between the two would lie within
+    // that dB). The curve then cannot tell where below the quietest step the threshold lies, nor
+    // the make-up, of which the gain there is the least it can be.
+    const auto firstStepDb = curve.inputDb[1] - curve.inputDb[0];
+    if (threshold < curve.inputDb[0] + thresholdResolutionDb || (level == 1 && firstStepDb <= fineStepDb))
+    {
+        fit.compressedThroughout = true;
+        fit.thresholdDb = curve.inputDb[0];
+        fit.makeupDb = curve.gainDb[0];
+        return fit;
+    }
 
     auto gainAtThreshold = std::numeric_limits<double>::quiet_NaN();
     for (size_t m = 1; m < n; ++m)
@@ -115,9 +149,7 @@ CompressionFit fitCompression (const StaticCurve& curve)
                               + (threshold - x0) / std::max (x1 - x0, 1e-9) * (curve.gainDb[m] - curve.gainDb[m - 1]);
     }
 
-    fit.found = true;
     fit.thresholdDb = threshold;
-    fit.ratio = 1.0 / slope;
     fit.kneeDb = std::isfinite (gainAtThreshold) ? std::max (0.0, 8.0 * (c - gainAtThreshold) / (1.0 - slope)) : 0.0;
     return fit;
 }

@@ -23,6 +23,9 @@ struct CompressionFit
     double ratio = 1.0;      // 1 / slope, 1/0.999 … 100
     double kneeDb = 0.0;
     double makeupDb = 0.0;   // the gain at low levels
+    // The whole curve is compressed, so the threshold is at or below thresholdDb (the lowest level
+    // measured) and makeupDb is the gain there, the least the make-up can be; the knee is unknown (0).
+    bool compressedThroughout = false;
 };
 
 // Steps from fromDb to toDb by stepDb (at least 0.1 dB); each step settles for settleSeconds and is
@@ -31,7 +34,9 @@ struct CompressionFit
 StaticCurve measureStaticCurve (Device& device, double freqHz, double fromDb, double toDb, double stepDb,
                                 double settleSeconds, int channel);
 
-// Low-level gain from the quietest quarter of the curve; a line through the points more than 3 dB
-// below it gives ratio and threshold, and the gain the curve has at the threshold gives the knee.
+// Low-level gain from the uncompressed part of the curve (its gains level with the quietest step's);
+// a line through the points more than 3 dB below it gives ratio and threshold, and the gain the
+// curve has at the threshold gives the knee. A line that reaches down to the quietest step means
+// the whole curve is compressed: the threshold lies at or below it and is not invented.
 CompressionFit fitCompression (const StaticCurve& curve);
 } // namespace trelka

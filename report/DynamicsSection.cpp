@@ -6,21 +6,28 @@
 #include "report/ReportValues.h"
 #include "report/ReportWriter.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace trelka::plugin
 {
 namespace
 {
+// A step whose gain did not settle has no times: it says so rather than "-".
+juce::String stepTimeText (double ms, bool settled)
+{
+    return settled ? timeText (ms) : juce::String ("not settled");
+}
+
 juce::StringArray dynamicsRow (const juce::String& label, const trelka::AttackRelease& steps)
 {
     return { label,
              numberText (steps.lowGainDb, 2),
              numberText (steps.highGainDb, 2),
-             timeText (steps.attack63Ms),
-             timeText (steps.attack90Ms),
-             timeText (steps.release63Ms),
-             timeText (steps.release90Ms) };
+             stepTimeText (steps.attack63Ms, steps.attackSettled),
+             stepTimeText (steps.attack90Ms, steps.attackSettled),
+             stepTimeText (steps.release63Ms, steps.releaseSettled),
+             stepTimeText (steps.release90Ms, steps.releaseSettled) };
 }
 } // namespace
 
@@ -96,7 +103,17 @@ SectionChart stepChart (double freqHz, const trelka::AttackRelease& a, const tre
     spec.marks = { { a.stepUpSeconds * 1000.0, "up" }, { a.stepDownSeconds * 1000.0, "down" } };
     spec.addSeries ("A", a.envelopeMs, a.envelopeDb, seriesColour (0), false, 1.8f);
     if (b != nullptr)
+    {
+        // Each plays its levels until its own gain has settled: B's steps and end may come
+        // elsewhere than A's, and the chart shows them too.
+        if (! b->envelopeMs.empty())
+            spec.xMax = std::max (spec.xMax, b->envelopeMs.back());
+        if (b->stepUpSeconds != a.stepUpSeconds)
+            spec.marks.push_back ({ b->stepUpSeconds * 1000.0, "B up" });
+        if (b->stepDownSeconds != a.stepDownSeconds)
+            spec.marks.push_back ({ b->stepDownSeconds * 1000.0, "B down" });
         spec.addSeries ("B", b->envelopeMs, b->envelopeDb, seriesColour (1), false, 1.6f);
+    }
     return { spec, "dynamics_step", "Gain over time around a level step" };
 }
 

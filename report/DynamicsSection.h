@@ -20,7 +20,8 @@ juce::var dynamicsToJson (const trelka::StaticCurve& curve, const trelka::Attack
 std::vector<SectionChart> staticCurveCharts (double freqHz, const trelka::StaticCurve& a, const trelka::StaticCurve* b,
                                              const juce::String& subtitle);
 
-// The gain over time around the level steps; the x axis and the step marks are A's.
+// The gain over time around the level steps, over the longer of A's and B's; B's steps are marked
+// where they differ from A's.
 SectionChart stepChart (double freqHz, const trelka::AttackRelease& a, const trelka::AttackRelease* b, const juce::String& subtitle);
 
 // Settled gains and step times, a row for A and, with B, one for B.

@@ -315,6 +315,9 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           { "THRESHOLD -1.0 DBFS  -  RATIO 20.0:1  -  KNEE 0.0 DB  -  MAKEUP 0.00 DB" } },
         { "no compression", 6, 3, [] (Twin::Result& r) { r.compression.makeupDb = -6.0; },
           { "NO COMPRESSION  -  GAIN -6.00 DB" } },
+        { "compressed from the quietest step up", 6, 3,
+          [] (Twin::Result& r) { r.compression = { true, -60.0, 20.0, 0.0, -0.013, true }; },
+          { "THRESHOLD AT OR BELOW -60.0 DBFS  -  RATIO 20.0:1  -  MAKEUP AT LEAST -0.01 DB" } },
         { "attack and release", 7, 3,
           [] (Twin::Result& r)
           {
@@ -326,6 +329,22 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.attackRelease.highGainDb = -9.5;
           },
           { "ATTACK 63% 5.00 MS, 90% 12.3 MS  -  RELEASE 63% 250 MS, 90% -", "GAIN 0.00 DB AT -40, -9.50 DB AT -10 DBFS" } },
+        { "a release that did not settle", 7, 3,
+          [] (Twin::Result& r)
+          {
+              r.attackRelease.attack63Ms = 17.5;
+              r.attackRelease.attack90Ms = 38.0;
+              r.attackRelease.releaseSettled = false;
+              r.attackRelease.highGainDb = -7.5;
+          },
+          { "ATTACK 63% 17.5 MS, 90% 38.0 MS  -  RELEASE NOT SETTLED", "GAIN 0.00 DB AT -40, -7.50 DB AT -10 DBFS" } },
+        { "neither step settled", 7, 3,
+          [] (Twin::Result& r)
+          {
+              r.attackRelease.attackSettled = false;
+              r.attackRelease.releaseSettled = false;
+          },
+          { "ATTACK NOT SETTLED  -  RELEASE NOT SETTLED", "GAIN 0.00 DB AT -40, 0.00 DB AT -10 DBFS" } },
         { "decay", 9, 4,
           [] (Twin::Result& r)
           {

@@ -12,13 +12,21 @@ namespace
 {
 constexpr double fs = 48000.0;
 
-// The static curve of a hard knee at thresholdDb with the given ratio and unity gain below.
-trelka::StaticCurve hardKnee (double thresholdDb, double ratio, double fromDb, double toDb)
+// The static curve of a compressor stepped from fromDb to 0 dBFS: unity gain plus makeupDb below
+// the knee, 1/ratio above it, and over a knee of kneeDb around the threshold the usual quadratic
+// blend, whose gain at the threshold lies (1 - 1/ratio) kneeDb / 8 under the make-up.
+trelka::StaticCurve compressorCurve (double thresholdDb, double ratio, double kneeDb, double makeupDb, double fromDb = -60.0,
+                                     double stepDb = 1.0)
 {
+    const auto slope = 1.0 - 1.0 / ratio;
     trelka::StaticCurve curve;
-    for (auto x = fromDb; x <= toDb; x += 1.0)
+    for (auto x = fromDb; x <= 1e-9; x += stepDb)
     {
-        const auto gain = x > thresholdDb ? -(x - thresholdDb) * (1.0 - 1.0 / ratio) : 0.0;
+        auto gain = makeupDb;
+        if (2.0 * (x - thresholdDb) >= kneeDb)
+            gain -= slope * (x - thresholdDb);
+        else if (2.0 * (x - thresholdDb) > -kneeDb)
+            gain -= slope * std::pow (x - thresholdDb + kneeDb / 2.0, 2.0) / (2.0 * kneeDb);
         curve.inputDb.push_back (x);
         curve.outputDb.push_back (x + gain);
         curve.gainDb.push_back (gain);
@@ -93,16 +101,49 @@ TEST (StaticCurve, MeasuredCompressorFitsItsSettings)
     EXPECT_NEAR (fit.makeupDb, 0.0, 0.01);
 }
 
-TEST (CompressionFit, IdealHardKnee)
+// The fit reads a compressor's settings from the uncompressed part of its curve where there is
+// one, and says the whole curve is compressed where there is none: then the threshold is at or
+// below the quietest step and the gain there is the least the make-up can be.
+TEST (CompressionFit, ReadsTheSettingsOrSaysTheWholeCurveIsCompressed)
 {
-    // The points from −15 dB up lie more than 3 dB below unity gain; their line y = x/4 − 15 meets
-    // y = x at −20 dB, where the curve's own gain is 0: no knee.
-    const auto fit = trelka::fitCompression (hardKnee (-20.0, 4.0, -60.0, 0.0));
-    EXPECT_TRUE (fit.found);
-    EXPECT_NEAR (fit.thresholdDb, -20.0, 1e-9);
-    EXPECT_NEAR (fit.ratio, 4.0, 1e-9);
-    EXPECT_NEAR (fit.kneeDb, 0.0, 1e-9);
-    EXPECT_NEAR (fit.makeupDb, 0.0, 1e-12);
+    struct Case
+    {
+        const char* what;
+        trelka::StaticCurve curve;
+        bool throughout;
+        double thresholdDb, ratio, kneeDb, makeupDb;
+        double tolerance; // for threshold, ratio and knee
+    };
+    const Case cases[] = {
+        // The points from -15 dB up lie more than 3 dB under unity; their line y = x/4 - 15 meets
+        // y = x at -20 dB, where the curve's own gain is 0: no knee.
+        { "hard knee at -20, 4:1", compressorCurve (-20.0, 4.0, 0.0, 0.0), false, -20.0, 4.0, 0.0, 0.0, 1e-9 },
+        { "hard knee at -40, 2:1, +6 dB", compressorCurve (-40.0, 2.0, 0.0, 6.0), false, -40.0, 2.0, 0.0, 6.0, 1e-9 },
+        { "hard knee one step up", compressorCurve (-59.0, 4.0, 0.0, 0.0), false, -59.0, 4.0, 0.0, 0.0, 1e-9 },
+        // Steps of 6 dB: -60 is the only step under the threshold, and it is level. Between -60 and
+        // -54 the curve is read as a straight line, -1.125 dB at -57: a knee of 8 · 1.125 / 0.75.
+        { "hard knee between coarse steps", compressorCurve (-57.0, 4.0, 0.0, 0.0, -60.0, 6.0), false, -57.0, 4.0, 12.0, 0.0,
+          1e-9 },
+        // The line also takes in the last step of the knee, which lies a little above it.
+        { "soft knee of 10 dB at -20", compressorCurve (-20.0, 4.0, 10.0, 0.0), false, -20.0, 4.0, 10.0, 0.0, 0.05 },
+        { "soft knee of 12 dB at -30, 8:1", compressorCurve (-30.0, 8.0, 12.0, -3.0), false, -30.0, 8.0, 12.0, -3.0, 0.15 },
+        // At -60 the gain is already (1 - 1/20) · 0 = 0 dB down: exactly at the threshold.
+        { "threshold at the quietest step", compressorCurve (-60.0, 20.0, 0.0, 0.0), true, -60.0, 20.0, 0.0, 0.0, 1e-9 },
+        // 10 dB below the range: -7.5 dB at -60, which is the least the make-up (0) can be.
+        { "threshold below the range", compressorCurve (-70.0, 4.0, 0.0, 0.0), true, -60.0, 4.0, 0.0, -7.5, 1e-9 },
+        // A knee from -70 to -50: -0.75 · 10² / 40 = -1.875 dB at -60, and no step level with it.
+        { "knee that starts below the range", compressorCurve (-60.0, 4.0, 20.0, 0.0), true, -60.0, 4.0, 0.0, -1.875, 0.05 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto fit = trelka::fitCompression (c.curve);
+        EXPECT_TRUE (fit.found) << c.what;
+        EXPECT_EQ (fit.compressedThroughout, c.throughout) << c.what;
+        EXPECT_NEAR (fit.thresholdDb, c.thresholdDb, c.tolerance) << c.what;
+        EXPECT_NEAR (fit.ratio, c.ratio, c.tolerance) << c.what;
+        EXPECT_NEAR (fit.kneeDb, c.kneeDb, c.tolerance) << c.what;
+        EXPECT_NEAR (fit.makeupDb, c.makeupDb, 1e-9) << c.what;
+    }
 }
 
 TEST (CompressionFit, NotFoundAndLimitedSlopes)

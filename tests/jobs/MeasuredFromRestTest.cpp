@@ -1,7 +1,4 @@
-#include "jobs/InstanceDevice.h"
-#include "jobs/TwinMeasurement.h"
-
-#include "references/ReferenceSpec.h"
+#include "tests/jobs/ReferenceTwin.h"
 
 #include <gtest/gtest.h>
 
@@ -15,42 +12,10 @@
 namespace
 {
 using trelka::plugin::MeasurementKind;
-using trelka::plugin::Twin;
 
-constexpr double rate = 48000.0;
+using Reference = trelka::test::ReferenceTwin;
 
-struct Reference
-{
-    explicit Reference (const juce::String& spec)
-    {
-        juce::String error;
-        processor = trelka::parseReferenceSpec (spec, error);
-        processor->setPlayConfigDetails (2, 2, rate, 512);
-        processor->prepareToPlay (rate, 512);
-        layout = trelka::chooseBusLayout (*processor, 2);
-    }
-
-    Twin::Result measure (MeasurementKind kind, double levelDb)
-    {
-        trelka::plugin::InstanceDevice device (*processor, layout, rate, 512);
-        Twin::Settings settings;
-        settings.kind = kind;
-        settings.levelDb = static_cast<float> (levelDb);
-        Twin::Result result;
-        trelka::plugin::measureTwinKind (result, { device, 0, device, settings, true, nullptr });
-        return result;
-    }
-
-    // After a loud sweep, as a user who looked at LINEAR first would measure.
-    Twin::Result measureAfterALoudSweep (MeasurementKind kind, double levelDb)
-    {
-        measure (MeasurementKind::response, 0.0);
-        return measure (kind, levelDb);
-    }
-
-    std::unique_ptr<trelka::ReferenceProcessor> processor;
-    trelka::BusLayoutChoice layout;
-};
+constexpr double rate = Reference::rate;
 
 // The comb y[n] = x[n] + g·y[n - 241] with 60 dB of decay in 1 s, at a frequency.
 double combGainDb (double hz)

@@ -1,8 +1,11 @@
 #include "SectionBench.h"
 
 #include "engine/IdentityDevice.h"
+#include "engine/SineAnalysis.h"
 #include "report/DynamicsSection.h"
 #include "tests/engine/ShapingDevices.h"
+#include "tests/jobs/ReferenceTwin.h"
+#include "tests/references/CompressorStep.h"
 
 #include <gtest/gtest.h>
 
@@ -94,28 +97,96 @@ TEST (DynamicsSection, ChartsFollowA)
         EXPECT_NEAR (range.high + range.low, 0.0, 1e-6);
     }
 
-    // The step chart spans A's envelope and marks A's steps, whatever B's are.
+    // The step chart spans A's envelope and B's, and marks A's steps, and B's where they differ:
+    // each plays its levels until its own gain has settled.
     trelka::AttackRelease a, b;
     a.envelopeMs = { 10.0, 20.0, 5490.0 };
     a.envelopeDb = { 0.0, 0.0, 0.0 };
     a.stepUpSeconds = 1.0;
     a.stepDownSeconds = 2.5;
-    b.envelopeMs = { 0.0, 9000.0 };
+    b.envelopeMs = { 10.0, 9000.0 };
     b.envelopeDb = { 0.0, 0.0 };
-    b.stepUpSeconds = 2.0;
+    b.stepUpSeconds = 1.0;
+    b.stepDownSeconds = 3.0;
     const auto step = stepChart (1000.0, a, &b, "S");
     EXPECT_EQ (step.spec.title, "Step response: 1kHz from -40 to -10 dBFS and back");
     EXPECT_EQ (step.spec.xMin, 10.0);
-    EXPECT_EQ (step.spec.xMax, 5490.0);
-    ASSERT_EQ (step.spec.marks.size(), 2u);
+    EXPECT_EQ (step.spec.xMax, 9000.0);
+    ASSERT_EQ (step.spec.marks.size(), 3u);
     EXPECT_EQ (step.spec.marks[0].x, 1000.0);
     EXPECT_EQ (step.spec.marks[0].label, "up");
     EXPECT_EQ (step.spec.marks[1].x, 2500.0);
     EXPECT_EQ (step.spec.marks[1].label, "down");
+    EXPECT_EQ (step.spec.marks[2].x, 3000.0);
+    EXPECT_EQ (step.spec.marks[2].label, "B down");
     EXPECT_EQ (seriesNames (step.spec), juce::StringArray ({ "A", "B" }));
+    // A B that ends first changes nothing of A's span.
+    const auto shorter = stepChart (1000.0, b, &a, "S");
+    EXPECT_EQ (shorter.spec.xMax, 9000.0);
+    EXPECT_EQ (shorter.spec.marks[2].label, "B down");
+    EXPECT_EQ (shorter.spec.marks[2].x, 2500.0);
+    EXPECT_EQ (stepChart (1000.0, a, &a, "S").spec.marks.size(), 2u);
     const auto none = stepChart (1000.0, {}, nullptr, "S");
     EXPECT_EQ (none.spec.xMin, 0.0);
     EXPECT_EQ (none.spec.xMax, 1.0);
+}
+
+// The report holds each level until the compressor's gain has settled, so a release of 2 s (in A)
+// and an attack of 0.2 s (in B) read the compressor's own times, as its code gives them when run
+// to rest around the same steps; the envelope allows a millisecond besides 1 %.
+TEST (DynamicsSection, LongTimesReadTheCompressorsOwn)
+{
+    SectionBench bench;
+    trelka::test::ReferenceTwin a ("comp:-20:4:5:2000"), b ("comp:-20:4:200:100");
+    const auto rate = trelka::test::ReferenceTwin::rate;
+    InstanceDevice deviceA (*a.processor, a.layout, rate, 512), deviceB (*b.processor, b.layout, rate, 512);
+    bench.write ([&] (ReportWriter& w) { w.writeDynamics (deviceA, &deviceB, trelka::testSineHz); });
+
+    const auto tables = bench.tables();
+    ASSERT_EQ (tables.size(), 1u);
+    ASSERT_EQ (tables[0].rows.size(), 2u);
+    const auto dynamics = bench.json ("dynamics");
+    struct Case
+    {
+        const char* spec;
+        const juce::StringArray& row;
+        const juce::var& json;
+        double heldSeconds; // for the theory
+    };
+    const Case cases[] = { { "comp:-20:4:5:2000", tables[0].rows[0], dynamics["A"], 30.0 },
+                           { "comp:-20:4:200:100", tables[0].rows[1], dynamics["B"], 3.0 } };
+    for (const auto& c : cases)
+    {
+        const auto up = trelka::test::compressorStep (c.spec, -40.0, -10.0, trelka::testSineHz, rate, c.heldSeconds);
+        const auto down = trelka::test::compressorStep (c.spec, -10.0, -40.0, trelka::testSineHz, rate, c.heldSeconds);
+        const double theory[] = { up.ms63, up.ms90, down.ms63, down.ms90 };
+        const char* keys[] = { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" };
+        EXPECT_NEAR (c.row[2].getDoubleValue(), up.afterDb, 0.01) << c.spec;
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_NEAR (c.row[3 + k].getDoubleValue(), theory[k], 1.0 + 0.01 * theory[k]) << c.spec << " " << keys[k];
+            EXPECT_NEAR (static_cast<double> (c.json[keys[k]]), theory[k], 1.0 + 0.01 * theory[k]) << c.spec << " " << keys[k];
+        }
+    }
+}
+
+// A step whose gain did not settle shows no time: the table says so, results.json keeps -1.
+TEST (DynamicsSection, StepsThatDidNotSettleSaySo)
+{
+    trelka::AttackRelease steps;
+    steps.attack63Ms = 17.5;
+    steps.attack90Ms = 38.0;
+    steps.releaseSettled = false;
+    const auto table = dynamicsTable (steps, nullptr);
+    ASSERT_EQ (table.rows.size(), 1u);
+    EXPECT_EQ (table.rows[0], juce::StringArray ({ "A", "0.00", "0.00", "17.5", "38.0", "not settled", "not settled" }));
+    const auto json = dynamicsToJson ({}, steps);
+    EXPECT_EQ (static_cast<double> (json["release63Ms"]), -1.0);
+    EXPECT_EQ (static_cast<double> (json["release90Ms"]), -1.0);
+
+    steps.attackSettled = false;
+    EXPECT_EQ (dynamicsTable (steps, nullptr).rows[0],
+               juce::StringArray ({ "A", "0.00", "0.00", "not settled", "not settled", "not settled", "not settled" }));
 }
 
 TEST (DynamicsSection, TimesAreDashesOnlyWhenNotMeasured)
