@@ -10,6 +10,7 @@
 #include "platform/CountText.h"
 #include "hosting/HostedSlot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -201,6 +202,7 @@ private:
 
         const auto reported = job.instances[0]->getLatencySamples();
         const auto measured = response.measuredLatency;
+        answerDelay = std::max (0, measured >= 0 ? measured : reported);
         if (measured < 0) // silent, or later than the measurement lasts: no latency to compare
             return { CheckStatus::toKnow, name,
                      juce::String (reported) + " reported, but nothing clear arrived within the measurement" };
@@ -215,12 +217,14 @@ private:
                      + " (a filter's delay, or latency not reported)" };
     }
 
-    // On instance 4: whatever the NaN leaves behind reaches no later check.
+    // On instance 4: whatever the NaN leaves behind reaches no later check. A second later
+    // counts from when its answer comes out: an effect delay of a second puts out the NaN itself
+    // a second late, once, and is clean after it.
     CheckLine recovery (const juce::AudioBuffer<float>& o0)
     {
         const juce::String name ("Recovers from a NaN at its input");
         job.setStatus ("NaN and infinity...");
-        auto input = makeNoise (static_cast<int> (1.5 * rate), 0.25, 12);
+        auto input = makeNoise (static_cast<int> (1.5 * rate) + answerDelay, 0.25, 12);
         for (int c = 0; c < 2; ++c)
         {
             input.setSample (c, 100, std::numeric_limits<float>::quiet_NaN());
@@ -228,7 +232,7 @@ private:
         }
         hosts[4].prepare (rate, block);
         const auto output = hosts[4].render (input, { block }, job);
-        const auto second = static_cast<int> (rate);
+        const auto second = static_cast<int> (rate) + answerDelay;
         if (! allFinite (output, second))
             return { CheckStatus::failed, name, "still NaN or infinite a second later: it must be reloaded" };
 
@@ -407,6 +411,7 @@ private:
     Host hosts[checkInstances];
     std::vector<CheckLine> lines;
     bool heard = false; // instance 0's output of plain noise holds signal
+    int answerDelay = 0; // samples from an input to the plug-in's answer: measured, else reported
 };
 } // namespace
 

@@ -6,7 +6,8 @@
 #include <complex>
 
 // Whole reports of plug-ins with memory: the reference comb, whose every section follows a sweep
-// that sets it ringing for a second, and a plug-in whose own noise never falls silent.
+// that sets it ringing for a second, a plug-in whose own noise never falls silent, and effect
+// delays whose answer comes a second or two after the input.
 namespace
 {
 using trelka::test::FinishedReport;
@@ -98,5 +99,65 @@ TEST_F (FullReportOfANoise, IsMeasuredWholeAndSaysWhatRemained)
 
     // Its rests wait for its level, not for the 20 s bound, after the first has found it.
     EXPECT_LT (made->report->seconds, 60.0);
+}
+// Effect delays of 1 s in A and 2 s in B, without their dry signal and without a latency
+// reported: every section reads them as the unity-gain linear processors they are.
+class FullReportOfLateDelays : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        made = std::make_unique<FinishedReport> ("vst3:TrelkaTestDelay1s", "vst3:TrelkaTestDelay2s", 48000.0);
+        made->printFigures ("48 kHz, delays of 1 s in A and 2 s in B");
+    }
+    static void TearDownTestSuite() { made.reset(); }
+    void SetUp() override
+    {
+        ASSERT_NE (made->report, nullptr);
+        ASSERT_EQ (made->report->error, "");
+    }
+    static const juce::var& results() { return made->results; }
+    static inline std::unique_ptr<FinishedReport> made;
+};
+
+TEST_F (FullReportOfLateDelays, ReadAsUnityGainWithTheirDelayShown)
+{
+    struct Case
+    {
+        const char* slot;
+        int delaySamples;
+    };
+    for (const auto& c : { Case { "A", 48000 }, Case { "B", 96000 } })
+    {
+        const auto& response = results()["response"][c.slot];
+        EXPECT_EQ (static_cast<int> (response["measuredLatency"]), c.delaySamples) << c.slot;
+        for (const auto db : jsonNumbers (response["magnitudeDb"]))
+            EXPECT_NEAR (db, 0.0, 0.01) << c.slot;
+
+        // The sine and its THD at every frequency and level: the float's rounding, no more.
+        const auto& sine = results()["sine"][c.slot];
+        EXPECT_NEAR (static_cast<double> (sine["outDbfs"]), -12.0, 0.01) << c.slot;
+        EXPECT_LE (static_cast<double> (sine["thdDb"]), -140.0) << c.slot;
+        for (const auto* sweep : { "vsFrequency", "vsLevel" })
+        {
+            const auto& thd = results()["thd"][sweep][c.slot];
+            for (const auto db : jsonNumbers (thd["thdDb"]))
+                EXPECT_LE (db, -140.0) << c.slot << " " << sweep;
+            for (const auto db : jsonNumbers (thd["gainDb"]))
+                EXPECT_NEAR (db, 0.0, 0.01) << c.slot << " " << sweep;
+        }
+
+        // Two tones in, the same two tones out.
+        EXPECT_LE (static_cast<double> (results()["imd"]["smpte"][c.slot]["imdPercent"]), 1.0e-5) << c.slot;
+
+        // No line that is not a harmonic, and one gain at every level.
+        for (const auto db : jsonNumbers (results()["alias"][c.slot]["worstSpurDbc"]))
+            EXPECT_LE (db, -140.0) << c.slot;
+        for (const auto db : jsonNumbers (results()["dynamics"][c.slot]["gainDb"]))
+            EXPECT_NEAR (db, 0.0, 0.01) << c.slot;
+    }
+
+    // Nothing of their memory touched the figures.
+    EXPECT_FALSE (jsonKeys (results()).contains ("memory"));
 }
 } // namespace
