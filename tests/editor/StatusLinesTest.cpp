@@ -335,11 +335,27 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.tailMs = 612.0;
               r.decay.start = 48;
               r.decay.noiseFloorDb = -98.4;
+              r.decay.noiseReached = true;
           },
           { "RT60 0.500 S (T30)  -  EDT 0.450 S  -  TAIL TO -60 DB 612 MS",
             "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98 DB" } },
-        { "an arrival one sample late", 9, 4, [] (Twin::Result& r) { r.decay.start = 1; r.decay.noiseFloorDb = -98.4; },
+        { "an arrival one sample late", 9, 4,
+          [] (Twin::Result& r)
+          {
+              r.decay.start = 1;
+              r.decay.noiseFloorDb = -98.4;
+              r.decay.noiseReached = true;
+          },
           { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98 DB" } },
+        // Its last tenth still falling: the noise lies somewhere below where the response ended.
+        { "a decay still falling at its end", 9, 4,
+          [] (Twin::Result& r)
+          {
+              r.decay.rt60 = 8.151;
+              r.decay.rt60Basis = "T30";
+              r.decay.noiseFloorDb = -99.2;
+          },
+          { "RT60 8.15 S (T30)  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99 DB" } },
         { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
           { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
         { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },

@@ -194,6 +194,21 @@ TEST (MeasuredFromRest, ADelayWithoutItsDrySignalIsALinearProcessorWithItsDelayS
     }
 }
 
+// The comb y[n] = x[n] + g·y[n - 241] with its 60 dB of decay in T seconds, read on TIME's
+// DECAY: the energy of such a response falls 60/T dB a second from its first sample on, so both
+// the T30 fit and the early decay time are T.
+TEST (MeasuredFromRest, ACombsDecayIsReadWholeUpToTheLongestRing)
+{
+    for (const auto seconds : { 1.0, 4.0, 8.151, 10.0 })
+    {
+        Reference comb ("comb:" + juce::String (seconds) + ":241");
+        const auto decay = comb.measureAfterALoudSweep (MeasurementKind::decay, -18.0).decay;
+        EXPECT_EQ (decay.rt60Basis, "T30") << seconds;
+        EXPECT_NEAR (decay.rt60, seconds, 0.03 * seconds) << seconds;
+        EXPECT_NEAR (decay.edt, seconds, 0.03 * seconds) << seconds;
+    }
+}
+
 // A reverb whose tail swells and ebbs every 4 s while it falls 7.5 dB a second, and keeps it
 // through a reset: brought to rest after each render, never told it stays at a level, and no
 // worst line left of the sine before.
