@@ -210,6 +210,13 @@ const Row habits[] = {
         recovers, noDenormals,
         { CheckStatus::toKnow, "Smooth parameters", "no signal came out around the jumps, so no click could show" },
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +25 dB" } } },
+    // A compressor whose envelope stays through every reset: deterministic, and its instances,
+    // each with its preparation as its only history, agree bit for bit on every comparison. Its
+    // 4:1 above -20 dBFS keeps noise of ±0.25 within 18.1 dB of itself; its gain jumps unsmoothed.
+    { "vst3:TrelkaTestEnvelope", -1.0f,
+      { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, recovers, noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +19 dB" } } },
     // ±0.0005 from one generator for all instances: instance 1 draws where instance 0 stopped.
     { "vst3:TrelkaTestSharedNoise", -1.0f,
       { noNaN, changes ("differs from the input by up to -66.0 dB"),
