@@ -156,15 +156,17 @@ TEST (StatusLines, AFailedMeasurementOrAnEmptySlotAShowsNoMeasurementLine)
     EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");
 }
 
-// An instrument without notes gives nothing back: no read-out of its result, but a line that
-// says so, on the tabs that show the twins' results.
+// A plug-in that gives nothing back (an instrument without notes, a gain at zero): no read-out
+// of its result, but a line that says so, on the tabs that show the twins' results; the hint
+// about notes only for an instrument.
 TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
 {
-    const auto silent = [] (int kind)
+    const auto silent = [] (int kind, bool instrument)
     {
         auto result = measured (kind);
         result->inputPeakDb = -18.0;
         result->outputPeakDb = -300.0;
+        result->instrument = instrument;
         return result;
     };
     struct Case
@@ -176,9 +178,9 @@ TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
     };
     const Case cases[] = {
         { Tab::linear, 0, true, false, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
-                                       " | A: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)" },
+                                       " | A: NO SIGNAL CAME OUT" },
         { Tab::distortion, 2, true, true, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
-                                          " | A: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)"
+                                          " | A: NO SIGNAL CAME OUT"
                                           " | B: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)" },
         { Tab::live, 0, true, false, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
                                      " | NO AUDIO YET (PLAY SOMETHING)" },
@@ -189,8 +191,9 @@ TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
         auto input = aLoaded();
         input.slots[1] = slot ("Synth", "", 0);
         input.tab = c.tab;
-        input.resultA = c.silentA ? silent (c.kind) : measured (c.kind);
-        input.resultB = c.silentB ? silent (c.kind) : measured (c.kind);
+        // A holds the reference gain, B a synth.
+        input.resultA = c.silentA ? silent (c.kind, false) : measured (c.kind);
+        input.resultB = c.silentB ? silent (c.kind, true) : measured (c.kind);
         EXPECT_EQ (joined (buildStatusLines (input)), juce::String (c.lines));
     }
 }

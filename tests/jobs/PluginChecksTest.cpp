@@ -239,6 +239,7 @@ TEST (PluginChecks, HabitsOfRealPlugInsGetTheVerdictsTheyDeserve)
 // while a quiet plug-in at -60 dB is judged as any other.
 const char* const silentOnNoise = "no signal came out of plain noise (an instrument needs notes)";
 Expected unheard (const char* name) { return { CheckStatus::toKnow, name, silentOnNoise }; }
+Expected unheardEffect (const char* name) { return { CheckStatus::toKnow, name, "no signal came out of plain noise" }; }
 
 const Row silences[] = {
     // An instrument without notes: zeros whatever comes in, its bypass (JUCE's, which passes
@@ -251,6 +252,16 @@ const Row silences[] = {
         { CheckStatus::toKnow, "Latency as reported", "0 reported, but nothing clear arrived within the measurement" },
         unheard ("Recovers from a NaN at its input"), unheard ("Denormals"), unheard ("Smooth parameters"),
         unheard ("Click-free bypass") } },
+    // An effect turned down to nothing is no instrument: no word of notes. Its gain (×0 to ×0.4,
+    // unsmoothed) jumps from silence; its bypass (JUCE's) from silence to the input.
+    { "vst3:TrelkaTestGain", 0.0f,
+      { unheardEffect ("No NaN or infinity in the output"), changes ("^differs from the input by up to -12\\.[01] dB$"),
+        unheardEffect ("Deterministic"), unheardEffect ("Independent of the block size"), unheardEffect ("State round trip"),
+        unheardEffect ("Offline renders the same as real time"),
+        { CheckStatus::toKnow, "Latency as reported", "64 reported, but nothing clear arrived within the measurement" },
+        unheardEffect ("Recovers from a NaN at its input"), unheardEffect ("Denormals"),
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +25 dB" },
+        { CheckStatus::passed, "Click-free bypass", "" } } },
     // ×0.001 with a smoothed gain: every line as for a loud plug-in. Noise minus a thousandth of
     // itself differs by up to 0.24975 (-12.05 dB); of the tiny noise's 24000 samples a channel,
     // those within ±1.2e-35 come out below the smallest normal float (one, for seed 14); JUCE's
