@@ -14,13 +14,16 @@ using trelka::test::FinishedReport;
 using trelka::test::jsonKeys;
 using trelka::test::jsonNumbers;
 
-class FullReportOfAComb : public testing::Test
+// One whole report for all the tests of a suite, made once at 48 kHz with the plug-ins its
+// suite names, A and B (none when empty).
+template <typename Plugins>
+class MadeOnce : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        made = std::make_unique<FinishedReport> ("builtin:comb:1:241", "", 48000.0);
-        made->printFigures ("48 kHz, a comb ringing for 1 s in A");
+        made = std::make_unique<FinishedReport> (Plugins::a, Plugins::b, 48000.0);
+        made->printFigures (Plugins::figures);
     }
     static void TearDownTestSuite() { made.reset(); }
     void SetUp() override
@@ -30,6 +33,16 @@ protected:
     }
     static const juce::var& results() { return made->results; }
     static inline std::unique_ptr<FinishedReport> made;
+};
+
+struct Comb
+{
+    static constexpr const char* a = "builtin:comb:1:241";
+    static constexpr const char* b = "";
+    static constexpr const char* figures = "48 kHz, a comb ringing for 1 s in A";
+};
+class FullReportOfAComb : public MadeOnce<Comb>
+{
 };
 
 // The comb y[n] = x[n] + g·y[n - 241], 60 dB of decay in 1 s at 48 kHz, at a frequency.
@@ -64,21 +77,14 @@ TEST_F (FullReportOfAComb, ItsStaticCurveIsOneGainAndItsThdAgainstLevelFlat)
     EXPECT_FALSE (jsonKeys (results()).contains ("memory"));
 }
 
-class FullReportOfANoise : public testing::Test
+struct Noise
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        made = std::make_unique<FinishedReport> ("vst3:TrelkaTestSharedNoise", "builtin:gain:0", 48000.0);
-        made->printFigures ("48 kHz, a plug-in that never falls silent in A");
-    }
-    static void TearDownTestSuite() { made.reset(); }
-    void SetUp() override
-    {
-        ASSERT_NE (made->report, nullptr);
-        ASSERT_EQ (made->report->error, "");
-    }
-    static inline std::unique_ptr<FinishedReport> made;
+    static constexpr const char* a = "vst3:TrelkaTestSharedNoise";
+    static constexpr const char* b = "builtin:gain:0";
+    static constexpr const char* figures = "48 kHz, a plug-in that never falls silent in A";
+};
+class FullReportOfANoise : public MadeOnce<Noise>
+{
 };
 
 TEST_F (FullReportOfANoise, IsMeasuredWholeAndSaysWhatRemained)
@@ -102,22 +108,14 @@ TEST_F (FullReportOfANoise, IsMeasuredWholeAndSaysWhatRemained)
 }
 // Effect delays of 1 s in A and 2 s in B, without their dry signal and without a latency
 // reported: every section reads them as the unity-gain linear processors they are.
-class FullReportOfLateDelays : public testing::Test
+struct LateDelays
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        made = std::make_unique<FinishedReport> ("vst3:TrelkaTestDelay1s", "vst3:TrelkaTestDelay2s", 48000.0);
-        made->printFigures ("48 kHz, delays of 1 s in A and 2 s in B");
-    }
-    static void TearDownTestSuite() { made.reset(); }
-    void SetUp() override
-    {
-        ASSERT_NE (made->report, nullptr);
-        ASSERT_EQ (made->report->error, "");
-    }
-    static const juce::var& results() { return made->results; }
-    static inline std::unique_ptr<FinishedReport> made;
+    static constexpr const char* a = "vst3:TrelkaTestDelay1s";
+    static constexpr const char* b = "vst3:TrelkaTestDelay2s";
+    static constexpr const char* figures = "48 kHz, delays of 1 s in A and 2 s in B";
+};
+class FullReportOfLateDelays : public MadeOnce<LateDelays>
+{
 };
 
 TEST_F (FullReportOfLateDelays, ReadAsUnityGainWithTheirDelayShown)
