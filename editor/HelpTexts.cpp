@@ -38,7 +38,8 @@ const std::vector<HelpSection>& helpTable()
             "memoryless, a loop has memory." } },
         { "TIME",
           { "DECAY: the decay of the impulse response (Schroeder): RT60, EDT, and the tail down to -60 dB. The "
-            "ringing of the measurement itself is taken out.",
+            "ringing of the measurement itself is taken out. The response is kept until its decay has fallen "
+            "some 120 dB (20 s at most); a late answer is waited for.",
             "NOISE: what comes out when nothing goes in: RMS, peak, DC and its spectrum." } },
         { "ALIASING",
           { "SPECTROGRAM: a sweep up to Nyquist, drawn as a picture. Lines falling from the top are aliasing: "

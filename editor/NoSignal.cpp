@@ -4,9 +4,9 @@
 
 namespace trelka::plugin
 {
-juce::String noSignalText (int slot)
+juce::String noSignalText (int slot, bool instrument)
 {
-    return juce::String (slot == 0 ? "A" : "B") + ": no signal came out (an instrument needs notes)";
+    return juce::String (slot == 0 ? "A" : "B") + ": no signal came out" + (instrument ? " (an instrument needs notes)" : "");
 }
 
 juce::StringArray silentSlotTexts (const std::array<bool, 2>& loaded, const std::array<const Twin::Result*, 2>& results)
@@ -17,7 +17,7 @@ juce::StringArray silentSlotTexts (const std::array<bool, 2>& loaded, const std:
         const auto* result = results[static_cast<size_t> (slot)];
         if (loaded[static_cast<size_t> (slot)] && result != nullptr && result->message.isEmpty()
             && noSignalCameOut (*result))
-            texts.add (noSignalText (slot));
+            texts.add (noSignalText (slot, result->instrument));
     }
     return texts;
 }

@@ -7,8 +7,9 @@
 namespace trelka::plugin
 {
 // What the bench says of a slot (0 A, 1 B) whose plug-in gave no signal back in its twin's last
-// measurement: "A: no signal came out (an instrument needs notes)".
-juce::String noSignalText (int slot);
+// measurement: "A: no signal came out", and of an instrument "A: no signal came out (an
+// instrument needs notes)".
+juce::String noSignalText (int slot, bool instrument);
 
 // Those texts for the loaded slots, A first, whose results carry no error but no signal from the
 // plug-in either (noSignalCameOut).

@@ -186,7 +186,9 @@ void addDecayDetails (juce::StringArray& lines, const trelka::Decay& decay)
     if (decay.rt60Basis.isNotEmpty())
         line << " (" << decay.rt60Basis << ")";
     lines.add (line + "  -  EDT " + formatSeconds (decay.edt) + "  -  TAIL TO -60 DB " + formatMs (decay.tailMs));
+    // A response still falling at its end never met the noise: that lies below where it ended.
     lines.add ("ARRIVAL " + countText (decay.start, "SAMPLE", "SAMPLES") + "  -  NOISE OF THE MEASUREMENT "
+               + (decay.noiseReached || isNoLevel (decay.noiseFloorDb) ? "" : "BELOW ")
                + relativeLevel (decay.noiseFloorDb, " DB"));
 }
 

@@ -20,7 +20,10 @@ void addSpectrogram (Aliasing& result, Device& device, const AliasingSettings& s
     const auto sweep = makeExpSweep (20.0, 0.475 * fs, settings.sweepSeconds, fs, 0.02, 0.01).samples;
     const auto amplitude = std::pow (10.0, settings.levelDb / 20.0);
     const auto silence = static_cast<int> (0.1 * fs);
-    const auto total = 2 * silence + static_cast<int> (sweep.size());
+    // The silence after the sweep lasts until the device's answer to its top has come out and
+    // rung down: a delay or a reverb shows the whole sweep.
+    const auto after = static_cast<int> (device.settleAtLeast (0.1) * fs);
+    const auto total = silence + static_cast<int> (sweep.size()) + after;
 
     std::vector<double> stimulus ((size_t) total, 0.0);
     for (size_t i = 0; i < sweep.size(); ++i)

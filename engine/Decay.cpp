@@ -10,19 +10,26 @@ namespace trelka
 {
 namespace
 {
+double meanOf (const std::vector<double>& values, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (auto i = from; i < to; ++i)
+        sum += values[i];
+    return to > from ? sum / (double) (to - from) : 0.0;
+}
+
 // Means of the squared samples over whole blocks of `length`, from `from` on.
 std::vector<double> blockEnergies (const std::vector<double>& squares, size_t from, size_t length)
 {
     std::vector<double> blocks;
     for (auto s = from; s + length <= squares.size(); s += length)
-    {
-        double sum = 0.0;
-        for (auto i = s; i < s + length; ++i)
-            sum += squares[i];
-        blocks.push_back (sum / (double) length);
-    }
+        blocks.push_back (meanOf (squares, s, s + length));
     return blocks;
 }
+
+// A later half of the last tenth more than 1 dB under the earlier half: still on its way down.
+// A noise floor holds its level within a small fraction of a dB over thousands of samples.
+const double stillFallingRatio = std::pow (10.0, -1.0 / 10.0);
 } // namespace
 
 Decay analyseDecay (const std::vector<double>& response, int start, double sampleRate,
@@ -42,12 +49,18 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
         p[i] = response[(size_t) start + i] * response[(size_t) start + i];
 
     const auto tailCount = std::max<size_t> (1, n / 10);
-    double noise = 0.0;
-    for (auto i = n - tailCount; i < n; ++i)
-        noise += p[i];
-    noise /= (double) tailCount;
+    const auto lastTenth = meanOf (p, n - tailCount, n);
     const auto pMax = *std::max_element (p.begin(), p.end());
-    decay.noiseFloorDb = powerToDb (noise / std::max (pMax, 1e-300));
+    decay.noiseFloorDb = powerToDb (lastTenth / std::max (pMax, 1e-300));
+
+    // The noise taken out of the curve is the last tenth's only where the response has stopped
+    // falling there: a tail that still falls is the decay itself, and taking it out would bend
+    // the curve down long before its end.
+    const auto half = n - tailCount / 2;
+    const auto stillFalling =
+        tailCount >= 2 && meanOf (p, half, n) < meanOf (p, n - tailCount, half) * stillFallingRatio;
+    decay.noiseReached = ! stillFalling;
+    const auto noise = stillFalling ? 0.0 : lastTenth;
 
     const auto blockLength = (size_t) std::max (1, (int) (0.001 * sampleRate));
     const auto blocks = blockEnergies (p, 0, blockLength);

@@ -20,6 +20,7 @@ struct Decay
     juce::String rt60Basis;      // "T30", "T20" or empty
     double tailMs = -1.0;        // 1-ms blocks above the reference's ringing and −60 dB
     double noiseFloorDb = noLevelDb; // energy of the last tenth against the largest squared sample
+    bool noiseReached = false;       // the last tenth has stopped falling: noiseFloorDb is the noise, not the decay
     std::vector<double> timeMs;     // one point per block, ms from start
     std::vector<double> edcDb;      // decay curve against its value at start
     std::vector<double> envelopeDb; // block energy against the largest squared sample; NaN past the last block

@@ -177,7 +177,10 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
     plan->gain = std::pow (10.0, settings.levelDb / 20.0);
     plan->preSamples = static_cast<int> (std::round (fs * settings.preSilenceSeconds));
     plan->totalSamples = static_cast<int> (std::round ((settings.tailSeconds + 0.05) * fs)) + sweepLength + plan->preSamples;
-    plan->fftSize = (size_t) powerOfTwoAtLeast (static_cast<double> (plan->totalSamples) + latency);
+    // The delay is searched for in the first half of the deconvolved response, over the tail and
+    // the reported latency: a short sweep that waits out a long delay needs the room for it.
+    const auto searched = settings.tailSeconds * fs + latency;
+    plan->fftSize = (size_t) powerOfTwoAtLeast (std::max (static_cast<double> (plan->totalSamples) + latency, 2.0 * searched));
 
     // The stimulus as the device receives it: in single precision.
     plan->stimulus.assign ((size_t) plan->totalSamples, 0.0);

@@ -180,13 +180,19 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto f = freq[j];
         const auto h1 = at (1, f);
         result.magnitudeDb[j] = amplitudeToDb (std::abs (h1));
-        phase[j] = std::arg (h1 * std::polar (1.0, -twoPi * f * excess / fs));
+        phase[j] = std::arg (h1);
         const auto K = static_cast<int> (f * binsPerHz);
         result.groupDelayMs[j] = (groupDelayInSamples (linear, K, harmonicFftSize) + excess) * 1000.0 / fs;
     }
 
-    // Whole turns chosen so that the phase lies within ±180° at 1 kHz.
+    // The delay goes back into the phase after unwrapping, exactly: with the delay left out the
+    // phase moves little from one grid point to the next, while a delay of more than a few
+    // hundred samples turns it by over half a turn there, where no unwrapping could follow it.
     unwrapPhase (phase);
+    for (size_t j = 0; j < (size_t) gridPoints; ++j)
+        phase[j] -= twoPi * freq[j] * excess / fs;
+
+    // Whole turns chosen so that the phase lies within ±180° at 1 kHz.
     const auto oneKilohertz = std::find_if (freq.begin(), freq.end(), [] (double f) { return f >= 1000.0; });
     const auto offset = oneKilohertz == freq.end() ? 0.0
                                                    : twoPi * std::round (phase[(size_t) (oneKilohertz - freq.begin())] / twoPi);

@@ -1,21 +1,21 @@
 #include "engine/QuietWatch.h"
 
-#include "engine/Levels.h"
-
 #include <algorithm>
 
 namespace trelka
 {
 namespace
 {
-// Less than this over a plateau window is no longer a decay: a reverb of a minute still falls
-// faster.
+// Less than this from one plateau window to the next is no longer a decay: a reverb of a minute
+// still falls faster.
 constexpr double fallingDb = 1.0;
 } // namespace
 
 QuietWatch::QuietWatch (const QuietRule& ruleToUse)
-    : rule (ruleToUse)
+    : rule (ruleToUse),
+      loudest (ruleToUse.loudestBeforeDb)
 {
+    hasSounded = loudest > floorNow();
 }
 
 QuietWatch::Verdict QuietWatch::add (double blockPeak, int blockLength)
@@ -23,20 +23,39 @@ QuietWatch::Verdict QuietWatch::add (double blockPeak, int blockLength)
     if (current != Verdict::listening)
         return current;
 
-    heard += std::max (0, blockLength);
+    const auto length = std::max (0, blockLength);
+    heard += length;
     const auto peakDb = amplitudeToDb (blockPeak);
-    if (peakDb > rule.floorDb)
+    loudest = std::max (loudest, peakDb);
+    const auto loud = peakDb > floorNow();
+    if (loud)
+    {
+        if (! hasSounded && rule.waitSamples > 0)
+        {
+            arrival = heard - length;
+            cameLate = true;
+        }
+        hasSounded = true;
         lastLoudEnd = heard;
+    }
 
-    recent.push_back ({ heard, peakDb });
+    recent.push_back ({ heard, peakDb, loud });
     while (recent.front().end <= heard - 2 * std::max (1, rule.plateauSamples))
         recent.pop_front();
 
-    if (heard - lastLoudEnd >= rule.holdSamples)
+    // Nothing has come yet: silence is no rest while an answer may still be on its way.
+    if (rule.waitSamples > 0 && ! hasSounded)
+    {
+        if (heard >= rule.waitSamples)
+            current = Verdict::quiet;
+        return current;
+    }
+
+    if (heard - lastLoudEnd >= rule.holdSamples + arrival)
         current = Verdict::quiet;
     else if (stoppedFalling())
         current = Verdict::plateau;
-    else if (heard >= rule.boundSamples)
+    else if (heard >= arrival + rule.boundSamples)
         current = Verdict::bound;
     return current;
 }
@@ -46,13 +65,30 @@ double QuietWatch::levelDb() const
     return loudestDb (heard - std::max (1, rule.plateauSamples), heard);
 }
 
+double QuietWatch::floorNow() const
+{
+    return rule.belowLoudestDb > 0.0 ? std::max (rule.floorDb, loudest - rule.belowLoudestDb) : rule.floorDb;
+}
+
 double QuietWatch::loudestDb (int from, int to) const
 {
-    auto loudest = noLevelDb;
+    auto loudestThere = noLevelDb;
     for (const auto& block : recent)
         if (block.end > from && block.end <= to)
-            loudest = std::max (loudest, block.peakDb);
-    return loudest;
+            loudestThere = std::max (loudestThere, block.peakDb);
+    return loudestThere;
+}
+
+bool QuietWatch::falling() const
+{
+    if (rule.plateauSamples <= 0 || heard < 2 * rule.plateauSamples)
+        return false;
+    for (const auto& block : recent)
+        if (! block.loud)
+            return false;
+    const auto earlier = loudestDb (heard - 2 * rule.plateauSamples, heard - rule.plateauSamples);
+    const auto later = loudestDb (heard - rule.plateauSamples, heard);
+    return later <= earlier - fallingDb;
 }
 
 // Sound in every block of both windows, and the later window's loudest not clearly below the
@@ -63,10 +99,8 @@ bool QuietWatch::stoppedFalling() const
     if (rule.plateauSamples <= 0 || heard < 2 * rule.plateauSamples)
         return false;
     for (const auto& block : recent)
-        if (block.peakDb <= rule.floorDb)
+        if (! block.loud)
             return false;
-    const auto earlier = loudestDb (heard - 2 * rule.plateauSamples, heard - rule.plateauSamples);
-    const auto later = loudestDb (heard - rule.plateauSamples, heard);
-    return later > earlier - fallingDb;
+    return ! falling();
 }
 } // namespace trelka

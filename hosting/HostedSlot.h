@@ -111,6 +111,9 @@ public:
     bool isLoaded() const noexcept { return instance != nullptr; }
     const juce::PluginDescription& getDescription() const noexcept { return description; }
     const trelka::BusLayoutChoice& getLayout() const noexcept { return layout; }
+    // Whether what is loaded is an instrument: it says so, or it takes no audio in. Without notes
+    // it plays nothing.
+    bool isInstrument() const noexcept { return isLoaded() && (description.isInstrument || layout.mainInputs == 0); }
     // The largest block the instance is handed at once. Message thread.
     int getMaxChunk() const noexcept { return maxChunk; }
     // Any thread.

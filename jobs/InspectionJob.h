@@ -27,6 +27,7 @@ public:
 
     int mode = 0;
     juce::String pluginName;
+    bool instrument = false; // the plug-in is an instrument: only notes make it sound
     double sampleRate = defaultSampleRate;
     int blockSize = defaultBlockSize;
     bool savedBackSame = true; // checks: instance 2 saves back exactly what instance 0 gave it

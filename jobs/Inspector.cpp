@@ -139,6 +139,7 @@ bool Inspector::start (int mode,
 
         auto& original = *slotA->getInstance();
         job->pluginName = slotA->getName();
+        job->instrument = slotA->isInstrument();
         juce::MemoryBlock originalState;
         original.getStateInformation (originalState);
 

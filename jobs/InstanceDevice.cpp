@@ -30,8 +30,16 @@ constexpr double ringOutDropDb = 60.0;
 constexpr double burstSeconds = 0.1;
 constexpr double burstPeakDb = -12.0;
 
-// A level that falls less than a dB in a second is where the plug-in stays.
-constexpr double plateauSeconds = 1.0;
+// A level that falls less than a dB from one window of this length to the next is where the
+// plug-in stays. A reverb's tail is carried by modes that beat against each other, and a
+// modulated reverb's by its own slow sweep: its level may stand still, or swell, for a second or
+// two while the whole tail falls several dB a second (MVerb, dark and long, held within 1.5 dB
+// for 1.5 s while it fell 5 dB a second). The loudest block of a window of 3 s takes in a whole
+// beat or sweep of up to 3 s, so window to window it follows the tail's trend, which for any
+// reverb the bench waits out (60 dB within the longest ring-out, 6 dB a second) is 18 dB; on
+// MVerb the smallest fall from one such window to the next was 8.8 dB. What stays within a dB
+// over 6 s (a decay of three minutes and more) is a level of its own: a noise, an oscillation.
+constexpr double plateauSeconds = 3.0;
 
 // The longest silence played to bring a plug-in to rest: 20 s, or a longer tail the plug-in
 // reports, plus a second, up to a minute.
@@ -131,18 +139,27 @@ void InstanceDevice::learnMemory()
     }
     drivenAtDb = burstPeakDb;
 
+    // The ring-out counts from the end of the burst to where its answer, once come, has fallen
+    // 60 dB below its loudest. An answer that has not come by the end of the burst (a delay
+    // without its dry signal) is waited for as long as a rest may take.
     trelka::QuietRule rule;
-    rule.floorDb = std::max ({ trelka::amplitudeToDb (burstOut) - ringOutDropDb, absoluteFloorDb,
-                               found.remainingDb + aboveRemainingDb });
+    rule.floorDb = std::max (absoluteFloorDb, found.remainingDb + aboveRemainingDb);
+    rule.belowLoudestDb = ringOutDropDb;
+    rule.loudestBeforeDb = trelka::amplitudeToDb (burstOut);
     rule.holdSamples = holdSamples();
+    rule.waitSamples = static_cast<int> (restBoundSeconds (reportedTail) * rate);
     rule.boundSamples = static_cast<int> (longestRingOutSeconds * rate) + latencySamples();
     rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
     const auto heard = listen (rule);
 
+    const auto latency = std::max (0, latencySamples());
+    if (heard.firstSound() >= 0)
+        found.arrivalSeconds = std::max (0, burstLength + heard.firstSound() - latency) / rate;
+
     using Verdict = trelka::QuietWatch::Verdict;
     if (heard.verdict() == Verdict::bound)
     {
-        found.ringOutSeconds = longestRingOutSeconds;
+        found.ringOutSeconds = found.arrivalSeconds + longestRingOutSeconds;
         found.ringsPastBound = true;
     }
     else if (heard.verdict() == Verdict::plateau)
@@ -152,13 +169,12 @@ void InstanceDevice::learnMemory()
     }
     else
     {
-        found.ringOutSeconds = std::max (0, heard.loudUntil() - std::max (0, latencySamples())) / rate;
+        found.ringOutSeconds = std::max (0, heard.loudUntil() - latency) / rate;
     }
 }
 
 void InstanceDevice::bringToRest()
 {
-    auto reportedTail = 0.0;
     {
         throwIfCancelled();
         const PluginCallWatch::Call call (watch);
@@ -166,17 +182,27 @@ void InstanceDevice::bringToRest()
         reportedTail = instance->getTailLengthSeconds();
     }
 
+    // A plug-in that answers late may hold a silence that long before what it still holds.
     trelka::QuietRule rule;
     rule.floorDb = std::max ({ absoluteFloorDb, drivenAtDb - belowDriveDb, found.remainingDb + aboveRemainingDb });
-    rule.holdSamples = holdSamples();
+    rule.holdSamples = holdSamples() + static_cast<int> (found.arrivalSeconds * rate);
     rule.boundSamples = static_cast<int> (restBoundSeconds (reportedTail) * rate);
     rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
     const auto heard = listen (rule);
 
-    // What it stays at, or still gave at the bound, is its level from now on: the next rests wait
-    // for that, not for a silence that does not come.
-    if (heard.verdict() != trelka::QuietWatch::Verdict::quiet)
+    using Verdict = trelka::QuietWatch::Verdict;
+    if (heard.verdict() == Verdict::bound && heard.falling())
+    {
+        // Still on its way down when the bound came: a ring longer than any settle, not a level.
+        found.ringsPastBound = true;
+        found.ringOutSeconds = std::max (found.ringOutSeconds, found.arrivalSeconds + longestRingOutSeconds);
+    }
+    else if (heard.verdict() != Verdict::quiet)
+    {
+        // What it stays at, or still gave at the bound, is its level from now on: the next rests
+        // wait for that, not for a silence that does not come.
         found.remainingDb = std::max (found.remainingDb, heard.levelDb());
+    }
 }
 
 trelka::QuietWatch InstanceDevice::listen (const trelka::QuietRule& rule)

@@ -62,6 +62,7 @@ private:
 
     bool learned = false;
     double drivenAtDb = 0.0; // the peak it was last played, dBFS; before the first render unknown, so full scale
+    double reportedTail = 0.0; // the tail the plug-in reported at the last rest, s
     PluginMemory found;
 };
 } // namespace trelka::plugin

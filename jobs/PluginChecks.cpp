@@ -10,6 +10,7 @@
 #include "platform/CountText.h"
 #include "hosting/HostedSlot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -44,8 +45,11 @@ bool heardIn (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<fl
     return holdsSignal (peakLevelDb (output, from, end), peakLevelDb (input, from, end));
 }
 
-// What a check without signal to judge says: an instrument fed noise and no notes stays silent.
-const char* const silentOnNoise = "no signal came out of plain noise (an instrument needs notes)";
+// What a check without signal to judge says; an instrument fed noise and no notes stays silent.
+juce::String silentOnNoise (bool instrument)
+{
+    return juce::String ("no signal came out of plain noise") + (instrument ? " (an instrument needs notes)" : "");
+}
 
 // Which instance each check renders on. A comparison with instance 0's output is only fair
 // from an instance whose only history is its preparation: many plug-ins keep delay lines, tails
@@ -107,7 +111,7 @@ private:
         if (! allFinite (o0, 0) || ! allFinite (o1, 0))
             return { CheckStatus::failed, name, "NaN or infinity on plain noise" };
         if (! heard && ! heardO1)
-            return { CheckStatus::toKnow, name, silentOnNoise };
+            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
         return { CheckStatus::passed, name, {} };
     }
 
@@ -133,7 +137,7 @@ private:
         const juce::String name ("Deterministic");
         const auto d = maxDifferenceDb (o0, o1);
         if (d <= -140.0 && ! heard)
-            return { CheckStatus::toKnow, name, silentOnNoise };
+            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
         if (d <= -140.0)
             return { CheckStatus::passed, name,
                      juce::String ("two instances give the same output") + (trelka::isNoLevel (d) ? ", bit for bit" : "") };
@@ -148,7 +152,7 @@ private:
         hosts[4].prepare (rate, 1024);
         const auto d = maxDifferenceDb (o0, hosts[4].render (noise, { 1, 17, 64, 333, 1024, 128, 7, 500 }, job));
         if (d <= -100.0 && ! heard)
-            return { CheckStatus::toKnow, name, silentOnNoise };
+            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
         if (d <= -100.0)
             return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + levelText (d) };
         return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output by " + levelText (d) };
@@ -161,7 +165,7 @@ private:
         hosts[2].prepare (rate, block);
         const auto d = maxDifferenceDb (o0, hosts[2].render (noise, { block }, job));
         if (d <= -140.0 && ! heard)
-            return { CheckStatus::toKnow, name, silentOnNoise };
+            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
         if (d <= -140.0)
             return { CheckStatus::passed, name,
                      juce::String ("the saved state gives the same sound")
@@ -175,7 +179,7 @@ private:
         hosts[3].prepare (rate, block);
         const auto d = maxDifferenceDb (o0, hosts[3].render (noise, { block }, job));
         if (d <= -140.0 && ! heard)
-            return { CheckStatus::toKnow, "Offline renders the same as real time", silentOnNoise };
+            return { CheckStatus::toKnow, "Offline renders the same as real time", silentOnNoise (job.instrument) };
         if (d <= -140.0)
             return { CheckStatus::passed, "Offline renders the same as real time", {} };
         return { CheckStatus::toKnow, "Offline renders differently",
@@ -201,6 +205,7 @@ private:
 
         const auto reported = job.instances[0]->getLatencySamples();
         const auto measured = response.measuredLatency;
+        answerDelay = std::max (0, measured >= 0 ? measured : reported);
         if (measured < 0) // silent, or later than the measurement lasts: no latency to compare
             return { CheckStatus::toKnow, name,
                      juce::String (reported) + " reported, but nothing clear arrived within the measurement" };
@@ -215,12 +220,14 @@ private:
                      + " (a filter's delay, or latency not reported)" };
     }
 
-    // On instance 4: whatever the NaN leaves behind reaches no later check.
+    // On instance 4: whatever the NaN leaves behind reaches no later check. A second later
+    // counts from when its answer comes out: an effect delay of a second puts out the NaN itself
+    // a second late, once, and is clean after it.
     CheckLine recovery (const juce::AudioBuffer<float>& o0)
     {
         const juce::String name ("Recovers from a NaN at its input");
         job.setStatus ("NaN and infinity...");
-        auto input = makeNoise (static_cast<int> (1.5 * rate), 0.25, 12);
+        auto input = makeNoise (static_cast<int> (1.5 * rate) + answerDelay, 0.25, 12);
         for (int c = 0; c < 2; ++c)
         {
             input.setSample (c, 100, std::numeric_limits<float>::quiet_NaN());
@@ -228,7 +235,7 @@ private:
         }
         hosts[4].prepare (rate, block);
         const auto output = hosts[4].render (input, { block }, job);
-        const auto second = static_cast<int> (rate);
+        const auto second = static_cast<int> (rate) + answerDelay;
         if (! allFinite (output, second))
             return { CheckStatus::failed, name, "still NaN or infinite a second later: it must be reloaded" };
 
@@ -246,7 +253,7 @@ private:
         if (! heardIn (output, input, second))
         {
             if (! heard)
-                return { CheckStatus::toKnow, name, silentOnNoise };
+                return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
             if (heardIn (o0, input, second, input.getNumSamples()))
                 return { CheckStatus::toKnow, name, "silent a second later, where plain noise comes through: the NaN may have muted it" };
             return { CheckStatus::toKnow, name, "no signal came out from 1 to 1.5 s, so its recovery was not seen" };
@@ -284,7 +291,7 @@ private:
             return { CheckStatus::toKnow, name,
                      countText (count, "denormal sample comes out", "denormal samples come out") + " as a tiny signal fades" };
         if (! heard)
-            return { CheckStatus::toKnow, name, silentOnNoise };
+            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
         if (! heardIn (o0, noise, 0, tiny.getNumSamples()))
             return { CheckStatus::toKnow, name, "no signal came out within 1.25 s, so no denormal could show" };
         return { CheckStatus::passed, name, "none out, and no slower (" + juce::String (ratio, 1) + "x)" };
@@ -325,7 +332,7 @@ private:
             lines.push_back ({ CheckStatus::notApplicable, smooth, "no automatable parameter" });
         else if (clicks.isEmpty() && unheard > 0)
             lines.push_back ({ CheckStatus::toKnow, smooth,
-                               ! heard ? juce::String (silentOnNoise)
+                               ! heard ? silentOnNoise (job.instrument)
                                        : "no signal came out around " + (unheard == tested ? juce::String ("the jumps")
                                                                                            : juce::String (unheard) + " of " + juce::String (tested) + " jumps")
                                              + ", so no click could show" });
@@ -349,7 +356,7 @@ private:
         const auto click = jumpClickDb (*bypass, bypass->getValue() < 0.5f ? 1.0f : 0.0f);
         if (! click.has_value())
             lines.push_back ({ CheckStatus::toKnow, bypassName,
-                               ! heard ? juce::String (silentOnNoise) : juce::String ("no signal came out around the switch, so no click could show") });
+                               ! heard ? silentOnNoise (job.instrument) : juce::String ("no signal came out around the switch, so no click could show") });
         else if (*click > 12.0)
             lines.push_back ({ CheckStatus::failed, bypassName, "its bypass clicks: +" + integerText (*click) + " dB" });
         else
@@ -407,6 +414,7 @@ private:
     Host hosts[checkInstances];
     std::vector<CheckLine> lines;
     bool heard = false; // instance 0's output of plain noise holds signal
+    int answerDelay = 0; // samples from an input to the plug-in's answer: measured, else reported
 };
 } // namespace
 

@@ -10,7 +10,8 @@ namespace trelka::plugin
 // whether it ever falls silent. Measurements settle for its ring and start from its rest.
 struct PluginMemory
 {
-    double ringOutSeconds = 0.0; // its output falls 60 dB within this, once the input stops
+    double arrivalSeconds = 0.0; // its answer to a sound came this long after it, beyond its latency (an echo without the dry signal)
+    double ringOutSeconds = 0.0; // its output, once come, falls 60 dB within this after the input stops
     bool ringsPastBound = false; // it still rang at the longest the bench waits; ringOutSeconds is that bound
     double remainingDb = trelka::noLevelDb; // what it never fell below, dBFS; no level when it fell silent
 };

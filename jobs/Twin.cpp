@@ -32,6 +32,7 @@ struct JobSetup
     double sampleRate = defaultSampleRate;
     int blockSize = defaultBlockSize;
     juce::String pluginName;
+    bool instrument = false;
     int openGeneration = 0;
 };
 } // namespace
@@ -86,6 +87,7 @@ struct Twin::Core final
     double sampleRate = defaultSampleRate;
     int blockSize = defaultBlockSize;
     juce::String pluginName;
+    bool instrument = false;
 
     std::atomic<int> pluginGeneration { 0 };
     std::atomic<int> settingsGeneration { 0 };
@@ -206,6 +208,7 @@ void Twin::Core::step (Lane& lane)
         setup.sampleRate = sampleRate;
         setup.blockSize = blockSize;
         setup.pluginName = pluginName;
+        setup.instrument = instrument;
     }
     {
         const juce::ScopedLock hold (resultLock);
@@ -223,6 +226,7 @@ void Twin::Core::step (Lane& lane)
 
         auto finished = std::make_shared<Result>();
         finished->pluginName = setup.pluginName;
+        finished->instrument = setup.instrument;
         finished->sampleRate = setup.sampleRate;
         finished->settings = jobSettings;
         finished->refined = longJob;
@@ -348,6 +352,7 @@ bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, doub
         core->sampleRate = rate;
         core->blockSize = chunk;
         core->pluginName = slot.getName();
+        core->instrument = slot.isInstrument();
     }
 
     mainInstance->addListener (this);

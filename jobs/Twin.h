@@ -124,6 +124,7 @@ public:
         // in dB; -300 for none.
         double inputPeakDb = trelka::noLevelDb;
         double outputPeakDb = trelka::noLevelDb;
+        bool instrument = false; // the plug-in is an instrument: only notes make it sound
         bool refined = false;
         int id = 0;
     };

@@ -3,6 +3,9 @@
 #include "engine/IdentityDevice.h"
 #include "hosting/ProgramAudio.h"
 #include "jobs/CheckSignals.h"
+#include "jobs/PluginMemory.h"
+
+#include <algorithm>
 
 namespace trelka::plugin
 {
@@ -54,8 +57,10 @@ std::vector<double> levelsUpToFullScale (double stepDb)
     return levels;
 }
 
-void measureDecay (Twin::Result& result, const TwinJob& job, const trelka::SweepSettings& sweep)
+void measureDecay (Twin::Result& result, const TwinJob& job, trelka::SweepSettings sweep)
 {
+    sweep.impulseSeconds = decayResponseSeconds (sweep.impulseSeconds, job.chosen.ringOutSeconds());
+    sweep.tailSeconds = std::max (sweep.tailSeconds, sweep.impulseSeconds);
     result.response = trelka::measureFrequencyResponse (job.chosen, sweep, job.channel);
 
     // The measurement system's own response through a wire is the reference the tail must rise above.
@@ -94,6 +99,11 @@ void measureProgram (Twin::Result& result, const TwinJob& job)
     result.programName = program->file.getFileName();
 }
 } // namespace
+
+double decayResponseSeconds (double minimumSeconds, double ringOutSeconds)
+{
+    return std::clamp (2.0 * ringOutSeconds, minimumSeconds, std::max (minimumSeconds, 2.0 * longestRingOutSeconds));
+}
 
 bool noSignalCameOut (const Twin::Result& result)
 {

@@ -21,6 +21,12 @@ struct TwinJob
 // the given level.
 trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double levelDb);
 
+// How much of the impulse response the decay measurement keeps (and records after its sweep),
+// s: twice the device's ring-out, so that a decay reaches 120 dB below its start, where a
+// float measurement meets its noise; never less than the job's own minimum, and at most twice
+// the longest ring-out the bench settles for.
+double decayResponseSeconds (double minimumSeconds, double ringOutSeconds);
+
 // Whether a result holds no signal from the plug-in, by the rule the checks judge their outputs
 // by (holdsSignal): something went in and nothing made of it came out, as with an instrument,
 // which plays nothing without notes. A job that played silence (the noise measurement) never

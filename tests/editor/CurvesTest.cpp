@@ -511,6 +511,7 @@ TEST (ChartPlan, ASlotThatGaveNoSignalBackDrawsNoCurveAndTheChartSaysSo)
         auto result = response (plugIn, -300.0);
         result->inputPeakDb = -18.0;
         result->outputPeakDb = -300.0;
+        result->instrument = true;
         return result;
     };
     const juce::String silentA = "A: no signal came out (an instrument needs notes)";

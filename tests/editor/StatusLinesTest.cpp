@@ -156,15 +156,17 @@ TEST (StatusLines, AFailedMeasurementOrAnEmptySlotAShowsNoMeasurementLine)
     EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");
 }
 
-// An instrument without notes gives nothing back: no read-out of its result, but a line that
-// says so, on the tabs that show the twins' results.
+// A plug-in that gives nothing back (an instrument without notes, a gain at zero): no read-out
+// of its result, but a line that says so, on the tabs that show the twins' results; the hint
+// about notes only for an instrument.
 TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
 {
-    const auto silent = [] (int kind)
+    const auto silent = [] (int kind, bool instrument)
     {
         auto result = measured (kind);
         result->inputPeakDb = -18.0;
         result->outputPeakDb = -300.0;
+        result->instrument = instrument;
         return result;
     };
     struct Case
@@ -176,9 +178,9 @@ TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
     };
     const Case cases[] = {
         { Tab::linear, 0, true, false, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
-                                       " | A: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)" },
+                                       " | A: NO SIGNAL CAME OUT" },
         { Tab::distortion, 2, true, true, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
-                                          " | A: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)"
+                                          " | A: NO SIGNAL CAME OUT"
                                           " | B: NO SIGNAL CAME OUT (AN INSTRUMENT NEEDS NOTES)" },
         { Tab::live, 0, true, false, "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0 | B  SYNTH  -  LATENCY 0"
                                      " | NO AUDIO YET (PLAY SOMETHING)" },
@@ -189,8 +191,9 @@ TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
         auto input = aLoaded();
         input.slots[1] = slot ("Synth", "", 0);
         input.tab = c.tab;
-        input.resultA = c.silentA ? silent (c.kind) : measured (c.kind);
-        input.resultB = c.silentB ? silent (c.kind) : measured (c.kind);
+        // A holds the reference gain, B a synth.
+        input.resultA = c.silentA ? silent (c.kind, false) : measured (c.kind);
+        input.resultB = c.silentB ? silent (c.kind, true) : measured (c.kind);
         EXPECT_EQ (joined (buildStatusLines (input)), juce::String (c.lines));
     }
 }
@@ -354,11 +357,27 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.tailMs = 612.0;
               r.decay.start = 48;
               r.decay.noiseFloorDb = -98.4;
+              r.decay.noiseReached = true;
           },
           { "RT60 0.500 S (T30)  -  EDT 0.450 S  -  TAIL TO -60 DB 612 MS",
             "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98 DB" } },
-        { "an arrival one sample late", 9, 4, [] (Twin::Result& r) { r.decay.start = 1; r.decay.noiseFloorDb = -98.4; },
+        { "an arrival one sample late", 9, 4,
+          [] (Twin::Result& r)
+          {
+              r.decay.start = 1;
+              r.decay.noiseFloorDb = -98.4;
+              r.decay.noiseReached = true;
+          },
           { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98 DB" } },
+        // Its last tenth still falling: the noise lies somewhere below where the response ended.
+        { "a decay still falling at its end", 9, 4,
+          [] (Twin::Result& r)
+          {
+              r.decay.rt60 = 8.151;
+              r.decay.rt60Basis = "T30";
+              r.decay.noiseFloorDb = -99.2;
+          },
+          { "RT60 8.15 S (T30)  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99 DB" } },
         { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
           { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
         { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },

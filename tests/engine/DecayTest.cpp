@@ -184,6 +184,48 @@ TEST (Decay, TailRisesAboveTheMeasurementsOwnRinging)
     EXPECT_EQ (trelka::analyseDecay (same, 0, 48000.0, &reference, (int) reference.size()).tailMs, 20.0);
 }
 
+// The noise mean comes out of every sample of the curve only where it is noise: a response kept
+// shorter than its decay ends on the decay itself, and taking that out would bend the curve down
+// long before its end (the reference comb of 8.151 s, kept 8 s, read 7.17 s).
+TEST (Decay, NoiseIsTakenOnlyFromATailThatHasStoppedFalling)
+{
+    const auto rate = 48000.0;
+    struct Case
+    {
+        const char* what;
+        double seconds;
+        int spacing;  // samples between echoes; 1 for a smooth decay
+        double noise; // peak of a uniform noise added to every sample
+        bool noiseReached;
+    };
+
+    const Case cases[] = {
+        // Its last tenth falls from -54 to -60 dB.
+        { "a decay kept down to -60 dB", 1.0, 1, 0.0, false },
+        // A comb's echoes, 241 samples apart, kept down to -48 dB: between them blocks of 1 ms
+        // hold nothing, below twice any noise taken from the tail, which would end the curve there.
+        { "a comb's echoes kept down to -48 dB", 0.8, 241, 0.0, false },
+        // 60 dB a second into a noise of 1e-5 peak, 5.8e-6 RMS: -105 dB from about 1.75 s on.
+        { "a decay sunk into a noise", 3.0, 1, 1.0e-5, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto h = exponential (c.seconds, rate);
+        for (size_t i = 0; i < h.size(); ++i)
+            if (i % (size_t) c.spacing != 0)
+                h[i] = 0.0;
+        juce::Random random (3);
+        for (auto& x : h)
+            x += c.noise * (2.0 * random.nextDouble() - 1.0);
+        const auto d = trelka::analyseDecay (h, 0, rate, nullptr, 0);
+        EXPECT_EQ (d.noiseReached, c.noiseReached) << c.what;
+        EXPECT_NEAR (d.rt60, 1.0, 0.01) << c.what;
+        EXPECT_EQ (d.rt60Basis, "T30") << c.what;
+        EXPECT_NEAR (d.edt, 1.0, 0.01) << c.what;
+    }
+}
+
 TEST (Decay, ShortNoisyDecayFallsBackOnT20)
 {
     // At 1 kHz (one-sample blocks) the energy falls 3 dB per sample into a noise floor at −30 dB:

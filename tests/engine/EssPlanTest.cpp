@@ -120,6 +120,42 @@ TEST (EssPlan, OrderStartingAboveNinetyFivePercentOfNyquistHasASilentReference)
         ASSERT_EQ (std::abs (bin), 0.0);
 }
 
+// A device that answers late is recorded for a tail as long as its answer takes: the delay is
+// looked for in the first half of the deconvolved response, which must hold that whole tail and
+// the reported latency however short the sweep.
+TEST (EssPlan, AShortSweepWithALongTailHasRoomForTheDelayInTheFirstHalf)
+{
+    struct Case
+    {
+        double seconds, tailSeconds;
+        int latency;
+        size_t fftSize; // the power of two at or above twice the tail and the latency
+    };
+    const Case cases[] = {
+        { 0.34, 2.0, 0, size_t { 1 } << 18 },     // 2 × 96000
+        { 0.5, 1.5, 0, size_t { 1 } << 18 },      // 2 × 72000
+        { 0.34, 1.0, 12000, size_t { 1 } << 17 }, // 2 × 60000
+    };
+    for (const auto& c : cases)
+    {
+        auto settings = sweepOf (10.0, 22000.0, c.seconds);
+        settings.tailSeconds = c.tailSeconds;
+        settings.preSilenceSeconds = 0.08;
+        settings.keepPreRinging = false; // which would lengthen the sweep for the latency
+        const auto plan = buildEssPlan (48000.0, settings, 1, c.latency, 2);
+        EXPECT_EQ (plan->fftSize, c.fftSize) << c.tailSeconds;
+
+        // A copy as late as the tail is long comes back at its place in the first half.
+        const auto delay = static_cast<size_t> (c.tailSeconds * 48000.0) - 1000;
+        std::vector<double> recording (plan->stimulus.size() + delay, 0.0);
+        for (size_t i = 0; i < plan->stimulus.size(); ++i)
+            recording[i + delay] = plan->stimulus[i];
+        const auto h = plan->deconvolve (recording);
+        const auto peak = std::max_element (h.begin(), h.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); });
+        EXPECT_EQ (static_cast<size_t> (peak - h.begin()), delay) << c.tailSeconds;
+    }
+}
+
 TEST (EssPlan, DeconvolutionFindsAScaledDelayedCopy)
 {
     const auto plan = buildEssPlan (48000.0, sweepOf (20.0, 20000.0, 0.5), 1, 0, 2);

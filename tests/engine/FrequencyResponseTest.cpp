@@ -148,6 +148,32 @@ TEST (FrequencyResponse, FindsADelayAndCompensatesWhatIsReported)
     }
 }
 
+// A delay beyond the reported latency turns the phase by −360° · f · delay / fs, which over the
+// grid's steps near 20 kHz (230 Hz apart) is far more than half a turn for delays of a few
+// hundred samples: the phase is the delay's own line, whole turns taken off so that it lies
+// within ±180° at the first grid point from 1 kHz.
+TEST (FrequencyResponse, ThePhaseOfALongDelayIsItsExactLine)
+{
+    struct Case
+    {
+        int delay, reported;
+    };
+    for (const auto& c : { Case { 4800, 0 }, Case { 12000, 0 }, Case { 12000, 11000 } })
+    {
+        SCOPED_TRACE (c.delay);
+        SCOPED_TRACE (c.reported);
+        DelayDevice device (fs, c.delay, c.reported);
+        const auto response = trelka::measureFrequencyResponse (device, shortSweep(), 0);
+        ASSERT_EQ (response.measuredLatency, c.delay);
+
+        const auto line = [&] (double f) { return -360.0 * f * (c.delay - c.reported) / fs; };
+        const auto atOneKilohertz = *std::find_if (response.freq.begin(), response.freq.end(), [] (double f) { return f >= 1000.0; });
+        const auto turns = 360.0 * std::round (line (atOneKilohertz) / 360.0);
+        for (size_t j = 0; j < response.freq.size(); ++j)
+            ASSERT_NEAR (response.phaseDeg[j], line (response.freq[j]) - turns, 0.01) << response.freq[j];
+    }
+}
+
 TEST (FrequencyResponse, PeakingFilterMatchesItsAnalyticResponse)
 {
     // The RBJ peaking equaliser: 1 kHz, Q 1, +6 dB.

@@ -10,6 +10,7 @@ namespace
 using trelka::QuietRule;
 using trelka::QuietWatch;
 using Verdict = QuietWatch::Verdict;
+constexpr double noLevel = trelka::noLevelDb;
 
 double fromDb (double db)
 {
@@ -92,6 +93,92 @@ TEST (QuietWatch, WhatRemainedIsTheLoudestBlockOfTheLastWindow)
     const auto steady = watchUntilDecided (rule, [] (int) { return -66.0; });
     EXPECT_EQ (steady.verdict(), Verdict::bound);
     EXPECT_NEAR (steady.levelDb(), -66.0, 1e-9);
+}
+
+// Listening after a burst of noise for an answer that may come late (an effect delay without
+// its dry signal): the floor follows the loudest block 60 dB down, and a silence as long as the
+// answer's lateness is no rest.
+TEST (QuietWatch, WaitsForALateAnswerAndListensToItUntilItHasFallen)
+{
+    QuietRule rule;
+    rule.floorDb = -140.0;
+    rule.belowLoudestDb = 60.0;
+    rule.holdSamples = 200;
+    rule.waitSamples = 20000; // 200 blocks
+    rule.plateauSamples = 1000;
+
+    struct Case
+    {
+        const char* what;
+        double loudestBeforeDb; // what the burst itself brought out
+        int boundSamples;
+        std::function<double (int)> level;
+        Verdict verdict;
+        int samples;
+        int loudUntil;
+        int firstSound;
+    };
+
+    const auto silentUntil100 = [] (int b, double db) { return b < 100 ? -300.0 : db; };
+    const Case cases[] = {
+        { "nothing within the wait: quiet, without a sound", noLevel, 50000, [] (int) { return -300.0; },
+          Verdict::quiet, 20000, 0, -1 },
+        // Loud at blocks 100 to 109; then the hold of 200 samples grows by the 10000 it came after.
+        { "an echo 100 blocks late is listened to", noLevel, 50000,
+          [] (int b) { return b >= 100 && b < 110 ? -12.0 : -300.0; }, Verdict::quiet, 21200, 11000, 10000 },
+        // Echoes every 100 blocks, 6 dB down each time: the tenth (-66 dBFS, blocks 1000 to 1009)
+        // is the last above -72, 60 dB under the first.
+        { "echoes spaced as late as the first are one answer", noLevel, 200000,
+          [] (int b) { return b >= 100 && b % 100 < 10 ? -12.0 - 6.0 * (b / 100 - 1) : -300.0; }, Verdict::quiet,
+          111200, 101000, 10000 },
+        // Falls 0.5 dB a block from -12 dBFS: above -72 up to block 219.
+        { "the floor follows the loudest of the answer", noLevel, 50000,
+          [&] (int b) { return silentUntil100 (b, -12.0 - 0.5 * (b - 100)); }, Verdict::quiet, 32200, 22000, 10000 },
+        // 1.5 dB a window: -57 dBFS when the 30000 samples since its arrival have passed.
+        { "the bound counts from the answer", noLevel, 30000,
+          [&] (int b) { return silentUntil100 (b, -12.0 - 0.15 * (b - 100)); }, Verdict::bound, 40000, 40000, 10000 },
+        // Heard during the burst at -12 dBFS: nothing is waited for, the floor is -72 from the
+        // start, and -20 - 2b passes it at block 26.
+        { "an answer heard during the burst is not waited for", -12.0, 50000, [] (int b) { return -20.0 - 2.0 * b; },
+          Verdict::quiet, 2800, 2600, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto caseRule = rule;
+        caseRule.loudestBeforeDb = c.loudestBeforeDb;
+        caseRule.boundSamples = c.boundSamples;
+        const auto watch = watchUntilDecided (caseRule, c.level);
+        EXPECT_EQ (watch.verdict(), c.verdict) << c.what;
+        EXPECT_EQ (watch.samples(), c.samples) << c.what;
+        EXPECT_EQ (watch.loudUntil(), c.loudUntil) << c.what;
+        EXPECT_EQ (watch.firstSound(), c.firstSound) << c.what;
+        EXPECT_EQ (watch.sounded(), c.loudUntil > 0 || ! trelka::isNoLevel (c.loudestBeforeDb)) << c.what;
+    }
+}
+
+// At its bound a tail that still falls by the window is a ring, not a level it stays at.
+TEST (QuietWatch, AtTheBoundASlowDecayStillFallsAndALevelDoesNot)
+{
+    QuietRule rule;
+    rule.floorDb = -100.0;
+    rule.holdSamples = 200;
+    rule.boundSamples = 50000;
+    rule.plateauSamples = 1000;
+
+    const auto decay = watchUntilDecided (rule, [] (int b) { return -10.0 - 0.15 * b; });
+    ASSERT_EQ (decay.verdict(), Verdict::bound);
+    EXPECT_TRUE (decay.falling());
+
+    // A level the rule cannot call a plateau (no window) but that stays.
+    rule.plateauSamples = 0;
+    EXPECT_FALSE (watchUntilDecided (rule, [] (int) { return -66.0; }).falling());
+
+    // Blocks of silence in the last windows: not a decay that goes on.
+    rule.plateauSamples = 1000;
+    const auto gaps = watchUntilDecided (rule, [] (int b) { return b % 2 == 0 ? -40.0 - 0.05 * b : -300.0; });
+    ASSERT_EQ (gaps.verdict(), Verdict::bound);
+    EXPECT_FALSE (gaps.falling());
 }
 
 TEST (QuietWatch, TakesNoMoreBlocksOnceDecided)

@@ -6,9 +6,10 @@
 #include <cmath>
 #include <complex>
 
-// The bench's own references measured as a twin measures them (a new device for every job, one
-// instance for all of them), each refined measurement right after a refined LINEAR sweep at full
-// scale: what it reads must be the reference's own answer, not what it still rang with.
+// The bench's own references and the project's test plug-ins measured as a twin measures them (a
+// new device for every job, one instance for all of them), each refined measurement right after
+// a refined LINEAR sweep at full scale: what it reads must be the plug-in's own answer, not what
+// it still rang with, nor what it had not yet given.
 namespace
 {
 using trelka::plugin::MeasurementKind;
@@ -75,5 +76,101 @@ TEST (MeasuredFromRest, StaticCurveIsOneGainAndThdAgainstLevelIsFlat)
         for (size_t i = 0; i < thd.thdDb.size(); ++i)
             EXPECT_LE (thd.thdDb[i], -120.0) << c.spec << " at " << thd.x[i] << " dBFS";
     }
+}
+} // namespace
+
+namespace
+{
+// Effect delays of 1 and 2 s without their dry signal and without a latency reported: the first
+// sound comes a whole delay after the input, far later than a burst of noise lasts. They are
+// linear processors of unity gain, and read as such with their delay shown.
+TEST (MeasuredFromRest, ADelayWithoutItsDrySignalIsALinearProcessorWithItsDelayShown)
+{
+    struct Case
+    {
+        const char* plugin;
+        int delaySamples;
+    };
+    const Case delays[] = { { "vst3:TrelkaTestDelay1s", 48000 }, { "vst3:TrelkaTestDelay2s", 96000 } };
+
+    for (const auto& c : delays)
+    {
+        Reference delay (c.plugin);
+        // LINEAR as LIVE shows it first (a quick sweep of 0.34 s) and then refined.
+        for (const auto longJob : { false, true })
+        {
+            const auto linear = delay.measure (MeasurementKind::response, -18.0, longJob);
+            EXPECT_EQ (linear.response.measuredLatency, c.delaySamples) << c.plugin << " long " << longJob;
+            const auto [lowest, highest] = std::minmax_element (linear.response.magnitudeDb.begin(), linear.response.magnitudeDb.end());
+            EXPECT_NEAR (*lowest, 0.0, 0.01) << c.plugin << " long " << longJob;
+            EXPECT_NEAR (*highest, 0.0, 0.01) << c.plugin << " long " << longJob;
+        }
+
+        // The sine comes back whole: its level, and harmonics and noise at the float's rounding.
+        const auto sine = delay.measure (MeasurementKind::sineSpectrum, -18.0);
+        EXPECT_FALSE (trelka::plugin::noSignalCameOut (sine)) << c.plugin;
+        EXPECT_NEAR (sine.sine.fundamentalDb, -18.0, 0.01) << c.plugin;
+        EXPECT_LE (sine.sine.thdDb, -140.0) << c.plugin;
+        EXPECT_LE (sine.sine.thdnDb, -140.0) << c.plugin;
+
+        // One gain at every level: no compression, no make-up.
+        const auto dynamics = delay.measureAfterALoudSweep (MeasurementKind::staticCurve, -18.0);
+        ASSERT_EQ (dynamics.staticCurve.gainDb.size(), 61u) << c.plugin;
+        for (size_t i = 0; i < dynamics.staticCurve.gainDb.size(); ++i)
+            EXPECT_NEAR (dynamics.staticCurve.gainDb[i], 0.0, 0.01) << c.plugin << " at " << dynamics.staticCurve.inputDb[i];
+        EXPECT_FALSE (dynamics.compression.found) << c.plugin;
+        EXPECT_NEAR (dynamics.compression.makeupDb, 0.0, 0.01) << c.plugin;
+
+        // The spectrogram holds the whole sweep, up to its top at 0.475 of the rate (faded out at
+        // its end), though the sweep comes out a delay late.
+        const auto spectrogram = delay.measure (MeasurementKind::aliasingSpectrogram, -6.0).aliasing;
+        ASSERT_FALSE (spectrogram.frames.empty()) << c.plugin;
+        const auto bins = spectrogram.frames.front().size();
+        size_t highest = 0;
+        for (const auto& frame : spectrogram.frames)
+            for (size_t k = highest; k < bins; ++k)
+                if (frame[k] > -40.0f)
+                    highest = k;
+        EXPECT_GE (static_cast<double> (highest) / static_cast<double> (bins - 1) * rate / 2.0, 0.45 * rate) << c.plugin;
+
+        // No line that is not a harmonic: neither of the sine before nor of silence.
+        const auto lines = delay.measureAfterALoudSweep (MeasurementKind::aliasingWorstLines, -6.0).aliasing;
+        ASSERT_EQ (lines.lineHz.size(), 12u) << c.plugin;
+        for (size_t i = 0; i < lines.lineHz.size(); ++i)
+            EXPECT_LE (lines.lineWorstDb[i], -140.0) << c.plugin << " at " << lines.lineHz[i] << " Hz";
+        EXPECT_TRUE (dynamics.memoryNotes.isEmpty()) << c.plugin;
+    }
+}
+
+// The comb y[n] = x[n] + g·y[n - 241] with its 60 dB of decay in T seconds, read on TIME's
+// DECAY: the energy of such a response falls 60/T dB a second from its first sample on, so both
+// the T30 fit and the early decay time are T.
+TEST (MeasuredFromRest, ACombsDecayIsReadWholeUpToTheLongestRing)
+{
+    for (const auto seconds : { 1.0, 4.0, 8.151, 10.0 })
+    {
+        Reference comb ("comb:" + juce::String (seconds) + ":241");
+        const auto decay = comb.measureAfterALoudSweep (MeasurementKind::decay, -18.0).decay;
+        EXPECT_EQ (decay.rt60Basis, "T30") << seconds;
+        EXPECT_NEAR (decay.rt60, seconds, 0.03 * seconds) << seconds;
+        EXPECT_NEAR (decay.edt, seconds, 0.03 * seconds) << seconds;
+    }
+}
+
+// A reverb whose tail swells and ebbs every 4 s while it falls 7.5 dB a second, and keeps it
+// through a reset: brought to rest after each render, never told it stays at a level, and no
+// worst line left of the sine before.
+TEST (MeasuredFromRest, AReverbWhoseTailSwellsAsItFallsIsRestedAndNeverCalledSilentForGood)
+{
+    Reference reverb ("vst3:TrelkaTestReverb");
+    const auto linear = reverb.measure (MeasurementKind::response, 0.0);
+    EXPECT_TRUE (linear.memoryNotes.isEmpty()) << linear.memoryNotes.joinIntoString ("; ");
+
+    const auto worst = reverb.measure (MeasurementKind::aliasingWorstLines, -6.0);
+    EXPECT_TRUE (worst.memoryNotes.isEmpty()) << worst.memoryNotes.joinIntoString ("; ");
+    const auto& lines = worst.aliasing;
+    ASSERT_EQ (lines.lineHz.size(), 12u);
+    for (size_t i = 0; i < lines.lineHz.size(); ++i)
+        EXPECT_LE (lines.lineWorstDb[i], -60.0) << lines.lineHz[i] << " Hz: " << lines.lineWorstHz[i] << " Hz";
 }
 } // namespace

@@ -189,17 +189,34 @@ const Row habits[] = {
           "finite a second later but stuck at 96.3 dB, against -12.0 dB on plain noise: it must be reloaded" },
         noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::passed, "Click-free bypass", "" } } },
-    // Nothing of the latency sweep comes out within its 0.83 s. Its output in the first 1.5 s is
-    // silence, so the NaN input, the fading tiny signal and the parameter jump show nothing
-    // either and are not judged; its bypass brings in the input at once. Noise against noise
-    // 1.5 s later differs by up to 0.5 (−6.02 dB).
+    // The latency sweep waits for its answer: the delay, unreported, 72000 samples. The NaN
+    // comes out that late, once, and a second after it the output is clean noise. Its output in
+    // the first 1.5 s is silence, so the fading tiny signal and the parameter jump show nothing
+    // and are not judged; its bypass brings in the input at once. Noise against noise 1.5 s later
+    // differs by up to 0.5 (−6.02 dB).
     { "vst3:TrelkaTestLongDelay", -1.0f,
       { noNaN, changes ("^differs from the input by up to -6\\.[0-2] dB$"), bitForBit, anyBlock, sameState, sameOffline,
-        { CheckStatus::toKnow, "Latency as reported", "0 reported, but nothing clear arrived within the measurement" },
-        { CheckStatus::toKnow, "Recovers from a NaN at its input", "no signal came out from 1 to 1.5 s, so its recovery was not seen" },
+        { CheckStatus::toKnow, "Latency as reported", "0 reported, its peak comes after 72000 (a filter's delay, or latency not reported)" },
+        recovers,
         { CheckStatus::toKnow, "Denormals", "no signal came out within 1.25 s, so no denormal could show" },
         { CheckStatus::toKnow, "Smooth parameters", "no signal came out around the jumps, so no click could show" },
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +25 dB" } } },
+    // An effect delay of 1 s: its NaN comes out 1 s late, where a second after the input falls,
+    // and is gone a second after that. Its noise reaches the tiny signal's 1.25 s; the bypass
+    // jumps from the delay's silence to the input.
+    { "vst3:TrelkaTestDelay1s", -1.0f,
+      { noNaN, changes ("^differs from the input by up to -6\\.[0-2] dB$"), bitForBit, anyBlock, sameState, sameOffline,
+        { CheckStatus::toKnow, "Latency as reported", "0 reported, its peak comes after 48000 (a filter's delay, or latency not reported)" },
+        recovers, noDenormals,
+        { CheckStatus::toKnow, "Smooth parameters", "no signal came out around the jumps, so no click could show" },
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +25 dB" } } },
+    // A compressor whose envelope stays through every reset: deterministic, and its instances,
+    // each with its preparation as its only history, agree bit for bit on every comparison. Its
+    // 4:1 above -20 dBFS keeps noise of ±0.25 within 18.1 dB of itself; its gain jumps unsmoothed.
+    { "vst3:TrelkaTestEnvelope", -1.0f,
+      { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, recovers, noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +19 dB" } } },
     // ±0.0005 from one generator for all instances: instance 1 draws where instance 0 stopped.
     { "vst3:TrelkaTestSharedNoise", -1.0f,
       { noNaN, changes ("differs from the input by up to -66.0 dB"),
@@ -222,6 +239,7 @@ TEST (PluginChecks, HabitsOfRealPlugInsGetTheVerdictsTheyDeserve)
 // while a quiet plug-in at -60 dB is judged as any other.
 const char* const silentOnNoise = "no signal came out of plain noise (an instrument needs notes)";
 Expected unheard (const char* name) { return { CheckStatus::toKnow, name, silentOnNoise }; }
+Expected unheardEffect (const char* name) { return { CheckStatus::toKnow, name, "no signal came out of plain noise" }; }
 
 const Row silences[] = {
     // An instrument without notes: zeros whatever comes in, its bypass (JUCE's, which passes
@@ -234,6 +252,16 @@ const Row silences[] = {
         { CheckStatus::toKnow, "Latency as reported", "0 reported, but nothing clear arrived within the measurement" },
         unheard ("Recovers from a NaN at its input"), unheard ("Denormals"), unheard ("Smooth parameters"),
         unheard ("Click-free bypass") } },
+    // An effect turned down to nothing is no instrument: no word of notes. Its gain (×0 to ×0.4,
+    // unsmoothed) jumps from silence; its bypass (JUCE's) from silence to the input.
+    { "vst3:TrelkaTestGain", 0.0f,
+      { unheardEffect ("No NaN or infinity in the output"), changes ("^differs from the input by up to -12\\.[01] dB$"),
+        unheardEffect ("Deterministic"), unheardEffect ("Independent of the block size"), unheardEffect ("State round trip"),
+        unheardEffect ("Offline renders the same as real time"),
+        { CheckStatus::toKnow, "Latency as reported", "64 reported, but nothing clear arrived within the measurement" },
+        unheardEffect ("Recovers from a NaN at its input"), unheardEffect ("Denormals"),
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +25 dB" },
+        { CheckStatus::passed, "Click-free bypass", "" } } },
     // ×0.001 with a smoothed gain: every line as for a loud plug-in. Noise minus a thousandth of
     // itself differs by up to 0.24975 (-12.05 dB); of the tiny noise's 24000 samples a channel,
     // those within ±1.2e-35 come out below the smallest normal float (one, for seed 14); JUCE's
@@ -251,17 +279,19 @@ TEST (PluginChecks, WithoutSignalFromThePlugInNoCheckPasses)
         expectRow (row);
 }
 
-// The long delay's response, measured as the twins measure (the default long sweep records the
-// first 3.3 s of its sweep 1.5 s late), says that nothing clear arrived.
-TEST (PluginChecks, TheLongDelaysResponseCarriesTheNote)
+// The long delay's response, measured as the twins measure: the default long sweep records its
+// tail until the answer, 1.5 s late, has come and gone, and finds the delay.
+TEST (PluginChecks, TheLongDelaysResponseIsWaitedForAndShowsItsDelay)
 {
     trelka::test::InspectorBench bench;
     ASSERT_TRUE (bench.load ("vst3:TrelkaTestLongDelay"));
     auto& slot = TestAccess::slot (bench.processor, 0);
     trelka::plugin::InstanceDevice device (*slot.getInstance(), slot.getLayout(), 48000.0, 512);
     const auto response = trelka::measureFrequencyResponse (device, trelka::SweepSettings(), 0);
-    EXPECT_EQ (response.measuredLatency, -1);
-    EXPECT_EQ (response.note, juce::String (trelka::noClearArrivalNote));
+    EXPECT_EQ (response.measuredLatency, 72000);
+    EXPECT_EQ (response.note, juce::String());
+    for (const auto db : response.magnitudeDb)
+        EXPECT_NEAR (db, 0.0, 0.01);
 }
 
 // A slow smoother in float ignoring the gain: noise around 1e-30 leaves it near 1.3e-32, which

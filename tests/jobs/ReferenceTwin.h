@@ -4,11 +4,15 @@
 #include "jobs/TwinMeasurement.h"
 
 #include "references/ReferenceSpec.h"
+#include "tests/TestPluginBundle.h"
+
+#include <gtest/gtest.h>
 
 namespace trelka::test
 {
-// One of the bench's references measured as a twin measures it: one instance, prepared at
-// 48 kHz with blocks of 512, for every job, and a new device for each.
+// One of the bench's references ("comb:1:241"), or one of the project's VST3 test plug-ins by its
+// bundle's name ("vst3:TrelkaTestDelay1s"), measured as a twin measures it: one instance, prepared
+// at 48 kHz with blocks of 512, for every job, and a new device for each.
 struct ReferenceTwin
 {
     static constexpr double rate = 48000.0;
@@ -16,13 +20,30 @@ struct ReferenceTwin
     explicit ReferenceTwin (const juce::String& spec)
     {
         juce::String error;
-        processor = trelka::parseReferenceSpec (spec, error);
-        processor->setPlayConfigDetails (2, 2, rate, 512);
-        processor->prepareToPlay (rate, 512);
+        if (spec.startsWith ("vst3:"))
+        {
+            if (const auto description = testPluginDescription (spec.fromFirstOccurrenceOf ("vst3:", false, false)))
+                processor = juce::VST3PluginFormat().createInstanceFromDescription (*description, rate, 512, error);
+        }
+        else
+        {
+            processor = trelka::parseReferenceSpec (spec, error);
+        }
+        EXPECT_NE (processor, nullptr) << spec << ": " << error;
+        if (processor == nullptr)
+            return;
         layout = trelka::chooseBusLayout (*processor, 2);
+        processor->setRateAndBufferSizeDetails (rate, 512);
+        processor->prepareToPlay (rate, 512);
     }
 
-    // A refined job unless told otherwise.
+    ~ReferenceTwin()
+    {
+        if (processor != nullptr)
+            processor->releaseResources();
+    }
+
+    // A refined job unless told otherwise; with the memory notes and peaks the twin adds.
     plugin::Twin::Result measure (plugin::MeasurementKind kind, double levelDb, bool longJob = true)
     {
         plugin::InstanceDevice device (*processor, layout, rate, 512);
@@ -31,6 +52,9 @@ struct ReferenceTwin
         settings.levelDb = static_cast<float> (levelDb);
         plugin::Twin::Result result;
         plugin::measureTwinKind (result, { device, 0, device, settings, longJob, nullptr });
+        result.memoryNotes = plugin::memoryNotes (device.memory());
+        result.inputPeakDb = device.inputPeakDb();
+        result.outputPeakDb = device.outputPeakDb();
         return result;
     }
 
@@ -41,7 +65,7 @@ struct ReferenceTwin
         return measure (kind, levelDb);
     }
 
-    std::unique_ptr<trelka::ReferenceProcessor> processor;
+    std::unique_ptr<juce::AudioPluginInstance> processor;
     trelka::BusLayoutChoice layout;
 };
 } // namespace trelka::test

@@ -13,8 +13,9 @@ constexpr double rate = 48000.0;
 constexpr int block = 512;
 
 // A plug-in with memory: per channel y[n] = x[n] + g·y[n - delay], with g such that its echoes
-// fall 60 dB in `rt60` seconds, plus noise of its own. Like many real reverbs it may keep its ring
-// through a reset. It counts the samples it processed.
+// fall 60 dB in `rt60` seconds, plus noise of its own; y[n], or like an effect delay without its
+// dry signal only the echoes, y[n - delay]. Like many real reverbs it may keep its ring through a
+// reset. It counts the samples it processed.
 class MemoryInstance final : public trelka::test::InProcessInstance
 {
 public:
@@ -24,6 +25,7 @@ public:
         int delay = 241;
         bool forgetsOnReset = true;
         float noise = 0.0f; // peak of the noise it adds, full scale 1
+        bool dry = true;    // false: only the echoes come out, the first a whole delay late
     };
 
     explicit MemoryInstance (Options optionsToUse)
@@ -55,8 +57,10 @@ public:
             for (int c = 0; c < 2; ++c)
             {
                 auto& slot = rings[c][(size_t) position];
+                const auto echo = slot;
                 slot = buffer.getSample (c, i) + feedback * slot;
-                buffer.setSample (c, i, static_cast<float> (slot) + options.noise * (2.0f * noise.nextFloat() - 1.0f));
+                buffer.setSample (c, i, static_cast<float> (options.dry ? slot : echo)
+                                            + options.noise * (2.0f * noise.nextFloat() - 1.0f));
             }
             position = (position + 1) % options.delay;
         }
@@ -120,6 +124,9 @@ TEST (RestingDevice, EveryRenderStartsFromRestAndAPlugInWithoutMemoryPaysTwoBloc
         // Its echoes pile up to about +15 dBFS on a full-scale drive; from there to 100 dB under
         // the drive at 60 dB a second is a little under 2 s.
         { "a comb that keeps its ring", { 1.0, 241, false, 0.0f }, -100.0, 100800 },
+        // Its line holds the half second of silence before the noise, then the noise: 1 s of
+        // it out, and a hold as long as its answer is late (1 s) on top.
+        { "an echo 1 s late that keeps its line", { 1.0e-3, 48000, false, 0.0f, false }, trelka::noLevelDb, 100800 },
     };
 
     for (const auto& c : cases)
@@ -130,14 +137,14 @@ TEST (RestingDevice, EveryRenderStartsFromRestAndAPlugInWithoutMemoryPaysTwoBloc
 
         const auto before = instance.processed;
         const auto resetsBefore = instance.resets;
-        juce::AudioBuffer<float> silence (2, 4800);
+        juce::AudioBuffer<float> silence (2, 48000);
         silence.clear();
         const auto output = device.render (silence, 0);
 
         EXPECT_LE (peakDb (output), c.silenceAtMostDb) << c.what;
         EXPECT_EQ (instance.resets, resetsBefore + 1) << c.what;
-        EXPECT_LE (instance.processed - before - 4800, c.restAtMost) << c.what;
-        EXPECT_GE (instance.processed - before - 4800, 2 * block) << c.what;
+        EXPECT_LE (instance.processed - before - 48000, c.restAtMost) << c.what;
+        EXPECT_GE (instance.processed - before - 48000, 2 * block) << c.what;
         EXPECT_TRUE (trelka::plugin::memoryNotes (device.memory()).isEmpty()) << c.what;
     }
 }
@@ -157,6 +164,10 @@ TEST (RestingDevice, RingOutIsTheTimeItTakesToFall60DbAfterABurst)
         { "a comb of 1 s", { 1.0, 241, true, 0.0f }, 0.85, 1.05 },
         { "a comb of 1 s that keeps its ring", { 1.0, 241, false, 0.0f }, 0.85, 1.05 },
         { "a comb of 0.25 s", { 0.25, 241, true, 0.0f }, 0.2, 0.27 },
+        // Nothing during the 0.1 s burst; its one echo (no feedback to speak of) ends 1 s after
+        // the burst did, within a block.
+        { "an echo 1 s late", { 1.0e-3, 48000, true, 0.0f, false }, 1.0, 1.0 + block / rate },
+        { "an echo 2 s late", { 1.0e-3, 96000, false, 0.0f, false }, 2.0, 2.0 + block / rate },
     };
 
     for (const auto& c : cases)
@@ -167,6 +178,11 @@ TEST (RestingDevice, RingOutIsTheTimeItTakesToFall60DbAfterABurst)
         EXPECT_GE (ringOut, c.low) << c.what;
         EXPECT_LE (ringOut, c.high) << c.what;
         EXPECT_FALSE (device.memory().ringsPastBound) << c.what;
+        // An answer that comes late came a whole delay after the burst began.
+        if (! c.options.dry)
+            EXPECT_NEAR (device.memory().arrivalSeconds, c.options.delay / rate, block / rate) << c.what;
+        else
+            EXPECT_EQ (device.memory().arrivalSeconds, 0.0) << c.what;
 
         // Found once: asking again plays nothing more.
         const auto processed = instance.processed;

@@ -50,6 +50,27 @@ TEST (TwinMeasurement, SweepsOfTheResponseKindsQuickAndLong)
 }
 // The checks' rule: an output counts as signal from the plug-in when it is not silence and lies
 // less than 100 dB below what went in.
+// The decay keeps twice the plug-in's ring-out (its decay 120 dB down), never less than the job's
+// own minimum, never more than twice the longest ring-out the bench settles for.
+TEST (TwinMeasurement, TheDecayKeepsTwiceTheRingOutWithinItsBounds)
+{
+    struct Case
+    {
+        double minimum, ringOut, kept;
+    };
+    const Case cases[] = {
+        { 8.0, 0.0, 8.0 },      // no memory: the refined job's 8 s
+        { 8.0, 1.0, 8.0 },      // a comb of 1 s
+        { 8.0, 8.151, 16.302 }, // the comb of 8.151 s
+        { 8.0, 10.0, 20.0 },    // the longest ring-out
+        { 8.0, 12.0, 20.0 },    // a ring past it (arrival and ring)
+        { 2.0, 0.5, 2.0 },      // the quick job's 2 s
+        { 2.0, 4.0, 8.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (trelka::plugin::decayResponseSeconds (c.minimum, c.ringOut), c.kept) << c.minimum << ", " << c.ringOut;
+}
+
 TEST (TwinMeasurement, NoSignalCameOutWhenTheOutputHoldsNothingMadeOfTheInput)
 {
     struct Case

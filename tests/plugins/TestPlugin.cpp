@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <array>
+#include <vector>
+
 // One binary, many test plug-ins: every bundle holds a copy of this library, and the bundle's
 // name picks the row of the behaviour table below when the plug-in is created.
 namespace
@@ -31,8 +34,15 @@ struct Behaviour
     bool persistentFilter = false; // a one-pole low-pass 0.5 / (1 − 0.5 z⁻¹), NaN for ever once fed one
     bool stuckAfterInfinity = false; // puts out 65535 for ever once an infinity came in
     double hiddenSeconds = 0.0;    // a delay of this many seconds, not reported
+    bool keepsDelay = false;       // its delay line keeps what it holds through release and prepare
     float sharedNoise = 0.0f;      // amplitude of noise added from one generator all instances share
     bool hangsOffline = false;     // never comes back from processBlock once rendering offline
+    // A reverb's tail added to the input: four combs whose echoes fall 60 dB in this many seconds,
+    // swelling to +4 dB and ebbing to -8 dB every 4 s as a modulated reverb's does; 0 for none.
+    double reverbSeconds = 0.0;
+    // A compressor that turns 4 dB above -20 dBFS into 1, from a peak envelope that falls back in
+    // this many seconds (to 1/e); 0 for none.
+    double envelopeSeconds = 0.0;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -53,6 +63,11 @@ const Behaviour behaviours[] = {
     { "TrelkaTestSilent", Buses::instrument, 1.0f, 0 },
     { .bundle = "TrelkaTestQuiet", .buses = Buses::stereo, .gain = 0.001f, .latency = 0, .smoothGain = true }, // -60 dB
     { .bundle = "TrelkaTestHangOffline", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hangsOffline = true },
+    // Effect delays: only the echo, a delay time that is no latency, and a line kept through a reset.
+    { .bundle = "TrelkaTestDelay1s", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 1.0, .keepsDelay = true },
+    { .bundle = "TrelkaTestDelay2s", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 2.0, .keepsDelay = true },
+    { .bundle = "TrelkaTestReverb", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .reverbSeconds = 8.0 },
+    { .bundle = "TrelkaTestEnvelope", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .envelopeSeconds = 1.0 },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -117,9 +132,18 @@ public:
     void prepareToPlay (double rate, int) override
     {
         const auto hidden = behaviour.hiddenDelay + static_cast<int> (behaviour.hiddenSeconds * rate);
-        delay.setSize (juce::jmax (1, getTotalNumOutputChannels()), behaviour.latency + hidden + 1);
-        delay.clear();
-        delayPos = 0;
+        const auto channels = juce::jmax (1, getTotalNumOutputChannels());
+        const auto length = behaviour.latency + hidden + 1;
+        if (! behaviour.keepsDelay || delay.getNumChannels() != channels || delay.getNumSamples() != length)
+        {
+            delay.setSize (channels, length);
+            delay.clear();
+            delayPos = 0;
+        }
+        if (behaviour.reverbSeconds > 0.0 && combRate != rate)
+            setUpCombs (rate);
+        if (behaviour.envelopeSeconds > 0.0)
+            envelopeFall = std::exp (-1.0 / (behaviour.envelopeSeconds * rate));
         setLatencySamples (behaviour.latency);
         smoothedGain.reset (rate, behaviour.smoothGain ? 0.02 : 0.0);
         smoothedGain.setCurrentAndTargetValue (gain->get());
@@ -183,6 +207,8 @@ public:
                 value = persistentFaults (juce::jmin (ch, 1), value, input);
                 delay.setSample (ch, delayPos, value);
             }
+            if (behaviour.reverbSeconds > 0.0)
+                advanceReverb();
             const auto readPos = (delayPos + 1) % length; // the oldest sample, the whole delay ago
             for (int ch = 0; ch < outputs; ++ch)
                 buffer.setSample (ch, i, delay.getSample (ch, readPos));
@@ -229,11 +255,69 @@ private:
             *echo = value;
             echoPositions[channel] = (echoPositions[channel] + 1) % behaviour.feedbackDelay;
         }
+        if (behaviour.reverbSeconds > 0.0)
+            value += reverbTail (channel, value);
+        if (behaviour.envelopeSeconds > 0.0)
+            value *= compressorGain (channel, value);
         if (behaviour.sharedNoise > 0.0f)
             value += behaviour.sharedNoise * sharedNoiseSample();
         if (behaviour.stuckAfterInfinity && std::isinf (input))
             stuck = true;
         return stuck ? 65535.0f : value;
+    }
+
+    // Combs of 1422 to 1617 samples at 48 kHz (Freeverb's lengths), each fed back so that its
+    // echoes fall 60 dB in reverbSeconds.
+    void setUpCombs (double rate)
+    {
+        constexpr int lengths[] = { 1557, 1617, 1491, 1422 };
+        for (size_t k = 0; k < combs.size(); ++k)
+        {
+            const auto length = juce::jmax (1, juce::roundToInt (lengths[k] * rate / 48000.0));
+            for (auto& line : combs[k].lines)
+                line.assign (static_cast<size_t> (length), 0.0f);
+            combs[k].position = 0;
+            combs[k].feedback = static_cast<float> (std::pow (10.0, -3.0 * length / (behaviour.reverbSeconds * rate)));
+        }
+        lfoStep = juce::MathConstants<double>::twoPi * 0.25 / rate;
+        combRate = rate;
+    }
+
+    // The combs' sum, a tenth of it, swelling and ebbing with a slow sine as the tail falls. The
+    // sine runs on from the first sample ever processed: the tail fluctuates the same way
+    // whatever the host does, and two instances with one history give one output.
+    float reverbTail (int channel, float input)
+    {
+        if (combRate <= 0.0) // not prepared yet: no combs to run
+            return 0.0f;
+        auto sum = 0.0f;
+        for (auto& comb : combs)
+        {
+            auto& slot = comb.lines[static_cast<size_t> (channel)][static_cast<size_t> (comb.position)];
+            slot = input + comb.feedback * slot;
+            sum += slot;
+        }
+        return static_cast<float> (0.1 * (1.0 + 0.6 * std::sin (lfoPhase)) * sum);
+    }
+
+    // After every channel of a sample: the combs and the swell move on by one sample.
+    void advanceReverb()
+    {
+        if (combRate <= 0.0)
+            return;
+        for (auto& comb : combs)
+            comb.position = (comb.position + 1) % static_cast<int> (comb.lines[0].size());
+        lfoPhase = std::fmod (lfoPhase + lfoStep, juce::MathConstants<double>::twoPi);
+    }
+
+    // A peak envelope that jumps up to the level and falls back by e in envelopeSeconds, and
+    // the gain of a 4:1 compressor above -20 dBFS read from it.
+    float compressorGain (int channel, float value)
+    {
+        constexpr double threshold = 0.1;
+        auto& envelope = envelopes[channel];
+        envelope = std::max (static_cast<double> (std::abs (value)), envelope * envelopeFall);
+        return envelope > threshold ? static_cast<float> (std::pow (threshold / envelope, 0.75)) : 1.0f;
     }
 
     static BusesProperties busesFor (Buses buses)
@@ -263,6 +347,18 @@ private:
     int echoPositions[2] = { 0, 0 };
     double filterStates[2] = { 0.0, 0.0 };
     bool stuck = false;
+    // The reverb's combs and swell and the compressor's envelopes, kept through release and
+    // prepare as its tail and gain are in many real reverbs and compressors.
+    struct Comb
+    {
+        std::array<std::vector<float>, 2> lines;
+        int position = 0;
+        float feedback = 0.0f;
+    };
+    std::array<Comb, 4> combs;
+    double combRate = 0.0, lfoPhase = 0.0, lfoStep = 0.0;
+    double envelopes[2] = { 0.0, 0.0 };
+    double envelopeFall = 0.0;
 };
 } // namespace
 

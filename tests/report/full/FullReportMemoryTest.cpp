@@ -6,20 +6,24 @@
 #include <complex>
 
 // Whole reports of plug-ins with memory: the reference comb, whose every section follows a sweep
-// that sets it ringing for a second, and a plug-in whose own noise never falls silent.
+// that sets it ringing for a second, a plug-in whose own noise never falls silent, and effect
+// delays whose answer comes a second or two after the input.
 namespace
 {
 using trelka::test::FinishedReport;
 using trelka::test::jsonKeys;
 using trelka::test::jsonNumbers;
 
-class FullReportOfAComb : public testing::Test
+// One whole report for all the tests of a suite, made once at 48 kHz with the plug-ins its
+// suite names, A and B (none when empty).
+template <typename Plugins>
+class MadeOnce : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        made = std::make_unique<FinishedReport> ("builtin:comb:1:241", "", 48000.0);
-        made->printFigures ("48 kHz, a comb ringing for 1 s in A");
+        made = std::make_unique<FinishedReport> (Plugins::a, Plugins::b, 48000.0);
+        made->printFigures (Plugins::figures);
     }
     static void TearDownTestSuite() { made.reset(); }
     void SetUp() override
@@ -29,6 +33,16 @@ protected:
     }
     static const juce::var& results() { return made->results; }
     static inline std::unique_ptr<FinishedReport> made;
+};
+
+struct Comb
+{
+    static constexpr const char* a = "builtin:comb:1:241";
+    static constexpr const char* b = "";
+    static constexpr const char* figures = "48 kHz, a comb ringing for 1 s in A";
+};
+class FullReportOfAComb : public MadeOnce<Comb>
+{
 };
 
 // The comb y[n] = x[n] + g·y[n - 241], 60 dB of decay in 1 s at 48 kHz, at a frequency.
@@ -63,21 +77,14 @@ TEST_F (FullReportOfAComb, ItsStaticCurveIsOneGainAndItsThdAgainstLevelFlat)
     EXPECT_FALSE (jsonKeys (results()).contains ("memory"));
 }
 
-class FullReportOfANoise : public testing::Test
+struct Noise
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        made = std::make_unique<FinishedReport> ("vst3:TrelkaTestSharedNoise", "builtin:gain:0", 48000.0);
-        made->printFigures ("48 kHz, a plug-in that never falls silent in A");
-    }
-    static void TearDownTestSuite() { made.reset(); }
-    void SetUp() override
-    {
-        ASSERT_NE (made->report, nullptr);
-        ASSERT_EQ (made->report->error, "");
-    }
-    static inline std::unique_ptr<FinishedReport> made;
+    static constexpr const char* a = "vst3:TrelkaTestSharedNoise";
+    static constexpr const char* b = "builtin:gain:0";
+    static constexpr const char* figures = "48 kHz, a plug-in that never falls silent in A";
+};
+class FullReportOfANoise : public MadeOnce<Noise>
+{
 };
 
 TEST_F (FullReportOfANoise, IsMeasuredWholeAndSaysWhatRemained)
@@ -98,5 +105,57 @@ TEST_F (FullReportOfANoise, IsMeasuredWholeAndSaysWhatRemained)
 
     // Its rests wait for its level, not for the 20 s bound, after the first has found it.
     EXPECT_LT (made->report->seconds, 60.0);
+}
+// Effect delays of 1 s in A and 2 s in B, without their dry signal and without a latency
+// reported: every section reads them as the unity-gain linear processors they are.
+struct LateDelays
+{
+    static constexpr const char* a = "vst3:TrelkaTestDelay1s";
+    static constexpr const char* b = "vst3:TrelkaTestDelay2s";
+    static constexpr const char* figures = "48 kHz, delays of 1 s in A and 2 s in B";
+};
+class FullReportOfLateDelays : public MadeOnce<LateDelays>
+{
+};
+
+TEST_F (FullReportOfLateDelays, ReadAsUnityGainWithTheirDelayShown)
+{
+    struct Case
+    {
+        const char* slot;
+        int delaySamples;
+    };
+    for (const auto& c : { Case { "A", 48000 }, Case { "B", 96000 } })
+    {
+        const auto& response = results()["response"][c.slot];
+        EXPECT_EQ (static_cast<int> (response["measuredLatency"]), c.delaySamples) << c.slot;
+        for (const auto db : jsonNumbers (response["magnitudeDb"]))
+            EXPECT_NEAR (db, 0.0, 0.01) << c.slot;
+
+        // The sine and its THD at every frequency and level: the float's rounding, no more.
+        const auto& sine = results()["sine"][c.slot];
+        EXPECT_NEAR (static_cast<double> (sine["outDbfs"]), -12.0, 0.01) << c.slot;
+        EXPECT_LE (static_cast<double> (sine["thdDb"]), -140.0) << c.slot;
+        for (const auto* sweep : { "vsFrequency", "vsLevel" })
+        {
+            const auto& thd = results()["thd"][sweep][c.slot];
+            for (const auto db : jsonNumbers (thd["thdDb"]))
+                EXPECT_LE (db, -140.0) << c.slot << " " << sweep;
+            for (const auto db : jsonNumbers (thd["gainDb"]))
+                EXPECT_NEAR (db, 0.0, 0.01) << c.slot << " " << sweep;
+        }
+
+        // Two tones in, the same two tones out.
+        EXPECT_LE (static_cast<double> (results()["imd"]["smpte"][c.slot]["imdPercent"]), 1.0e-5) << c.slot;
+
+        // No line that is not a harmonic, and one gain at every level.
+        for (const auto db : jsonNumbers (results()["alias"][c.slot]["worstSpurDbc"]))
+            EXPECT_LE (db, -140.0) << c.slot;
+        for (const auto db : jsonNumbers (results()["dynamics"][c.slot]["gainDb"]))
+            EXPECT_NEAR (db, 0.0, 0.01) << c.slot;
+    }
+
+    // Nothing of their memory touched the figures.
+    EXPECT_FALSE (jsonKeys (results()).contains ("memory"));
 }
 } // namespace
