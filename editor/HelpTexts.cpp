@@ -24,7 +24,8 @@ const std::vector<HelpSection>& helpTable()
             "TEST LEVEL sets the level of the sweep: most saturations change a lot with it." } },
         { "DISTORTION",
           { "SPECTRUM: one sine at FREQUENCY and everything that comes out: THD, THD+N, the worst line that is not a "
-            "harmonic, the noise floor.",
+            "harmonic, the noise floor. Each line stands at the level of its sine in dBFS; between them, the noise in a "
+            "band of 2.6 bins (1.9 Hz when refined at 48 kHz), read as a sine of that power.",
             "VS LEVEL: THD and harmonics against the level, sine after sine. VS FREQ: the same against the frequency, "
             "right for dynamic plug-ins.",
             "LEVELS: the response at several levels, from -40 to 0 dBFS: a curve that moves with the level is a "
