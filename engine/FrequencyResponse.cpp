@@ -93,6 +93,42 @@ void unwrapPhase (std::vector<double>& phase)
             phase[j] += twoPi;
     }
 }
+
+// The linear response's bins from the one at or below fromHz to the one at or above toHz: magnitude
+// in dB and phase in degrees, the delay `excessSeconds` put back into the phase. The phase is
+// unwrapped from bin to bin, where no step comes near half a turn unless the response itself
+// jumps, and shifted by whole turns so that it lies within ±180° at anchorHz (none when it is 0).
+std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, double binHz, double fromHz, double toHz,
+                                                double excessSeconds, double anchorHz)
+{
+    auto bins = std::make_shared<ResponseBins>();
+    bins->binHz = binHz;
+    const auto last = static_cast<long> (linear.size()) - 1;
+    if (last < 1)
+        return bins;
+    const auto first = std::clamp (static_cast<long> (std::floor (fromHz / binHz)), 1L, last);
+    const auto end = std::clamp (static_cast<long> (std::ceil (toHz / binHz)), first, last);
+    bins->firstHz = static_cast<double> (first) * binHz;
+
+    std::vector<double> phase;
+    for (auto b = first; b <= end; ++b)
+    {
+        const auto h = linear[(size_t) b];
+        bins->magnitudeDb.push_back (amplitudeToDb (std::abs (h)));
+        phase.push_back (std::arg (h * std::polar (1.0, -twoPi * static_cast<double> (b) * binHz * excessSeconds)));
+    }
+    unwrapPhase (phase);
+    for (const auto radians : phase)
+        bins->phaseDeg.push_back (radians * 180.0 / std::numbers::pi);
+
+    if (anchorHz > 0.0)
+    {
+        const auto turns = 360.0 * std::round (bins->valueAt (ResponseValue::phase, anchorHz) / 360.0);
+        for (auto& degrees : bins->phaseDeg)
+            degrees -= turns;
+    }
+    return bins;
+}
 } // namespace
 
 FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings& settings, int channel)
@@ -193,6 +229,9 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     result.phaseDeg.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
         result.phaseDeg[j] = (phase[j] - offset) * 180.0 / std::numbers::pi;
+    // The same turns for the bins: both lie within ±180° at that grid frequency.
+    result.bins = linearBins (linear, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs,
+                              oneKilohertz == freq.end() ? 0.0 : *oneKilohertz);
 
     // Harmonic distortion, on freq read as the fundamental's frequency.
     result.harmonicDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
@@ -262,5 +301,19 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     }
 
     return result;
+}
+
+void drawnResponse (const FrequencyResponse& response, ResponseValue which, std::vector<double>& hz,
+                    std::vector<double>& values)
+{
+    if (response.bins != nullptr)
+    {
+        response.bins->drawn (which, 20.0, 20000.0, drawnColumns, hz, values);
+        return;
+    }
+    const auto& grid = which == ResponseValue::phase ? response.phaseDeg : response.magnitudeDb;
+    const auto n = std::min (response.freq.size(), grid.size());
+    hz.assign (response.freq.begin(), response.freq.begin() + static_cast<std::ptrdiff_t> (n));
+    values.assign (grid.begin(), grid.begin() + static_cast<std::ptrdiff_t> (n));
 }
 } // namespace trelka

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/ResponseBins.h"
 #include "engine/SweepSettings.h"
 
+#include <memory>
 #include <vector>
 
 namespace trelka
@@ -23,6 +25,10 @@ struct FrequencyResponse
     std::vector<double> magnitudeDb;
     std::vector<double> phaseDeg;      // unwrapped, within ±180° at 1 kHz
     std::vector<double> groupDelayMs;  // beyond the reported latency
+    // The magnitude and phase at every bin from the grid's first frequency to its last, the phase
+    // in the grid's whole turns: what the grid steps over is read there. Shared by every copy of
+    // the result; null in a response not measured.
+    std::shared_ptr<const ResponseBins> bins;
     std::vector<std::vector<double>> harmonicDbc; // orders 2 .. H, on freq as the fundamental
     std::vector<double> thdDbc;
     std::vector<std::vector<double>> hammersteinDb; // orders 1 .. H, on freq as the output frequency
@@ -37,6 +43,12 @@ struct FrequencyResponse
 // standing clear of its own noise within the searched range: the device was silent, or its
 // output came later than the measurement lasted.
 inline constexpr const char* noClearArrivalNote = "nothing clear arrived within the measurement, so its latency is not measured";
+
+// The response's magnitude or phase as a chart of 20 Hz to 20 kHz draws it: its bins in
+// drawnColumns steps, each from its lowest to its highest bin; a response without bins gives its
+// grid's points.
+void drawnResponse (const FrequencyResponse& response, ResponseValue which, std::vector<double>& hz,
+                    std::vector<double>& values);
 
 // Plays one sweep through the device and analyses the given output channel (clamped to the
 // channels the device returns). Lets Cancelled and every other exception of the device pass.

@@ -1,10 +1,13 @@
 // What the screen shows of the bench's own references, measured as the twins measure them, against
-// their closed forms.
+// their closed forms: a sine's line at its level, the pointer and the drawn response at the
+// response's full resolution.
 
 #include "ChartFixtures.h"
 #include "MeasuredReference.h"
 #include "ShaperTheory.h"
 #include "editor/DistortionChart.h"
+#include "editor/LinearChart.h"
+#include "references/BiquadDesign.h"
 
 namespace
 {
@@ -49,6 +52,38 @@ TEST (ReferenceReadings, ASinesLineIsDrawnAtItsLevel)
         const auto plan = planDistortionChart (input);
         ASSERT_EQ (plan.curves.size(), 1u) << c.spec;
         EXPECT_NEAR (highestBetween (plan.curves[0], 0.97 * testSineHz, 1.03 * testSineHz), c.lineDbfs, 0.5) << c.spec;
+    }
+}
+
+TEST (ReferenceReadings, ThePointerReadsTheResponseBetweenTheGridsPoints)
+{
+    // A bell of Q 10 and +24 dB at 1 kHz: 100 Hz wide, so the grid's 1.2 % steps (12 Hz) cut
+    // through its top. Its gain is the filter's own response at each frequency.
+    const auto bell = trelka::makePeakFilter (48000.0, 1000.0, 10.0, 24.0);
+    const auto plan = planLinearChart (twoSlots (0, measured ("peak:1000:10:24", MeasurementKind::response, -18.0)));
+    ASSERT_EQ (plan.curves.size(), 1u);
+    for (const auto hz : { 1000.0, 994.0, 1006.0, 1050.0 })
+    {
+        const auto theory = 20.0 * std::log10 (std::abs (bell.response (hz, 48000.0)));
+        EXPECT_NEAR (plan.curves[0].valueAt (hz, true), theory, 0.1) << hz << " Hz";
+    }
+    EXPECT_EQ (ui::Chart::curveReadout (1000.0, plan.curves, *plan.xAxis, { 1, -24.0, 24.0, "dB", 1 }),
+               "1 kHz   A +24.0 dB");
+}
+
+TEST (ReferenceReadings, EveryModeOfTheCombIsDrawnAtItsTop)
+{
+    // Modes every 48000 / 241 = 199.2 Hz, each about 2 Hz wide and peaking at 1 / (1 - g).
+    const auto top = combGainDb (0.0);
+    ASSERT_NEAR (top, 29.35, 0.01);
+    const auto plan = planLinearChart (twoSlots (0, measured ("comb:1:241", MeasurementKind::response, -18.0)));
+    ASSERT_EQ (plan.curves.size(), 1u);
+    const auto spacing = 48000.0 / 241.0;
+    for (int n = 1; n * spacing < 20000.0; ++n)
+    {
+        const auto drawn = highestBetween (plan.curves[0], (n - 0.5) * spacing, (n + 0.5) * spacing);
+        EXPECT_LE (drawn, top + 0.1) << "mode " << n;
+        EXPECT_GE (drawn, top - 1.0) << "mode " << n;
     }
 }
 } // namespace
