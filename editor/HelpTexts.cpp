@@ -18,7 +18,9 @@ const std::vector<HelpSection>& helpTable()
             "A, HOLD again, and so on: six on one chart, the live one on top. HOLD works in every tab that draws "
             "curves." } },
         { "HARMONICS",
-          { "Each harmonic, H2 to H9, against the frequency played, from the same sweep; THD dashed.",
+          { "Each harmonic, H2 to H9, against the frequency played, from the same sweep; THD dashed. Where a "
+            "product folded back from above Nyquist (aliasing) could make a harmonic's reading, the reading is left out "
+            "and the note under the legend says which.",
             "HAMMERSTEIN shows the plug-in as a set of filters behind each power of the signal: where a saturation "
             "colours, and how.",
             "TEST LEVEL sets the level of the sweep: most saturations change a lot with it." } },

@@ -1,6 +1,7 @@
 #include "engine/FrequencyResponse.h"
 
 #include "engine/EssPlan.h"
+#include "engine/FoldedProducts.h"
 #include "engine/Levels.h"
 #include "engine/SignalHelpers.h"
 
@@ -233,10 +234,27 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     result.bins = linearBins (linear, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs,
                               oneKilohertz == freq.end() ? 0.0 : *oneKilohertz);
 
-    // Harmonic distortion, on freq read as the fundamental's frequency.
+    // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
+    // products in its window could make (they stand within 20 dB of it) is left out; so is THD
+    // where what the orders left out could hold is not 20 dB under the rest.
     result.harmonicDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
+    result.foldedDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
     result.thdDbc.assign (gridPoints, nan);
     const auto lim = std::min (0.94 * endHz, 0.92 * fs / 2.0);
+    const auto folded = detail::foldedLevels (*plan, h, D, responses, recording, lim);
+    // The strongest folded product within the span over which one crossing the harmonic's own
+    // arrival is hidden from the away window.
+    const auto foldedNear = [&] (int m, double hz)
+    {
+        const auto& levels = folded[(size_t) m];
+        if (levels.empty())
+            return 0.0;
+        const auto spread = std::exp (plan->awayHoleSeconds (m) / plan->sweepRate);
+        const auto last = levels.size() - 1;
+        const auto lo = std::min (last, static_cast<size_t> (std::floor (hz / spread * binsPerHz)));
+        const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
+        return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
+    };
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
         const auto f = freq[j];
@@ -246,17 +264,26 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         if (fundamental == 0.0)
             continue;
 
-        double sum = 0.0;
+        double kept = 0.0, leftOut = 0.0;
         bool measured = false;
         for (int m = 2; m <= H && m * f <= lim; ++m)
         {
             const auto level = std::abs (at (m, m * f));
-            result.harmonicDbc[(size_t) m - 2][j] = amplitudeToDb (level / fundamental);
-            sum += level * level;
+            const auto foldedLevel = foldedNear (m, m * f);
+            if (foldedLevel > 0.0 && foldedLevel * foldedLevel >= 0.01 * level * level)
+            {
+                result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
+                leftOut += level * level + foldedLevel * foldedLevel;
+            }
+            else
+            {
+                result.harmonicDbc[(size_t) m - 2][j] = amplitudeToDb (level / fundamental);
+                kept += level * level;
+            }
             measured = true;
         }
-        if (measured)
-            result.thdDbc[j] = amplitudeToDb (std::sqrt (sum) / fundamental);
+        if (measured && leftOut <= 0.01 * kept)
+            result.thdDbc[j] = amplitudeToDb (std::sqrt (kept) / fundamental);
     }
 
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
@@ -315,5 +342,35 @@ void drawnResponse (const FrequencyResponse& response, ResponseValue which, std:
     const auto n = std::min (response.freq.size(), grid.size());
     hz.assign (response.freq.begin(), response.freq.begin() + static_cast<std::ptrdiff_t> (n));
     values.assign (grid.begin(), grid.begin() + static_cast<std::ptrdiff_t> (n));
+}
+
+juce::String aliasingNote (const FrequencyResponse& response)
+{
+    const auto anyFinite = [] (const std::vector<double>& values)
+    { return std::any_of (values.begin(), values.end(), [] (double v) { return std::isfinite (v); }); };
+
+    juce::StringArray readings;
+    std::vector<bool> aliasedAt (response.thdDbc.size(), false);
+    for (size_t k = 0; k < response.foldedDbc.size(); ++k)
+    {
+        const auto& folded = response.foldedDbc[k];
+        if (anyFinite (folded))
+            readings.add ("H" + juce::String (static_cast<int> (k) + 2));
+        for (size_t j = 0; j < std::min (folded.size(), aliasedAt.size()); ++j)
+            aliasedAt[j] = aliasedAt[j] || std::isfinite (folded[j]);
+    }
+    for (size_t j = 0; j < aliasedAt.size(); ++j)
+        if (aliasedAt[j] && std::isnan (response.thdDbc[j]))
+        {
+            readings.add ("THD");
+            break;
+        }
+    if (readings.isEmpty())
+        return {};
+
+    auto list = readings[0];
+    for (int i = 1; i < readings.size(); ++i)
+        list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
+    return list + " left out where aliasing falls in " + (readings.size() == 1 ? "its window" : "their windows");
 }
 } // namespace trelka

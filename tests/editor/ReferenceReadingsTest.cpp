@@ -1,11 +1,12 @@
 // What the screen shows of the bench's own references, measured as the twins measure them, against
 // their closed forms: a sine's line at its level, the pointer and the drawn response at the
-// response's full resolution.
+// response's full resolution, and no harmonic that is folded aliasing.
 
 #include "ChartFixtures.h"
 #include "MeasuredReference.h"
 #include "ShaperTheory.h"
 #include "editor/DistortionChart.h"
+#include "editor/HarmonicsChart.h"
 #include "editor/LinearChart.h"
 #include "references/BiquadDesign.h"
 
@@ -85,5 +86,49 @@ TEST (ReferenceReadings, EveryModeOfTheCombIsDrawnAtItsTop)
         EXPECT_LE (drawn, top + 0.1) << "mode " << n;
         EXPECT_GE (drawn, top - 1.0) << "mode " << n;
     }
+}
+
+TEST (ReferenceReadings, NoHarmonicIsDrawnThatIsFoldedAliasing)
+{
+    // At -18 dBFS. tanh:20 and clip:0.001 are odd: every even harmonic their sweep shows is a
+    // product folded back from above Nyquist, and the chart says it left them out. Their odd
+    // harmonics, the weak tanh's third and the asymmetric polynomial's second are the shapes'
+    // own, drawn at their Fourier levels.
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    struct Case
+    {
+        const char* spec;
+        std::function<double (double)> shape;
+        int order;                // a harmonic the shape makes
+        std::vector<double> atHz; // where it is read; the hard clip folds back too much above these
+        bool odd;                 // no even harmonic exists
+    };
+    const Case cases[] = {
+        { "tanh:20", [] (double x) { return std::tanh (20.0 * x) / 20.0; }, 3, { 500.0, 2000.0 }, true },
+        { "clip:0.001", [] (double x) { return std::clamp (x, -0.001, 0.001); }, 3, { 100.0, 500.0 }, true },
+        { "tanh:1", [] (double x) { return std::tanh (x); }, 3, { 500.0, 2000.0 }, true },
+        { "poly:0.1:0", [] (double x) { return x + 0.1 * x * x; }, 2, { 500.0, 2000.0 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.spec);
+        const auto plan = planHarmonicsChart (twoSlots (1, measured (c.spec, MeasurementKind::harmonics, -18.0)));
+        const auto* made = findCurve (plan, "H" + juce::String (c.order));
+        ASSERT_NE (made, nullptr);
+        for (const auto hz : c.atHz)
+            EXPECT_NEAR (made->valueAt (hz, true), shapeHarmonicDbc (c.shape, amplitude, c.order), 0.2) << hz << " Hz";
+
+        if (! c.odd)
+            continue;
+        for (const auto& curve : plan.curves)
+            if (curve.name.startsWith ("H") && curve.name.getTrailingIntValue() % 2 == 0)
+                EXPECT_LE (highestBetween (curve, 20.0, 20000.0), -60.0) << curve.name;
+    }
+
+    // What the chart says: the even orders, where their windows hold the folded odd ones.
+    const auto plan = planHarmonicsChart (twoSlots (1, measured ("tanh:20", MeasurementKind::harmonics, -18.0)));
+    EXPECT_TRUE (plan.note.startsWith ("H2, ") && plan.note.contains ("H4, ") && plan.note.contains ("H6, ")
+                 && plan.note.endsWith (" left out where aliasing falls in their windows"))
+        << plan.note;
 }
 } // namespace

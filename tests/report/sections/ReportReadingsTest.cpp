@@ -1,9 +1,10 @@
 // What the report's sections make of the bench's own references, measured as the report measures
 // them, against their closed forms: the response table and chart at the response's full
-// resolution and a sine's line at its level.
+// resolution, a sine's line at its level, and no harmonic that is folded aliasing.
 
 #include "MeasuredReference.h"
 #include "ShaperTheory.h"
+#include "report/HarmonicsSection.h"
 #include "report/ResponseSection.h"
 #include "report/SineSection.h"
 
@@ -81,6 +82,32 @@ TEST (ReportReadings, ASinesLineIsDrawnAtItsLevel)
             if (std::abs (series.xs[i] / trelka::testSineHz - 1.0) < 0.03)
                 line = std::max (line, series.ys[i]);
         EXPECT_NEAR (line, c.lineDbfs, 0.5) << c.spec;
+    }
+}
+
+TEST (ReportReadings, HarmonicsAndThdLeaveOutWhatAliasingMakes)
+{
+    // tanh:20 and clip:0.001 are odd: an even harmonic read off their sweep at -18 dBFS is a
+    // product folded back from above Nyquist (tanh:20 read H2 -18.8 dBc at 8 kHz, and a THD of
+    // that alone).
+    for (const auto* spec : { "tanh:20", "clip:0.001" })
+    {
+        SCOPED_TRACE (spec);
+        const auto a = measuredResponse (spec, 5);
+        const auto charts = harmonicsLevelCharts (-18.0, a, nullptr, {});
+        for (const auto& series : charts[0].spec.series)
+            if (series.name == "H2" || series.name == "H4")
+                for (const auto y : series.ys)
+                    EXPECT_FALSE (y > -60.0) << series.name;
+        const auto& notes = charts[0].spec.notes;
+        EXPECT_EQ (notes, (std::vector<juce::String> { "x axis: fundamental frequency", "A: " + trelka::aliasingNote (a) }));
+        EXPECT_TRUE (trelka::aliasingNote (a).startsWith ("H2, ") && trelka::aliasingNote (a).contains ("H4")) << trelka::aliasingNote (a);
+
+        // dBFS, Hz, H2, H3, H4, THD: the even cells are aliased or far under their odd neighbours.
+        for (const auto& row : harmonicsTableRows (-18.0, a, nullptr))
+            for (const auto cell : { row[2], row[4] })
+                EXPECT_TRUE (cell == "aliased" || cell == "n/a" || cell.getDoubleValue() <= -60.0) << row.joinIntoString (" ");
+        EXPECT_EQ (harmonicsTableRows (-18.0, a, nullptr).back(), juce::StringArray ({ "-18", "8k", "aliased", "n/a", "n/a", "aliased" }));
     }
 }
 } // namespace
