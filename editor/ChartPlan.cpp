@@ -43,10 +43,17 @@ CurvePlan planChart (const ChartInput& input)
         plan.viewMessage = audioStoppedText (input.audioStoppedBy);
     }
 
-    // A slot whose plug-in gave nothing back draws no curve (see isUsable); the chart says why.
+    // A slot whose plug-in gave nothing back draws no curve (see isUsable); the chart says why,
+    // before what the view's own note says its curves leave out.
+    juce::String silence;
     if (measuresThroughTwins (input.tab))
-        plan.note = silentSlotTexts ({ input.slotALoaded, input.slotBLoaded }, { input.resultA.get(), input.resultB.get() })
-                        .joinIntoString ("  -  ");
+    {
+        auto notes = silentSlotTexts ({ input.slotALoaded, input.slotBLoaded }, { input.resultA.get(), input.resultB.get() });
+        silence = notes.joinIntoString ("  -  ");
+        notes.addIfNotAlreadyThere (plan.note);
+        notes.removeEmptyStrings();
+        plan.note = notes.joinIntoString ("  -  ");
+    }
 
     ChartMessageInput reasons;
     reasons.viewMessage = plan.viewMessage;
@@ -55,7 +62,7 @@ CurvePlan planChart (const ChartInput& input)
     reasons.twinErrorA = input.twinErrorA;
     reasons.resultA = input.resultA.get();
     reasons.twinALive = input.twinALive;
-    reasons.silence = plan.note;
+    reasons.silence = silence;
     plan.message = chooseChartMessage (reasons);
     return plan;
 }

@@ -1,6 +1,7 @@
 #include "editor/DistortionChart.h"
 
 #include "editor/CurveConventions.h"
+#include "editor/ResponseCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +87,8 @@ void planLevels (const ChartInput& input, CurvePlan& plan)
         for (size_t i = 0; i < n; ++i)
         {
             const auto& response = result.levelResponses[i];
-            auto curve = pointCurve (juce::String (std::llround (result.levelsDb[i])) + " dBFS", response.freq,
-                                     response.magnitudeDb);
+            auto curve = responseCurve (juce::String (std::llround (result.levelsDb[i])) + " dBFS", response,
+                                        trelka::ResponseValue::magnitude);
             curve.alpha = 0.3f + 0.66f * static_cast<float> (i) / static_cast<float> (std::max<size_t> (1, n - 1));
             const bool loudest = i + 1 == n;
             curve.width = loudest ? 1.8f : 1.3f;

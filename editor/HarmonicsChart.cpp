@@ -111,6 +111,7 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
             {
                 addHarmonics (plan.curves, result.response);
                 addThdCurve (plan.curves, result, "THD  " + name, source.style);
+                plan.note = trelka::aliasingNote (result.response);
             }
         }
     }

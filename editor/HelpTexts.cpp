@@ -18,13 +18,16 @@ const std::vector<HelpSection>& helpTable()
             "A, HOLD again, and so on: six on one chart, the live one on top. HOLD works in every tab that draws "
             "curves." } },
         { "HARMONICS",
-          { "Each harmonic, H2 to H9, against the frequency played, from the same sweep; THD dashed.",
+          { "Each harmonic, H2 to H9, against the frequency played, from the same sweep; THD dashed. Where a "
+            "product folded back from above Nyquist (aliasing) could make a harmonic's reading, the reading is left out "
+            "and the note under the legend says which.",
             "HAMMERSTEIN shows the plug-in as a set of filters behind each power of the signal: where a saturation "
             "colours, and how.",
             "TEST LEVEL sets the level of the sweep: most saturations change a lot with it." } },
         { "DISTORTION",
           { "SPECTRUM: one sine at FREQUENCY and everything that comes out: THD, THD+N, the worst line that is not a "
-            "harmonic, the noise floor.",
+            "harmonic, the noise floor. Each line stands at the level of its sine in dBFS; between them, the noise in a "
+            "band of 2.6 bins (1.9 Hz when refined at 48 kHz), read as a sine of that power.",
             "VS LEVEL: THD and harmonics against the level, sine after sine. VS FREQ: the same against the frequency, "
             "right for dynamic plug-ins.",
             "LEVELS: the response at several levels, from -40 to 0 dBFS: a curve that moves with the level is a "

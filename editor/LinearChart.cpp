@@ -2,6 +2,7 @@
 
 #include "editor/CurveConventions.h"
 #include "editor/ReadoutText.h"
+#include "editor/ResponseCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,9 +79,14 @@ void addResponseCurve (std::vector<ui::Curve>& curves, const Twin::Result& resul
     if (! carriesResponse (&result))
         return;
     ui::Curve curve;
-    curve.name = name;
-    if (view == impulseView)
+    if (view == magnitudeView || view == phaseView)
     {
+        curve = responseCurve (name, result.response,
+                               view == phaseView ? trelka::ResponseValue::phase : trelka::ResponseValue::magnitude);
+    }
+    else if (view == impulseView)
+    {
+        curve.name = name;
         curve.x = result.response.impulseMs;
         curve.y = result.response.impulse;
         curve.width = 1.3f;
@@ -88,8 +94,9 @@ void addResponseCurve (std::vector<ui::Curve>& curves, const Twin::Result& resul
     }
     else
     {
+        curve.name = name;
         curve.x = result.response.freq;
-        curve.y = responseValues (result.response, view);
+        curve.y = result.response.groupDelayMs;
     }
     curve.setStyle (style);
     curves.push_back (std::move (curve));

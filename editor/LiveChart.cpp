@@ -2,6 +2,7 @@
 
 #include "engine/Levels.h"
 #include "editor/CurveConventions.h"
+#include "editor/ResponseCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ void planTransfer (const ChartInput& input, const Snapshot& s, CurvePlan& plan)
     const auto& a = input.resultA;
     if (isUsable (a.get()) && a->settings.kind == MeasurementKind::response && ! a->response.magnitudeDb.empty())
     {
-        auto sweep = pointCurve ("SWEEP (TWIN)", a->response.freq, a->response.magnitudeDb);
+        auto sweep = responseCurve ("SWEEP (TWIN)", a->response, trelka::ResponseValue::magnitude);
         sweep.alpha = 0.72f;
         sweep.width = 1.4f;
         sweep.dashed = true;

@@ -2,6 +2,7 @@
 
 #include "engine/SampleRates.h"
 #include "editor/CurveConventions.h"
+#include "editor/ResponseCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ const ui::Chart::Axis audioRange { 0, 20.0, 20000.0, "Hz", 0 };
 void planResponse (const ProbeEngine::Outcome& outcome, const juce::String& name, CurvePlan& plan)
 {
     const auto& response = outcome.result.response;
-    plan.curves.push_back (pointCurve (name, response.freq, response.magnitudeDb));
+    plan.curves.push_back (responseCurve (name, response, trelka::ResponseValue::magnitude));
     plan.yAxis = ui::Chart::Axis { 1, -12.0, 12.0, "dB", 1 };
     plan.range = CurvePlan::Range::automatic;
     plan.symmetric = true;

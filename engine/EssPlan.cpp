@@ -97,6 +97,69 @@ std::pair<double, juce::String> shortestSweepRate (double sampleRate, const Swee
     return { rate, reason };
 }
 
+// The harmonic's own response, as the away window leaves it out: 2 ms before its peak for an
+// oversampling filter's pre-ringing, 20 ms after it for an equaliser's or a cabinet's ring, with
+// slopes of 5 ms on either side.
+constexpr double holeBeforeSeconds = 0.002;
+constexpr double holeAfterSeconds = 0.02;
+constexpr double holeSlopeSeconds = 0.005;
+
+struct Hole
+{
+    int before, after, slope; // samples
+};
+
+Hole holeOf (const EssPlan& plan, int k)
+{
+    const auto fs = plan.sampleRate;
+    return { std::min (plan.preWindow[(size_t) k] / 2, static_cast<int> (holeBeforeSeconds * fs)),
+             std::min (plan.postWindow[(size_t) k] / 2, static_cast<int> (holeAfterSeconds * fs)),
+             std::max (1, static_cast<int> (holeSlopeSeconds * fs)) };
+}
+
+// Order k's window at sample i from its peak (i from -preWindow to postWindow - 1): a raised cosine
+// over the pre-window, flat, and a falling raised cosine over the last 30 % (at least 16 samples).
+// With a hole, 1 minus a raised-cosine bump that is 1 over the hole and falls to 0 over the slopes.
+double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole)
+{
+    const auto c = plan.preWindow[(size_t) k];
+    const auto p = plan.postWindow[(size_t) k];
+    const auto taper = std::max (16, static_cast<int> (0.3 * p));
+    double g = 1.0;
+    if (i < 0)
+        g = 0.5 - 0.5 * std::cos (std::numbers::pi * (i + c) / c);
+    else if (i >= p - taper)
+        g = 0.5 + 0.5 * std::cos (std::numbers::pi * (i - (p - taper)) / taper);
+    if (hole == nullptr)
+        return g;
+
+    // Distance beyond the hole, in samples: 0 inside it.
+    const auto beyond = i < -hole->before ? -hole->before - i : (i > hole->after ? i - hole->after : 0);
+    const auto bump = beyond >= hole->slope ? 0.0 : 0.5 + 0.5 * std::cos (std::numbers::pi * beyond / hole->slope);
+    return g * (1.0 - bump);
+}
+
+std::vector<std::complex<double>> windowedSpectrum (const EssPlan& plan, const std::vector<double>& response, int k,
+                                                    long peak, const Hole* hole)
+{
+    const auto n = plan.harmonicFftSize;
+    std::vector<double> buffer (n, 0.0);
+    for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
+        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole) * response[wrap (peak + i, plan.fftSize)];
+    return forwardRealFft (buffer, n);
+}
+
+// |spectrum| / |reference| per bin, 0 where the reference lies under its threshold.
+std::vector<float> relativeToReference (const std::vector<std::complex<double>>& spectrum,
+                                        const std::vector<std::complex<double>>& reference, double threshold)
+{
+    std::vector<float> relative (spectrum.size(), 0.0f);
+    for (size_t b = 0; b < spectrum.size() && b < reference.size(); ++b)
+        if (std::abs (reference[b]) > threshold)
+            relative[b] = static_cast<float> (std::abs (spectrum[b]) / std::abs (reference[b]));
+    return relative;
+}
+
 // Two decimals, halves rounded away from zero.
 juce::String twoDecimals (double value)
 {
@@ -116,23 +179,19 @@ std::vector<double> EssPlan::deconvolve (const std::vector<double>& recording) c
 
 std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<double>& response, int k, long peak) const
 {
-    const auto c = preWindow[(size_t) k];
-    const auto p = postWindow[(size_t) k];
-    const auto taper = std::max (16, static_cast<int> (0.3 * p));
-    const auto n = harmonicFftSize;
+    return windowedSpectrum (*this, response, k, peak, nullptr);
+}
 
-    std::vector<double> buffer (n, 0.0);
-    for (int i = -c; i < p; ++i)
-    {
-        double g = 1.0;
-        if (i < 0)
-            g = 0.5 - 0.5 * std::cos (std::numbers::pi * (i + c) / c);
-        else if (i >= p - taper)
-            g = 0.5 + 0.5 * std::cos (std::numbers::pi * (i - (p - taper)) / taper);
+std::vector<std::complex<double>> EssPlan::awaySpectrum (const std::vector<double>& response, int k, long peak) const
+{
+    const auto hole = holeOf (*this, k);
+    return windowedSpectrum (*this, response, k, peak, &hole);
+}
 
-        buffer[wrap (i, n)] = g * response[wrap (peak + i, fftSize)];
-    }
-    return forwardRealFft (buffer, n);
+double EssPlan::awayHoleSeconds (int k) const
+{
+    const auto hole = holeOf (*this, k);
+    return (hole.before + hole.after + 2 * hole.slope) / sampleRate;
 }
 
 long EssPlan::harmonicStart (int k) const
@@ -216,6 +275,41 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
     // same chain, cut where the harmonic would pass 95 % of Nyquist.
     plan->references.assign ((size_t) harmonics + 1, {});
     plan->thresholds.assign ((size_t) harmonics + 1, 0.0);
+    plan->awayLeaks.assign ((size_t) harmonics + 1, {});
+    plan->awayEnergy.assign ((size_t) harmonics + 1, 0.0);
+    plan->awayLength.assign ((size_t) harmonics + 1, 0);
+
+    // The deconvolved references an order's away window needs: the linear one and those of the
+    // orders around it. Only the linear one and three others are kept at a time.
+    std::vector<std::vector<double>> deconvolved ((size_t) harmonics + 1);
+    const auto fillAway = [&] (int k)
+    {
+        auto& leaks = plan->awayLeaks[(size_t) k];
+        const auto& reference = plan->references[(size_t) k];
+        const auto threshold = plan->thresholds[(size_t) k];
+        const auto leak = [&] (int j)
+        {
+            return relativeToReference (plan->awaySpectrum (deconvolved[(size_t) j], k, plan->harmonicStart (k)), reference, threshold);
+        };
+        leaks.linear = leak (1);
+        if (k - 1 > 1)
+            leaks.below = leak (k - 1);
+        leaks.own = leak (k);
+        if (k + 1 <= harmonics)
+            leaks.above = leak (k + 1);
+
+        const auto hole = holeOf (*plan, k);
+        for (int i = -plan->preWindow[(size_t) k]; i < plan->postWindow[(size_t) k]; ++i)
+        {
+            const auto w = windowWeight (*plan, k, i, &hole);
+            plan->awayEnergy[(size_t) k] += w * w;
+            plan->awayLength[(size_t) k] += w >= 0.5 ? 1 : 0;
+        }
+        // Window k + 1 needs orders k to k + 2: k - 1 is done with.
+        if (k - 1 > 1)
+            deconvolved[(size_t) k - 1] = {};
+    };
+
     for (int k = 1; k <= harmonics; ++k)
     {
         std::vector<double> x;
@@ -237,13 +331,19 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
             }
         }
 
+        deconvolved[(size_t) k] = plan->deconvolve (x);
         auto& reference = plan->references[(size_t) k];
-        reference = plan->harmonicSpectrum (plan->deconvolve (x), k, plan->harmonicStart (k));
+        reference = plan->harmonicSpectrum (deconvolved[(size_t) k], k, plan->harmonicStart (k));
         double largest = 0.0;
         for (const auto& bin : reference)
             largest = std::max (largest, std::abs (bin));
         plan->thresholds[(size_t) k] = 0.001 * largest;
+
+        if (k - 1 >= 2)
+            fillAway (k - 1);
     }
+    if (harmonics >= 2)
+        fillAway (harmonics);
 
     return plan;
 }

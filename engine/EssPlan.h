@@ -54,6 +54,19 @@ struct EssPlan
     std::vector<std::vector<std::complex<double>>> references;
     std::vector<double> thresholds;
 
+    // What order k's window holds away from the harmonic's own arrival (awaySpectrum) when a
+    // device makes nothing but order j, per bin and relative to order k's reference: j = 1 (the
+    // linear response's ring), k - 1, k itself and k + 1 (empty where j is 1 or above the highest
+    // order). A measured window that holds more there than these and the noise explain holds
+    // something no harmonic makes: folded products.
+    struct AwayLeaks
+    {
+        std::vector<float> linear, below, own, above;
+    };
+    std::vector<AwayLeaks> awayLeaks; // index k from 2; index 0 and 1 empty
+    std::vector<double> awayEnergy;   // index k: Σ of the away window's squared weights
+    std::vector<int> awayLength;      // index k: samples where the away window weighs half or more
+
     // The circular impulse response of fftSize samples; the linear part starts at index 0
     // plus the device's delay.
     std::vector<double> deconvolve (const std::vector<double>& recording) const;
@@ -64,6 +77,14 @@ struct EssPlan
 
     // Where order k begins relative to the linear response: it arrives ln(k)·L early and wraps.
     long harmonicStart (int k) const;
+
+    // harmonicSpectrum's window with a hole where the harmonic's own response lies: from 2 ms
+    // before its peak to 20 ms after it (at most half the window either way), with 5 ms slopes.
+    std::vector<std::complex<double>> awaySpectrum (const std::vector<double>& response, int k, long peak) const;
+
+    // How long the hole of order k's away window lasts with its slopes, s: a folded product
+    // crossing the harmonic's arrival goes unseen for that long.
+    double awayHoleSeconds (int k) const;
 };
 
 std::shared_ptr<const EssPlan> buildEssPlan (double sampleRate, const SweepSettings& settings,

@@ -1,6 +1,7 @@
 #include "engine/FrequencyResponse.h"
 
 #include "engine/EssPlan.h"
+#include "engine/FoldedProducts.h"
 #include "engine/Levels.h"
 #include "engine/SignalHelpers.h"
 
@@ -92,6 +93,42 @@ void unwrapPhase (std::vector<double>& phase)
         while (phase[j] - phase[j - 1] < -std::numbers::pi)
             phase[j] += twoPi;
     }
+}
+
+// The linear response's bins from the one at or below fromHz to the one at or above toHz: magnitude
+// in dB and phase in degrees, the delay `excessSeconds` put back into the phase. The phase is
+// unwrapped from bin to bin, where no step comes near half a turn unless the response itself
+// jumps, and shifted by whole turns so that it lies within ±180° at anchorHz (none when it is 0).
+std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, double binHz, double fromHz, double toHz,
+                                                double excessSeconds, double anchorHz)
+{
+    auto bins = std::make_shared<ResponseBins>();
+    bins->binHz = binHz;
+    const auto last = static_cast<long> (linear.size()) - 1;
+    if (last < 1)
+        return bins;
+    const auto first = std::clamp (static_cast<long> (std::floor (fromHz / binHz)), 1L, last);
+    const auto end = std::clamp (static_cast<long> (std::ceil (toHz / binHz)), first, last);
+    bins->firstHz = static_cast<double> (first) * binHz;
+
+    std::vector<double> phase;
+    for (auto b = first; b <= end; ++b)
+    {
+        const auto h = linear[(size_t) b];
+        bins->magnitudeDb.push_back (amplitudeToDb (std::abs (h)));
+        phase.push_back (std::arg (h * std::polar (1.0, -twoPi * static_cast<double> (b) * binHz * excessSeconds)));
+    }
+    unwrapPhase (phase);
+    for (const auto radians : phase)
+        bins->phaseDeg.push_back (radians * 180.0 / std::numbers::pi);
+
+    if (anchorHz > 0.0)
+    {
+        const auto turns = 360.0 * std::round (bins->valueAt (ResponseValue::phase, anchorHz) / 360.0);
+        for (auto& degrees : bins->phaseDeg)
+            degrees -= turns;
+    }
+    return bins;
 }
 } // namespace
 
@@ -199,11 +236,31 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     result.phaseDeg.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
         result.phaseDeg[j] = (phase[j] - offset) * 180.0 / std::numbers::pi;
+    // The same turns for the bins: both lie within ±180° at that grid frequency.
+    result.bins = linearBins (linear, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs,
+                              oneKilohertz == freq.end() ? 0.0 : *oneKilohertz);
 
-    // Harmonic distortion, on freq read as the fundamental's frequency.
+    // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
+    // products in its window could make (they stand within 20 dB of it) is left out; so is THD
+    // where what the orders left out could hold is not 20 dB under the rest.
     result.harmonicDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
+    result.foldedDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
     result.thdDbc.assign (gridPoints, nan);
     const auto lim = std::min (0.94 * endHz, 0.92 * fs / 2.0);
+    const auto folded = detail::foldedLevels (*plan, h, D, responses, recording, lim);
+    // The strongest folded product within the span over which one crossing the harmonic's own
+    // arrival is hidden from the away window.
+    const auto foldedNear = [&] (int m, double hz)
+    {
+        const auto& levels = folded[(size_t) m];
+        if (levels.empty())
+            return 0.0;
+        const auto spread = std::exp (plan->awayHoleSeconds (m) / plan->sweepRate);
+        const auto last = levels.size() - 1;
+        const auto lo = std::min (last, static_cast<size_t> (std::floor (hz / spread * binsPerHz)));
+        const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
+        return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
+    };
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
         const auto f = freq[j];
@@ -213,17 +270,26 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         if (fundamental == 0.0)
             continue;
 
-        double sum = 0.0;
+        double kept = 0.0, leftOut = 0.0;
         bool measured = false;
         for (int m = 2; m <= H && m * f <= lim; ++m)
         {
             const auto level = std::abs (at (m, m * f));
-            result.harmonicDbc[(size_t) m - 2][j] = amplitudeToDb (level / fundamental);
-            sum += level * level;
+            const auto foldedLevel = foldedNear (m, m * f);
+            if (foldedLevel > 0.0 && foldedLevel * foldedLevel >= 0.01 * level * level)
+            {
+                result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
+                leftOut += level * level + foldedLevel * foldedLevel;
+            }
+            else
+            {
+                result.harmonicDbc[(size_t) m - 2][j] = amplitudeToDb (level / fundamental);
+                kept += level * level;
+            }
             measured = true;
         }
-        if (measured)
-            result.thdDbc[j] = amplitudeToDb (std::sqrt (sum) / fundamental);
+        if (measured && leftOut <= 0.01 * kept)
+            result.thdDbc[j] = amplitudeToDb (std::sqrt (kept) / fundamental);
     }
 
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
@@ -268,5 +334,49 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     }
 
     return result;
+}
+
+void drawnResponse (const FrequencyResponse& response, ResponseValue which, std::vector<double>& hz,
+                    std::vector<double>& values)
+{
+    if (response.bins != nullptr)
+    {
+        response.bins->drawn (which, 20.0, 20000.0, drawnColumns, hz, values);
+        return;
+    }
+    const auto& grid = which == ResponseValue::phase ? response.phaseDeg : response.magnitudeDb;
+    const auto n = std::min (response.freq.size(), grid.size());
+    hz.assign (response.freq.begin(), response.freq.begin() + static_cast<std::ptrdiff_t> (n));
+    values.assign (grid.begin(), grid.begin() + static_cast<std::ptrdiff_t> (n));
+}
+
+juce::String aliasingNote (const FrequencyResponse& response)
+{
+    const auto anyFinite = [] (const std::vector<double>& values)
+    { return std::any_of (values.begin(), values.end(), [] (double v) { return std::isfinite (v); }); };
+
+    juce::StringArray readings;
+    std::vector<bool> aliasedAt (response.thdDbc.size(), false);
+    for (size_t k = 0; k < response.foldedDbc.size(); ++k)
+    {
+        const auto& folded = response.foldedDbc[k];
+        if (anyFinite (folded))
+            readings.add ("H" + juce::String (static_cast<int> (k) + 2));
+        for (size_t j = 0; j < std::min (folded.size(), aliasedAt.size()); ++j)
+            aliasedAt[j] = aliasedAt[j] || std::isfinite (folded[j]);
+    }
+    for (size_t j = 0; j < aliasedAt.size(); ++j)
+        if (aliasedAt[j] && std::isnan (response.thdDbc[j]))
+        {
+            readings.add ("THD");
+            break;
+        }
+    if (readings.isEmpty())
+        return {};
+
+    auto list = readings[0];
+    for (int i = 1; i < readings.size(); ++i)
+        list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
+    return list + " left out where aliasing falls in " + (readings.size() == 1 ? "its window" : "their windows");
 }
 } // namespace trelka

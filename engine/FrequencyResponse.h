@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "engine/ResponseBins.h"
 #include "engine/SweepSettings.h"
 
+#include <memory>
 #include <vector>
 
 namespace trelka
@@ -23,7 +25,16 @@ struct FrequencyResponse
     std::vector<double> magnitudeDb;
     std::vector<double> phaseDeg;      // unwrapped, within ±180° at 1 kHz
     std::vector<double> groupDelayMs;  // beyond the reported latency
+    // The magnitude and phase at every bin from the grid's first frequency to its last, the phase
+    // in the grid's whole turns: what the grid steps over is read there. Shared by every copy of
+    // the result; null in a response not measured.
+    std::shared_ptr<const ResponseBins> bins;
     std::vector<std::vector<double>> harmonicDbc; // orders 2 .. H, on freq as the fundamental
+    // Where a harmonic's reading is left out of harmonicDbc (NaN) because products folded back
+    // from above Nyquist stand in its window within 20 dB of it: their level, dBc; NaN elsewhere.
+    // Orders 2 .. H, on freq as the fundamental.
+    std::vector<std::vector<double>> foldedDbc;
+    // THD of the orders kept; NaN where those left out could hold more than 1 % of its power.
     std::vector<double> thdDbc;
     std::vector<std::vector<double>> hammersteinDb; // orders 1 .. H, on freq as the output frequency
     std::vector<double> impulseMs;     // from the start of the stimulus
@@ -37,6 +48,16 @@ struct FrequencyResponse
 // standing clear of its own noise within the searched range: the device was silent, or its
 // output came later than the measurement lasted.
 inline constexpr const char* noClearArrivalNote = "nothing clear arrived within the measurement, so its latency is not measured";
+
+// What a chart of the harmonics says of the readings left out for aliasing: "H2, H4 and THD left
+// out where aliasing falls in their windows"; empty when none was.
+juce::String aliasingNote (const FrequencyResponse& response);
+
+// The response's magnitude or phase as a chart of 20 Hz to 20 kHz draws it: its bins in
+// drawnColumns steps, each from its lowest to its highest bin; a response without bins gives its
+// grid's points.
+void drawnResponse (const FrequencyResponse& response, ResponseValue which, std::vector<double>& hz,
+                    std::vector<double>& values);
 
 // Plays one sweep through the device and analyses the given output channel (clamped to the
 // channels the device returns). Lets Cancelled and every other exception of the device pass.

@@ -148,10 +148,12 @@ MultitoneAnalysis analyseMultitone (const Multitone& multitone, const std::vecto
         result.tdnPercent = 100.0 * std::sqrt (ratio);
     }
 
-    // Shown like a spectrum whose power is the residual alone (scale 1).
+    // Shown like a spectrum whose power is the residual alone, already in squared amplitudes: a
+    // whole period under no window puts each line on one bin.
     Spectrum shown;
     shown.power = std::move (residual);
     shown.scale = 1.0;
+    shown.lineScale = 1.0;
     shown.binHz = binHz;
     shown.sampleRate = fs;
     shown.toDisplay (result.displayHz, result.displayDb, 10.0, 400);

@@ -46,6 +46,25 @@ void Spectrum::markBand (std::vector<char>& mask, double hz) const
         mask[(size_t) i] = 1;
 }
 
+namespace
+{
+// The top of the parabola through ln p of three neighbouring bins whose middle one is the highest.
+// A Kaiser window's main lobe is close to a Gaussian, whose logarithm this parabola is: the top is
+// found within 0.01 dB for β = 20. Neighbours more than 10 dB under the middle do not belong to a
+// lobe several bins wide, and leave the middle as it is.
+double lobeTop (double below, double middle, double above)
+{
+    if (! (below > 0.1 * middle && above > 0.1 * middle))
+        return middle;
+    const auto a = std::log (below), b = std::log (middle), c = std::log (above);
+    const auto curvature = a - 2.0 * b + c;
+    if (! (curvature < 0.0))
+        return middle;
+    const auto offset = 0.5 * (a - c) / curvature;
+    return std::exp (b - 0.25 * (a - c) * offset);
+}
+} // namespace
+
 void Spectrum::toDisplay (std::vector<double>& hz, std::vector<double>& db, double fromHz, int points) const
 {
     const auto top = sampleRate / 2.0;
@@ -63,10 +82,15 @@ void Spectrum::toDisplay (std::vector<double>& hz, std::vector<double>& db, doub
         lo = lo < 1 ? 1 : std::min (lo, last);
         hi = hi < lo ? lo : std::min (hi, last);
 
-        double strongest = 0.0;
+        auto strongest = lo;
         for (auto k = lo; k <= hi; ++k)
-            strongest = std::max (strongest, power[(size_t) k]);
-        db[i] = powerToDb (strongest * scale);
+            if (power[(size_t) k] > power[(size_t) strongest])
+                strongest = k;
+        auto value = power[(size_t) strongest];
+        if (halfWidth > 1 && strongest > 0 && strongest < last && value >= power[(size_t) strongest - 1]
+            && value >= power[(size_t) strongest + 1])
+            value = lobeTop (power[(size_t) strongest - 1], value, power[(size_t) strongest + 1]);
+        db[i] = powerToDb (value * lineScale);
     }
 }
 
@@ -89,7 +113,7 @@ Spectrum kaiserSpectrum (const std::vector<double>& block, double sampleRate, do
         return spectrum;
 
     std::vector<double> windowed (n);
-    double windowPower = 0.0;
+    double windowPower = 0.0, windowSum = 0.0;
     const auto norm = besselI0 (beta);
     for (size_t i = 0; i < n; ++i)
     {
@@ -101,6 +125,7 @@ Spectrum kaiserSpectrum (const std::vector<double>& block, double sampleRate, do
         }
         windowed[i] = block[i] * w;
         windowPower += w * w;
+        windowSum += w;
     }
 
     const auto bins = forwardRealFft (windowed, size);
@@ -108,6 +133,7 @@ Spectrum kaiserSpectrum (const std::vector<double>& block, double sampleRate, do
     for (size_t k = 0; k < bins.size(); ++k)
         spectrum.power[k] = std::norm (bins[k]);
     spectrum.scale = 4.0 / (static_cast<double> (size) * windowPower);
+    spectrum.lineScale = 4.0 / (windowSum * windowSum);
     return spectrum;
 }
 } // namespace trelka

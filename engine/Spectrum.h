@@ -11,6 +11,9 @@ struct Spectrum
 {
     std::vector<double> power; // |X[k]|² for the bins 0 … N/2 of an N-point transform
     double scale = 0.0;        // 4 / (N · Σw²)
+    // 4 / (Σw)²: the top of a sine's main lobe times this is the sine's squared peak amplitude.
+    // It is `scale` times the window's noise bandwidth in bins (2.56 for β = 20).
+    double lineScale = 0.0;
     double binHz = 0.0;
     double sampleRate = 0.0;
     int halfWidth = 0;         // bins summed on each side of a frequency's own bin
@@ -28,7 +31,10 @@ struct Spectrum
     void markBand (std::vector<char>& mask, double hz) const;
 
     // A display curve of `points` log-spaced frequencies from fromHz to half the sample rate, each
-    // showing the strongest bin within half a grid step either side; bin 0 is never shown.
+    // showing the strongest bin within half a grid step either side, times lineScale, so that a
+    // sine is drawn at its level; bin 0 is never shown. Where lines span bands of bins (halfWidth
+    // above 1), a bin that stands above both neighbours shows the top of the parabola through the
+    // three in dB: a sine half-way between two bins is drawn at its level, not 0.5 dB under it.
     void toDisplay (std::vector<double>& hz, std::vector<double>& db, double fromHz, int points) const;
 };
 

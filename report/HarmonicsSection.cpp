@@ -8,6 +8,7 @@
 #include "report/ReportWriter.h"
 #include "report/ResponseSection.h"
 
+#include <cmath>
 #include <optional>
 
 namespace trelka::plugin
@@ -23,6 +24,27 @@ juce::var curvesToJson (const std::vector<std::vector<double>>& curves)
         array.add (toJsonArray (curve));
     return array;
 }
+
+// Whether aliasing left a reading of order `order` out near f (a THD reading for order 0: any
+// order's).
+bool leftOutAt (const trelka::FrequencyResponse& response, int order, double f)
+{
+    for (size_t k = 0; k < response.foldedDbc.size(); ++k)
+        if ((order == 0 || static_cast<int> (k) + 2 == order)
+            && std::isfinite (interpolateLogFrequency (response.freq, response.foldedDbc[k], f)))
+            return true;
+    return false;
+}
+
+// A table cell of a harmonic (order 0: THD) at f: its level, or "aliased" where aliasing left it
+// out.
+juce::String harmonicCell (const trelka::FrequencyResponse& response, const std::vector<double>& curve, int order, double f)
+{
+    const auto value = interpolateLogFrequency (response.freq, curve, f);
+    if (! std::isfinite (value) && leftOutAt (response, order, f))
+        return "aliased";
+    return numberText (value, 1);
+}
 } // namespace
 
 juce::var harmonicsToJson (const trelka::FrequencyResponse& response)
@@ -30,6 +52,7 @@ juce::var harmonicsToJson (const trelka::FrequencyResponse& response)
     return makeJsonObject ({
         { "freq", toJsonArray (response.freq) },
         { "harmonicDbc", curvesToJson (response.harmonicDbc) },
+        { "foldedDbc", curvesToJson (response.foldedDbc) },
         { "thdDbc", toJsonArray (response.thdDbc) },
         { "hammersteinDb", curvesToJson (response.hammersteinDb) },
         { "sweepSeconds", response.sweepSeconds },
@@ -55,6 +78,9 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
     }
     harmonics.addSeries ("THD", a.freq, a.thdDbc, thdColour, false, 1.4f);
     harmonics.notes.push_back ("x axis: fundamental frequency");
+    for (const auto& [label, response] : { std::pair { "A: ", &a }, std::pair { "B: ", b } })
+        if (response != nullptr && trelka::aliasingNote (*response).isNotEmpty())
+            harmonics.notes.push_back (label + trelka::aliasingNote (*response));
 
     auto hammerstein = makeFrequencyPlot ("Hammerstein branches at " + level + " dBFS", subtitle, "Branch level (dB)");
     setDistortionRange (hammerstein, 12.0);
@@ -108,10 +134,10 @@ std::vector<juce::StringArray> harmonicsTableRows (double levelDb, const trelka:
     {
         juce::StringArray row { plainNumber (levelDb), tickLabel (f) };
         for (int order = 2; order <= juce::jmin (a.harmonics, 4); ++order)
-            row.add (numberText (interpolateLogFrequency (a.freq, curveAt (a.harmonicDbc, static_cast<size_t> (order - 2)), f), 1));
-        row.add (numberText (interpolateLogFrequency (a.freq, a.thdDbc, f), 1));
+            row.add (harmonicCell (a, curveAt (a.harmonicDbc, static_cast<size_t> (order - 2)), order, f));
+        row.add (harmonicCell (a, a.thdDbc, 0, f));
         if (b != nullptr)
-            row.add (numberText (interpolateLogFrequency (b->freq, b->thdDbc, f), 1));
+            row.add (harmonicCell (*b, b->thdDbc, 0, f));
         rows.push_back (row);
     }
     return rows;

@@ -16,7 +16,8 @@ inline const std::vector<double> harmonicsTableFrequencies { 50, 100, 300, 1000,
 juce::var harmonicsToJson (const trelka::FrequencyResponse& response);
 
 // The harmonic levels and the Hammerstein branches at one level: A's orders solid and named,
-// B's dashed beside them for the orders B has. `subtitle` is the section's common one.
+// B's dashed beside them for the orders B has, and a note of what aliasing left out of either.
+// `subtitle` is the section's common one.
 std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::FrequencyResponse& a,
                                                 const trelka::FrequencyResponse* b, const juce::String& subtitle);
 
@@ -30,7 +31,8 @@ void addHarmonicsThdLevel (PlotSpec& chart, int position, double levelDb, const 
 // The header of the table: the orders 2 up to the smaller of the highest order asked and 4.
 juce::StringArray harmonicsTableHeader (int highestOrder, bool withB);
 
-// One level's rows: A's orders up to the smaller of its own highest and 4, A's THD, B's THD.
+// One level's rows: A's orders up to the smaller of its own highest and 4, A's THD, B's THD;
+// "aliased" where aliasing left a reading out.
 std::vector<juce::StringArray> harmonicsTableRows (double levelDb, const trelka::FrequencyResponse& a,
                                                    const trelka::FrequencyResponse* b);
 } // namespace trelka::plugin

@@ -49,21 +49,35 @@ juce::var responseToJson (const trelka::FrequencyResponse& response)
 std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b,
                                           const juce::String& subtitle)
 {
-    using Values = std::vector<double> trelka::FrequencyResponse::*;
+    // Magnitude and phase are drawn from the bins, so that no resonance between the grid's points
+    // goes missing; the group delay from the grid.
+    const auto addDrawn = [] (PlotSpec& spec, const juce::String& name, const trelka::FrequencyResponse& response,
+                              trelka::ResponseValue which, juce::Colour colour, float width)
+    {
+        std::vector<double> xs, ys;
+        trelka::drawnResponse (response, which, xs, ys);
+        spec.addSeries (name, xs, ys, colour, false, width);
+    };
     const auto frequencyChart = [&] (const juce::String& title, const juce::String& yLabel, double pad, double minSpan,
-                                     Values values, const juce::String& nameA, const juce::String& nameB)
+                                     std::optional<trelka::ResponseValue> which, const juce::String& nameA,
+                                     const juce::String& nameB)
     {
         auto spec = makeFrequencyPlot (title, subtitle, yLabel);
         spec.autoY = true;
         spec.autoYPad = pad;
         spec.autoYMinSpan = minSpan;
-        spec.addSeries (nameA, a.freq, a.*values, seriesColour (0), false, 2.5f);
-        if (b != nullptr)
-            spec.addSeries (nameB, b->freq, b->*values, seriesColour (1), false, 2.0f);
+        if (which)
+            addDrawn (spec, nameA, a, *which, seriesColour (0), 2.5f);
+        else
+            spec.addSeries (nameA, a.freq, a.groupDelayMs, seriesColour (0), false, 2.5f);
+        if (b != nullptr && which)
+            addDrawn (spec, nameB, *b, *which, seriesColour (1), 2.0f);
+        else if (b != nullptr)
+            spec.addSeries (nameB, b->freq, b->groupDelayMs, seriesColour (1), false, 2.0f);
         return spec;
     };
 
-    auto magnitude = frequencyChart ("Frequency response", "Level (dB)", 2.0, 12.0, &trelka::FrequencyResponse::magnitudeDb,
+    auto magnitude = frequencyChart ("Frequency response", "Level (dB)", 2.0, 12.0, trelka::ResponseValue::magnitude,
                                      "A " + latencyText (a), b != nullptr ? "B " + latencyText (*b) : juce::String());
     magnitude.autoYFloor = -80.0;
 
@@ -84,14 +98,24 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
 
     return {
         { magnitude, "response_magnitude", "Magnitude (small signal, exponential sweep)" },
-        { frequencyChart ("Phase (reported latency removed)", "Phase (degrees)", 10.0, 30.0, &trelka::FrequencyResponse::phaseDeg, "A", "B"),
+        { frequencyChart ("Phase (reported latency removed)", "Phase (degrees)", 10.0, 30.0, trelka::ResponseValue::phase, "A", "B"),
           "response_phase", "Phase" },
-        { frequencyChart ("Group delay (reported latency removed)", "Group delay (ms)", 0.1, 1.0,
-                          &trelka::FrequencyResponse::groupDelayMs, "A", "B"),
+        { frequencyChart ("Group delay (reported latency removed)", "Group delay (ms)", 0.1, 1.0, std::nullopt, "A", "B"),
           "response_group_delay", "Group delay" },
         { impulse, "response_impulse", "Linear impulse response" },
     };
 }
+
+namespace
+{
+// Read from the bins where the measurement kept them, else between the grid's points.
+double responseAt (const trelka::FrequencyResponse& response, trelka::ResponseValue which, double hz)
+{
+    if (response.bins != nullptr)
+        return response.bins->valueAt (which, hz);
+    return interpolateLogFrequency (response.freq, which == trelka::ResponseValue::phase ? response.phaseDeg : response.magnitudeDb, hz);
+}
+} // namespace
 
 SectionTable responseTable (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b)
 {
@@ -99,13 +123,14 @@ SectionTable responseTable (const trelka::FrequencyResponse& a, const trelka::Fr
     if (b != nullptr)
         table.header.addArray ({ "B dB", "B deg" });
 
+    using trelka::ResponseValue;
     for (const auto f : frequencyGrid)
     {
-        juce::StringArray row { tickLabel (f), numberText (interpolateLogFrequency (a.freq, a.magnitudeDb, f), 2),
-                                numberText (interpolateLogFrequency (a.freq, a.phaseDeg, f), 1) };
+        juce::StringArray row { tickLabel (f), numberText (responseAt (a, ResponseValue::magnitude, f), 2),
+                                numberText (responseAt (a, ResponseValue::phase, f), 1) };
         if (b != nullptr)
-            row.addArray ({ numberText (interpolateLogFrequency (b->freq, b->magnitudeDb, f), 2),
-                            numberText (interpolateLogFrequency (b->freq, b->phaseDeg, f), 1) });
+            row.addArray ({ numberText (responseAt (*b, ResponseValue::magnitude, f), 2),
+                            numberText (responseAt (*b, ResponseValue::phase, f), 1) });
         table.rows.push_back (row);
     }
     return table;

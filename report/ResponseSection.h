@@ -24,10 +24,11 @@ juce::String latencyText (const trelka::FrequencyResponse& response);
 juce::var responseToJson (const trelka::FrequencyResponse& response);
 
 // Magnitude, phase, group delay and impulse response, each under `subtitle`; B's curves only
-// with B.
+// with B. Magnitude and phase are drawn from the response's bins, every peak and notch included.
 std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b,
                                           const juce::String& subtitle);
 
-// Magnitude and phase at each frequency of frequencyGrid, B's columns only with B.
+// Magnitude and phase at each frequency of frequencyGrid, read from the response's bins (between the
+// grid's points for a response without them); B's columns only with B.
 SectionTable responseTable (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b);
 } // namespace trelka::plugin

@@ -8,6 +8,8 @@ namespace trelka::ui
 {
 double Curve::valueAt (double xValue, bool logarithmic) const
 {
+    if (reader)
+        return reader (xValue);
     const auto n = std::min (x.size(), y.size());
     if (n == 0)
         return std::numeric_limits<double>::quiet_NaN();

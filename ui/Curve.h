@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 namespace trelka::ui
@@ -19,10 +20,13 @@ struct Curve
     float width = 1.8f;
     bool dashed = false;
     bool glow = true;
+    // The curve's value at any x, where the points are only what is drawn of a finer measurement;
+    // empty for a curve whose points are all there is.
+    std::function<double (double)> reader;
 
-    // The curve's value at x, interpolated between its neighbours (along ln x on a logarithmic
-    // axis). Outside the curve's x range the nearest end value; NaN for an empty curve or next
-    // to a gap.
+    // The curve's value at x: the reader's when there is one, else interpolated between its
+    // neighbours (along ln x on a logarithmic axis). Outside the curve's x range the nearest end
+    // value; NaN for an empty curve or next to a gap.
     double valueAt (double xValue, bool logarithmic) const;
 
     // Where a curve comes from: the plug-in in slot A, the one in slot B, or a held result of A.

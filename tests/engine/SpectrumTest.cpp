@@ -89,6 +89,28 @@ TEST (SpectrumBands, BinsRoundHalvesAwayFromZeroAndBandsStopAtTheEdges)
     EXPECT_EQ (mask, (std::vector<char> { 0, 0, 0, 1, 1, 1 }));
 }
 
+TEST (SpectrumDisplay, ASineIsDrawnAtItsLevelWhereverItFallsBetweenBins)
+{
+    // The display's top over a sine is 20·log10 of its amplitude. A band sum's scale would put it
+    // 10·log10(2.56) = 4.1 dB lower, the window's noise bandwidth; the bin nearest a sine half a
+    // bin away from it lies another 0.51 dB down the main lobe.
+    const double binHz = 48000.0 / 65536.0;
+    struct Case { double bins; double amplitude; };
+    const Case cases[] = { { 1361.0, 0.25 }, { 1361.2, 0.25 }, { 1361.5, 0.25 }, { 13000.4, 1.0e-3 }, { 700.5, 1.0 } };
+    for (const auto& c : cases)
+    {
+        const auto hz = c.bins * binHz;
+        const auto spectrum = trelka::kaiserSpectrum (sine (c.amplitude, hz, 48000.0, 65536), 48000.0, 20.0);
+        std::vector<double> grid, db;
+        spectrum.toDisplay (grid, db, 10.0, 1600);
+        double top = -300.0;
+        for (size_t i = 0; i < grid.size(); ++i)
+            if (std::abs (grid[i] / hz - 1.0) < 0.01)
+                top = std::max (top, db[i]);
+        EXPECT_NEAR (top, 20.0 * std::log10 (c.amplitude), 0.02) << c.bins << " bins";
+    }
+}
+
 TEST (SpectrumDisplay, ShowsTheStrongestBinNearEachGridPointButNeverBinZero)
 {
     trelka::Spectrum s;
@@ -96,7 +118,7 @@ TEST (SpectrumDisplay, ShowsTheStrongestBinNearEachGridPointButNeverBinZero)
     s.power[0] = 1.0e6; // DC must never be shown
     s.power[1] = 1.0e-2;
     s.power[512] = 4.0;
-    s.scale = 0.25;
+    s.lineScale = 0.25;
     s.sampleRate = 2048.0;
     s.binHz = 1.0;
     s.halfWidth = 9;

@@ -78,8 +78,9 @@ TEST (HarmonicsSection, WritesTwoChartsPerLevelTheThdChartAndTheTable)
             EXPECT_EQ (trelka::test::jsonKeys (harmonics[i]), juce::StringArray ({ "levelDb", "A", "B" }));
             EXPECT_EQ (static_cast<double> (harmonics[i]["levelDb"]), c.levels[static_cast<size_t> (i)]);
             EXPECT_EQ (trelka::test::jsonKeys (harmonics[i]["A"]),
-                       juce::StringArray ({ "freq", "harmonicDbc", "thdDbc", "hammersteinDb", "sweepSeconds", "note" }));
+                       juce::StringArray ({ "freq", "harmonicDbc", "foldedDbc", "thdDbc", "hammersteinDb", "sweepSeconds", "note" }));
             EXPECT_EQ (harmonics[i]["A"]["harmonicDbc"].size(), c.order - 1);
+            EXPECT_EQ (harmonics[i]["A"]["foldedDbc"].size(), c.order - 1);
             EXPECT_EQ (harmonics[i]["A"]["hammersteinDb"].size(), c.order);
             EXPECT_EQ (harmonics[i]["B"].isVoid(), ! c.withB);
         }

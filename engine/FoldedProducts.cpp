@@ -1,0 +1,185 @@
+#include "engine/FoldedProducts.h"
+
+#include "engine/Fft.h"
+#include "engine/SignalHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace trelka::detail
+{
+namespace
+{
+// The device's noise at rest, from the silence played before the sweep, per sample and per unit
+// of bandwidth as a white noise of variance σ² reads σ²; with the errors of its float arithmetic
+// on top, which a device whose silence is exact still makes while it plays: a float's rounding
+// of the recording's mean power, taken 20 dB higher, since a chain of float operations errs more
+// than one rounding and its errors follow the signal rather than spread like noise.
+class RestNoise
+{
+public:
+    RestNoise (const std::vector<double>& recording, int silentSamples, double sampleRate) : rate (sampleRate)
+    {
+        double power = 0.0;
+        for (const auto x : recording)
+            power += x * x;
+        // A float's rounding error is uniform over ±2⁻²⁴ of the value: a variance of x²·2⁻⁴⁸/3.
+        if (! recording.empty())
+            arithmetic = 100.0 * power / static_cast<double> (recording.size()) * std::ldexp (1.0, -48) / 3.0;
+
+        // Welch: Hann segments half overlapping, averaged, then over nine neighbouring bins.
+        const auto window = hannWindow (segment);
+        double windowPower = 0.0;
+        for (const auto w : window)
+            windowPower += w * w;
+        std::vector<double> sum (segment / 2 + 1, 0.0);
+        int segments = 0;
+        const auto usable = std::min (silentSamples, static_cast<int> (recording.size()));
+        for (int start = 0; start + static_cast<int> (segment) <= usable; start += static_cast<int> (segment) / 2, ++segments)
+        {
+            std::vector<double> piece (segment);
+            for (size_t i = 0; i < segment; ++i)
+                piece[i] = recording[(size_t) start + i] * window[i];
+            const auto bins = forwardRealFft (piece, segment);
+            for (size_t b = 0; b < sum.size(); ++b)
+                sum[b] += std::norm (bins[b]) / windowPower;
+        }
+        if (segments == 0)
+            return;
+
+        density.assign (sum.size(), 0.0);
+        for (size_t b = 0; b < sum.size(); ++b)
+        {
+            const auto first = b < 4 ? 0 : b - 4;
+            const auto last = std::min (sum.size() - 1, b + 4);
+            double total = 0.0;
+            for (auto i = first; i <= last; ++i)
+                total += sum[i];
+            density[b] = total / static_cast<double> (last - first + 1) / segments;
+        }
+    }
+
+    double at (double hz) const
+    {
+        if (density.empty())
+            return arithmetic;
+        const auto b = std::clamp (static_cast<long> (std::lround (hz / rate * segment)), 0L, static_cast<long> (density.size()) - 1);
+        return density[(size_t) b] + arithmetic;
+    }
+
+private:
+    static constexpr size_t segment = 1024;
+    double rate;
+    double arithmetic = 0.0;
+    std::vector<double> density;
+};
+
+// |response|² at each bin, taken at its highest within `span` bins either side. Bins below
+// `first` count as silent: there a response holds the sweep's fade-in more than the device.
+std::vector<double> localPeakPower (const std::vector<std::complex<double>>& response, size_t first, size_t span)
+{
+    const auto n = response.size();
+    std::vector<double> power (n, 0.0), peak (n);
+    for (size_t b = first; b < n; ++b)
+        power[b] = std::norm (response[b]);
+    // A running maximum: a queue of bins whose powers fall from front to back.
+    std::deque<size_t> candidates;
+    size_t next = 0;
+    for (size_t b = 0; b < n; ++b)
+    {
+        for (; next < n && next <= b + span; ++next)
+        {
+            while (! candidates.empty() && power[candidates.back()] <= power[next])
+                candidates.pop_back();
+            candidates.push_back (next);
+        }
+        while (candidates.front() + span < b)
+            candidates.pop_front();
+        peak[b] = power[candidates.front()];
+    }
+    return peak;
+}
+
+// The power an order's leak (relative to its reference) carries at bin b for a response of the
+// order that made it, the response's power taken where `peak` says.
+double leakPower (const std::vector<float>& leak, const std::vector<double>& peak, size_t b)
+{
+    if (b >= leak.size() || b >= peak.size())
+        return 0.0;
+    return static_cast<double> (leak[b]) * leak[b] * peak[b];
+}
+} // namespace
+
+std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::vector<double>& deconvolved, long delay,
+                                               const std::vector<std::vector<std::complex<double>>>& responses,
+                                               const std::vector<double>& recording, double limitHz)
+{
+    const auto H = plan.harmonics;
+    std::vector<std::vector<double>> folded ((size_t) H + 1);
+    if (H < 2)
+        return folded;
+
+    const RestNoise noise (recording, plan.preSamples, plan.sampleRate);
+    const auto binHz = plan.sampleRate / static_cast<double> (plan.harmonicFftSize);
+    // Each order's response at its highest within 400 Hz: the away window's slopes spread what
+    // lies that close, and a sharp resonance beside a bin leaks more than the bin's own value says.
+    // Order j's response is taken from twice its lowest frequency up.
+    const auto span = static_cast<size_t> (std::ceil (400.0 / binHz));
+    std::vector<std::vector<double>> peaks ((size_t) H + 1);
+    for (int j = 1; j <= H; ++j)
+        peaks[(size_t) j] = localPeakPower (responses[(size_t) j], static_cast<size_t> (std::ceil (2.0 * j * plan.startHz / binHz)), span);
+    const std::vector<double> none;
+    for (int k = 2; k <= H; ++k)
+    {
+        const auto away = plan.awaySpectrum (deconvolved, k, delay + plan.harmonicStart (k));
+        const auto& reference = plan.references[(size_t) k];
+        const auto& leaks = plan.awayLeaks[(size_t) k];
+        const auto& below = peaks[(size_t) k - 1];
+        const auto& above = k < H ? peaks[(size_t) k + 1] : none;
+        const auto bins = away.size();
+
+        // What the window holds away from the harmonic, and what noise and leakage explain there,
+        // both relative to the reference.
+        std::vector<double> held (bins, 0.0), explained (bins, 0.0);
+        for (size_t b = 0; b < bins; ++b)
+        {
+            const auto r = b < reference.size() ? std::abs (reference[b]) : 0.0;
+            if (! (r > plan.thresholds[(size_t) k] && static_cast<double> (b) * binHz <= limitHz))
+                continue;
+            const auto r2 = r * r;
+            held[b] = std::norm (away[b]) / r2;
+            const auto i = std::min (plan.inverse.size() - 1,
+                                     (size_t) std::llround (static_cast<double> (b) * static_cast<double> (plan.fftSize)
+                                                            / static_cast<double> (plan.harmonicFftSize)));
+            // The noise as the deconvolution and the away window pass it, and the leakage of an
+            // ideal device scaled by the measured responses.
+            explained[b] = plan.awayEnergy[(size_t) k] * std::norm (plan.inverse[i]) * noise.at (static_cast<double> (b) * binHz) / r2
+                           + leakPower (leaks.linear, peaks[1], b) + leakPower (leaks.below, below, b)
+                           + leakPower (leaks.own, peaks[(size_t) k], b) + leakPower (leaks.above, above, b);
+        }
+
+        // Averaged over about four independent bins (neighbouring bins of a window of n samples
+        // are alike over harmonicFftSize / n of them) and at least seventeen, so that noise alone
+        // never stands 10 dB above its expected level. Summed afresh for each bin: the levels span
+        // far more than a running sum's precision.
+        const auto half = (size_t) std::max (8, 2 * static_cast<int> (plan.harmonicFftSize) / std::max (1, plan.awayLength[(size_t) k]));
+        auto& levels = folded[(size_t) k];
+        levels.assign (bins, 0.0);
+        for (size_t b = 0; b < bins; ++b)
+        {
+            const auto first = b < half ? 0 : b - half;
+            const auto last = std::min (bins, b + half + 1);
+            double h = 0.0, e = 0.0;
+            for (auto i = first; i < last; ++i)
+            {
+                h += held[i];
+                e += explained[i];
+            }
+            if (h > 10.0 * e)
+                levels[b] = std::sqrt (h / static_cast<double> (last - first));
+        }
+    }
+    return folded;
+}
+} // namespace trelka::detail

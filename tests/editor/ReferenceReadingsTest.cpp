@@ -1,0 +1,134 @@
+// What the screen shows of the bench's own references, measured as the twins measure them, against
+// their closed forms: a sine's line at its level, the pointer and the drawn response at the
+// response's full resolution, and no harmonic that is folded aliasing.
+
+#include "ChartFixtures.h"
+#include "MeasuredReference.h"
+#include "ShaperTheory.h"
+#include "editor/DistortionChart.h"
+#include "editor/HarmonicsChart.h"
+#include "editor/LinearChart.h"
+#include "references/BiquadDesign.h"
+
+namespace
+{
+using namespace trelka::plugin;
+using namespace trelka::test;
+using trelka::testSineHz;
+namespace ui = trelka::ui;
+
+ResultPtr measured (const juce::String& spec, MeasurementKind kind, double levelDb)
+{
+    MeasuredReference reference (spec);
+    auto result = std::make_shared<Twin::Result> (reference.measure (kind, levelDb));
+    result->pluginName = spec;
+    result->settings.kind = kind;
+    result->sampleRate = reference.rate;
+    return result;
+}
+
+// The highest point a curve draws between two frequencies.
+double highestBetween (const ui::Curve& curve, double fromHz, double toHz)
+{
+    double highest = -1000.0;
+    for (size_t i = 0; i < std::min (curve.x.size(), curve.y.size()); ++i)
+        if (curve.x[i] >= fromHz && curve.x[i] <= toHz && std::isfinite (curve.y[i]))
+            highest = std::max (highest, curve.y[i]);
+    return highest;
+}
+
+TEST (ReferenceReadings, ASinesLineIsDrawnAtItsLevel)
+{
+    // A sine of -12 dBFS; the tanh's fundamental is the first Fourier coefficient of its output.
+    const auto amplitude = std::pow (10.0, -12.0 / 20.0);
+    struct Case { const char* spec; double lineDbfs; };
+    const Case cases[] = {
+        { "gain:0", -12.0 },
+        { "tanh:20", 20.0 * std::log10 (shapeHarmonic ([] (double x) { return std::tanh (20.0 * x) / 20.0; }, amplitude, 1)) },
+    };
+    for (const auto& c : cases)
+    {
+        auto input = twoSlots (2, measured (c.spec, MeasurementKind::sineSpectrum, -12.0));
+        input.dview = 0;
+        const auto plan = planDistortionChart (input);
+        ASSERT_EQ (plan.curves.size(), 1u) << c.spec;
+        EXPECT_NEAR (highestBetween (plan.curves[0], 0.97 * testSineHz, 1.03 * testSineHz), c.lineDbfs, 0.5) << c.spec;
+    }
+}
+
+TEST (ReferenceReadings, ThePointerReadsTheResponseBetweenTheGridsPoints)
+{
+    // A bell of Q 10 and +24 dB at 1 kHz: 100 Hz wide, so the grid's 1.2 % steps (12 Hz) cut
+    // through its top. Its gain is the filter's own response at each frequency.
+    const auto bell = trelka::makePeakFilter (48000.0, 1000.0, 10.0, 24.0);
+    const auto plan = planLinearChart (twoSlots (0, measured ("peak:1000:10:24", MeasurementKind::response, -18.0)));
+    ASSERT_EQ (plan.curves.size(), 1u);
+    for (const auto hz : { 1000.0, 994.0, 1006.0, 1050.0 })
+    {
+        const auto theory = 20.0 * std::log10 (std::abs (bell.response (hz, 48000.0)));
+        EXPECT_NEAR (plan.curves[0].valueAt (hz, true), theory, 0.1) << hz << " Hz";
+    }
+    EXPECT_EQ (ui::Chart::curveReadout (1000.0, plan.curves, *plan.xAxis, { 1, -24.0, 24.0, "dB", 1 }),
+               "1 kHz   A +24.0 dB");
+}
+
+TEST (ReferenceReadings, EveryModeOfTheCombIsDrawnAtItsTop)
+{
+    // Modes every 48000 / 241 = 199.2 Hz, each about 2 Hz wide and peaking at 1 / (1 - g).
+    const auto top = combGainDb (0.0);
+    ASSERT_NEAR (top, 29.35, 0.01);
+    const auto plan = planLinearChart (twoSlots (0, measured ("comb:1:241", MeasurementKind::response, -18.0)));
+    ASSERT_EQ (plan.curves.size(), 1u);
+    const auto spacing = 48000.0 / 241.0;
+    for (int n = 1; n * spacing < 20000.0; ++n)
+    {
+        const auto drawn = highestBetween (plan.curves[0], (n - 0.5) * spacing, (n + 0.5) * spacing);
+        EXPECT_LE (drawn, top + 0.1) << "mode " << n;
+        EXPECT_GE (drawn, top - 1.0) << "mode " << n;
+    }
+}
+
+TEST (ReferenceReadings, NoHarmonicIsDrawnThatIsFoldedAliasing)
+{
+    // At -18 dBFS. tanh:20 and clip:0.001 are odd: every even harmonic their sweep shows is a
+    // product folded back from above Nyquist, and the chart says it left them out. Their odd
+    // harmonics, the weak tanh's third and the asymmetric polynomial's second are the shapes'
+    // own, drawn at their Fourier levels.
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    struct Case
+    {
+        const char* spec;
+        std::function<double (double)> shape;
+        int order;                // a harmonic the shape makes
+        std::vector<double> atHz; // where it is read; the hard clip folds back too much above these
+        bool odd;                 // no even harmonic exists
+    };
+    const Case cases[] = {
+        { "tanh:20", [] (double x) { return std::tanh (20.0 * x) / 20.0; }, 3, { 500.0, 2000.0 }, true },
+        { "clip:0.001", [] (double x) { return std::clamp (x, -0.001, 0.001); }, 3, { 100.0, 500.0 }, true },
+        { "tanh:1", [] (double x) { return std::tanh (x); }, 3, { 500.0, 2000.0 }, true },
+        { "poly:0.1:0", [] (double x) { return x + 0.1 * x * x; }, 2, { 500.0, 2000.0 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.spec);
+        const auto plan = planHarmonicsChart (twoSlots (1, measured (c.spec, MeasurementKind::harmonics, -18.0)));
+        const auto* made = findCurve (plan, "H" + juce::String (c.order));
+        ASSERT_NE (made, nullptr);
+        for (const auto hz : c.atHz)
+            EXPECT_NEAR (made->valueAt (hz, true), shapeHarmonicDbc (c.shape, amplitude, c.order), 0.2) << hz << " Hz";
+
+        if (! c.odd)
+            continue;
+        for (const auto& curve : plan.curves)
+            if (curve.name.startsWith ("H") && curve.name.getTrailingIntValue() % 2 == 0)
+                EXPECT_LE (highestBetween (curve, 20.0, 20000.0), -60.0) << curve.name;
+    }
+
+    // What the chart says: the even orders, where their windows hold the folded odd ones.
+    const auto plan = planHarmonicsChart (twoSlots (1, measured ("tanh:20", MeasurementKind::harmonics, -18.0)));
+    EXPECT_TRUE (plan.note.startsWith ("H2, ") && plan.note.contains ("H4, ") && plan.note.contains ("H6, ")
+                 && plan.note.endsWith (" left out where aliasing falls in their windows"))
+        << plan.note;
+}
+} // namespace

@@ -1,0 +1,113 @@
+// What the report's sections make of the bench's own references, measured as the report measures
+// them, against their closed forms: the response table and chart at the response's full
+// resolution, a sine's line at its level, and no harmonic that is folded aliasing.
+
+#include "MeasuredReference.h"
+#include "ShaperTheory.h"
+#include "report/HarmonicsSection.h"
+#include "report/ResponseSection.h"
+#include "report/SineSection.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace trelka::plugin;
+using trelka::test::MeasuredReference;
+
+trelka::FrequencyResponse measuredResponse (const juce::String& spec, int highestOrder)
+{
+    MeasuredReference reference (spec);
+    return trelka::measureFrequencyResponse (*reference.device(), reportSweep (-18.0, 8.0, highestOrder), 0);
+}
+
+double degrees (std::complex<double> h)
+{
+    return std::arg (h) * 180.0 / juce::MathConstants<double>::pi;
+}
+
+TEST (ReportReadings, TheResponseTableReadsTheResponseAtItsFrequencies)
+{
+    // The comb's modes are 2 Hz wide every 199 Hz: a table read off a 600-point grid lands on
+    // their slopes (1 kHz read 20.90 dB for 17.52). Every row is the comb's own 1 / (1 - g·z^-241).
+    const auto comb = responseTable (measuredResponse ("comb:1:241", 1), nullptr);
+    ASSERT_EQ (comb.rows.size(), frequencyGrid.size());
+    for (size_t i = 0; i < frequencyGrid.size(); ++i)
+    {
+        const auto f = frequencyGrid[i];
+        EXPECT_NEAR (comb.rows[i][1].getDoubleValue(), trelka::test::combGainDb (f), 0.2) << f << " Hz";
+        EXPECT_NEAR (comb.rows[i][2].getDoubleValue(), degrees (trelka::test::combResponse (f)), 0.5) << f << " Hz";
+    }
+
+    // A bell of Q 10 is 100 Hz wide: at its centre exactly its gain, and no phase.
+    const auto bell = responseTable (measuredResponse ("peak:1000:10:24", 1), nullptr);
+    EXPECT_EQ (bell.rows[5], juce::StringArray ({ "1k", "24.00", "0.0" }));
+}
+
+TEST (ReportReadings, TheResponseChartDrawsEveryModeOfTheCombAtItsTop)
+{
+    const auto charts = responseCharts (measuredResponse ("comb:1:241", 1), nullptr, {});
+    const auto& series = charts[0].spec.series[0];
+    const auto top = trelka::test::combGainDb (0.0); // 29.35 dB
+    const auto spacing = 48000.0 / 241.0;
+    for (int n = 1; n * spacing < 20000.0; ++n)
+    {
+        double drawn = -1000.0;
+        for (size_t i = 0; i < series.xs.size(); ++i)
+            if (std::abs (series.xs[i] - n * spacing) < 0.5 * spacing)
+                drawn = std::max (drawn, series.ys[i]);
+        EXPECT_NEAR (drawn, top - 0.45, 0.55) << "mode " << n; // from 1 dB under the top up to 0.1 above
+    }
+}
+
+TEST (ReportReadings, ASinesLineIsDrawnAtItsLevel)
+{
+    const auto amplitude = std::pow (10.0, -12.0 / 20.0);
+    struct Case { const char* spec; double lineDbfs; };
+    const Case cases[] = {
+        { "gain:0", -12.0 },
+        { "tanh:20", 20.0 * std::log10 (trelka::test::shapeHarmonic ([] (double x) { return std::tanh (20.0 * x) / 20.0; }, amplitude, 1)) },
+    };
+    for (const auto& c : cases)
+    {
+        MeasuredReference reference (c.spec);
+        trelka::SineSettings settings; // the report's
+        settings.freqHz = trelka::testSineHz;
+        settings.levelDb = -12.0;
+        const auto analysis = trelka::measureSine (*reference.device(), settings, 0);
+        const auto chart = sineChart (trelka::testSineHz, -12.0, 48000.0, analysis, nullptr, {});
+        const auto& series = chart.spec.series[0];
+        double line = -1000.0;
+        for (size_t i = 0; i < series.xs.size(); ++i)
+            if (std::abs (series.xs[i] / trelka::testSineHz - 1.0) < 0.03)
+                line = std::max (line, series.ys[i]);
+        EXPECT_NEAR (line, c.lineDbfs, 0.5) << c.spec;
+    }
+}
+
+TEST (ReportReadings, HarmonicsAndThdLeaveOutWhatAliasingMakes)
+{
+    // tanh:20 and clip:0.001 are odd: an even harmonic read off their sweep at -18 dBFS is a
+    // product folded back from above Nyquist (tanh:20 read H2 -18.8 dBc at 8 kHz, and a THD of
+    // that alone).
+    for (const auto* spec : { "tanh:20", "clip:0.001" })
+    {
+        SCOPED_TRACE (spec);
+        const auto a = measuredResponse (spec, 5);
+        const auto charts = harmonicsLevelCharts (-18.0, a, nullptr, {});
+        for (const auto& series : charts[0].spec.series)
+            if (series.name == "H2" || series.name == "H4")
+                for (const auto y : series.ys)
+                    EXPECT_FALSE (y > -60.0) << series.name;
+        const auto& notes = charts[0].spec.notes;
+        EXPECT_EQ (notes, (std::vector<juce::String> { "x axis: fundamental frequency", "A: " + trelka::aliasingNote (a) }));
+        EXPECT_TRUE (trelka::aliasingNote (a).startsWith ("H2, ") && trelka::aliasingNote (a).contains ("H4")) << trelka::aliasingNote (a);
+
+        // dBFS, Hz, H2, H3, H4, THD: the even cells are aliased or far under their odd neighbours.
+        for (const auto& row : harmonicsTableRows (-18.0, a, nullptr))
+            for (const auto cell : { row[2], row[4] })
+                EXPECT_TRUE (cell == "aliased" || cell == "n/a" || cell.getDoubleValue() <= -60.0) << row.joinIntoString (" ");
+        EXPECT_EQ (harmonicsTableRows (-18.0, a, nullptr).back(), juce::StringArray ({ "-18", "8k", "aliased", "n/a", "n/a", "aliased" }));
+    }
+}
+} // namespace
