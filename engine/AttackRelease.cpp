@@ -126,7 +126,7 @@ Steps measureSteps (Device& device, double freqHz, double lowDb, double highDb, 
         const auto a = i >= before && i < before + high ? highAmplitude : lowAmplitude;
         stimulus[(size_t) i] = a * std::sin (2.0 * std::numbers::pi * freqHz * i / fs);
     }
-    const auto output = channelSlice (renderStimulus (device, stimulus), channel, 0, total);
+    const auto output = channelSlice (renderStimulusToArrival (device, stimulus), channel, 0, total);
 
     Envelope envelope { {}, {}, 0, 0, total, fs, result };
     envelope.in.assign ((size_t) total + 1, 0.0);

@@ -16,7 +16,17 @@ double Device::settleAtLeast (double seconds)
 
 juce::AudioBuffer<float> Device::renderAligned (const juce::AudioBuffer<float>& input)
 {
-    const auto latency = juce::jmax (0, latencySamples());
+    return renderShifted (input, juce::jmax (0, latencySamples()));
+}
+
+juce::AudioBuffer<float> Device::renderAlignedToArrival (const juce::AudioBuffer<float>& input)
+{
+    const auto arrival = juce::roundToInt (std::max (0.0, arrivalSeconds()) * sampleRate());
+    return renderShifted (input, juce::jmax (0, latencySamples()) + arrival);
+}
+
+juce::AudioBuffer<float> Device::renderShifted (const juce::AudioBuffer<float>& input, int latency)
+{
     const auto rendered = render (input, latency);
     const auto length = input.getNumSamples();
 

@@ -29,6 +29,11 @@ public:
     // memory. A device may render to find it out (and throw Cancelled) the first time it is asked.
     virtual double ringOutSeconds() { return 0.0; }
 
+    // How long after its reported latency the device's answer to a sound first comes out: an
+    // effect delay without its dry signal answers a whole delay late, and reports no latency. 0
+    // for a device that answers at once. Found out like the ring-out.
+    virtual double arrivalSeconds() { return 0.0; }
+
     // The settle a measurement gives this device: its own choice, but never less than the
     // device's ring-out, so that what comes out is the answer to the stimulus now playing.
     double settleAtLeast (double seconds);
@@ -36,11 +41,19 @@ public:
     // The output with the reported latency removed, as long as the input.
     juce::AudioBuffer<float> renderAligned (const juce::AudioBuffer<float>& input);
 
+    // The output with the reported latency and the arrival removed, as long as the input: each
+    // output sample beside the input sample it answers, for measurements that compare the two
+    // sample for sample (a gain over time, a transfer curve).
+    juce::AudioBuffer<float> renderAlignedToArrival (const juce::AudioBuffer<float>& input);
+
     // The job whose cancellation this device obeys; null never cancels.
     const JobControl* job = nullptr;
 
 protected:
     // Devices that render in blocks call this before each block, never inside one.
     void throwIfCancelled() const;
+
+private:
+    juce::AudioBuffer<float> renderShifted (const juce::AudioBuffer<float>& input, int shift);
 };
 } // namespace trelka

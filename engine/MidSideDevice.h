@@ -14,6 +14,7 @@ public:
     int blockSize() const override { return inner.blockSize(); }
     int latencySamples() const override { return inner.latencySamples(); }
     double ringOutSeconds() override { return inner.ringOutSeconds(); }
+    double arrivalSeconds() override { return inner.arrivalSeconds(); }
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
 
 private:

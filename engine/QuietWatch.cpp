@@ -51,7 +51,7 @@ QuietWatch::Verdict QuietWatch::add (double blockPeak, int blockLength)
         return current;
     }
 
-    if (heard - lastLoudEnd >= rule.holdSamples + arrival)
+    if (heard - lastLoudEnd >= rule.holdSamples + arrival && heard >= rule.leastSamples)
         current = Verdict::quiet;
     else if (stoppedFalling())
         current = Verdict::plateau;

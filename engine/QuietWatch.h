@@ -13,6 +13,7 @@ struct QuietRule
     double belowLoudestDb = 0.0;        // above 0: the floor rises to this far below the loudest block yet
     double loudestBeforeDb = noLevelDb; // the loudest heard before the listening began
     int holdSamples = 0;                // at rest once quiet for this long after the last loud block
+    int leastSamples = 0;               // and no sooner than this much silence: a state the output does not show recovers
     int waitSamples = 0;                // above 0, and nothing loud heard before: how long its first sound may take
     int boundSamples = 0;               // no rest within this much silence (after a sound waited for): give up
     int plateauSamples = 0; // a level that fell less than 1 dB from one such window to the next stays; 0 never says so
@@ -43,6 +44,9 @@ public:
 
     Verdict verdict() const { return current; }
 
+    // The level a block must rise above to count as sound, dBFS, as it stands now.
+    double floorNow() const;
+
     // Silence fed so far, and the end of the last block above the floor (0 when none was).
     int samples() const { return heard; }
     int loudUntil() const { return lastLoudEnd; }
@@ -67,7 +71,6 @@ private:
         bool loud;
     };
 
-    double floorNow() const;
     double loudestDb (int from, int to) const;
     bool stoppedFalling() const;
 

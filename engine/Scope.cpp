@@ -28,7 +28,7 @@ Scope measureScope (Device& device, double freqHz, const std::vector<double>& le
         std::vector<double> stimulus ((size_t) length);
         for (int i = 0; i < length; ++i)
             stimulus[(size_t) i] = amplitude * std::sin (2.0 * std::numbers::pi * freqHz * i / fs);
-        const auto output = renderStimulus (device, stimulus);
+        const auto output = renderStimulusToArrival (device, stimulus);
 
         // The input as the device received it, in float.
         auto played = [&stimulus] (int i) { return static_cast<double> (static_cast<float> (stimulus[(size_t) i])); };

@@ -59,7 +59,7 @@ StaticCurve measureStaticCurve (Device& device, double freqHz, double fromDb, do
         previous = target;
     }
 
-    const auto output = renderStimulus (device, stimulus);
+    const auto output = renderStimulusToArrival (device, stimulus);
     for (int n = 0; n < count; ++n)
     {
         const auto block = channelSlice (output, channel, leadIn + n * step + settle, window);

@@ -4,7 +4,9 @@
 
 namespace trelka
 {
-juce::AudioBuffer<float> renderStimulus (Device& device, const std::vector<double>& stimulus)
+namespace
+{
+juce::AudioBuffer<float> stimulusBuffer (const Device& device, const std::vector<double>& stimulus)
 {
     const auto length = static_cast<int> (stimulus.size());
     juce::AudioBuffer<float> input (std::max (1, device.numChannels()), length);
@@ -14,7 +16,18 @@ juce::AudioBuffer<float> renderStimulus (Device& device, const std::vector<doubl
         for (int i = 0; i < length; ++i)
             samples[i] = static_cast<float> (stimulus[(size_t) i]);
     }
-    return device.renderAligned (input);
+    return input;
+}
+} // namespace
+
+juce::AudioBuffer<float> renderStimulus (Device& device, const std::vector<double>& stimulus)
+{
+    return device.renderAligned (stimulusBuffer (device, stimulus));
+}
+
+juce::AudioBuffer<float> renderStimulusToArrival (Device& device, const std::vector<double>& stimulus)
+{
+    return device.renderAlignedToArrival (stimulusBuffer (device, stimulus));
 }
 
 int clampedChannel (const juce::AudioBuffer<float>& buffer, int channel)

@@ -11,6 +11,10 @@ namespace trelka
 // reported latency.
 juce::AudioBuffer<float> renderStimulus (Device& device, const std::vector<double>& stimulus);
 
+// The same, rendered with renderAlignedToArrival: the output also free of a late answer's delay,
+// for measurements that read the output beside the input sample for sample.
+juce::AudioBuffer<float> renderStimulusToArrival (Device& device, const std::vector<double>& stimulus);
+
 // The channel index a caller's choice reads: limited to the buffer's channels, negative → 0.
 int clampedChannel (const juce::AudioBuffer<float>& buffer, int channel);
 

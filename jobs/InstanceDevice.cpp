@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace trelka::plugin
 {
@@ -40,6 +41,22 @@ constexpr double burstPeakDb = -12.0;
 // MVerb the smallest fall from one such window to the next was 8.8 dB. What stays within a dB
 // over 6 s (a decay of three minutes and more) is a level of its own: a noise, an oscillation.
 constexpr double plateauSeconds = 3.0;
+
+// A state that the output does not show while silence goes in (a compressor's gain envelope, a
+// gate held open, kept through reset as many keep them) answers the next input: the same input
+// after another history comes out otherwise. To find how long such a state takes to recover,
+// the plug-in is driven as loud as the bench ever plays (full scale, long enough for an attack
+// of 50 ms to reach it) and then played a quiet sine after ever longer silences, doubling from
+// the rest's hold: once two of them come out within 0.01 dB of each other (the least move of a
+// level the bench reads), the state had recovered by the earlier of them. A quiet sine sits
+// below every threshold that matters and leaves the state as it finds it; it stands 40 dB above
+// what a plug-in that never falls silent gives, so its noise moves it by far less than that.
+constexpr double excitationSeconds = 0.25;
+constexpr double probeSeconds = 0.05;
+constexpr double probeHz = 997.0;
+constexpr double probeDb = -60.0;
+constexpr double probeAboveRemainingDb = 40.0;
+constexpr double sameLevelDb = 0.01;
 
 // The longest silence played to bring a plug-in to rest: 20 s, or a longer tail the plug-in
 // reports, plus a second, up to a minute.
@@ -115,29 +132,37 @@ double InstanceDevice::ringOutSeconds()
     return found.ringOutSeconds;
 }
 
+double InstanceDevice::arrivalSeconds()
+{
+    if (! learned)
+        learnMemory();
+    return found.arrivalSeconds;
+}
+
 void InstanceDevice::learnMemory()
 {
     learned = true;
     bringToRest(); // from whatever it holds: a twin's instance has played before
+    listenToBurst();
 
-    const auto burstLength = static_cast<int> (burstSeconds * rate);
-    const auto amplitude = std::pow (10.0, burstPeakDb / 20.0);
-    juce::Random noise (0x7e11ca);
-    juce::AudioBuffer<float> chunk (2, block);
-    auto burstOut = 0.0f;
-    for (int start = 0; start < burstLength; start += block)
+    // A plug-in with memory may still have held what an earlier job left on its way through it
+    // (a render cancelled halfway into a delay line), with silence in front of it that the rest
+    // took for the end: it comes out before the burst's answer and would be taken for it. That
+    // listening brought it out; a second burst, into a plug-in now empty, is the one learned from.
+    if (found.ringOutSeconds > 0.0)
     {
-        chunk.setSize (2, juce::jmin (block, burstLength - start), false, false, true);
-        for (int i = 0; i < chunk.getNumSamples(); ++i)
-        {
-            const auto x = static_cast<float> (amplitude * (2.0 * noise.nextDouble() - 1.0));
-            chunk.setSample (0, i, x);
-            chunk.setSample (1, i, x);
-        }
-        process (chunk);
-        burstOut = std::max (burstOut, peakOf (chunk));
+        bringToRest();
+        listenToBurst();
     }
-    drivenAtDb = burstPeakDb;
+    learnRelease();
+}
+
+void InstanceDevice::listenToBurst()
+{
+    found.arrivalSeconds = 0.0;
+    found.ringOutSeconds = 0.0;
+    const auto burstLength = static_cast<int> (burstSeconds * rate);
+    const auto burstOut = playNoise (burstPeakDb, burstLength);
 
     // The ring-out counts from the end of the burst to where its answer, once come, has fallen
     // 60 dB below its loudest. An answer that has not come by the end of the burst (a delay
@@ -150,11 +175,12 @@ void InstanceDevice::learnMemory()
     rule.waitSamples = static_cast<int> (restBoundSeconds (reportedTail) * rate);
     rule.boundSamples = static_cast<int> (longestRingOutSeconds * rate) + latencySamples();
     rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
-    const auto heard = listen (rule);
+    int firstSample = 0;
+    const auto heard = listen (rule, &firstSample);
 
     const auto latency = std::max (0, latencySamples());
     if (heard.firstSound() >= 0)
-        found.arrivalSeconds = std::max (0, burstLength + heard.firstSound() - latency) / rate;
+        found.arrivalSeconds = std::max (0, burstLength + firstSample - latency) / rate;
 
     using Verdict = trelka::QuietWatch::Verdict;
     if (heard.verdict() == Verdict::bound)
@@ -173,6 +199,109 @@ void InstanceDevice::learnMemory()
     }
 }
 
+void InstanceDevice::learnRelease()
+{
+    // An output that rings on shows what the plug-in holds, and the rest waits for it to fall;
+    // its ring would also carry each probe into the next. Only an output that stops with its
+    // input may hide a state.
+    if (found.ringsPastBound || found.ringOutSeconds * rate > holdSamples())
+        return;
+
+    playNoise (0.0, static_cast<int> (excitationSeconds * rate));
+
+    const auto level = std::max (probeDb, found.remainingDb + probeAboveRemainingDb);
+    const auto bound = static_cast<int> (restBoundSeconds (reportedTail) * rate);
+    auto gap = holdSamples();
+    auto elapsed = 0; // since the loud input stopped
+    auto previousAt = 0;
+    auto previous = std::numeric_limits<double>::quiet_NaN();
+    while (elapsed + gap <= bound)
+    {
+        playSilence (gap);
+        elapsed += gap;
+        const auto [heardDb, length] = probe (level);
+        if (std::abs (heardDb - previous) <= sameLevelDb)
+        {
+            found.releaseSeconds = previousAt / rate;
+            return;
+        }
+        previous = heardDb;
+        previousAt = elapsed;
+        elapsed += length;
+        gap *= 2;
+    }
+    // Answers that never agree come from something other than a recovering state (a modulation,
+    // a noise of its own): there is no release to wait for.
+}
+
+float InstanceDevice::playNoise (double peakDb, int length)
+{
+    const auto amplitude = std::pow (10.0, peakDb / 20.0);
+    juce::Random noise (0x7e11ca);
+    juce::AudioBuffer<float> chunk (2, block);
+    auto out = 0.0f;
+    for (int start = 0; start < length; start += block)
+    {
+        chunk.setSize (2, juce::jmin (block, length - start), false, false, true);
+        for (int i = 0; i < chunk.getNumSamples(); ++i)
+        {
+            const auto x = static_cast<float> (amplitude * (2.0 * noise.nextDouble() - 1.0));
+            chunk.setSample (0, i, x);
+            chunk.setSample (1, i, x);
+        }
+        process (chunk);
+        out = std::max (out, peakOf (chunk));
+    }
+    drivenAtDb = peakDb;
+    return out;
+}
+
+void InstanceDevice::playSilence (int length)
+{
+    juce::AudioBuffer<float> silence (2, block);
+    for (int start = 0; start < length; start += block)
+    {
+        silence.setSize (2, juce::jmin (block, length - start), false, false, true);
+        silence.clear();
+        process (silence);
+    }
+}
+
+// The power of what comes out for a short sine, read where its latency puts it, in dB, and the
+// samples played for it.
+std::pair<double, int> InstanceDevice::probe (double levelDb)
+{
+    const auto length = static_cast<int> (probeSeconds * rate);
+    const auto latency = std::max (0, latencySamples());
+    const auto amplitude = std::pow (10.0, levelDb / 20.0);
+    juce::AudioBuffer<float> played (2, length + latency);
+    played.clear();
+    for (int i = 0; i < length; ++i)
+    {
+        const auto x = static_cast<float> (amplitude * std::sin (juce::MathConstants<double>::twoPi * probeHz * i / rate));
+        played.setSample (0, i, x);
+        played.setSample (1, i, x);
+    }
+
+    juce::AudioBuffer<float> chunk (2, block);
+    auto power = 0.0;
+    for (int start = 0; start < played.getNumSamples(); start += block)
+    {
+        const auto n = juce::jmin (block, played.getNumSamples() - start);
+        chunk.setSize (2, n, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            chunk.copyFrom (c, 0, played, c, start, n);
+        process (chunk);
+        for (int i = std::max (0, latency - start); i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                const double y = chunk.getSample (c, i);
+                power += std::isfinite (y) ? y * y : 1.0;
+            }
+    }
+    return { trelka::powerToDb (power / (2.0 * length)), played.getNumSamples() };
+}
+
 void InstanceDevice::bringToRest()
 {
     {
@@ -186,6 +315,7 @@ void InstanceDevice::bringToRest()
     trelka::QuietRule rule;
     rule.floorDb = std::max ({ absoluteFloorDb, drivenAtDb - belowDriveDb, found.remainingDb + aboveRemainingDb });
     rule.holdSamples = holdSamples() + static_cast<int> (found.arrivalSeconds * rate);
+    rule.leastSamples = static_cast<int> (found.releaseSeconds * rate);
     rule.boundSamples = static_cast<int> (restBoundSeconds (reportedTail) * rate);
     rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
     const auto heard = listen (rule);
@@ -205,7 +335,7 @@ void InstanceDevice::bringToRest()
     }
 }
 
-trelka::QuietWatch InstanceDevice::listen (const trelka::QuietRule& rule)
+trelka::QuietWatch InstanceDevice::listen (const trelka::QuietRule& rule, int* firstSample)
 {
     trelka::QuietWatch heard (rule);
     juce::AudioBuffer<float> silence (2, block);
@@ -213,7 +343,19 @@ trelka::QuietWatch InstanceDevice::listen (const trelka::QuietRule& rule)
     {
         silence.clear();
         process (silence);
+        const auto wasLate = heard.firstSound() >= 0;
         heard.add (peakOf (silence), block);
+        // Where in its block a late answer begins: the first sample above the floor.
+        if (firstSample != nullptr && ! wasLate && heard.firstSound() >= 0)
+        {
+            const auto floor = static_cast<float> (std::pow (10.0, heard.floorNow() / 20.0));
+            auto first = block - 1;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < first; ++i)
+                    if (! (std::abs (silence.getSample (c, i)) <= floor))
+                        first = i;
+            *firstSample = heard.firstSound() + first;
+        }
     }
     return heard;
 }

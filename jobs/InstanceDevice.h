@@ -9,6 +9,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
+
 namespace trelka::plugin
 {
 // The Device over a hosted plug-in instance that its caller owns and has prepared: renders block
@@ -32,6 +34,7 @@ public:
     int latencySamples() const override { return instance->getLatencySamples(); }
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
     double ringOutSeconds() override;
+    double arrivalSeconds() override;
 
     // What the renders so far found out about the plug-in's memory.
     const PluginMemory& memory() const { return found; }
@@ -47,8 +50,14 @@ public:
 
 private:
     void learnMemory();
+    void listenToBurst();
+    void learnRelease();
     void bringToRest();
-    trelka::QuietWatch listen (const trelka::QuietRule& rule);
+    // Until the rule decides; where given, the first sample of a late answer goes to firstSample.
+    trelka::QuietWatch listen (const trelka::QuietRule& rule, int* firstSample = nullptr);
+    float playNoise (double peakDb, int length);
+    void playSilence (int length);
+    std::pair<double, int> probe (double levelDb);
     void process (juce::AudioBuffer<float>& chunk);
     int holdSamples() const;
 

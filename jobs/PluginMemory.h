@@ -12,6 +12,7 @@ struct PluginMemory
 {
     double arrivalSeconds = 0.0; // its answer to a sound came this long after it, beyond its latency (an echo without the dry signal)
     double ringOutSeconds = 0.0; // its output, once come, falls 60 dB within this after the input stops
+    double releaseSeconds = 0.0; // a state its silent output does not show (a compressor's gain) recovers within this
     bool ringsPastBound = false; // it still rang at the longest the bench waits; ringOutSeconds is that bound
     double remainingDb = trelka::noLevelDb; // what it never fell below, dBFS; no level when it fell silent
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <vector>
 
 // The bench's own references and the project's test plug-ins measured as a twin measures them (a
 // new device for every job, one instance for all of them), each refined measurement right after
@@ -172,5 +173,112 @@ TEST (MeasuredFromRest, AReverbWhoseTailSwellsAsItFallsIsRestedAndNeverCalledSil
     ASSERT_EQ (lines.lineHz.size(), 12u);
     for (size_t i = 0; i < lines.lineHz.size(); ++i)
         EXPECT_LE (lines.lineWorstDb[i], -60.0) << lines.lineHz[i] << " Hz: " << lines.lineWorstHz[i] << " Hz";
+}
+} // namespace
+
+namespace
+{
+// A compressor of 4:1 above -20 dBFS on a peak envelope that falls back by e in a second and is
+// kept through every reset: silence shows nothing of it. Whatever the same instance played
+// before, its gain is read as a fresh instance's: 0 dB up to -20 dBFS and three quarters of the
+// level above it taken off, at every step of the static curve and on both sides of the steps.
+TEST (MeasuredFromRest, ACompressorsEnvelopeKeptThroughResetHasRecoveredWhateverPlayedBefore)
+{
+    struct Case
+    {
+        const char* history;
+        std::vector<MeasurementKind> before; // refined jobs at full scale on the same instance
+    };
+    const Case histories[] = {
+        { "a fresh instance", {} },
+        { "LINEAR at full scale", { MeasurementKind::response } },
+        { "a sine at full scale", { MeasurementKind::sineSpectrum } },
+        { "the scope, up to full scale", { MeasurementKind::scope } },
+        { "a static curve, up to full scale", { MeasurementKind::staticCurve } },
+    };
+    auto compressorGainDb = [] (double levelDb) { return levelDb <= -20.0 ? 0.0 : -0.75 * (levelDb + 20.0); };
+
+    for (const auto& c : histories)
+    {
+        Reference compressor ("vst3:TrelkaTestEnvelope");
+        for (const auto kind : c.before)
+            compressor.measure (kind, 0.0);
+        const auto dynamics = compressor.measure (MeasurementKind::staticCurve, -18.0);
+        const auto& curve = dynamics.staticCurve;
+        ASSERT_EQ (curve.gainDb.size(), 61u) << c.history;
+        for (size_t i = 0; i < curve.gainDb.size(); ++i)
+            EXPECT_NEAR (curve.gainDb[i], compressorGainDb (curve.inputDb[i]), 0.05) << c.history << " at " << curve.inputDb[i];
+        EXPECT_TRUE (dynamics.compression.found) << c.history;
+        EXPECT_NEAR (dynamics.compression.thresholdDb, -20.0, 0.5) << c.history;
+        EXPECT_NEAR (dynamics.compression.ratio, 4.0, 0.1) << c.history;
+
+        // From -40 to -10 dBFS and back: a gain of 0, then -7.5 dB, then 0 again.
+        for (const auto kind : c.before)
+            compressor.measure (kind, 0.0);
+        const auto steps = compressor.measure (MeasurementKind::attackRelease, -18.0).attackRelease;
+        EXPECT_NEAR (steps.lowGainDb, 0.0, 0.05) << c.history;
+        EXPECT_NEAR (steps.highGainDb, -7.5, 0.05) << c.history;
+        EXPECT_NEAR (steps.finalGainDb, 0.0, 0.05) << c.history;
+    }
+}
+
+struct LateDelay
+{
+    const char* plugin;
+    int delaySamples;
+};
+const LateDelay lateDelays[] = { { "vst3:TrelkaTestDelay1s", 48000 }, { "vst3:TrelkaTestDelay2s", 96000 } };
+
+// Read beside the input its answer lines up with, an effect delay without its dry signal is one
+// gain at every moment: no step in its gain, so no attack or release, and the scope's output
+// period is the input's own.
+void expectOneGainOnDynamics (Reference& delay, const char* plugin)
+{
+    const auto steps = delay.measure (MeasurementKind::attackRelease, -18.0).attackRelease;
+    EXPECT_NEAR (steps.lowGainDb, 0.0, 0.01) << plugin;
+    EXPECT_NEAR (steps.highGainDb, 0.0, 0.01) << plugin;
+    EXPECT_NEAR (steps.finalGainDb, 0.0, 0.01) << plugin;
+    for (const auto ms : { steps.attack63Ms, steps.attack90Ms, steps.release63Ms, steps.release90Ms })
+        EXPECT_EQ (ms, -1.0) << plugin;
+
+    const auto scope = delay.measure (MeasurementKind::scope, -18.0).scope;
+    ASSERT_EQ (scope.outputs.size(), 4u) << plugin;
+    for (size_t e = 0; e < scope.outputs.size(); ++e)
+        for (size_t i = 0; i < scope.outputs[e].size(); ++i)
+            ASSERT_NEAR (scope.outputs[e][i], scope.inputs[e][i], 1.0e-6) << plugin << " level " << e << " sample " << i;
+}
+
+TEST (MeasuredFromRest, ADelaysDynamicsLineItsAnswerUpWithTheInput)
+{
+    for (const auto& c : lateDelays)
+    {
+        Reference delay (c.plugin);
+        expectOneGainOnDynamics (delay, c.plugin);
+    }
+}
+
+// A job cancelled half a second into its sine leaves the sine on its way through the delay line,
+// behind the silence of the rest before it. The next job learns the delay from its own burst,
+// not from that sine, and neither its sine at another frequency nor its dynamics show it.
+TEST (MeasuredFromRest, WhatACancelledJobLeftInADelayLineReachesNoLaterMeasurement)
+{
+    for (const auto& c : lateDelays)
+    {
+        Reference delay (c.plugin);
+        delay.measureCancelled (MeasurementKind::sineSpectrum, -6.0, 0.5);
+        {
+            trelka::plugin::InstanceDevice device (*delay.processor, delay.layout, rate, 512);
+            EXPECT_EQ (juce::roundToInt (device.arrivalSeconds() * rate), c.delaySamples) << c.plugin;
+        }
+
+        delay.measureCancelled (MeasurementKind::sineSpectrum, -6.0, 0.5);
+        const auto sine = delay.measure (MeasurementKind::sineSpectrum, -18.0, true, 1999.0).sine;
+        EXPECT_NEAR (sine.fundamentalDb, -18.0, 0.01) << c.plugin;
+        EXPECT_LE (sine.worstSpurDb, -140.0) << c.plugin << " at " << sine.worstSpurHz << " Hz";
+        EXPECT_LE (sine.thdnDb, -140.0) << c.plugin;
+
+        delay.measureCancelled (MeasurementKind::sineSpectrum, -6.0, 0.5);
+        expectOneGainOnDynamics (delay, c.plugin);
+    }
 }
 } // namespace

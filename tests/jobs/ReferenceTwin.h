@@ -44,12 +44,11 @@ struct ReferenceTwin
     }
 
     // A refined job unless told otherwise; with the memory notes and peaks the twin adds.
-    plugin::Twin::Result measure (plugin::MeasurementKind kind, double levelDb, bool longJob = true)
+    plugin::Twin::Result measure (plugin::MeasurementKind kind, double levelDb, bool longJob = true,
+                                  double frequencyHz = trelka::testSineHz)
     {
         plugin::InstanceDevice device (*processor, layout, rate, 512);
-        plugin::Twin::Settings settings;
-        settings.kind = kind;
-        settings.levelDb = static_cast<float> (levelDb);
+        const auto settings = settingsFor (kind, levelDb, frequencyHz);
         plugin::Twin::Result result;
         plugin::measureTwinKind (result, { device, 0, device, settings, longJob, nullptr });
         result.memoryNotes = plugin::memoryNotes (device.memory());
@@ -59,10 +58,38 @@ struct ReferenceTwin
     }
 
     // After a loud sweep, as a user who looked at LINEAR first would measure.
+    static plugin::Twin::Settings settingsFor (plugin::MeasurementKind kind, double levelDb, double frequencyHz)
+    {
+        plugin::Twin::Settings settings;
+        settings.kind = kind;
+        settings.levelDb = static_cast<float> (levelDb);
+        settings.frequencyHz = static_cast<float> (frequencyHz);
+        return settings;
+    }
+
     plugin::Twin::Result measureAfterALoudSweep (plugin::MeasurementKind kind, double levelDb)
     {
         measure (plugin::MeasurementKind::response, 0.0);
         return measure (kind, levelDb);
+    }
+
+    // A refined job cancelled once its first render has played `seconds` of its stimulus, as when
+    // the user changes a setting: what it had fed in stays in the plug-in.
+    void measureCancelled (plugin::MeasurementKind kind, double levelDb, double seconds)
+    {
+        plugin::InstanceDevice device (*processor, layout, rate, 512);
+        struct Partway final : trelka::JobControl
+        {
+            Partway (const plugin::InstanceDevice& d, int blocks) : device (d), blocksLeft (blocks) {}
+            bool isCancelled() const override { return ! trelka::isNoLevel (device.inputPeakDb()) && --blocksLeft < 0; }
+            const plugin::InstanceDevice& device;
+            mutable int blocksLeft;
+        };
+        const Partway job (device, static_cast<int> (seconds * rate / 512.0));
+        device.job = &job;
+        plugin::Twin::Result result;
+        EXPECT_THROW (plugin::measureTwinKind (result, { device, 0, device, settingsFor (kind, levelDb, trelka::testSineHz), true, nullptr }),
+                      trelka::Cancelled);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> processor;
