@@ -18,9 +18,10 @@ namespace trelka::plugin
 // samples, so the caller prepares the instance at max(minimumChunk, block) too.
 //
 // Every render starts from the plug-in at rest: its state cleared (reset) and then silence played
-// until nothing of an earlier render comes out any more. The first render (or the first question
-// about its ring-out) also plays a burst of noise and listens to how long the plug-in rings, which
-// the engine's measurements settle for.
+// until nothing of an earlier render comes out any more, and at least as long as a state that
+// silence does not show takes to recover. The first render (or the first question about its
+// ring-out or arrival) also plays a burst of noise and listens to how late the plug-in answers
+// and how long it rings, which the engine's measurements settle for, and finds that recovery.
 class InstanceDevice final : public trelka::Device
 {
 public:

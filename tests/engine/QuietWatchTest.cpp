@@ -42,9 +42,16 @@ TEST (QuietWatch, RestsOnceQuietForTheHoldAndTellsALevelThatStaysFromAGapOrADeca
         Verdict verdict;
         int samples;
         int loudUntil;
+        int leastSamples = 0;
     };
 
     const Case cases[] = {
+        // A compressor's envelope is no sound: silence that shows nothing is played that long.
+        { "a least silence longer than the hold rests at it", 200, [] (int) { return -300.0; }, Verdict::quiet, 1500, 0,
+          1500 },
+        // It counts from the start of the rest, not from the last sound, which only the hold follows.
+        { "a least silence already passed leaves the hold after the last sound", 200,
+          [] (int b) { return b < 10 ? -30.0 : -300.0; }, Verdict::quiet, 1200, 1000, 800 },
         { "silent from the start: two blocks of hold", 200, [] (int) { return -300.0; }, Verdict::quiet, 200, 0 },
         { "exactly at the floor counts as quiet", 200, [] (int) { return -100.0; }, Verdict::quiet, 200, 0 },
         // Loud down to block 39 (-98 dBFS); block 40 reaches the floor.
@@ -68,6 +75,7 @@ TEST (QuietWatch, RestsOnceQuietForTheHoldAndTellsALevelThatStaysFromAGapOrADeca
     {
         auto caseRule = rule;
         caseRule.holdSamples = c.holdSamples;
+        caseRule.leastSamples = c.leastSamples;
         const auto watch = watchUntilDecided (caseRule, c.level);
         EXPECT_EQ (watch.verdict(), c.verdict) << c.what;
         EXPECT_EQ (watch.samples(), c.samples) << c.what;
