@@ -137,18 +137,22 @@ TEST_F (FullReportOfASilentSlot, ItsJsonMarksWhatWasNotMeasured)
 // floor, a gain or time made from one, a line at 0 Hz or a signed zero.
 TEST_F (FullReportOfASilentSlot, ItsTablesPrintNoPlaceholder)
 {
-    const auto cells = trelka::test::allMatches (made->page(), "<td>([^<]*)</td>");
-    ASSERT_GT (cells.size(), 200);
-    for (const auto& cell : cells)
-    {
-        EXPECT_FALSE (cell.startsWith ("-0.0") && cell.containsOnly ("-0.")) << cell;
-        const auto figure = cell.upToFirstOccurrenceOf (" ", false, false);
-        if (figure.containsOnly ("-0123456789.") && figure.containsAnyOf ("0123456789"))
+    const auto rows = trelka::test::allMatches (made->page(), "<tr>(.*?)</tr>");
+    ASSERT_GT (rows.size(), 50);
+    for (const auto& row : rows)
+        for (const auto& cell : trelka::test::allMatches (row, "<td>([^<]*)</td>"))
         {
-            EXPECT_GT (figure.getDoubleValue(), -199.0) << cell;
-            EXPECT_NE (figure, "-1.0") << cell;
+            EXPECT_FALSE (cell.startsWith ("-0.0") && cell.containsOnly ("-0.")) << row;
+            const auto figure = cell.upToFirstOccurrenceOf (" ", false, false);
+            if (figure.containsOnly ("-0123456789.") && figure.containsAnyOf ("0123456789"))
+            {
+                // A's own float noise may read -220 dB; a floor less an input reads from -240 down.
+                EXPECT_GT (figure.getDoubleValue(), -239.0) << row;
+                EXPECT_NE (figure.getDoubleValue(), -200.0) << row;
+                EXPECT_NE (figure, "-1.0") << row;
+            }
+            EXPECT_FALSE (cell.endsWith (" @ 0")) << row;
         }
-    }
 
     struct Case
     {
@@ -160,6 +164,7 @@ TEST_F (FullReportOfASilentSlot, ItsTablesPrintNoPlaceholder)
         { "<td>no alignment</td>", true },                           // the null test's lag
         { "<td>n/a</td><td>n/a</td></tr>", true },                   // B's worst line and where
         { "<td>0</td></tr>", false },                                // a worst line at 0 Hz
+        { "<td>B</td><td>n/a</td><td>n/a</td><td>n/a</td>", true },   // the sine: no level, gain or THD %
     };
     for (const auto& text : texts)
         EXPECT_EQ (made->page().contains (text.text), text.present) << text.text;
