@@ -248,7 +248,8 @@ void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
             && input.nulled->isOf (*input.resultA, *input.resultB))
         {
             const auto& test = input.nulled->test;
-            lines.add ("A - B  " + formatDb (test.residualDb) + "  -  LAG " + juce::String (test.lag) + "  -  GAIN ON B "
+            const auto lag = test.aligned ? "LAG " + countText (test.lag, "SAMPLE", "SAMPLES") : juce::String ("NO ALIGNMENT");
+            lines.add ("A - B  " + formatDb (test.residualDb) + "  -  " + lag + "  -  GAIN ON B "
                        + formatNumber (test.gainDb, 2) + " DB  -  PEAK " + formatDbfs (test.residualPeakDbfs));
         }
     }

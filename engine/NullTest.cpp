@@ -4,6 +4,7 @@
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -15,8 +16,14 @@ namespace
 constexpr int minimumFrames = 1024;
 constexpr int widestLag = 4096;
 
-// The first lag of largest cross-correlation between the mono sums of the first seconds.
-int findLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames, double sampleRate)
+// Below this correlation between A and the shifted B, at most a quarter of A's energy nulls:
+// what is left is mostly A, whatever lag was taken.
+constexpr double alignedCorrelation = 0.5;
+
+// The first lag of largest cross-correlation between the mono sums of the first seconds, within
+// widestLag of the expected one.
+int findLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames, double sampleRate,
+             int expectedLag)
 {
     const auto length = std::min ((int) (10.0 * sampleRate), frames);
     const auto n = (size_t) powerOfTwoAtLeast (2.0 * length);
@@ -39,10 +46,12 @@ int findLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& 
 
     // Lags of N/2 or more fold onto other lags of the circular correlation (-4096 onto 0 when
     // N is 4096), so the search stays inside what the correlation can tell apart.
-    const auto widest = std::min (widestLag, (int) (n / 2) - 1);
-    int lag = 0;
+    const auto widest = (int) (n / 2) - 1;
+    const auto first = std::max (-widest, expectedLag - widestLag);
+    const auto last = std::min (widest, expectedLag + widestLag);
+    auto lag = first <= last ? std::clamp (expectedLag, first, last) : expectedLag;
     double best = -1.0;
-    for (int k = -widest; k <= widest; ++k)
+    for (int k = first; k <= last; ++k)
     {
         const auto value = correlation[(size_t) ((k + (int) n) % (int) n)];
         if (value > best)
@@ -56,22 +65,23 @@ int findLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& 
 } // namespace
 
 NullTest nullTest (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, double sampleRate,
-                   bool matchGain)
+                   bool matchGain, int expectedLag)
 {
     NullTest result;
     const auto frames = std::min (a.getNumSamples(), b.getNumSamples());
     if (a.getNumChannels() < 2 || b.getNumChannels() < 2 || frames < minimumFrames)
         return result;
 
-    const auto lag = findLag (a, b, frames, sampleRate);
+    const auto lag = findLag (a, b, frames, sampleRate, expectedLag);
 
-    double cross = 0.0, energyB = 0.0;
+    double cross = 0.0, energyB = 0.0, energyPaired = 0.0;
     for (int c = 0; c < 2; ++c)
         for (int j = std::max (lag, 0); j < frames && j - lag < frames; ++j)
         {
             const double x = a.getSample (c, j), y = b.getSample (c, j - lag);
             cross += x * y;
             energyB += y * y;
+            energyPaired += x * x;
         }
     const auto gain = matchGain && energyB > 0.0 ? cross / energyB : 1.0;
 
@@ -95,6 +105,7 @@ NullTest nullTest (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
     }
 
     result.lag = lag;
+    result.aligned = energyB > 0.0 && energyPaired > 0.0 && cross >= alignedCorrelation * std::sqrt (energyB * energyPaired);
     result.gainDb = amplitudeToDb (gain);
     result.residualDb = powerToDb (energyResidual / std::max (energyA, 1e-30));
     result.residualPeakDbfs = amplitudeToDb (peak);

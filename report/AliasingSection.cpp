@@ -1,11 +1,14 @@
 #include "report/AliasingSection.h"
 
+#include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ReportJson.h"
 #include "report/ReportValues.h"
 #include "report/ReportWriter.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace trelka::plugin
@@ -32,6 +35,22 @@ SpectrogramSpec aliasSpectrogramSpec (double levelDb, const trelka::Aliasing& re
 juce::String aliasSpectrogramCaption (double sampleRate)
 {
     return "Spectrogram of a 20 Hz - " + tickLabel (0.475 * sampleRate) + "Hz sweep (A)";
+}
+
+trelka::Aliasing reportedAliasing (trelka::Aliasing result)
+{
+    for (size_t i = 0; i < result.lineWorstHz.size(); ++i)
+    {
+        const auto worst = valueAt (result.lineWorstDb, i);
+        if (! std::isfinite (worst) || trelka::isNoLevel (worst))
+            result.lineWorstHz[i] = std::numeric_limits<double>::quiet_NaN();
+    }
+    return result;
+}
+
+juce::String lineFrequencyText (double hz)
+{
+    return std::isfinite (hz) && hz > 0.0 ? tickLabel (hz) : juce::String ("n/a");
 }
 
 juce::var aliasProbesToJson (const trelka::Aliasing& result)
@@ -73,9 +92,9 @@ SectionTable aliasTable (const trelka::Aliasing& a, const trelka::Aliasing* b)
     for (size_t i = 0; i < a.lineHz.size(); ++i)
     {
         juce::StringArray row { tickLabel (a.lineHz[i]), numberText (valueAt (a.lineWorstDb, i), 1),
-                                tickLabel (valueAt (a.lineWorstHz, i)), numberText (valueAt (a.lineTotalDb, i), 1) };
+                                lineFrequencyText (valueAt (a.lineWorstHz, i)), numberText (valueAt (a.lineTotalDb, i), 1) };
         if (b != nullptr && i < b->lineHz.size())
-            row.addArray ({ numberText (valueAt (b->lineWorstDb, i), 1), tickLabel (valueAt (b->lineWorstHz, i)) });
+            row.addArray ({ numberText (valueAt (b->lineWorstDb, i), 1), lineFrequencyText (valueAt (b->lineWorstHz, i)) });
         table.rows.push_back (row);
     }
     return table;
@@ -87,10 +106,10 @@ void ReportWriter::writeAliasing (trelka::Device& deviceA, trelka::Device* devic
     const auto sampleRate = deviceA.sampleRate();
     // The engine's full list of test sines; it leaves out those at or above 0.48 of the rate.
     const auto probes = trelka::aliasingFrequencies (false);
-    const auto a = trelka::measureAliasingSweep (deviceA, levelDb, sweepSeconds, probes, channel);
+    const auto a = reportedAliasing (trelka::measureAliasingSweep (deviceA, levelDb, sweepSeconds, probes, channel));
     std::optional<trelka::Aliasing> b;
     if (deviceB != nullptr)
-        b = trelka::measureAliasingSweep (*deviceB, levelDb, sweepSeconds, probes, channel);
+        b = reportedAliasing (trelka::measureAliasingSweep (*deviceB, levelDb, sweepSeconds, probes, channel));
     const auto* resultB = b ? &*b : nullptr;
 
     spectrogramChart (aliasSpectrogramSpec (levelDb, a, "A", nameA), "alias_spectrogram_A", aliasSpectrogramCaption (sampleRate));

@@ -16,6 +16,12 @@ SpectrogramSpec aliasSpectrogramSpec (double levelDb, const trelka::Aliasing& re
 // "Spectrogram of a 20 Hz - <top>Hz sweep (A)", the top being where the engine's sweep ends.
 juce::String aliasSpectrogramCaption (double sampleRate);
 
+// The result as the report gives it: a worst line that was not measured has no frequency either.
+trelka::Aliasing reportedAliasing (trelka::Aliasing result);
+
+// The frequency of a worst line: "n/a" where there is none.
+juce::String lineFrequencyText (double hz);
+
 // A's or B's object under "alias": the probes and their worst and total non-harmonic lines.
 juce::var aliasProbesToJson (const trelka::Aliasing& result);
 

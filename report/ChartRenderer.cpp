@@ -1,5 +1,6 @@
 #include "report/ChartRenderer.h"
 
+#include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/FileReplacement.h"
@@ -74,7 +75,7 @@ struct LineChartFrame
 
     bool usable (double x, double y) const
     {
-        return std::isfinite (x) && std::isfinite (y) && (! spec.logX || x > 0.0)
+        return std::isfinite (x) && std::isfinite (y) && ! trelka::isNoLevel (y) && (! spec.logX || x > 0.0)
             && x >= 0.98 * spec.xMin && x <= 1.02 * spec.xMax;
     }
 
@@ -183,12 +184,8 @@ void drawSeries (juce::Graphics& g, const LineChartFrame& f)
         if (series.markers)
         {
             for (size_t i = 0; i < points; ++i)
-            {
-                const auto x = f.px (series.xs[i]);
-                const auto y = f.clampedPy (series.ys[i]);
-                if (std::isfinite (series.ys[i]) && std::isfinite (x) && std::isfinite (y))
-                    g.fillEllipse (box (x - 3.5, y - 3.5, 7, 7));
-            }
+                if (f.usable (series.xs[i], series.ys[i]))
+                    g.fillEllipse (box (f.px (series.xs[i]) - 3.5, f.clampedPy (series.ys[i]) - 3.5, 7, 7));
         }
     }
 }
@@ -300,6 +297,9 @@ juce::Image lineChartImage (const PlotSpec& spec, int width, int height)
     const auto range = chartYRange (spec);
     f.spec.yMin = range.low;
     f.spec.yMax = range.high;
+    const auto across = chartXRange (spec);
+    f.spec.xMin = across.low;
+    f.spec.xMax = across.high;
 
     drawTitles (g, spec.title, spec.subtitle, width);
     g.setColour (chartPanelColour);

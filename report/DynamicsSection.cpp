@@ -1,5 +1,6 @@
 #include "report/DynamicsSection.h"
 
+#include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ReportJson.h"
@@ -13,6 +14,20 @@ namespace trelka::plugin
 {
 namespace
 {
+// The step envelope reads at least this: a window with no output at all.
+constexpr double envelopeFloorDb = -200.0;
+
+double envelopeLevel (double db)
+{
+    return db <= envelopeFloorDb ? trelka::noLevelDb : db;
+}
+
+// A step time not measured (negative) carries the no-level mark, as a level not measured does.
+double timeToJson (double ms)
+{
+    return ms < 0.0 ? trelka::noLevelDb : ms;
+}
+
 // A step whose gain did not settle has no times: it says so rather than "-".
 juce::String stepTimeText (double ms, bool settled)
 {
@@ -21,6 +36,8 @@ juce::String stepTimeText (double ms, bool settled)
 
 juce::StringArray dynamicsRow (const juce::String& label, const trelka::AttackRelease& steps)
 {
+    if (trelka::isNoLevel (steps.lowGainDb) && trelka::isNoLevel (steps.highGainDb))
+        return { label, "no signal", "no signal", "no signal", "no signal", "no signal", "no signal" };
     return { label,
              numberText (steps.lowGainDb, 2),
              numberText (steps.highGainDb, 2),
@@ -36,16 +53,35 @@ juce::String timeText (double ms)
     return ms < 0.0 ? juce::String ("-") : numberText (ms, 1);
 }
 
+trelka::StaticCurve reportedCurve (trelka::StaticCurve curve)
+{
+    curve.gainDb = gainsOfOutputsDb (curve.gainDb, curve.inputDb);
+    return curve;
+}
+
+trelka::AttackRelease reportedSteps (trelka::AttackRelease steps)
+{
+    for (auto& db : steps.envelopeDb)
+        db = envelopeLevel (db);
+    for (auto* db : { &steps.lowGainDb, &steps.highGainDb, &steps.finalGainDb })
+        *db = envelopeLevel (*db);
+    const auto silent = trelka::isNoLevel (steps.lowGainDb) || trelka::isNoLevel (steps.highGainDb);
+    for (auto* ms : { &steps.attack63Ms, &steps.attack90Ms, &steps.release63Ms, &steps.release90Ms })
+        if (silent)
+            *ms = trelka::noLevelDb;
+    return steps;
+}
+
 juce::var dynamicsToJson (const trelka::StaticCurve& curve, const trelka::AttackRelease& steps)
 {
     return makeJsonObject ({
         { "inDb", toJsonArray (curve.inputDb) },
         { "outDb", toJsonArray (curve.outputDb) },
         { "gainDb", toJsonArray (curve.gainDb) },
-        { "attack63Ms", steps.attack63Ms },
-        { "attack90Ms", steps.attack90Ms },
-        { "release63Ms", steps.release63Ms },
-        { "release90Ms", steps.release90Ms },
+        { "attack63Ms", timeToJson (steps.attack63Ms) },
+        { "attack90Ms", timeToJson (steps.attack90Ms) },
+        { "release63Ms", timeToJson (steps.release63Ms) },
+        { "release90Ms", timeToJson (steps.release90Ms) },
         { "gainLow", toJsonNumber (steps.lowGainDb) },
         { "gainHigh", toJsonNumber (steps.highGainDb) },
     });
@@ -131,17 +167,17 @@ void ReportWriter::writeDynamics (trelka::Device& deviceA, trelka::Device* devic
     section ("Dynamics");
     const auto common = subtitle (deviceA, deviceB);
 
-    const auto curveA = trelka::measureStaticCurve (deviceA, freqHz, -60.0, 0.0, 2.0, 0.4, channel);
+    const auto curveA = reportedCurve (trelka::measureStaticCurve (deviceA, freqHz, -60.0, 0.0, 2.0, 0.4, channel));
     std::optional<trelka::StaticCurve> curveB;
     if (deviceB != nullptr)
-        curveB = trelka::measureStaticCurve (*deviceB, freqHz, -60.0, 0.0, 2.0, 0.4, channel);
+        curveB = reportedCurve (trelka::measureStaticCurve (*deviceB, freqHz, -60.0, 0.0, 2.0, 0.4, channel));
     for (const auto& chart : staticCurveCharts (freqHz, curveA, curveB ? &*curveB : nullptr, common))
         lineChart (chart);
 
-    const auto stepsA = trelka::measureAttackRelease (deviceA, freqHz, -40.0, -10.0, 1.5, 3.0, channel);
+    const auto stepsA = reportedSteps (trelka::measureAttackRelease (deviceA, freqHz, -40.0, -10.0, 1.5, 3.0, channel));
     std::optional<trelka::AttackRelease> stepsB;
     if (deviceB != nullptr)
-        stepsB = trelka::measureAttackRelease (*deviceB, freqHz, -40.0, -10.0, 1.5, 3.0, channel);
+        stepsB = reportedSteps (trelka::measureAttackRelease (*deviceB, freqHz, -40.0, -10.0, 1.5, 3.0, channel));
     const auto* resultB = stepsB ? &*stepsB : nullptr;
     lineChart (stepChart (freqHz, stepsA, resultB, common));
 

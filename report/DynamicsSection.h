@@ -13,7 +13,15 @@ namespace trelka::plugin
 // A step time in ms as the table shows it: "-" when not measured (negative), else one decimal.
 juce::String timeText (double ms);
 
-// A's or B's object under "dynamics": the static curve and the step response.
+// The static curve as the report gives it: a gain whose output was no level is no level.
+trelka::StaticCurve reportedCurve (trelka::StaticCurve curve);
+
+// The step response as the report gives it: the envelope's floor (no output in a window) is no
+// level, and so are the settled gains read there and, with no output, the step times.
+trelka::AttackRelease reportedSteps (trelka::AttackRelease steps);
+
+// A's or B's object under "dynamics": the static curve and the step response; a step time not
+// measured is -300, the mark of a level not measured.
 juce::var dynamicsToJson (const trelka::StaticCurve& curve, const trelka::AttackRelease& steps);
 
 // The input-output level against a unity line, and the gain against input level.

@@ -29,14 +29,14 @@ SectionChart nullTestChart (const trelka::ProgramAnalysis& analysis, const juce:
 SectionTable nullTestTable (const trelka::NullTest& result)
 {
     return { { "lag samples", "gain applied to B", "residual dB re A", "residual peak dBFS" },
-             { { juce::String (result.lag), numberText (result.gainDb, 3) + " dB", numberText (result.residualDb, 1),
+             { { result.aligned ? juce::String (result.lag) : juce::String ("no alignment"), numberText (result.gainDb, 3) + " dB", numberText (result.residualDb, 1),
                  numberText (result.residualPeakDbfs, 1) } } };
 }
 
 juce::var nullTestToJson (const trelka::NullTest& result)
 {
     return makeJsonObject ({
-        { "lag", result.lag },
+        { "lag", result.aligned ? juce::var (result.lag) : juce::var() },
         { "gainDb", toJsonNumber (result.gainDb) },
         { "residualDb", toJsonNumber (result.residualDb) },
         { "residualPeakDbfs", toJsonNumber (result.residualPeakDbfs) },
@@ -47,7 +47,7 @@ void ReportWriter::writeNullTest (const juce::AudioBuffer<float>& outputA, const
                                   const juce::String& fileName)
 {
     section ("Null test: " + fileName);
-    const auto result = trelka::nullTest (outputA, outputB, sampleRate, true);
+    const auto result = trelka::nullTest (outputA, outputB, sampleRate, true, expectedNullLag);
     // A residual that cannot be written is logged and becomes the report's error. Material too
     // short to null leaves no residual at all: there is nothing to write, and nothing failed.
     if (result.residual.getNumChannels() > 0)

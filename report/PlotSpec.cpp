@@ -1,5 +1,8 @@
 #include "report/PlotSpec.h"
 
+#include "engine/Levels.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,36 +29,66 @@ PlotSpec makeFrequencyPlot (const juce::String& title, const juce::String& subti
     return spec;
 }
 
-ChartYRange chartYRange (const PlotSpec& spec)
+ChartRange chartYRange (const PlotSpec& spec)
 {
     if (! spec.autoY)
         return { spec.yMin, spec.yMax };
 
-    auto lo = std::numeric_limits<double>::infinity();
-    auto hi = -lo;
+    // The extremes of all points, and of those the range must hold whole: every measured point,
+    // and a curve's where the floor and ceiling do not cut it.
+    constexpr auto none = std::numeric_limits<double>::infinity();
+    auto lo = none, hi = -none, keptLo = none, keptHi = -none;
     for (const auto& series : spec.series)
     {
         const auto points = juce::jmin (series.xs.size(), series.ys.size());
         for (size_t i = 0; i < points; ++i)
         {
             const auto x = series.xs[i], y = series.ys[i];
-            if (std::isfinite (x) && std::isfinite (y) && x >= spec.xMin && x <= spec.xMax)
+            if (! (std::isfinite (x) && std::isfinite (y) && ! trelka::isNoLevel (y) && x >= spec.xMin && x <= spec.xMax))
+                continue;
+            lo = juce::jmin (lo, y);
+            hi = juce::jmax (hi, y);
+            if (series.markers || (y >= spec.autoYFloor && y <= spec.autoYCeiling))
             {
-                lo = juce::jmin (lo, y);
-                hi = juce::jmax (hi, y);
+                keptLo = juce::jmin (keptLo, y);
+                keptHi = juce::jmax (keptHi, y);
             }
         }
     }
     if (lo > hi)
         return { spec.yMin, spec.yMax };
 
-    const auto top = juce::jmin (spec.autoYCeiling, hi + spec.autoYPad);
-    const auto bottom = juce::jmax (spec.autoYFloor, lo - spec.autoYPad);
+    auto top = juce::jmin (spec.autoYCeiling, hi + spec.autoYPad);
+    auto bottom = juce::jmax (spec.autoYFloor, lo - spec.autoYPad);
     if (spec.autoYMinSpan > top - bottom)
     {
         const auto centre = (top + bottom) / 2.0;
-        return { centre - spec.autoYMinSpan / 2.0, centre + spec.autoYMinSpan / 2.0 };
+        bottom = centre - spec.autoYMinSpan / 2.0;
+        top = centre + spec.autoYMinSpan / 2.0;
     }
-    return { bottom, top };
+    if (keptLo > keptHi)
+        return { bottom, top };
+
+    // The margin is a share of the final span, which the margin itself widens.
+    const auto low = juce::jmin (bottom, keptLo), high = juce::jmax (top, keptHi);
+    const auto margin = chartEdgeShare * (high - low) / (1.0 - 2.0 * chartEdgeShare);
+    return { juce::jmin (bottom, keptLo - margin), juce::jmax (top, keptHi + margin) };
+}
+
+ChartRange chartXRange (const PlotSpec& spec)
+{
+    const auto marked = std::any_of (spec.series.begin(), spec.series.end(), [] (const PlotSeries& s) { return s.markers; });
+    if (! marked)
+        return { spec.xMin, spec.xMax };
+    if (spec.logX)
+    {
+        if (! (spec.xMin > 0.0 && spec.xMax > spec.xMin))
+            return { spec.xMin, spec.xMax };
+        const auto decades = std::log10 (spec.xMax / spec.xMin);
+        const auto factor = std::pow (10.0, chartEdgeShare * decades);
+        return { spec.xMin / factor, spec.xMax * factor };
+    }
+    const auto margin = chartEdgeShare * (spec.xMax - spec.xMin);
+    return { spec.xMin - margin, spec.xMax + margin };
 }
 } // namespace trelka::plugin

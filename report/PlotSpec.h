@@ -53,15 +53,27 @@ struct PlotSpec
 // A frequency chart: a logarithmic x axis from 20 Hz to 20 kHz titled "Frequency (Hz)".
 PlotSpec makeFrequencyPlot (const juce::String& title, const juce::String& subtitle, const juce::String& yLabel);
 
-struct ChartYRange
+struct ChartRange
 {
     double low, high;
 };
 
+// The share of an axis's span kept free between the frame and the outermost drawn point, so
+// that a dot or a line end is never drawn on (or half under) the frame.
+inline constexpr double chartEdgeShare = 0.02;
+
 // The y range the chart is drawn with: the spec's own, or with autoY the data's range padded,
-// kept within the floor and ceiling and widened to the minimum span around its centre. AutoY
-// without a finite point inside the x range keeps the spec's range.
-ChartYRange chartYRange (const PlotSpec& spec);
+// kept within the floor and ceiling and widened to the minimum span around its centre; then
+// widened so that every point inside the floor and ceiling, and every measured point (a series
+// with markers) wherever it lies, is at least chartEdgeShare of the span inside the frame. Only
+// finite points inside the x range count, and no-level marks (-300 dB) count as no point. AutoY
+// without such a point keeps the spec's range.
+ChartRange chartYRange (const PlotSpec& spec);
+
+// The x range the chart is drawn with: the spec's own, widened by chartEdgeShare of its span
+// (in decades on a logarithmic axis) on each side when a series has markers, so that the dots
+// at the ends of the range are drawn whole.
+ChartRange chartXRange (const PlotSpec& spec);
 
 // A time-frequency image: frames left to right, each a level per bin from the bottom of the
 // frequency axis up, the bins equally spaced.

@@ -1,6 +1,7 @@
 #include "report/ReportValues.h"
 
 #include "engine/Levels.h"
+#include "report/SectionParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,25 @@ juce::String numberText (double value, int decimals)
 {
     if (! std::isfinite (value) || trelka::isNoLevel (value))
         return "n/a";
-    return decimals > 0 ? juce::String (value, decimals) : juce::String (value);
+    if (decimals <= 0)
+        return juce::String (value == 0.0 ? 0.0 : value);
+    const auto text = juce::String (value, decimals);
+    return text.startsWithChar ('-') && text.containsOnly ("-0.") ? text.substring (1) : text;
+}
+
+double gainOfOutputDb (double gainDb, double inputDb)
+{
+    return trelka::isNoLevel (gainDb + inputDb) ? trelka::noLevelDb : gainDb;
+}
+
+std::vector<double> gainsOfOutputsDb (const std::vector<double>& gainsDb, const std::vector<double>& inputsDb)
+{
+    std::vector<double> gains;
+    gains.reserve (gainsDb.size());
+    for (size_t i = 0; i < gainsDb.size(); ++i)
+        gains.push_back (inputsDb.size() == 1 ? gainOfOutputDb (gainsDb[i], inputsDb.front())
+                                               : gainOfOutputDb (gainsDb[i], valueAt (inputsDb, i)));
+    return gains;
 }
 
 juce::String signedNumberText (double value)

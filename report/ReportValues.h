@@ -7,8 +7,17 @@
 namespace trelka::plugin
 {
 // A value for a report table: "n/a" when it is not finite or marks no level (at or below
-// -299 dB); otherwise JUCE's text of it with that many decimals (its general form for 0).
+// -299 dB); otherwise JUCE's text of it with that many decimals (its general form for 0). A
+// value that rounds to zero reads without a sign: "0.00", never "-0.00".
 juce::String numberText (double value, int decimals);
+
+// The gain of a point measured with a sine of `inputDb`, as a report gives it: no level when
+// the output was none (the gain then only says the output's floor less the input).
+double gainOfOutputDb (double gainDb, double inputDb);
+
+// The gains of points measured at these input levels (one level for all when `inputsDb` holds
+// one), each through gainOfOutputDb.
+std::vector<double> gainsOfOutputsDb (const std::vector<double>& gainsDb, const std::vector<double>& inputsDb);
 
 // A level for a file name: "m" below zero, else "p", then the magnitude without decimals
 // (m18, p0, p6).

@@ -23,6 +23,10 @@ struct ReportWriter
     int channel = 0;
     juce::String nameA, nameB; // nameB is read only when a section is given a B device
 
+    // The lag at which the null test looks for B against A: the difference of the delays the
+    // response measured beyond the latencies A and B report, when it found both; else 0.
+    int expectedNullLag = 0;
+
     // Logs an empty line and "== " + title; on the page, an h2.
     void section (const juce::String& title);
 

@@ -29,8 +29,9 @@ trelka::SweepSettings reportSweep (double levelDb, double seconds, int highestOr
 
 juce::String latencyText (const trelka::FrequencyResponse& response)
 {
-    return "latency " + juce::String (response.reportedLatency) + " reported / " + juce::String (response.measuredLatency)
-           + " at the peak";
+    // -1 is the engine's mark for no clear arrival, no latency of -1 sample.
+    return "latency " + juce::String (response.reportedLatency) + " reported / "
+           + (response.measuredLatency >= 0 ? juce::String (response.measuredLatency) + " at the peak" : juce::String ("no clear arrival"));
 }
 
 juce::var responseToJson (const trelka::FrequencyResponse& response)
@@ -117,6 +118,15 @@ double responseAt (const trelka::FrequencyResponse& response, trelka::ResponseVa
 }
 } // namespace
 
+int nullLagOf (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse& b)
+{
+    if (a.measuredLatency < 0 || b.measuredLatency < 0)
+        return 0;
+    // Renders are aligned by the latencies the plug-ins report; what B is late beyond that is a
+    // negative lag.
+    return (a.measuredLatency - a.reportedLatency) - (b.measuredLatency - b.reportedLatency);
+}
+
 SectionTable responseTable (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b)
 {
     SectionTable table { { "Hz", "A dB", "A deg" }, {} };
@@ -150,6 +160,9 @@ void ReportWriter::writeResponse (trelka::Device& deviceA, trelka::Device* devic
     for (const auto& chart : responseCharts (a, resultB, chartSubtitle))
         lineChart (chart);
     table (responseTable (a, resultB));
+
+    if (resultB != nullptr)
+        expectedNullLag = nullLagOf (a, *resultB);
 
     auto latencies = "  A " + latencyText (a);
     if (resultB != nullptr)

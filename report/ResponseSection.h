@@ -17,7 +17,8 @@ inline const std::vector<double> frequencyGrid { 20, 50, 100, 200, 500, 1000, 20
 // half a second of tail, pre-ringing kept, no impulse kept for decay analysis.
 trelka::SweepSettings reportSweep (double levelDb, double seconds, int highestOrder);
 
-// "latency <reported> reported / <measured> at the peak", both in samples.
+// "latency <reported> reported / <measured> at the peak", both in samples; "no clear arrival" in
+// place of the measured one when the response found none.
 juce::String latencyText (const trelka::FrequencyResponse& response);
 
 // A's or B's object under "response".
@@ -27,6 +28,10 @@ juce::var responseToJson (const trelka::FrequencyResponse& response);
 // with B. Magnitude and phase are drawn from the response's bins, every peak and notch included.
 std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b,
                                           const juce::String& subtitle);
+
+// The null test's expected lag of B against A (negative when B is late) from the delays the two
+// responses measured beyond their reported latencies; 0 when either found no clear arrival.
+int nullLagOf (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse& b);
 
 // Magnitude and phase at each frequency of frequencyGrid, read from the response's bins (between the
 // grid's points for a response without them); B's columns only with B.

@@ -1,11 +1,14 @@
 #include "report/SineSection.h"
 
+#include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ReportJson.h"
 #include "report/ReportValues.h"
 #include "report/ReportWriter.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace trelka::plugin
@@ -41,6 +44,22 @@ SectionChart sineChart (double freqHz, double levelDb, double sampleRate, const 
     return { spec, "sine_" + legalFileName (tickLabel (freqHz)) + "_" + signedNumberText (levelDb), "Output spectrum" };
 }
 
+trelka::SineAnalysis reportedSine (trelka::SineAnalysis analysis)
+{
+    constexpr auto none = std::numeric_limits<double>::quiet_NaN();
+    if (trelka::isNoLevel (analysis.fundamentalDb))
+    {
+        for (auto* db : { &analysis.gainDb, &analysis.thdDb, &analysis.thdnDb, &analysis.worstSpurDb, &analysis.noiseDb })
+            *db = trelka::noLevelDb;
+        analysis.thdPercent = analysis.thdnPercent = none;
+        for (auto& harmonic : analysis.harmonics)
+            harmonic.relativeDb = trelka::noLevelDb;
+    }
+    if (! std::isfinite (analysis.worstSpurDb) || trelka::isNoLevel (analysis.worstSpurDb))
+        analysis.worstSpurHz = none;
+    return analysis;
+}
+
 juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAnalysis& analysis)
 {
     return { label,
@@ -49,7 +68,8 @@ juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAna
              numberText (analysis.thdPercent, 4),
              numberText (analysis.thdDb, 1),
              numberText (analysis.thdnDb, 1),
-             numberText (analysis.worstSpurDb, 1) + " @ " + tickLabel (analysis.worstSpurHz),
+             std::isfinite (analysis.worstSpurHz) && ! trelka::isNoLevel (analysis.worstSpurDb) ? numberText (analysis.worstSpurDb, 1) + " @ " + tickLabel (analysis.worstSpurHz)
+                                                   : juce::String ("n/a"),
              numberText (analysis.noiseFloorDb, 1) };
 }
 
@@ -94,7 +114,7 @@ juce::var sineToJson (const trelka::SineAnalysis& analysis)
         { "thdDb", toJsonNumber (analysis.thdDb) },
         { "thdnDb", toJsonNumber (analysis.thdnDb) },
         { "worstSpurDbc", toJsonNumber (analysis.worstSpurDb) },
-        { "worstSpurFreq", analysis.worstSpurHz },
+        { "worstSpurFreq", toJsonNumber (analysis.worstSpurHz) },
         { "nonHarmonicDbc", toJsonNumber (analysis.noiseDb) },
         { "noiseFloorDbfs", toJsonNumber (analysis.noiseFloorDb) },
         { "harmonics", harmonics },
@@ -112,10 +132,10 @@ void ReportWriter::writeSineSpectrum (trelka::Device& deviceA, trelka::Device* d
     settings.maxHarmonic = 400;
     settings.kaiserBeta = 20.0;
 
-    const auto a = trelka::measureSine (deviceA, settings, channel);
+    const auto a = reportedSine (trelka::measureSine (deviceA, settings, channel));
     std::optional<trelka::SineAnalysis> b;
     if (deviceB != nullptr)
-        b = trelka::measureSine (*deviceB, settings, channel);
+        b = reportedSine (trelka::measureSine (*deviceB, settings, channel));
     const auto* resultB = b ? &*b : nullptr;
 
     lineChart (sineChart (freqHz, levelDb, deviceA.sampleRate(), a, resultB, subtitle (deviceA, deviceB)));

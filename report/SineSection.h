@@ -14,6 +14,10 @@ juce::String sineSectionTitle (double freqHz, double levelDb);
 SectionChart sineChart (double freqHz, double levelDb, double sampleRate, const trelka::SineAnalysis& a,
                         const trelka::SineAnalysis* b, const juce::String& subtitle);
 
+// The analysis as the report gives it: with no output, the gain, THD, lines and harmonics are
+// no level (the percentages not measured), and a worst line that is none has no frequency.
+trelka::SineAnalysis reportedSine (trelka::SineAnalysis analysis);
+
 // One row of the summary table: output level, gain, THD, THD+N, worst spur and noise floor.
 juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAnalysis& analysis);
 

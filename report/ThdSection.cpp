@@ -1,5 +1,6 @@
 #include "report/ThdSection.h"
 
+#include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ReportJson.h"
@@ -51,6 +52,23 @@ std::vector<double> thdLevels()
 std::vector<double> thdFrequencies (double sampleRate)
 {
     return trelka::thirdOctaveFrequencies (20.0, juce::jmin (0.45 * sampleRate, 20000.0));
+}
+
+trelka::ThdSweep reportedSweep (trelka::ThdSweep sweep, const std::vector<double>& inputsDb)
+{
+    const auto gains = gainsOfOutputsDb (sweep.gainDb, inputsDb);
+    for (size_t i = 0; i < gains.size(); ++i)
+    {
+        if (! trelka::isNoLevel (gains[i]))
+            continue;
+        for (auto* values : { &sweep.gainDb, &sweep.thdDb, &sweep.worstSpurDb, &sweep.noiseDb })
+            if (i < values->size())
+                (*values)[i] = trelka::noLevelDb;
+        for (auto& row : sweep.harmonicDbc)
+            if (i < row.size())
+                row[i] = trelka::noLevelDb;
+    }
+    return sweep;
 }
 
 juce::var thdSweepToJson (const trelka::ThdSweep& sweep)
@@ -133,18 +151,25 @@ void ReportWriter::writeThd (trelka::Device& deviceA, trelka::Device* deviceB, d
     const auto common = subtitle (deviceA, deviceB);
 
     const auto frequencies = thdFrequencies (deviceA.sampleRate());
-    const auto againstFrequencyA = trelka::measureThdAgainstFrequency (deviceA, frequencies, levelDb, channel);
+    const auto againstFrequencyA = reportedSweep (trelka::measureThdAgainstFrequency (deviceA, frequencies, levelDb, channel), { levelDb });
     std::optional<trelka::ThdSweep> againstFrequencyB;
     if (deviceB != nullptr)
-        againstFrequencyB = trelka::measureThdAgainstFrequency (*deviceB, frequencies, levelDb, channel);
+        againstFrequencyB = reportedSweep (trelka::measureThdAgainstFrequency (*deviceB, frequencies, levelDb, channel), { levelDb });
     const auto* frequencyB = againstFrequencyB ? &*againstFrequencyB : nullptr;
     lineChart (thdFrequencyChart (levelDb, againstFrequencyA, frequencyB, common));
 
     const auto levels = thdLevels();
-    const auto againstLevelA = trelka::measureThdAgainstLevel (deviceA, freqHz, levels, channel);
+    // Each point's input level is its x.
+    const auto againstLevel = [&] (trelka::Device& device)
+    {
+        auto sweep = trelka::measureThdAgainstLevel (device, freqHz, levels, channel);
+        const auto inputs = sweep.x;
+        return reportedSweep (std::move (sweep), inputs);
+    };
+    const auto againstLevelA = againstLevel (deviceA);
     std::optional<trelka::ThdSweep> againstLevelB;
     if (deviceB != nullptr)
-        againstLevelB = trelka::measureThdAgainstLevel (*deviceB, freqHz, levels, channel);
+        againstLevelB = againstLevel (*deviceB);
     const auto* levelB = againstLevelB ? &*againstLevelB : nullptr;
     for (const auto& chart : thdLevelCharts (freqHz, levels, againstLevelA, levelB, common))
         lineChart (chart);

@@ -16,6 +16,11 @@ std::vector<double> thdLevels();
 // to 20 kHz or 0.45 of the rate, whichever is lower.
 std::vector<double> thdFrequencies (double sampleRate);
 
+// The sweep as the report gives it, its points measured with sines of `inputsDb` (one level for
+// all when it holds one): where no output came, the gain, THD, harmonics and lines, which would
+// only say the output's floor against the input or against nothing, are no level.
+trelka::ThdSweep reportedSweep (trelka::ThdSweep sweep, const std::vector<double>& inputsDb);
+
 // A's or B's object under "thd": x, THD, gain, four harmonic rows (H2 to H5, empty ones for a
 // sweep without points), worst spur and non-harmonic content.
 juce::var thdSweepToJson (const trelka::ThdSweep& sweep);

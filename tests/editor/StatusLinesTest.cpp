@@ -474,12 +474,30 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     input.nulled = nulled;
     auto lines = buildStatusLines (input);
     EXPECT_EQ (lines[1], "FILE A VERY LONG NAME OF A RECORDING   -  60.0 S (FIRST MINUTE)");
-    EXPECT_EQ (lines[4], "A - B  -42.1 DB  -  LAG 3  -  GAIN ON B 0.00 DB  -  PEAK -60.0 DBFS");
+    EXPECT_EQ (lines[4], "A - B  -42.1 DB  -  LAG 3 SAMPLES  -  GAIN ON B 0.00 DB  -  PEAK -60.0 DBFS");
+
+    // A lag with its unit, and none where no lag lines B up with A (a delay of a second or two
+    // against a gain): the best of lags that all miss is no alignment.
+    struct LagCase
+    {
+        int lag;
+        bool aligned;
+        const char* text;
+    };
+    for (const auto& c : { LagCase { 1, true, "LAG 1 SAMPLE" }, LagCase { -3927, true, "LAG -3927 SAMPLES" },
+                           LagCase { -1522, false, "NO ALIGNMENT" } })
+    {
+        auto lagged = std::make_shared<ProgramNull::Result> (*nulled);
+        lagged->test.lag = c.lag;
+        lagged->test.aligned = c.aligned;
+        input.nulled = lagged;
+        EXPECT_EQ (buildStatusLines (input)[4], "A - B  -42.1 DB  -  " + juce::String (c.text) + "  -  GAIN ON B 0.00 DB  -  PEAK -60.0 DBFS");
+    }
 
     // Two identical plug-ins null perfectly: no residual level to write.
     auto perfect = std::make_shared<ProgramNull::Result>();
     input.nulled = perfect;
-    EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
+    EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0 SAMPLES  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
 
     // B measured again (or replaced): the figures of the old pair are not shown as current.
     auto remeasured = std::make_shared<Twin::Result> (*b);
@@ -491,7 +509,7 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     auto caughtUp = std::make_shared<ProgramNull::Result> (*perfect);
     caughtUp->idB = remeasured->id;
     input.nulled = caughtUp;
-    EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
+    EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0 SAMPLES  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
     // A new result of A likewise.
     auto newA = std::make_shared<Twin::Result> (*a);
     newA->id = a->id + 1;

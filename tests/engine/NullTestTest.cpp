@@ -156,3 +156,53 @@ TEST (NullTest, NothingToCompareGivesTheDefaults)
     }
 }
 } // namespace
+
+// Whether the best lag lines B up with A at all: a delay longer than the search (an effect delay
+// of 1 or 2 s without its dry signal) or a B unrelated to A leaves only a lag that lines nothing
+// up, unless the lag the delays give is known, around which the search then looks.
+TEST (NullTest, SaysWhetherTheLagAlignsAndLooksWhereTheDelaysSay)
+{
+    const int frames = 3 * 48000;
+    const auto a = noise (frames);
+    juce::AudioBuffer<float> silence (2, frames);
+    silence.clear();
+    const auto other = noise (frames, 2, 99);
+
+    struct Case
+    {
+        const char* what;
+        const juce::AudioBuffer<float>& b;
+        int expectedLag;
+        bool aligned;
+        int lag;           // checked when aligned
+        double residualDb; // the share of A without a partner, when aligned; else at least this
+    };
+    const auto oneSecond = shifted (a, 48000, 1.0f), twoSeconds = shifted (a, 96000, 1.0f), nearly = shifted (a, 48100, 1.0f);
+    const auto halfLevel = shifted (a, 30, 0.5f);
+    const Case cases[] = {
+        { "1 s late, delay unknown", oneSecond, 0, false, 0, -1.3 },
+        { "2 s late, delay unknown", twoSeconds, 0, false, 0, -1.3 },
+        { "1 s late, delays known", oneSecond, -48000, true, -48000, 10.0 * std::log10 (1.0 / 3.0) },
+        { "2 s late, delays known", twoSeconds, -96000, true, -96000, 10.0 * std::log10 (2.0 / 3.0) },
+        { "100 samples beyond the known delays", nearly, -48000, true, -48100, 10.0 * std::log10 (48100.0 / frames) },
+        { "a known delay far from the true one", oneSecond, -96000, false, 0, -1.3 },
+        { "near and at half the level", halfLevel, 0, true, -30, 10.0 * std::log10 (energy (a, frames - 30, frames) / energy (a, 0, frames)) },
+        { "an unrelated render", other, 0, false, 0, -1.3 },
+        { "a silent render", silence, 0, false, 0, -1.3 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto t = trelka::nullTest (a, c.b, 48000.0, true, c.expectedLag);
+        EXPECT_EQ (t.aligned, c.aligned) << c.what;
+        if (c.aligned)
+        {
+            EXPECT_EQ (t.lag, c.lag) << c.what;
+            EXPECT_NEAR (t.residualDb, c.residualDb, 0.1) << c.what;
+        }
+        else
+        {
+            // Most of A is left, whatever lag the search ended on.
+            EXPECT_GE (t.residualDb, c.residualDb) << c.what;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -130,5 +131,85 @@ TEST (ChartYRange, AutoYPadsClampsAndWidens)
     fixed.addSeries ("", { 100.0 }, { 500.0 }, juce::Colours::white);
     EXPECT_EQ (chartYRange (fixed).low, -60.0);
     EXPECT_EQ (chartYRange (fixed).high, 6.0);
+}
+
+// No drawn point sits on the frame: each keeps a share of the span between itself and it. A
+// measured point (a dot) is inside even where the floor or ceiling would cut it; a curve's deep
+// notch below the floor may still leave the frame; no-level marks draw nothing and stretch
+// nothing.
+TEST (ChartYRange, EveryPointIsInsideTheFrame)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> ys;
+        bool markers;
+        double pad, minSpan, floor, ceiling;
+        double lowest, highest; // drawn at least chartEdgeShare of the span inside the frame
+        double low, high;       // when set (not NaN), the range exactly
+    };
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        // Group delay of a flat delay with its low end: an absolute pad of 0.1 ms is no margin.
+        { "a curve far wider than its pad", { 0.0, 20.0, 20.0 }, false, 0.1, 1.0, -1e9, 1e9, 0.0, 20.0, nan, nan },
+        // THD against level: H3 of a clean plug-in under the -160 dB floor, THD at the ceiling.
+        { "dots under the floor", { -185.0, -150.0 }, true, 6.0, 30.0, -160.0, 5.0, -185.0, -150.0, nan, nan },
+        { "dots over the ceiling", { -20.0, 4.0 }, true, 6.0, 30.0, -160.0, 3.0, -20.0, 4.0, nan, nan },
+        { "a curve's notch under the floor is cut", { -200.0, -10.0 }, false, 2.0, 12.0, -80.0, 1e9, -70.0, -10.0, -80.0, nan },
+        { "no-level marks are no points", { -300.0, -20.0, -10.0 }, true, 2.0, 6.0, -1e9, 1e9, -20.0, -10.0, nan, nan },
+    };
+    for (const auto& c : cases)
+    {
+        PlotSpec spec;
+        spec.autoY = true;
+        spec.autoYPad = c.pad;
+        spec.autoYMinSpan = c.minSpan;
+        spec.autoYFloor = c.floor;
+        spec.autoYCeiling = c.ceiling;
+        std::vector<double> xs;
+        for (size_t i = 0; i < c.ys.size(); ++i)
+            xs.push_back (100.0 * static_cast<double> (i + 1));
+        spec.addSeries ("", xs, c.ys, juce::Colours::white, false, 2.0f, c.markers);
+        const auto range = chartYRange (spec);
+        const auto edge = chartEdgeShare * (range.high - range.low) * 0.999;
+        EXPECT_LE (range.low, c.lowest - edge) << c.what;
+        EXPECT_GE (range.high, c.highest + edge) << c.what;
+        if (! std::isnan (c.low))
+            EXPECT_DOUBLE_EQ (range.low, c.low) << c.what;
+        if (! std::isnan (c.high))
+            EXPECT_DOUBLE_EQ (range.high, c.high) << c.what;
+        // Nothing but the points decides the range: no -300 stretches it.
+        EXPECT_GT (range.low, -250.0) << c.what;
+    }
+}
+
+// The dots at the ends of a chart's x range are drawn whole: a chart with markers has a margin
+// on each side, in decades on a logarithmic axis; a chart of curves only keeps its range.
+TEST (ChartXRange, DotsAtTheEndsAreInside)
+{
+    struct Case
+    {
+        const char* what;
+        bool logX, markers;
+        double xMin, xMax, low, high;
+    };
+    const auto wider = std::pow (10.0, chartEdgeShare * 3.0);
+    const Case cases[] = {
+        { "levels -48 to 0 dBFS with dots", false, true, -48.0, 0.0, -48.0 - 0.96, 0.96 },
+        { "frequencies 20 Hz to 20 kHz with dots", true, true, 20.0, 20000.0, 20.0 / wider, 20000.0 * wider },
+        { "a response curve", true, false, 20.0, 20000.0, 20.0, 20000.0 },
+        { "a time curve", false, false, 0.0, 100.0, 0.0, 100.0 },
+    };
+    for (const auto& c : cases)
+    {
+        PlotSpec spec;
+        spec.logX = c.logX;
+        spec.xMin = c.xMin;
+        spec.xMax = c.xMax;
+        spec.addSeries ("", { c.xMin, c.xMax }, { 0.0, 1.0 }, juce::Colours::white, false, 2.0f, c.markers);
+        const auto range = chartXRange (spec);
+        EXPECT_NEAR (range.low, c.low, 1e-9 * std::abs (c.low) + 1e-12) << c.what;
+        EXPECT_NEAR (range.high, c.high, 1e-9 * std::abs (c.high) + 1e-12) << c.what;
+    }
 }
 } // namespace

@@ -119,19 +119,20 @@ TEST (LineChart, MarksAndMarkersStayInsideThePlot)
     spec.addSeries ("", { 250.0, 250.0 }, { 1.0, 1000.0 }, juce::Colour (0xff00ff00), false, 1.0f, true);
     const auto image = lineChartImage (spec, width, height);
 
-    // A marker dot of 7 pixels at (250 Hz, 1 dB): x 554.9, y 363.8.
-    EXPECT_EQ (pixel (image, 555, 364), 0xff00ff00);
+    // A chart with markers spans 2 % more of its decades on each side (17.4 Hz to 23 kHz), so a
+    // dot at an end is drawn whole. A marker dot of 7 pixels at (250 Hz, 1 dB): x 561.6, y 363.8.
+    EXPECT_EQ (pixel (image, 562, 364), 0xff00ff00);
     // The curve up to 1000 dB is clamped and clipped: nothing above the plot area.
-    EXPECT_EQ (pixel (image, 555, 70), background);
+    EXPECT_EQ (pixel (image, 562, 70), background);
 
-    // The mark at 1.5 kHz (x 889.0) is dashed, 4 pixels on and 4 off, from top to bottom of the
-    // plot; x 893 is plain panel.
+    // The mark at 1.5 kHz (x 882.8) is dashed, 4 pixels on and 4 off, from top to bottom of the
+    // plot; x 887 is plain panel.
     auto dashed = 0;
     for (int y = 74; y < 718; ++y)
-        dashed += pixel (image, 889, y) != pixel (image, 893, y) ? 1 : 0;
+        dashed += pixel (image, 883, y) != pixel (image, 887, y) ? 1 : 0;
     EXPECT_GT (dashed, 644 / 4);
     EXPECT_LT (dashed, 644 * 3 / 4);
-    EXPECT_EQ (pixel (image, 889, 72), background);
+    EXPECT_EQ (pixel (image, 883, 72), background);
     EXPECT_EQ (pixel (image, 30, 300), background); // where the 15 Hz mark would stand
 }
 

@@ -22,7 +22,8 @@ juce::StringArray seriesNames (const PlotSpec& spec)
     return names;
 }
 
-// A fixed gain has no step times: "-" in the table and -1 in results.json. A compressor has.
+// A fixed gain has no step times: "-" in the table and -300, the mark of what was not measured,
+// in results.json. A compressor has.
 TEST (DynamicsSection, StaticCurveStepAndTimes)
 {
     struct Case
@@ -61,7 +62,7 @@ TEST (DynamicsSection, StaticCurveStepAndTimes)
                                                                    "release90Ms", "gainLow", "gainHigh" }));
         EXPECT_EQ (trelka::test::jsonNumbers (a0["inDb"]).size(), 31u); // -60 to 0 in 2 dB steps
         for (const auto* time : { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" })
-            EXPECT_EQ (static_cast<double> (a0[time]), -1.0) << time;
+            EXPECT_EQ (static_cast<double> (a0[time]), -300.0) << time;
         EXPECT_EQ (dynamics["B"].isVoid(), ! c.withB);
         if (c.withB)
         {
@@ -170,7 +171,7 @@ TEST (DynamicsSection, LongTimesReadTheCompressorsOwn)
     }
 }
 
-// A step whose gain did not settle shows no time: the table says so, results.json keeps -1.
+// A step whose gain did not settle shows no time: the table says so, results.json marks it -300.
 TEST (DynamicsSection, StepsThatDidNotSettleSaySo)
 {
     trelka::AttackRelease steps;
@@ -181,12 +182,52 @@ TEST (DynamicsSection, StepsThatDidNotSettleSaySo)
     ASSERT_EQ (table.rows.size(), 1u);
     EXPECT_EQ (table.rows[0], juce::StringArray ({ "A", "0.00", "0.00", "17.5", "38.0", "not settled", "not settled" }));
     const auto json = dynamicsToJson ({}, steps);
-    EXPECT_EQ (static_cast<double> (json["release63Ms"]), -1.0);
-    EXPECT_EQ (static_cast<double> (json["release90Ms"]), -1.0);
+    EXPECT_EQ (static_cast<double> (json["release63Ms"]), -300.0);
+    EXPECT_EQ (static_cast<double> (json["release90Ms"]), -300.0);
 
     steps.attackSettled = false;
     EXPECT_EQ (dynamicsTable (steps, nullptr).rows[0],
                juce::StringArray ({ "A", "0.00", "0.00", "not settled", "not settled", "not settled", "not settled" }));
+}
+
+// A slot that gave no output: the envelope sits on its floor of -200 dB, which is no gain of the
+// plug-in. Its gains and times are not measured, its row says "no signal", its curve is not drawn.
+TEST (DynamicsSection, NoOutputIsNoSignal)
+{
+    struct Case
+    {
+        const char* what;
+        double low, high;
+        const char* row; // the table's gain low cell
+        double gainLow;
+    };
+    const Case cases[] = {
+        { "no output", -200.0, -200.0, "no signal", -300.0 },
+        { "a compressor", -0.5, -15.0, "-0.50", -0.5 },
+        { "a gain of -150 dB", -150.0, -150.0, "-150.00", -150.0 },
+    };
+    for (const auto& c : cases)
+    {
+        trelka::AttackRelease steps;
+        steps.lowGainDb = steps.finalGainDb = c.low;
+        steps.highGainDb = c.high;
+        steps.attack63Ms = 12.0;
+        steps.envelopeDb = { c.low, c.high, c.low };
+        const auto reported = reportedSteps (steps);
+        EXPECT_EQ (dynamicsTable (reported, nullptr).rows[0][1], c.row) << c.what;
+        const auto json = dynamicsToJson ({}, reported);
+        EXPECT_EQ (static_cast<double> (json["gainLow"]), c.gainLow) << c.what;
+        EXPECT_EQ (static_cast<double> (json["attack63Ms"]), c.gainLow == -300.0 ? -300.0 : 12.0) << c.what;
+        for (const auto db : reported.envelopeDb)
+            EXPECT_EQ (db <= -200.0, c.gainLow == -300.0) << c.what;
+    }
+
+    // A static curve whose output was -300 dBFS has no gain, not -300 dB less the input.
+    trelka::StaticCurve curve;
+    curve.inputDb = { -60.0, -10.0 };
+    curve.outputDb = { -300.0, -16.0 };
+    curve.gainDb = { -240.0, -6.0 };
+    EXPECT_EQ (reportedCurve (curve).gainDb, (std::vector<double> { -300.0, -6.0 }));
 }
 
 TEST (DynamicsSection, TimesAreDashesOnlyWhenNotMeasured)

@@ -86,6 +86,47 @@ TEST (NullTestSection, NullsBAgainstAAndWritesTheResidual)
     }
 }
 
+// B's render a second after A's, with no latency reported: the section lines it up by the delays
+// the response measured; without them no lag within reach lines B up, and it says so instead of
+// a lag, as it does for a B that gave nothing.
+TEST (NullTestSection, LinesUpByTheMeasuredDelaysOrSaysNoAlignment)
+{
+    constexpr int second = 44100;
+    juce::AudioBuffer<float> a (2, 3 * second), late (2, 3 * second), silent (2, 3 * second);
+    juce::Random random (5);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            a.setSample (ch, i, random.nextFloat() - 0.5f);
+    late.clear();
+    silent.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        late.copyFrom (ch, second, a, ch, 0, 2 * second);
+
+    struct Case
+    {
+        const char* what;
+        const juce::AudioBuffer<float>& b;
+        int expectedLag;
+        const char* lagText;
+        juce::var lag;
+    };
+    const Case cases[] = {
+        { "delays measured", late, -second, "-44100", -second },
+        { "delays unknown", late, 0, "no alignment", {} },
+        { "nothing from B", silent, 0, "no alignment", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SectionBench bench;
+        bench.writer.expectedNullLag = c.expectedLag;
+        bench.write ([&] (ReportWriter& w) { w.writeNullTest (a, c.b, 44100.0, "noise.wav"); });
+        const auto tables = bench.tables();
+        ASSERT_EQ (tables.size(), 1u) << c.what;
+        EXPECT_EQ (tables[0].rows[0][0], c.lagText) << c.what;
+        EXPECT_TRUE (bench.json ("null")["lag"].equalsWithSameType (c.lag)) << c.what;
+    }
+}
+
 // A residual that cannot be written is logged and noted, so that it becomes the report's
 // error; the rest of the section is still written.
 TEST (NullTestSection, AResidualThatCannotBeWrittenIsTold)

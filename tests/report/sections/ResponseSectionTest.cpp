@@ -101,6 +101,37 @@ TEST (ResponseSection, LatencyReportedAndMeasuredStandSideBySide)
     EXPECT_EQ (charts[0].spec.subtitle, "A: Gain   |   48.0 kHz   |   sweep -18 dBFS");
 }
 
+// The delays beyond the reported latencies, as the response found them, give the lag the null
+// test looks for B at; without a clear arrival of either there is none to give, and the legend
+// says so rather than a latency of -1 sample.
+TEST (ResponseSection, MeasuredDelaysGiveTheNullLag)
+{
+    struct Case
+    {
+        int reportedA, measuredA, reportedB, measuredB;
+        int lag;
+        const char* textB;
+    };
+    const Case cases[] = {
+        { 0, 0, 0, 48000, -48000, "latency 0 reported / 48000 at the peak" },   // an effect delay of 1 s in B
+        { 0, 96000, 0, 0, 96000, "latency 0 reported / 0 at the peak" },        // and of 2 s in A
+        { 256, 256, 0, 0, 0, "latency 0 reported / 0 at the peak" },            // a latency reported is compensated
+        { 64, 65, 0, 10, -9, "latency 0 reported / 10 at the peak" },
+        { 0, 0, 0, -1, 0, "latency 0 reported / no clear arrival" },           // B silent
+        { 0, -1, 0, 48000, 0, "latency 0 reported / 48000 at the peak" },
+    };
+    for (const auto& c : cases)
+    {
+        trelka::FrequencyResponse a, b;
+        a.reportedLatency = c.reportedA;
+        a.measuredLatency = c.measuredA;
+        b.reportedLatency = c.reportedB;
+        b.measuredLatency = c.measuredB;
+        EXPECT_EQ (nullLagOf (a, b), c.lag) << c.textB;
+        EXPECT_EQ (latencyText (b), c.textB);
+    }
+}
+
 TEST (ResponseSection, ChartsDrawBOnlyWithB)
 {
     trelka::FrequencyResponse a, b;

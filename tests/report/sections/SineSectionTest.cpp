@@ -124,8 +124,10 @@ TEST (SineSection, SpectrumRunsToHalfOfARate)
 
 TEST (SineSection, TablesOfResultsAnalysedOrNot)
 {
-    // The engine's defaults: nothing analysed.
-    EXPECT_EQ (sineTableRow ("A", {}), juce::StringArray ({ "A", "n/a", "0.00", "0.0000", "n/a", "n/a", "n/a @ 0", "n/a" }));
+    // The engine's defaults: nothing analysed, so no line at 0 Hz; as the report gives them, no
+    // gain or THD of no output either.
+    EXPECT_EQ (sineTableRow ("A", {}), juce::StringArray ({ "A", "n/a", "0.00", "0.0000", "n/a", "n/a", "n/a", "n/a" }));
+    EXPECT_EQ (sineTableRow ("A", reportedSine ({})), juce::StringArray ({ "A", "n/a", "n/a", "n/a", "n/a", "n/a", "n/a", "n/a" }));
 
     trelka::SineAnalysis a, b;
     a.fundamentalDb = -12.004;
@@ -136,7 +138,7 @@ TEST (SineSection, TablesOfResultsAnalysedOrNot)
     a.worstSpurDb = -121.46;
     a.worstSpurHz = 1250.0;
     a.noiseFloorDb = -160.0;
-    EXPECT_EQ (sineTableRow ("B", a), juce::StringArray ({ "B", "-12.00", "-0.00", "0.0012", "-98.2", "-95.0", "-121.5 @ 1.3k", "-160.0" }));
+    EXPECT_EQ (sineTableRow ("B", a), juce::StringArray ({ "B", "-12.00", "0.00", "0.0012", "-98.2", "-95.0", "-121.5 @ 1.3k", "-160.0" }));
 
     // Twelve harmonics of A, two of B: nine rows, B's cell only where B has a harmonic at that
     // position.

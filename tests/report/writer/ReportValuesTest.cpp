@@ -29,6 +29,44 @@ TEST (NumberText, NoValueAndNoLevelReadNa)
         EXPECT_EQ (numberText (c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
 }
 
+// A value that rounds to nothing has no sign to show: a table never reads "-0.00".
+TEST (NumberText, ZeroHasNoSign)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        { -0.001, 2, "0.00" }, { -0.004, 2, "0.00" }, { -0.04, 1, "0.0" },  { -0.0, 3, "0.000" },
+        { -0.0, 0, "0" },      { -0.005, 3, "-0.005" }, { -0.06, 1, "-0.1" }, { -10.001, 2, "-10.00" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (numberText (c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+}
+
+// A gain measured where no output came is the output's floor less the input (-300 dB out of a
+// -48 dB sine reads -252 dB): no gain at all.
+TEST (GainOfOutput, NoOutputIsNoGain)
+{
+    struct Case
+    {
+        double gainDb, inputDb, reported;
+    };
+    const Case cases[] = {
+        { -252.0, -48.0, -300.0 }, { -294.0, -6.0, -300.0 }, { -240.0, -60.0, -300.0 }, // -300 dBFS out
+        { -299.5 + 18.0, -18.0, -300.0 },                                                 // a floor through a sum
+        { -6.0, -48.0, -6.0 },     { -150.0, -12.0, -150.0 },  { 0.0, 0.0, 0.0 },        // outputs that came
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (gainOfOutputDb (c.gainDb, c.inputDb), c.reported) << c.gainDb << " at " << c.inputDb;
+
+    // Against level each point has its input; against frequency one input serves them all.
+    EXPECT_EQ (gainsOfOutputsDb ({ -252.0, -1.0 }, { -48.0, -46.0 }), (std::vector<double> { -300.0, -1.0 }));
+    EXPECT_EQ (gainsOfOutputsDb ({ -288.0, -1.0 }, { -12.0 }), (std::vector<double> { -300.0, -1.0 }));
+}
+
 TEST (SignedNumberText, NamesTheSignAndTheMagnitude)
 {
     struct Case
