@@ -14,7 +14,9 @@ juce::String chooseChartMessage (const ChartMessageInput& input)
         return input.resultA->message;
     if (input.silence.isNotEmpty())
         return input.silence;
-    if (input.twinALive || input.resultA != nullptr)
+    if (input.resultA != nullptr && input.resultAIsTheView)
+        return nothingToDrawText;
+    if (input.measuring)
         return "Measuring...";
     return "Press RUN to measure the plug-in";
 }

@@ -13,9 +13,40 @@
 #include "editor/ProbeChart.h"
 #include "editor/ProgramChart.h"
 #include "editor/Tabs.h"
+#include "processor/SettingsMapping.h"
 
 namespace trelka::plugin
 {
+namespace
+{
+// What the twins measure for the input's tab and view, by the processor's own choice.
+MeasurementKind viewKind (const ChartInput& input)
+{
+    MeasurementSettingsValues values;
+    values.tab = static_cast<float> (tabValue (input.tab));
+    values.dview = static_cast<float> (input.dview);
+    values.yview = static_cast<float> (input.yview);
+    values.tview = static_cast<float> (input.tview);
+    values.aview = static_cast<float> (input.aview);
+    values.iview = static_cast<float> (input.iview);
+    values.qmode = static_cast<float> (input.qmode);
+    return mapMeasurementSettings (values).twin.kind;
+}
+
+// "A: " or "B: " and why the slot's twin measures nothing (it could not be opened, or hung and
+// was set aside), for the loaded slots: said under the curves as well, since the other slot's
+// curves hide the chart's message.
+juce::StringArray twinErrorTexts (const ChartInput& input)
+{
+    juce::StringArray texts;
+    if (input.slotALoaded && input.twinErrorA.isNotEmpty())
+        texts.add ("A: " + input.twinErrorA);
+    if (input.slotBLoaded && input.twinErrorB.isNotEmpty())
+        texts.add ("B: " + input.twinErrorB);
+    return texts;
+}
+} // namespace
+
 CurvePlan planChart (const ChartInput& input)
 {
     CurvePlan plan;
@@ -50,6 +81,7 @@ CurvePlan planChart (const ChartInput& input)
     {
         auto notes = silentSlotTexts ({ input.slotALoaded, input.slotBLoaded }, { input.resultA.get(), input.resultB.get() });
         silence = notes.joinIntoString ("  -  ");
+        notes.addArray (twinErrorTexts (input));
         notes.addIfNotAlreadyThere (plan.note);
         notes.removeEmptyStrings();
         plan.note = notes.joinIntoString ("  -  ");
@@ -61,9 +93,16 @@ CurvePlan planChart (const ChartInput& input)
     reasons.slotBLoaded = input.slotBLoaded;
     reasons.twinErrorA = input.twinErrorA;
     reasons.resultA = input.resultA.get();
-    reasons.twinALive = input.twinALive;
+    reasons.resultAIsTheView = input.slotALoaded && input.resultA != nullptr && measuresThroughTwins (input.tab)
+                               && input.resultA->settings.kind == viewKind (input);
+    reasons.measuring = input.twinALive || input.runPendingA;
     reasons.silence = silence;
     plan.message = chooseChartMessage (reasons);
+    // A twin that measures nothing is told on an empty chart too, whatever reason came first.
+    if (measuresThroughTwins (input.tab))
+        for (const auto& text : twinErrorTexts (input))
+            if (! plan.message.contains (text.fromFirstOccurrenceOf (": ", false, false)))
+                plan.message << "  -  " << text;
     return plan;
 }
 } // namespace trelka::plugin

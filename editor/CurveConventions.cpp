@@ -62,7 +62,7 @@ std::vector<double> dropBelow (std::vector<double> values, double floor)
 
 std::vector<double> cleanLevels (std::vector<double> values)
 {
-    return dropBelow (std::move (values), -150.0);
+    return dropBelow (std::move (values), cleanFloorDb);
 }
 
 ui::Curve pointCurve (const juce::String& name, std::vector<double> x, std::vector<double> y)

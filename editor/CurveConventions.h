@@ -42,7 +42,11 @@ bool appendCurve (std::vector<ui::Curve>& curves, ui::Curve curve);
 // itself stays).
 std::vector<double> dropBelow (std::vector<double> values, double floor);
 
-// The levels with a gap for every value that is not finite or lies below -150 dB.
+// The lowest distortion level a curve draws: below it lies only the float noise of the
+// arithmetic.
+inline constexpr double cleanFloorDb = -150.0;
+
+// The levels with a gap for every value that is not finite or lies below cleanFloorDb.
 std::vector<double> cleanLevels (std::vector<double> values);
 
 // A default curve of index-aligned values, both cut to the shorter so that nothing reads past

@@ -29,7 +29,9 @@ struct ChartInput
     std::shared_ptr<const Twin::Result> resultA, resultB;
     HeldResults held;        // oldest first
     juce::String twinErrorA; // why twin A could not be opened
+    juce::String twinErrorB; // why twin B could not be opened, or was set aside
     bool twinALive = false;
+    bool runPendingA = false; // RUN waits for twin A's long result
 
     // The views of the other tabs, as their SETTINGS choices hold them.
     int dview = 0, yview = 0, tview = 0, aview = 0, iview = 0, rview = 0, lview = 0;

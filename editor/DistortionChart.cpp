@@ -2,6 +2,8 @@
 
 #include "editor/CurveConventions.h"
 #include "editor/ResponseCurve.h"
+#include "engine/Levels.h"
+#include "ui/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,25 @@ void planSpectrum (const ChartInput& input, CurvePlan& plan)
     plan.range = CurvePlan::Range::fixed;
 }
 
+// What the chart says when A's THD lies wholly below what a curve draws: a linear plug-in's THD
+// is the float noise of the arithmetic, not a figure of the plug-in. Empty when any point of it
+// is drawn or none was measured.
+juce::String thdUnderTheCurves (const ChartInput& input, bool againstLevel)
+{
+    const auto* a = input.resultA.get();
+    if (! input.slotALoaded || ! isUsable (a)
+        || a->settings.kind != (againstLevel ? MeasurementKind::thdAgainstLevel : MeasurementKind::thdAgainstFrequency))
+        return {};
+    auto highest = noLevelDb;
+    for (const auto value : a->thd.thdDb)
+        if (std::isfinite (value) && ! isNoLevel (value))
+            highest = std::max (highest, value);
+    if (isNoLevel (highest) || highest >= cleanFloorDb)
+        return {};
+    return "THD under " + ui::wholeText (10.0 * std::ceil (highest / 10.0)) + " dB at every "
+         + (againstLevel ? "level" : "frequency") + ": the float noise of the arithmetic";
+}
+
 void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
 {
     plan.xAxis = againstLevel ? ui::Chart::Axis { 1, -60.0, 0.0, "dBFS", 0 } : ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
@@ -61,6 +82,10 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
             appendCurve (plan.curves, std::move (harmonic));
         }
     }
+
+    // Said under B's or held curves too, which would hide the chart's message.
+    plan.note = thdUnderTheCurves (input, againstLevel);
+    plan.viewMessage = plan.note;
 
     // Values below the bottom are left to fall off the plot.
     const auto top = std::min (10.0, 10.0 * std::ceil ((highestPoint (plan.curves, -60.0) + 6.0) / 10.0));

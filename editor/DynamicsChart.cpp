@@ -72,7 +72,7 @@ void planScope (const ChartInput& input, CurvePlan& plan)
             last = lastOr (source.result->scope.scopeMs, 1.0);
 
     plan.xAxis = ui::Chart::Axis { 1, 0.0, last, "ms", 1 };
-    plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, {}, 2 };
+    plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, "FS", 2 }; // of full scale
     plan.range = CurvePlan::Range::automatic;
     plan.symmetric = true;
     plan.steps = { 0.01, 0.03, 0.1, 0.3, 0.5, 1, 2, 4 };
@@ -99,7 +99,7 @@ void planScope (const ChartInput& input, CurvePlan& plan)
 
 void planTransfer (const ChartInput& input, CurvePlan& plan)
 {
-    plan.xAxis = ui::Chart::Axis { 1, -1.0, 1.0, {}, 1 };
+    plan.xAxis = ui::Chart::Axis { 1, -1.0, 1.0, "IN", 1 };
     plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, "OUT", 1 };
     plan.range = CurvePlan::Range::automatic;
     plan.symmetric = true;

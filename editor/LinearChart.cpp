@@ -155,7 +155,7 @@ CurvePlan planLinearChart (const ChartInput& input)
         {
             const auto [lo, hi] = impulseRange (input);
             plan.xAxis = ui::Chart::Axis { 1, lo, hi, "ms", 1 };
-            plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, "", 2 };
+            plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, "FS", 2 }; // of full scale
             plan.range = CurvePlan::Range::fixed;
             break;
         }

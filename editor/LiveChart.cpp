@@ -111,8 +111,7 @@ void planGain (const Snapshot& s, CurvePlan& plan)
     plan.xAxis = ui::Chart::Axis { 1, -10.0, 0.0, "s", 0 };
     auto gain = pointCurve ("A  GAIN (OUT - IN)", s.gainTimes, dropBelow (s.gainHistory, -100.0));
     gain.width = 1.6f;
-    if (! appendCurve (plan.curves, std::move (gain)))
-        plan.viewMessage = "No input in the last seconds";
+    appendCurve (plan.curves, std::move (gain));
 
     plan.yAxis = ui::Chart::Axis { 1, -6.0, 6.0, "dB", 1 };
     plan.range = CurvePlan::Range::automatic;
@@ -122,8 +121,9 @@ void planGain (const Snapshot& s, CurvePlan& plan)
 
 void planStereo (const Snapshot& s, CurvePlan& plan)
 {
-    plan.xAxis = ui::Chart::Axis { 1, -1.0, 1.0, {}, 1 };
-    plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, {}, 1 };
+    // Side and mid of the output, scaled so the loudest point reaches 0.9.
+    plan.xAxis = ui::Chart::Axis { 1, -1.0, 1.0, "SIDE", 1 };
+    plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, "MID", 1 };
     plan.range = CurvePlan::Range::fixed;
 
     const auto n = std::min (s.side.size(), s.mid.size());
@@ -161,15 +161,13 @@ void planStereo (const Snapshot& s, CurvePlan& plan)
     output.glow = false;
     plan.curves.push_back (std::move (output));
 }
-} // namespace
 
-CurvePlan planLiveChart (const ChartInput& input)
+CurvePlan planLiveView (const ChartInput& input)
 {
     CurvePlan plan;
     const auto& s = input.live;
     if (s == nullptr || ! (s->seconds > 0.0))
     {
-        plan.viewMessage = "Play something through the Trelka: LIVE shows what A does to it";
         plan.xAxis = ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
         return plan;
     }
@@ -195,6 +193,26 @@ CurvePlan planLiveChart (const ChartInput& input)
         case 3: planGain (*s, plan); break;
         default: planStereo (*s, plan); break;
     }
+    return plan;
+}
+} // namespace
+
+bool liveHasNoInput (const LiveAnalyser::Snapshot* snapshot)
+{
+    return snapshot == nullptr || ! (snapshot->seconds > 0.0)
+        || std::none_of (snapshot->gainHistory.begin(), snapshot->gainHistory.end(),
+                         [] (double gain) { return std::isfinite (gain); });
+}
+
+CurvePlan planLiveChart (const ChartInput& input)
+{
+    auto plan = planLiveView (input);
+    // One reason in the same words on every view; a view that draws what an instrument plays
+    // without input keeps its curves.
+    if (plan.curves.empty() && liveHasNoInput (input.live.get()))
+        plan.viewMessage = liveNoInputText;
+    else if (plan.curves.empty() && plan.viewMessage.isEmpty())
+        plan.viewMessage = "Silence at the output";
     return plan;
 }
 } // namespace trelka::plugin

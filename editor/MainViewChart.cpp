@@ -22,7 +22,9 @@ void MainView::updateChart()
     input.resultB = resultB;
     input.held = processor.getHeldResults();
     input.twinErrorA = processor.getTwinError (0);
+    input.twinErrorB = processor.getTwinError (1);
     input.twinALive = processor.getTwin (0).isLive();
+    input.runPendingA = ! longSweepsDone ({ runAsks[0], LongSweepAsk {} }, twinProgress());
     input.dview = getSetting (settingIds::dview);
     input.yview = getSetting (settingIds::yview);
     input.tview = getSetting (settingIds::tview);

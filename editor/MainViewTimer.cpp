@@ -154,7 +154,7 @@ void MainView::timerCallback()
                 juce::String error;
                 pageOpening = openPage (report->page, error);
                 if (pageOpening == nullptr)
-                    statusLine = reportNotOpenedText;
+                    statusLine = reportNotOpenedText (report->folder);
             }
             openReportWhenDone = false;
         }
@@ -164,9 +164,10 @@ void MainView::timerCallback()
     // The desktop's opener tells only when it ends whether an application took the page.
     if (pageOpening != nullptr && pageOpening->getState() != DocumentOpening::State::opening)
     {
-        if (pageOpening->getState() == DocumentOpening::State::failed && statusLine == reportSavedText)
+        if (const auto report = reporter.getReport();
+            report != nullptr && pageOpening->getState() == DocumentOpening::State::failed && statusLine == reportSavedText)
         {
-            statusLine = reportNotOpenedText;
+            statusLine = reportNotOpenedText (report->folder);
             changed = true;
         }
         pageOpening.reset();

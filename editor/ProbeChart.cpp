@@ -99,30 +99,46 @@ juce::String probeWaitingMessage (int qmode)
     }
 }
 
-CurvePlan planProbeChart (const ChartInput& input)
+namespace
+{
+void planView (const ProbeEngine::Outcome& outcome, int qview, CurvePlan& plan)
+{
+    const auto name = "PROBE  " + outcome.name;
+    switch (qview)
+    {
+        case 1: planHarmonics (outcome, plan); break;
+        case 2: planSpectra (outcome, name, false, plan); break;
+        case 3: planSpectra (outcome, name, true, plan); break;
+        default: planResponse (outcome, name, plan); break;
+    }
+}
+
+// The view's own axes with nothing on them, so an empty PROBE never keeps the last tab's.
+CurvePlan emptyView (const ChartInput& input, const juce::String& message)
 {
     CurvePlan plan;
     plan.xAxis = audioRange;
+    ProbeEngine::Outcome none;
+    none.sampleRate = processorRate (input);
+    planView (none, input.qview, plan);
+    plan.curves.clear();
+    plan.legendAtBottom = false;
+    plan.viewMessage = message;
+    return plan;
+}
+} // namespace
+
+CurvePlan planProbeChart (const ChartInput& input)
+{
     const auto& outcome = input.probe;
     if (outcome == nullptr || (! outcome->result.found && outcome->result.message.isEmpty()))
-    {
-        plan.viewMessage = probeWaitingMessage (input.qmode);
-        return plan;
-    }
+        return emptyView (input, probeWaitingMessage (input.qmode));
     if (! outcome->result.found)
-    {
-        plan.viewMessage = "Sequence not found in " + outcome->name + ": " + outcome->result.message;
-        return plan;
-    }
+        return emptyView (input, "Sequence not found in " + outcome->name + ": " + outcome->result.message);
 
-    const auto name = "PROBE  " + outcome->name;
-    switch (input.qview)
-    {
-        case 1: planHarmonics (*outcome, plan); break;
-        case 2: planSpectra (*outcome, name, false, plan); break;
-        case 3: planSpectra (*outcome, name, true, plan); break;
-        default: planResponse (*outcome, name, plan); break;
-    }
+    CurvePlan plan;
+    plan.xAxis = audioRange;
+    planView (*outcome, input.qview, plan);
     return plan;
 }
 } // namespace trelka::plugin

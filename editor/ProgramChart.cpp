@@ -105,6 +105,8 @@ void planDifference (const ChartInput& input, CurvePlan& plan)
 
 void planNull (const ChartInput& input, CurvePlan& plan)
 {
+    plan.yAxis = ui::Chart::Axis { 1, -160.0, 0.0, "dB", 0 };
+    plan.range = CurvePlan::Range::automatic;
     if (! input.slotBLoaded)
     {
         plan.viewMessage = "Load B to null it against A";
@@ -112,8 +114,14 @@ void planNull (const ChartInput& input, CurvePlan& plan)
     }
     const auto& a = input.resultA;
     const auto& b = input.resultB;
-    if (! input.slotALoaded || ! qualifies (a.get()) || ! qualifies (b.get()) || a->programId != b->programId)
+    if (! input.slotALoaded || ! qualifies (a.get()))
         return;
+    // A's render alone is no null: B's of the same audio is still to come.
+    if (! qualifies (b.get()) || a->programId != b->programId)
+    {
+        plan.viewMessage = "Nulling waits for B to render the same audio";
+        return;
+    }
 
     if (a->programOutput != nullptr && b->programOutput != nullptr)
     {
@@ -139,21 +147,26 @@ void planNull (const ChartInput& input, CurvePlan& plan)
     auto residual = levelCurve ("A - B  RESIDUAL", program.freq, program.ltasOutDb);
     residual.width = 2.0f;
     appendCurve (plan.curves, std::move (residual));
-
-    plan.yAxis = ui::Chart::Axis { 1, -160.0, 0.0, "dB", 0 };
-    plan.range = CurvePlan::Range::automatic;
 }
 } // namespace
 
 CurvePlan planProgramChart (const ChartInput& input)
 {
-    CurvePlan plan;
     if (input.slotALoaded && ! input.programLoaded)
     {
+        // The view's own axes with nothing on them, so the tab never keeps the last tab's.
+        auto nothing = input;
+        nothing.programLoaded = true;
+        nothing.resultA = nothing.resultB = nullptr;
+        nothing.held = {};
+        auto plan = planProgramChart (nothing);
+        plan.curves.clear();
         plan.viewMessage = "Drop an audio file here, or press LOAD AUDIO";
         plan.picture = CurvePlan::Picture::clear;
         return plan;
     }
+
+    CurvePlan plan;
 
     const bool aQualifies = input.slotALoaded && qualifies (input.resultA.get());
     if (input.rview == 2)

@@ -2,6 +2,9 @@
 
 #include "engine/Levels.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace trelka::plugin
 {
 juce::String formatNumber (double x, int d)
@@ -11,19 +14,15 @@ juce::String formatNumber (double x, int d)
 
 juce::String formatMs (double x)
 {
-    if (x < 0.0)
-        return "-";
-    if (x < 10.0)
-        return decimalText (x, 2) + " MS";
-    if (x < 100.0)
-        return decimalText (x, 1) + " MS";
-    return juce::String (x) + " MS";
+    if (! (x >= 0.0))
+        return "N/A";
+    return (x < 99.95 ? decimalText (x, 1) : wholeText (x)) + " MS";
 }
 
 juce::String formatSeconds (double x)
 {
-    if (x < 0.0)
-        return "-";
+    if (! (x >= 0.0))
+        return "N/A";
     return decimalText (x, x < 1.0 ? 3 : 2) + " S";
 }
 
@@ -34,12 +33,17 @@ juce::String formatDbfs (double x)
 
 juce::String formatPercent (double x)
 {
-    return decimalText (x, x < 0.01 ? 4 : (x < 1.0 ? 3 : 2)) + " %";
+    return ui::significantText (std::max (0.0, x), 2) + " %";
 }
 
 juce::String formatDb (double x)
 {
     return isNoLevel (x) ? juce::String ("NONE") : decimalText (x, 1) + " DB";
+}
+
+juce::String formatGainDb (double x)
+{
+    return std::isfinite (x) && x > -199.0 ? decimalText (x, 1) + " DB" : juce::String ("N/A");
 }
 
 juce::String formatLevel (double x)

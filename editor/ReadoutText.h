@@ -15,17 +15,19 @@ using ui::wholeText;
 // x with d decimals, a whole number for d = 0.
 juce::String formatNumber (double x, int d);
 
-// Milliseconds: "-" below 0; 2 decimals below 10, 1 below 100, else up to six significant
-// digits; then " MS".
+// Milliseconds: "N/A" below 0 (not measured); 1 decimal below 100, else whole; then " MS".
 juce::String formatMs (double x);
-// Seconds: "-" below 0; 3 decimals below 1, else 2; then " S".
+// Seconds: "N/A" below 0 (not measured); 3 decimals below 1, else 2; then " S".
 juce::String formatSeconds (double x);
 // "SILENT" for no level, else 1 decimal and " DBFS".
 juce::String formatDbfs (double x);
-// 4 decimals below 0.01, 3 below 1, else 2; then " %".
+// 2 significant digits (whole from 10 up), 0 for anything below; then " %".
 juce::String formatPercent (double x);
 // "NONE" for no level, else 1 decimal and " DB".
 juce::String formatDb (double x);
+// A gain: "N/A" where none was measured (not finite, or at or below -199 dB: the engines floor
+// gains at -200, and one taken from no level lies lower still), else 1 decimal and " DB".
+juce::String formatGainDb (double x);
 // "-" for no level, else 1 decimal, no unit.
 juce::String formatLevel (double x);
 // "-" for no level, "< -70" below -70, else 1 decimal, no unit.

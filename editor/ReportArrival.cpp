@@ -2,6 +2,11 @@
 
 namespace trelka::plugin
 {
+juce::String reportNotOpenedText (const juce::File& folder)
+{
+    return "Report not opened: " + folder.getParentDirectory().getFileName() + ", " + folder.getFileName();
+}
+
 ReportArrival reportArrival (const Report& report, int previousId, bool openWhenDone)
 {
     ReportArrival arrival;

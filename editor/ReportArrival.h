@@ -4,9 +4,13 @@
 
 namespace trelka::plugin
 {
-// The status line for a report that was written, and for one whose page no application took.
+// The status line for a report that was written.
 inline constexpr const char* reportSavedText = "Report saved in Documents, Corvane Trelka, Reports";
-inline constexpr const char* reportNotOpenedText = "Report saved, not opened: Documents, Corvane Trelka, Reports";
+
+// The status line for a report whose page no application took: where to find it, down to its
+// own folder ("Report not opened: Reports, 2026-12-16 03-20-00 Gain"), its date first so that
+// the status block's 60 characters keep what tells it apart.
+juce::String reportNotOpenedText (const juce::File& folder);
 
 // What the main view does with a report it sees for the first time.
 struct ReportArrival

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace trelka::plugin
 {
@@ -51,7 +52,7 @@ juce::String measuredLatency (const StatusSlot& slot, const std::shared_ptr<cons
     if (const auto kind = result->settings.kind; kind != MeasurementKind::response && kind != MeasurementKind::harmonics)
         return {};
     const auto samples = result->response.measuredLatency;
-    return "  -  MEASURED " + (samples < 0 ? juce::String ("-") : juce::String (samples));
+    return "  -  MEASURED " + (samples < 0 ? juce::String ("N/A") : juce::String (samples));
 }
 
 void addSlotLines (juce::StringArray& lines, const StatusInput& input)
@@ -142,7 +143,7 @@ void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 {
     lines.add ("THD " + formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")  -  THD+N "
                + formatPercent (sine.thdnPercent) + " (" + formatDb (sine.thdnDb) + ")  -  GAIN "
-               + decimalText (sine.gainDb, 2) + " DB");
+               + formatGainDb (sine.gainDb));
     auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");
     if (! isNoLevel (sine.worstSpurDb))
         spur << " AT " << kilohertz (sine.worstSpurHz, 1) << " KHZ";
@@ -154,16 +155,16 @@ void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionF
 {
     if (! fit.found)
     {
-        lines.add ("NO COMPRESSION  -  GAIN " + formatNumber (fit.makeupDb, 2) + " DB");
+        lines.add ("NO COMPRESSION  -  GAIN " + formatGainDb (fit.makeupDb));
         return;
     }
     const auto ratio = "RATIO " + decimalText (fit.ratio, fit.ratio < 10.0 ? 2 : 1) + ":1";
     if (fit.compressedThroughout)
         lines.add ("THRESHOLD AT OR BELOW " + decimalText (fit.thresholdDb, 1) + " DBFS  -  " + ratio + "  -  MAKEUP AT LEAST "
-                   + formatNumber (fit.makeupDb, 2) + " DB");
+                   + formatGainDb (fit.makeupDb));
     else
         lines.add ("THRESHOLD " + decimalText (fit.thresholdDb, 1) + " DBFS  -  " + ratio + "  -  KNEE "
-                   + formatNumber (fit.kneeDb, 1) + " DB  -  MAKEUP " + formatNumber (fit.makeupDb, 2) + " DB");
+                   + formatNumber (fit.kneeDb, 1) + " DB  -  MAKEUP " + formatGainDb (fit.makeupDb));
 }
 
 // A step whose gain did not settle has no times to show.
@@ -176,8 +177,8 @@ void addAttackReleaseDetails (juce::StringArray& lines, const trelka::AttackRele
 {
     lines.add (stepTimes ("ATTACK", step.attackSettled, step.attack63Ms, step.attack90Ms) + "  -  "
                + stepTimes ("RELEASE", step.releaseSettled, step.release63Ms, step.release90Ms));
-    lines.add ("GAIN " + formatNumber (step.lowGainDb, 2) + " DB AT -40, " + formatNumber (step.highGainDb, 2)
-               + " DB AT -10 DBFS");
+    lines.add ("GAIN " + formatGainDb (step.lowGainDb) + " AT -40, " + formatGainDb (step.highGainDb)
+               + " AT -10 DBFS");
 }
 
 void addDecayDetails (juce::StringArray& lines, const trelka::Decay& decay)
@@ -229,7 +230,7 @@ void addMultitoneDetails (juce::StringArray& lines, const trelka::MultitoneAnaly
     if (least > most)
         return;
     lines.add ("BETWEEN THE TONES " + formatDb (multitone.tdnDb) + " (" + formatPercent (multitone.tdnPercent)
-               + ")  -  GAIN " + formatNumber (least, 2) + " TO " + formatNumber (most, 2) + " DB");
+               + ")  -  GAIN " + formatNumber (least, 1) + " TO " + formatNumber (most, 1) + " DB");
 }
 
 void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
@@ -467,15 +468,16 @@ void addLiveLines (juce::StringArray& lines, const StatusInput& input)
     }
     else if (input.lview == 3)
     {
-        juce::String now ("-");
-        double least = 0.0;
+        // No input, no gain: a figure here would be made up.
+        std::optional<double> now, least;
         for (const auto gain : live->gainHistory)
             if (std::isfinite (gain))
             {
-                now = formatNumber (gain, 1);
-                least = std::min (least, gain);
+                now = gain;
+                least = std::min (least.value_or (gain), gain);
             }
-        lines.add ("GAIN NOW " + now + " DB  -  LEAST " + formatNumber (least, 1) + " DB IN 10 S");
+        lines.add (now ? "GAIN NOW " + formatGainDb (*now) + "  -  LEAST " + formatGainDb (*least) + " IN 10 S"
+                       : juce::String ("GAIN N/A: NO INPUT IN 10 S"));
     }
     else
     {

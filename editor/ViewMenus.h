@@ -32,13 +32,16 @@ enum ExportItem
 // report running) and the probe sequence (only once it exists: its length in seconds above 0).
 juce::PopupMenu makeExportMenu (bool slotALoaded, bool reportBusy, double sequenceSeconds);
 
-// Shows the menu in `look` beside `target`. Its result reaches `handler (view, id)` later, on the
-// message thread, only while the view exists and never for 0 (dismissed).
+// Shows the menu in `look` beside `target`, inside the target's window (a key near the window's
+// edge would otherwise open it across the edge, onto the desktop). Its result reaches
+// `handler (view, id)` later, on the message thread, only while the view exists and never for 0
+// (dismissed).
 template <typename View, typename Handler>
 void showMenuFor (juce::PopupMenu menu, juce::LookAndFeel& look, juce::Component& target, View& view, Handler handler)
 {
     menu.setLookAndFeel (&look);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withParentComponent (
+                            target.getTopLevelComponent()),
                         [safe = juce::Component::SafePointer<View> (&view), handler] (int id)
                         {
                             if (safe != nullptr && id != 0)

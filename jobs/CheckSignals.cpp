@@ -86,6 +86,11 @@ juce::String levelText (double db)
     return trelka::isNoLevel (db) ? juce::String ("silence") : juce::String (db, 1) + " dB";
 }
 
+juce::String differenceText (double db)
+{
+    return trelka::isNoLevel (db) ? juce::String ("the same, bit for bit") : "differ by " + levelText (db);
+}
+
 double secondDifference (const juce::AudioBuffer<float>& buffer, int channel, int n)
 {
     const auto* x = buffer.getReadPointer (channel);

@@ -40,6 +40,10 @@ int countDenormals (const juce::AudioBuffer<float>& buffer);
 // "silence" at −299 dB and below, else the level with one decimal and " dB".
 juce::String levelText (double db);
 
+// What a difference of two outputs at that level says: "the same, bit for bit" at −299 dB and
+// below (no difference at all), else "differ by " and the level ("differ by -120.3 dB").
+juce::String differenceText (double db);
+
 // |x[n] − 2 x[n−1] + x[n−2]| of one channel, n ≥ 2.
 double secondDifference (const juce::AudioBuffer<float>& buffer, int channel, int n);
 

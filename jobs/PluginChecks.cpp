@@ -154,7 +154,7 @@ private:
         if (d <= -100.0 && ! heard)
             return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
         if (d <= -100.0)
-            return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + levelText (d) };
+            return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + differenceText (d) };
         return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output by " + levelText (d) };
     }
 

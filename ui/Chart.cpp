@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/NumberText.h"
+#include "ui/ReadoutValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -382,11 +383,12 @@ juce::String Chart::curveReadout (double xValue, const std::vector<Curve>& curve
     for (const auto& curve : curves)
     {
         const double v = curve.valueAt (xValue, xAxis.scale == 0);
-        if (! std::isfinite (v))
-            continue;
         const auto name =
             curve.readoutName.isNotEmpty() ? curve.readoutName : curve.name.upToFirstOccurrenceOf (" ", false, false);
-        parts.add ((name.isEmpty() ? juce::String() : name + " ") + axisLabel (v, yAxis, true));
+        // A named curve without a value here says so, where its line has a gap.
+        if (! std::isfinite (v) && name.isEmpty())
+            continue;
+        parts.add ((name.isEmpty() ? juce::String() : name + " ") + readoutValue (v, yAxis));
     }
     return parts.joinIntoString (readoutSeparator);
 }
@@ -539,14 +541,31 @@ void Chart::paintCurves (juce::Graphics& g) const
     }
 }
 
+juce::Rectangle<float> Chart::legendBounds() const
+{
+    const auto plot = plotArea();
+    const bool noted = note.isNotEmpty() && ! curves.empty();
+    float width = noted ? std::min (460.0f, textWidth (readoutFont(), note)) : 0.0f;
+    int lines = noted ? 1 : 0;
+    for (const auto& curve : curves)
+        if (curve.name.isNotEmpty())
+        {
+            width = std::max (width, 22.0f + std::min (440.0f, textWidth (readoutFont(), curve.name)));
+            ++lines;
+        }
+    if (lines == 0)
+        return {};
+    const auto height = static_cast<float> (lines) * 16.5f;
+    const float y = legendAtBottom ? plot.getBottom() - 8.0f - height : plot.getY() + 6.0f;
+    return { plot.getX() + 10.0f, y, width, height };
+}
+
 void Chart::paintLegend (juce::Graphics& g) const
 {
     const auto plot = plotArea();
-    const auto named = std::count_if (curves.begin(), curves.end(), [] (const Curve& c) { return c.name.isNotEmpty(); });
     // Without curves the message says what the note would.
     const bool noted = note.isNotEmpty() && ! curves.empty();
-    const auto lines = static_cast<float> (named + (noted ? 1 : 0));
-    float y = legendAtBottom ? plot.getBottom() - 8.0f - lines * 16.5f : plot.getY() + 6.0f;
+    float y = legendBounds().getY();
 
     g.setFont (readoutFont());
     for (size_t i = 0; i < curves.size(); ++i)
@@ -619,10 +638,17 @@ void Chart::paintReadout (juce::Graphics& g) const
 
 juce::Rectangle<float> Chart::readoutBox (const juce::String& text) const
 {
-    const auto plot = plotArea();
-    const float width = textWidth (readoutFont(), text) + 20.0f;
-    const float x = plot.getX() > hoverX + 10.0f ? plot.getX() : std::min (plot.getRight() - width, hoverX + 10.0f);
-    return { x, plot.getY() + 4.0f, width, 21.0f };
+    return placeReadout (plotArea(), legendBounds(), hoverX, textWidth (readoutFont(), text) + 20.0f);
+}
+
+juce::Rectangle<float> Chart::placeReadout (juce::Rectangle<float> plot, juce::Rectangle<float> legend, float pointerX,
+                                            float width)
+{
+    const float x = std::max (plot.getX(), std::min (plot.getRight() - width, pointerX + 10.0f));
+    juce::Rectangle<float> box { x, plot.getY() + 4.0f, width, 21.0f };
+    if (! legend.isEmpty() && box.intersects (legend.expanded (2.0f)))
+        box.setY (legend.getBottom() + 6.0f);
+    return box;
 }
 
 void Chart::mouseMove (const juce::MouseEvent& event)

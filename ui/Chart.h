@@ -91,10 +91,16 @@ public:
     // before decibels that read above zero. Never "-0.0".
     static juce::String axisLabel (double value, const Axis& axis, bool withUnit);
 
-    // The read-out of the curves at x: x itself, then each curve's value there, named by its
-    // read-out name or the first word of its name.
+    // The read-out of the curves at x: x itself, then each named curve's value there (see
+    // readoutValue; "n/a" in a gap), named by its read-out name or the first word of its name.
     static juce::String curveReadout (double xValue, const std::vector<Curve>& curves, const Axis& xAxis,
                                       const Axis& yAxis);
+
+    // Where the pointer's read-out box of the width goes: at the top of the plot, right of the
+    // pointer (left of it near the right edge, never left of the plot), and below the legend
+    // where it would cover it.
+    static juce::Rectangle<float> placeReadout (juce::Rectangle<float> plot, juce::Rectangle<float> legend, float pointerX,
+                                                float width);
 
     // The vertical grid lines: 1, 2 and 5 per decade on a logarithmic axis, otherwise about eight
     // nice ticks.
@@ -126,6 +132,8 @@ private:
     bool hoverInsidePlot() const;
     juce::String spectrogramReadout() const;
     juce::Rectangle<float> readoutBox (const juce::String& text) const;
+    // The legend's lines and note as paintLegend writes them; empty without any.
+    juce::Rectangle<float> legendBounds() const;
 
     void paintXGrid (juce::Graphics& g) const;
     void paintYGrid (juce::Graphics& g) const;

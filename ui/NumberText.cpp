@@ -31,4 +31,12 @@ juce::String wholeText (double x)
         return "-";
     return juce::String (static_cast<juce::int64> (std::llround (x)));
 }
+
+juce::String significantText (double x, int n)
+{
+    if (! std::isfinite (x) || x == 0.0)
+        return wholeText (x);
+    const auto decimals = n - 1 - static_cast<int> (std::floor (std::log10 (std::abs (x))));
+    return decimals > 0 ? decimalText (x, decimals) : wholeText (x);
+}
 } // namespace trelka::ui

@@ -16,4 +16,8 @@ juce::String signedText (double value, const juce::String& number);
 
 // x rounded half away from zero, as a whole number; "-" when x is not finite.
 juce::String wholeText (double x);
+
+// x with n significant digits, and no decimals where its whole part already has n or more
+// digits: 0.0123 -> "0.012", 12.3 -> "12", 123 -> "123" for n = 2; "0" for 0.
+juce::String significantText (double x, int n);
 } // namespace trelka::ui

@@ -19,20 +19,26 @@ TEST (ChartMessage, TheFirstReasonThatAppliesWins)
         bool a, b;
         const char* twinError;
         const Twin::Result* result;
-        bool live;
+        bool ofTheView; // the result is of what the view shows
+        bool measuring; // LIVE is on, or a RUN waits for A
         const char* silence;
         const char* expected;
     };
     const Case cases[] = {
-        { "Load B to null it against A", false, false, "x", &failed, true, silent, "Load B to null it against A" },
-        { "", false, false, "x", &failed, true, silent, "Load a plug-in in slot A" },
-        { "", true, false, "refused", &failed, true, silent, "Cannot measure: refused" },
-        { "", false, true, "refused", &failed, true, "", "the plug-in produced NaN" }, // A's twin error needs A
-        { "", true, true, "", &failed, true, silent, "the plug-in produced NaN" },
-        { "", true, false, "", &good, true, silent, silent },
-        { "", true, false, "", &good, false, "", "Measuring..." },
-        { "", true, false, "", nullptr, true, "", "Measuring..." },
-        { "", false, true, "", nullptr, false, "", "Press RUN to measure the plug-in" },
+        { "Load B to null it against A", false, false, "x", &failed, true, true, silent, "Load B to null it against A" },
+        { "", false, false, "x", &failed, true, true, silent, "Load a plug-in in slot A" },
+        { "", true, false, "refused", &failed, true, true, silent, "Cannot measure: refused" },
+        { "", false, true, "refused", &failed, true, true, "", "the plug-in produced NaN" }, // A's twin error needs A
+        { "", true, true, "", &failed, true, true, silent, "the plug-in produced NaN" },
+        { "", true, false, "", &good, true, true, silent, silent },
+        // The view's own result is in: never "Measuring...", which would then stand for ever.
+        { "", true, false, "", &good, true, true, "", nothingToDrawText },
+        { "", true, false, "", &good, true, false, "", nothingToDrawText },
+        // A result of another view: measuring while LIVE is on or a RUN waits, else nothing runs.
+        { "", true, false, "", &good, false, true, "", "Measuring..." },
+        { "", true, false, "", &good, false, false, "", "Press RUN to measure the plug-in" },
+        { "", true, false, "", nullptr, false, true, "", "Measuring..." },
+        { "", false, true, "", nullptr, false, false, "", "Press RUN to measure the plug-in" },
     };
     for (const auto& c : cases)
     {
@@ -43,7 +49,8 @@ TEST (ChartMessage, TheFirstReasonThatAppliesWins)
         input.slotBLoaded = c.b;
         input.twinErrorA = c.twinError;
         input.resultA = c.result;
-        input.twinALive = c.live;
+        input.resultAIsTheView = c.ofTheView;
+        input.measuring = c.measuring;
         input.silence = c.silence;
         EXPECT_EQ (chooseChartMessage (input), c.expected);
     }

@@ -262,7 +262,7 @@ TEST (LinearChart, AxesAndRangeFollowTheView)
         { 0, 0, 20, 20000, -12, 12, "dB", 1, CurvePlan::Range::automatic, true, { 1, 3, 6, 12, 24, 48, 96 } },
         { 1, 0, 20, 20000, -180, 180, "deg", 0, CurvePlan::Range::automatic, true, { 45, 90, 180, 360, 720, 1440, 2880 } },
         { 2, 0, 20, 20000, -1, 1, "ms", 2, CurvePlan::Range::automatic, false, {} },
-        { 3, 1, 0, 1, -1, 1, "", 2, CurvePlan::Range::fixed, false, {} }, // no usable result: 0 to 1 ms
+        { 3, 1, 0, 1, -1, 1, "FS", 2, CurvePlan::Range::fixed, false, {} }, // no usable result: 0 to 1 ms, of full scale
     };
     for (const auto& c : cases)
     {
@@ -536,7 +536,9 @@ TEST (ChartPlan, ASlotThatGaveNoSignalBackDrawsNoCurveAndTheChartSaysSo)
         { "both", Tab::linear, silent ("Synth"), silent ("Synth"), true, {}, silentA + "  -  " + silentB,
           silentA + "  -  " + silentB },
         { "HARMONICS", Tab::harmonics, silent ("Synth"), good, false, { "B THD  Eq" }, silentA, silentA },
-        { "PERFORMANCE measures no twin", Tab::performance, silent ("Synth"), nullptr, false, {}, "Measuring...", "" },
+        // PERFORMANCE measures no twin: its load table waits for RUN.
+        { "PERFORMANCE measures no twin", Tab::performance, silent ("Synth"), nullptr, false, {},
+          "Press RUN to measure the plug-in", "" },
     };
     for (const auto& c : cases)
     {
@@ -619,7 +621,8 @@ TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
         { true, false, "refused", failed, nullptr, true, "Cannot measure: refused" },
         { false, true, "refused", failed, nullptr, false, "the plug-in produced NaN" },
         { true, true, "", nullptr, nullptr, true, "Measuring..." },
-        { false, true, "", response ("Eq", 0.0), nullptr, false, "Measuring..." },
+        // A's old result with A empty and LIVE off: nothing measures, nothing is drawn.
+        { false, true, "", response ("Eq", 0.0), nullptr, false, "Press RUN to measure the plug-in" },
         { false, true, "", nullptr, response ("Ref", 0.0), false, "Press RUN to measure the plug-in" },
     };
     for (const auto& c : cases)

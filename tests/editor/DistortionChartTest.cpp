@@ -163,8 +163,11 @@ TEST (DistortionChart, AResultOfAnotherKindIsStillBeingMeasured)
 {
     auto input = twoSlots (2, spectrum ("Eq", -100.0));
     input.dview = 3;
+    input.twinALive = true;
     const auto plan = planChart (input);
     EXPECT_TRUE (plan.curves.empty());
     EXPECT_EQ (plan.message, "Measuring...");
+    input.twinALive = false; // and no RUN: nothing measures this view
+    EXPECT_EQ (planChart (input).message, "Press RUN to measure the plug-in");
 }
 } // namespace

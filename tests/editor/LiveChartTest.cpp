@@ -1,6 +1,7 @@
 // The LIVE tab's plan from snapshots made by hand.
 
 #include "ChartFixtures.h"
+#include "editor/ChartPlan.h"
 #include "editor/LiveChart.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@ std::shared_ptr<LiveAnalyser::Snapshot> snapshot (double rate = 48000.0)
     s->outputDb = { -26.0, -26.0, -250.0 };
     s->gainDb = { -6.0, -6.0, -6.0 };
     s->coherence = { 0.99, 0.5, 0.99 };
+    s->gainTimes = { 0.0 };
+    s->gainHistory = { -6.0 }; // input came in
     return s;
 }
 
@@ -39,7 +42,7 @@ TEST (LiveChart, NoAudioYetAndTheFrequencyRange)
     for (auto s : { std::shared_ptr<LiveAnalyser::Snapshot>(), empty })
     {
         const auto plan = planLiveChart (live (s, 1));
-        EXPECT_EQ (plan.viewMessage, "Play something through the Trelka: LIVE shows what A does to it");
+        EXPECT_EQ (plan.viewMessage, liveNoInputText);
         expectAxis (plan.xAxis, 0, 20.0, 20000.0, "Hz", 0);
         EXPECT_FALSE (plan.yAxis.has_value());
     }
@@ -109,12 +112,50 @@ TEST (LiveChart, LoudnessAndGainHistories)
     expectAxis (plan.yAxis, 1, -60.0, 0.0, "LUFS", 0);
 
     s->gainTimes = { -0.01, 0.0 };
-    s->gainHistory = { -150.0, gap };
+    s->gainHistory = { -150.0, gap }; // input, but the output 150 dB below it
     plan = planLiveChart (live (s, 3));
     EXPECT_TRUE (plan.curves.empty());
-    EXPECT_EQ (plan.viewMessage, "No input in the last seconds");
+    EXPECT_EQ (plan.viewMessage, "Silence at the output");
     s->gainHistory = { -6.0, -6.0 };
     EXPECT_EQ (namesOf (planLiveChart (live (s, 3)).curves), std::vector<juce::String> { "A  GAIN (OUT - IN)" });
+}
+
+// The audio runs but nothing comes in: every view says so in the same words, none draws from
+// an earlier input's leftovers of silence, and none falls back to "Measuring..." for ever.
+TEST (LiveChart, NoInputIsToldInTheSameWordsOnEveryView)
+{
+    auto quiet = std::make_shared<LiveAnalyser::Snapshot>();
+    quiet->seconds = 12.0;
+    quiet->gainTimes = { -0.02, -0.01, 0.0 };
+    quiet->gainHistory = { gap, gap, gap }; // every 10 ms step below the input's gate
+    quiet->loudnessTimes = { -0.1, 0.0 };
+    quiet->momentaryHistory = quiet->shortTermHistory = { -300.0, -300.0 };
+    quiet->side = quiet->mid = { 0.0, 0.0 };
+
+    struct Case
+    {
+        int lview;
+        const char* name;
+    };
+    const Case cases[] = { { 0, "SPECTRUM" }, { 1, "TRANSFER" }, { 2, "LOUDNESS" }, { 3, "GAIN" }, { 4, "STEREO" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto input = live (quiet, c.lview);
+        input.twinALive = true;
+        const auto plan = planChart (input);
+        EXPECT_TRUE (plan.curves.empty());
+        EXPECT_EQ (plan.message, liveNoInputText);
+    }
+
+    // An instrument playing with nothing in: the views that show the output draw it.
+    auto playing = std::make_shared<LiveAnalyser::Snapshot> (*quiet);
+    playing->momentaryHistory = playing->shortTermHistory = { -20.0, -20.0 };
+    playing->side = { 0.1, -0.1 };
+    playing->mid = { 0.5, 0.4 };
+    EXPECT_FALSE (planChart (live (playing, 2)).curves.empty());
+    EXPECT_FALSE (planChart (live (playing, 4)).curves.empty());
+    EXPECT_EQ (planChart (live (playing, 3)).message, liveNoInputText); // no input, no gain
 }
 
 TEST (LiveChart, StereoFiguresScaleTheLoudestPointToNineTenths)

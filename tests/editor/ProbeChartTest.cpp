@@ -55,6 +55,17 @@ TEST (ProbeChart, WhatToDoBeforeASequenceIsFound)
     const auto plan = planProbeChart (probe (outcome (false, "no sync chirp"), 2, 0));
     EXPECT_EQ (plan.viewMessage, "Sequence not found in LOOP: no sync chirp");
     EXPECT_TRUE (plan.curves.empty());
+
+    // Each view waits on its own axes, with their units, never on the last tab's.
+    const char* units[] = { "dB", "dBc", "dBFS", "dBFS" }; // RESPONSE, HARMONICS, SPECTRUM, MULTITONE
+    for (int qview = 0; qview < 4; ++qview)
+        for (auto o : { std::shared_ptr<ProbeEngine::Outcome>(), outcome (false, "no sync chirp") })
+        {
+            const auto waiting = planProbeChart (probe (o, 0, qview));
+            ASSERT_TRUE (waiting.yAxis.has_value()) << qview;
+            EXPECT_EQ (waiting.yAxis->unit, units[qview]);
+            EXPECT_TRUE (waiting.curves.empty());
+        }
 }
 
 TEST (ProbeChart, HarmonicsStopAtTheirLimits)

@@ -61,7 +61,7 @@ TEST (ProgramChart, TheMessagesOfTheTab)
         { true, false, true, 3, 1, -1, "Load B to null it against A" },
         { true, true, true, 3, 1, -1, "Nulling A against B..." },
         { true, true, true, 3, 1, 5, "Nulling A against B..." },             // a null of an older pair
-        { true, true, true, 3, 2, -1, "Measuring..." }, // B rendered another file: the usual chain
+        { true, true, true, 3, 2, -1, "Nulling waits for B to render the same audio" }, // B rendered another file
     };
     for (const auto& c : cases)
     {
@@ -77,6 +77,43 @@ TEST (ProgramChart, TheMessagesOfTheTab)
         EXPECT_TRUE (plan.curves.empty());
         EXPECT_EQ (plan.nullA != nullptr, c.slotB && c.programLoaded && c.programIdOfB == 1);
         EXPECT_EQ (plan.message, c.message);
+    }
+}
+
+// Without audio each view shows its own axes, empty, never those of the tab shown before.
+TEST (ProgramChart, WithoutAudioEachViewHasItsOwnAxes)
+{
+    struct Case
+    {
+        int rview;
+        int xScale;
+        double xMax;
+        const char* xUnit;
+        double yMin, yMax;
+        const char* yUnit;
+    };
+    const Case cases[] = {
+        { 0, 0, 20000.0, "Hz", -120.0, 0.0, "dB" },
+        { 1, 0, 20000.0, "Hz", -6.0, 6.0, "dB" },
+        { 2, 1, 1.0, "s", 0.0, 24.0, "kHz" }, // 1 s until a render gives its length; to Nyquist at 48 kHz
+        { 3, 0, 20000.0, "Hz", -160.0, 0.0, "dB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rview);
+        auto input = program (render ("Eq", 7), render ("Ref", 8), c.rview);
+        input.programLoaded = false;
+        const auto plan = planChart (input);
+        EXPECT_TRUE (plan.curves.empty());
+        EXPECT_EQ (plan.picture, CurvePlan::Picture::clear);
+        EXPECT_EQ (plan.message, "Drop an audio file here, or press LOAD AUDIO");
+        ASSERT_TRUE (plan.xAxis.has_value() && plan.yAxis.has_value());
+        EXPECT_EQ (plan.xAxis->scale, c.xScale);
+        EXPECT_EQ (plan.xAxis->max, c.xMax);
+        EXPECT_EQ (plan.xAxis->unit, c.xUnit);
+        EXPECT_EQ (plan.yAxis->min, c.yMin);
+        EXPECT_EQ (plan.yAxis->max, c.yMax);
+        EXPECT_EQ (plan.yAxis->unit, c.yUnit);
     }
 }
 

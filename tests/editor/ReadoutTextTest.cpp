@@ -32,21 +32,31 @@ void expectTexts (const Text (&cases)[n])
 TEST (ReadoutText, EachFormatterWritesItsDecimalsAndItsWordsForNoValue)
 {
     const Text cases[] = {
-        { formatMs, -1.0, "-" },           // a time of -1 is no time
-        { formatMs, 5.0, "5.00 MS" },      // below 10: two decimals
-        { formatMs, 12.345, "12.3 MS" },   // below 100: one
-        { formatMs, 250.0, "250 MS" },     // beyond: the plain number
-        { formatMs, 1234.5, "1234.5 MS" }, // not rounded to whole milliseconds
-        { formatSeconds, -1.0, "-" },
+        { formatMs, -1.0, "N/A" },         // a time of -1 is no time: not measured
+        { formatMs, 5.0, "5.0 MS" },       // below 100: to 0.1 ms
+        { formatMs, 12.345, "12.3 MS" },
+        { formatMs, 99.96, "100 MS" },     // where 0.1 would read 100.0
+        { formatMs, 250.0, "250 MS" },     // from 100: whole
+        { formatMs, 516.167, "516 MS" },   // never "516.167"
+        { formatMs, 1234.5, "1235 MS" },
+        { formatSeconds, -1.0, "N/A" },
         { formatSeconds, 0.5, "0.500 S" },
         { formatSeconds, 2.0, "2.00 S" },
         { formatDbfs, -300.0, "SILENT" },
         { formatDbfs, -299.0, "SILENT" }, // the engine's -300 as it may arrive
         { formatDbfs, -298.9, "-298.9 DBFS" },
         { formatDbfs, -6.0, "-6.0 DBFS" },
-        { formatPercent, 0.005, "0.0050 %" },
-        { formatPercent, 0.5, "0.500 %" },
-        { formatPercent, 12.0, "12.00 %" },
+        { formatPercent, 0.005, "0.0050 %" }, // 2 significant digits
+        { formatPercent, 0.5, "0.50 %" },
+        { formatPercent, 0.7413, "0.74 %" },
+        { formatPercent, 12.0, "12 %" },
+        { formatPercent, 150.4, "150 %" },
+        { formatGainDb, -6.02, "-6.0 DB" },    // dB to 0.1
+        { formatGainDb, 0.0, "0.0 DB" },
+        { formatGainDb, -198.9, "-198.9 DB" },
+        { formatGainDb, -200.0, "N/A" },        // the engines' floor of a gain: none measured
+        { formatGainDb, -252.0, "N/A" },        // a gain taken from no level (-300 + 48)
+        { formatGainDb, std::numeric_limits<double>::quiet_NaN(), "N/A" },
         { formatDb, -300.0, "NONE" },
         { formatDb, -80.26, "-80.3 DB" },
         { formatLevel, -300.0, "-" },
@@ -70,8 +80,9 @@ TEST (ReadoutText, NoReadoutReadsMinusZero)
         { formatDb, -0.01, "0.0 DB" },
         { formatLevel, -0.049, "0.0" },
         { formatLufs, -0.0, "0.0" },
-        { formatPercent, -0.00004, "0.0000 %" },
-        { formatMs, -0.0, "0.00 MS" },
+        { formatPercent, -0.00004, "0 %" }, // no percentage is below zero
+        { formatMs, -0.0, "0.0 MS" },
+        { formatGainDb, -0.04, "0.0 DB" },
         { formatSeconds, -0.0, "0.000 S" },
     };
     expectTexts (cases);

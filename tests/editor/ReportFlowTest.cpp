@@ -227,13 +227,13 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
         const char* what;
         bool startFails;
         int openerEnds; // -1 still running, 0 opened, 1 failed
-        const char* status;
+        bool notOpened;
     };
     const Case cases[] = {
-        { "no opener to start", true, -1, reportNotOpenedText },
-        { "the opener found no application", false, 1, reportNotOpenedText },
-        { "the opener handed it on", false, 0, reportSavedText },
-        { "the opener still runs", false, -1, reportSavedText },
+        { "no opener to start", true, -1, true },
+        { "the opener found no application", false, 1, true },
+        { "the opener handed it on", false, 0, false },
+        { "the opener still runs", false, -1, false },
     };
     load (0, "gain:0");
     TestAccess::reporter (*processor).setSteps (noSections());
@@ -256,9 +256,12 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
             opened.openings[0]->finish (c.openerEnds == 0);
         }
         pumpFor (200); // a few ticks of the view's timer
-        EXPECT_EQ (v.parts().statusLine, c.status);
+        // Not opened: the report's own folder, not only the folder of all reports.
+        const auto folder = processor->getReporter().getReport()->folder;
+        const auto notOpened = "Report not opened: Reports, " + folder.getFileName();
+        EXPECT_EQ (folder.getParentDirectory().getFileName(), "Reports");
+        EXPECT_EQ (v.parts().statusLine, c.notOpened ? notOpened : juce::String (reportSavedText));
     }
-    EXPECT_EQ (juce::String (reportNotOpenedText).length(), 60); // the status block shows 60 characters
 
     // The desktop's own opener: missing from the PATH, and one that finds no application.
     trelka::test::ScratchFolder scratch { "trelka-opener" };
@@ -279,7 +282,8 @@ TEST_F (ReportFlow, APageThatCannotBeOpenedSaysWhereTheReportIs)
         setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
         v.onExportChosen (4);
         waitForReport (++id);
-        const auto told = pumpUntil ([&] { return v.parts().statusLine == reportNotOpenedText; }, 20000);
+        const auto told = pumpUntil (
+            [&] { return v.parts().statusLine == reportNotOpenedText (processor->getReporter().getReport()->folder); }, 20000);
         if (savedPath.has_value())
             setenv ("PATH", savedPath->c_str(), 1);
         EXPECT_TRUE (told) << v.parts().statusLine;

@@ -299,7 +299,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.sine.noiseDb = -95.4;
               r.sine.noiseFloorDb = -140.2;
           },
-          { "THD 0.0050 % (-86.0 DB)  -  THD+N 0.020 % (-74.0 DB)  -  GAIN -6.00 DB",
+          { "THD 0.0050 % (-86.0 DB)  -  THD+N 0.020 % (-74.0 DB)  -  GAIN -6.0 DB",
             "SPUR -102 DBC AT 3.0 KHZ  -  NON-HARM. -95 DBC  -  FLOOR -140 DBFS" } },
         { "a perfect sine", 2, 2,
           [] (Twin::Result& r)
@@ -308,19 +308,19 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.sine.noiseDb = noLevel;
               r.sine.noiseFloorDb = noLevel;
           },
-          { "THD 0.0000 % (NONE)  -  THD+N 0.0000 % (NONE)  -  GAIN 0.00 DB",
+          { "THD 0 % (NONE)  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB",
             "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
         { "sine elsewhere", 2, 0, [] (Twin::Result&) {}, {} },
         { "compressor", 6, 3,
           [] (Twin::Result& r) { r.compression = { true, -20.04, 4.0, 6.0, -0.004 }; },
-          { "THRESHOLD -20.0 DBFS  -  RATIO 4.00:1  -  KNEE 6.0 DB  -  MAKEUP 0.00 DB" } },
+          { "THRESHOLD -20.0 DBFS  -  RATIO 4.00:1  -  KNEE 6.0 DB  -  MAKEUP 0.0 DB" } },
         { "limiter", 6, 3, [] (Twin::Result& r) { r.compression = { true, -1.0, 20.0, 0.0, 0.0 }; },
-          { "THRESHOLD -1.0 DBFS  -  RATIO 20.0:1  -  KNEE 0.0 DB  -  MAKEUP 0.00 DB" } },
+          { "THRESHOLD -1.0 DBFS  -  RATIO 20.0:1  -  KNEE 0.0 DB  -  MAKEUP 0.0 DB" } },
         { "no compression", 6, 3, [] (Twin::Result& r) { r.compression.makeupDb = -6.0; },
-          { "NO COMPRESSION  -  GAIN -6.00 DB" } },
+          { "NO COMPRESSION  -  GAIN -6.0 DB" } },
         { "compressed from the quietest step up", 6, 3,
           [] (Twin::Result& r) { r.compression = { true, -60.0, 20.0, 0.0, -0.013, true }; },
-          { "THRESHOLD AT OR BELOW -60.0 DBFS  -  RATIO 20.0:1  -  MAKEUP AT LEAST -0.01 DB" } },
+          { "THRESHOLD AT OR BELOW -60.0 DBFS  -  RATIO 20.0:1  -  MAKEUP AT LEAST 0.0 DB" } },
         { "attack and release", 7, 3,
           [] (Twin::Result& r)
           {
@@ -331,7 +331,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.attackRelease.lowGainDb = -0.001;
               r.attackRelease.highGainDb = -9.5;
           },
-          { "ATTACK 63% 5.00 MS, 90% 12.3 MS  -  RELEASE 63% 250 MS, 90% -", "GAIN 0.00 DB AT -40, -9.50 DB AT -10 DBFS" } },
+          { "ATTACK 63% 5.0 MS, 90% 12.3 MS  -  RELEASE 63% 250 MS, 90% N/A", "GAIN 0.0 DB AT -40, -9.5 DB AT -10 DBFS" } },
         { "a release that did not settle", 7, 3,
           [] (Twin::Result& r)
           {
@@ -340,14 +340,14 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.attackRelease.releaseSettled = false;
               r.attackRelease.highGainDb = -7.5;
           },
-          { "ATTACK 63% 17.5 MS, 90% 38.0 MS  -  RELEASE NOT SETTLED", "GAIN 0.00 DB AT -40, -7.50 DB AT -10 DBFS" } },
+          { "ATTACK 63% 17.5 MS, 90% 38.0 MS  -  RELEASE NOT SETTLED", "GAIN 0.0 DB AT -40, -7.5 DB AT -10 DBFS" } },
         { "neither step settled", 7, 3,
           [] (Twin::Result& r)
           {
               r.attackRelease.attackSettled = false;
               r.attackRelease.releaseSettled = false;
           },
-          { "ATTACK NOT SETTLED  -  RELEASE NOT SETTLED", "GAIN 0.00 DB AT -40, 0.00 DB AT -10 DBFS" } },
+          { "ATTACK NOT SETTLED  -  RELEASE NOT SETTLED", "GAIN 0.0 DB AT -40, 0.0 DB AT -10 DBFS" } },
         { "decay", 9, 4,
           [] (Twin::Result& r)
           {
@@ -368,7 +368,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.noiseFloorDb = -98.4;
               r.decay.noiseReached = true;
           },
-          { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98 DB" } },
+          { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98 DB" } },
         // Its last tenth still falling: the noise lies somewhere below where the response ended.
         { "a decay still falling at its end", 9, 4,
           [] (Twin::Result& r)
@@ -377,9 +377,9 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.rt60Basis = "T30";
               r.decay.noiseFloorDb = -99.2;
           },
-          { "RT60 8.15 S (T30)  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99 DB" } },
+          { "RT60 8.15 S (T30)  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99 DB" } },
         { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
-          { "RT60 -  -  EDT -  -  TAIL TO -60 DB -", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
+          { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
         { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },
           { "RMS -96.0 DBFS  -  PEAK SILENT  -  DC SILENT" } },
         { "spectrogram", 11, 5, [] (Twin::Result&) {}, { "LINES FALLING FROM THE TOP ARE ALIASING" } },
@@ -412,7 +412,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           },
           { "IMD 0.012 % (-78.2 DB)  -  2ND ORDER NONE  -  3RD ORDER -80.0 DB", "AGAINST THE UPPER TONE" } },
         { "dfd", 15, 6, [] (Twin::Result&) {},
-          { "IMD 0.0000 % (NONE)  -  2ND ORDER NONE  -  3RD ORDER NONE", "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" } },
+          { "IMD 0 % (NONE)  -  2ND ORDER NONE  -  3RD ORDER NONE", "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" } },
         { "multitone", 16, 6,
           [] (Twin::Result& r)
           {
@@ -420,7 +420,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.multitone.tdnPercent = 0.0316;
               r.multitone.toneGainDb = { -0.5, nan, 0.25, -0.004 };
           },
-          { "BETWEEN THE TONES -70.0 DB (0.032 %)  -  GAIN -0.50 TO 0.25 DB" } },
+          { "BETWEEN THE TONES -70.0 DB (0.032 %)  -  GAIN -0.5 TO 0.2 DB" } },
         { "multitone without tones", 16, 6, [] (Twin::Result&) {}, {} },
     };
     for (const auto& c : cases)
@@ -620,7 +620,7 @@ TEST (StatusLines, LiveDropsTheMeasurementAndReadsTheAnalyser)
     const Case cases[] = {
         { 0, "ANALYSED 12.3 S AT 44.1 KHZ  -  LATENCY 64 SAMPLES TAKEN OUT" },
         { 1, "COHERENT OVER 50 % OF THE BANDS  -  40 FRAMES  -  12.3 S" },
-        { 3, "GAIN NOW 2.0 DB  -  LEAST 0.0 DB IN 10 S" }, // every gain positive: LEAST stays at 0.0
+        { 3, "GAIN NOW 2.0 DB  -  LEAST 1.5 DB IN 10 S" }, // every gain positive: the least of them
         { 4, "ANALYSED 12.3 S AT 44.1 KHZ  -  LATENCY 64 SAMPLES TAKEN OUT" },
     };
     for (const auto& c : cases)
@@ -643,8 +643,8 @@ TEST (StatusLines, LiveDropsTheMeasurementAndReadsTheAnalyser)
     auto lines = buildStatusLines (input);
     EXPECT_EQ (lines[3], "TRUE PEAK -1.0 DBTP  -  PEAK -1.5 DBFS  -  CORRELATION -");
     EXPECT_EQ (lines[4], "GAIN NOW -12.5 DB  -  LEAST -12.5 DB IN 10 S");
-    quiet->gainHistory = { nan };
-    EXPECT_EQ (buildStatusLines (input)[4], "GAIN NOW - DB  -  LEAST 0.0 DB IN 10 S");
+    quiet->gainHistory = { nan }; // no input, so no gain to read
+    EXPECT_EQ (buildStatusLines (input)[4], "GAIN N/A: NO INPUT IN 10 S");
     input.lview = 1; // TRANSFER without coherence reads like the other views
     EXPECT_EQ (buildStatusLines (input)[4], "ANALYSED 12.3 S AT 44.1 KHZ  -  LATENCY 64 SAMPLES TAKEN OUT");
 

@@ -45,7 +45,8 @@ TEST_F (Timer, RunMeasuresWithALongSweepAndClearsItsStatusWhenItIsIn)
     EXPECT_EQ (static_cast<int> (v.parts().resultA->settings.kind), 0);
     EXPECT_EQ (v.parts().resultA->message, "");
     EXPECT_NEAR (magnitudeAt1k (v.parts().resultA->response), 0.0, 0.05); // unity gain
-    EXPECT_EQ (v.parts().chart.getMessage(), "Measuring...");
+    EXPECT_FALSE (v.parts().chart.getCurves().empty()); // drawn, nothing measuring any more
+    EXPECT_NE (v.parts().chart.getMessage(), "Measuring...");
 }
 
 // TrelkaTestHang in slot A never comes back from a measurement: once twin A gives the job up,

@@ -189,7 +189,7 @@ TEST (Inspector, BlockSizesMayChangeTheOutputByUpToMinus100dB)
     };
     const Case cases[] = {
         { "inspected:blocky-120", trelka::plugin::CheckStatus::passed,
-          "^blocks of 1 to 1024 samples: -(119\\.9|120\\.[01]) dB$" },
+          "^blocks of 1 to 1024 samples: differ by -(119\\.9|120\\.[01]) dB$" },
         { "inspected:blocky-90", trelka::plugin::CheckStatus::failed,
           "^blocks of 1 to 1024 samples change the output by -90\\.0 dB$" },
     };

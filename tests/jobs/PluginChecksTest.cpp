@@ -42,7 +42,7 @@ void expectLine (const trelka::plugin::CheckLine& line, const Expected& expected
 
 const Expected noNaN { CheckStatus::passed, "No NaN or infinity in the output", "" };
 const Expected bitForBit { CheckStatus::passed, "Deterministic", "two instances give the same output, bit for bit" };
-const Expected anyBlock { CheckStatus::passed, "Independent of the block size", "blocks of 1 to 1024 samples: silence" };
+const Expected anyBlock { CheckStatus::passed, "Independent of the block size", "blocks of 1 to 1024 samples: the same, bit for bit" };
 const Expected sameState { CheckStatus::passed, "State round trip", "the saved state gives the same sound, and saves back the same" };
 const Expected sameOffline { CheckStatus::passed, "Offline renders the same as real time", "" };
 const Expected noLatency { CheckStatus::passed, "Latency as reported", "0 samples reported, 0 measured" };

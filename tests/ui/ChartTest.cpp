@@ -291,7 +291,7 @@ TEST_F (ChartTest, HoverReadsOutEveryCurve)
 
     // 0.4 dB lies at y = 10 + 11.6 / 24 × 266 = 138.6; B at 156.3.
     chart.mouseMove (trelka::test::mouseEvent (chart, { 284.0f, 140.0f }));
-    EXPECT_EQ (chart.readoutText(), "1 kHz   A +0.4 dB   B -1.2 dB   +3.0 dB");
+    EXPECT_EQ (chart.readoutText(), "1 kHz   A +0.4 dB   B -1.2 dB   +3.0 dB   Gap n/a"); // in its gap
     EXPECT_EQ (chart.getHoverIndex(), 0);
 
     chart.mouseMove (trelka::test::mouseEvent (chart, { 284.0f, 157.0f }));
@@ -320,6 +320,60 @@ TEST_F (ChartTest, ReadoutBoxEndsAtThePlotsRightEdge)
     EXPECT_GE (inBox.getAlpha(), 0xe0);
     EXPECT_LT (inBox.getBrightness(), 0.2f);
     EXPECT_LT (image.getPixelAt (554, 24).getAlpha(), 0x20);
+}
+
+// Where a curve has no value (it draws no line there), the pointer's read-out says so.
+TEST_F (ChartTest, AGapIsNeitherDrawnNorReadAsAValue)
+{
+    chart.setSize (600, 300);
+    chart.setXAxis ({ 0, 20.0, 24000.0, "Hz", 0 });
+    chart.autoRangeEnabled = false;
+    chart.setYAxis ({ 1, -200.0, 0.0, "dBFS", 0 });
+    // The tones and their products measured; nothing between 2 and 9.5 kHz.
+    const auto ccif = line ({ 1000.0, 2000.0, 9500.0, 19000.0, 20000.0 }, { -120.0, NAN, NAN, -6.0, -6.0 }, "A  Reverb");
+    chart.setCurves ({ ccif });
+
+    struct Case
+    {
+        double hz;
+        const char* readout;
+    };
+    const Case cases[] = {
+        { 1000.0, "1 kHz   A -120.0 dBFS" },
+        { 2700.0, "2.70 kHz   A n/a" },
+        { 5000.0, "5 kHz   A n/a" },
+        { 9400.0, "9.40 kHz   A n/a" },
+        { 19500.0, "19.5 kHz   A -6.0 dBFS" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Chart::curveReadout (c.hz, chart.getCurves(), chart.getXAxis(), chart.getYAxis()), c.readout) << c.hz;
+}
+
+// The pointer's read-out stays clear of the legend: beside the pointer, else below the legend.
+TEST (ChartReadout, TheBoxNeverCoversTheLegend)
+{
+    const juce::Rectangle<float> plot { 16.0f, 10.0f, 536.0f, 266.0f };
+    const juce::Rectangle<float> legend { 26.0f, 16.0f, 180.0f, 33.0f }; // two lines at the top left
+    struct Case
+    {
+        const char* what;
+        float pointerX, width;
+        juce::Rectangle<float> box;
+    };
+    const Case cases[] = {
+        { "right of the legend: at the top", 300.0f, 120.0f, { 310.0f, 14.0f, 120.0f, 21.0f } },
+        { "over the legend: below it", 40.0f, 200.0f, { 50.0f, 55.0f, 200.0f, 21.0f } },
+        { "near the right edge: left of it", 540.0f, 120.0f, { 432.0f, 14.0f, 120.0f, 21.0f } },
+        { "wider than the room right of the legend", 190.0f, 400.0f, { 152.0f, 55.0f, 400.0f, 21.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto box = Chart::placeReadout (plot, legend, c.pointerX, c.width);
+        EXPECT_EQ (box, c.box);
+        EXPECT_FALSE (box.intersects (legend));
+    }
+    EXPECT_EQ (Chart::placeReadout (plot, {}, 40.0f, 200.0f), (juce::Rectangle<float> { 50.0f, 14.0f, 200.0f, 21.0f }));
 }
 
 TEST_F (ChartTest, SpectrogramReadout)

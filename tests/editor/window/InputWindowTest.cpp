@@ -223,8 +223,8 @@ TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
     ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() == 1; }, 5000));
     auto* menu = modal.getModalComponent (0);
     ASSERT_NE (menu, nullptr);
-    EXPECT_TRUE (menu->isOnDesktop());
-    EXPECT_NE (menu->findParentComponentOfClass<MainView>(), &v); // a window of its own
+    // Inside the program's window, never across its edge onto the desktop.
+    EXPECT_TRUE (editor->getScreenBounds().contains (menu->getScreenBounds())) << menu->getScreenBounds().toString();
     // Six rows and a separator, beside the EXPORT key, which it does not cover.
     const auto menuArea = menu->getScreenBounds();
     const auto keyArea = v.parts().exportKey.getScreenBounds();
@@ -237,6 +237,31 @@ TEST_F (EditorWindow, EOpensTheExportMenuBesideItsKeyAndEscapeClosesIt)
     pumpFor (200);
     EXPECT_EQ (v.parts().statusLine, "as it was"); // dismissed: nothing chosen
     EXPECT_TRUE (editor->isShowing());
+}
+
+// The keys at the window's right edge open their menus inside the window at every size, where
+// a menu of its own would run past the edge (PRESETS' rows are wider than the room right of it).
+TEST_F (EditorWindow, TheMenusAtTheRightEdgeStayInsideTheWindow)
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (const auto size : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (size);
+        if (window != nullptr)
+            window->clearContentComponent();
+        showInWindow (openEditor (size));
+        auto& v = view();
+        for (auto* key : { &v.parts().presetsKey, &v.parts().listenKey })
+        {
+            input.click (centreOf (*key));
+            ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() == 1; }, 5000)) << key->getName();
+            const auto menuArea = modal.getModalComponent (0)->getScreenBounds();
+            EXPECT_TRUE (editor->getScreenBounds().contains (menuArea)) << menuArea.toString() << " in "
+                                                                         << editor->getScreenBounds().toString();
+            input.press ("Escape");
+            ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() == 0; }, 5000));
+        }
+    }
 }
 
 TEST_F (EditorWindow, AWavFileDroppedOnTheViewBecomesTheProgramMaterial)
