@@ -75,8 +75,13 @@ struct LineChartFrame
 
     bool usable (double x, double y) const
     {
-        return std::isfinite (x) && std::isfinite (y) && ! trelka::isNoLevel (y) && (! spec.logX || x > 0.0)
-            && x >= 0.98 * spec.xMin && x <= 1.02 * spec.xMax;
+        if (! (std::isfinite (x) && std::isfinite (y) && ! trelka::isNoLevel (y)))
+            return false;
+        if (spec.logX)
+            return x > 0.0 && x >= 0.98 * spec.xMin && x <= 1.02 * spec.xMax;
+        // A linear axis may run through zero or below it: its tolerance is a share of its span.
+        const auto slack = 0.02 * (spec.xMax - spec.xMin);
+        return x >= spec.xMin - slack && x <= spec.xMax + slack;
     }
 
     // Far beyond the plot, but small enough for the rasteriser's fixed-point coordinates.

@@ -24,6 +24,9 @@ void spectrumAxes (PlotSpec& spec, double sampleRate)
 
 juce::String levelWithPercent (double db, double percent)
 {
+    // A level not measured has no percentage either.
+    if (numberText (db, 1) == "n/a")
+        return "n/a";
     return numberText (db, 1) + " (" + numberText (percent, 4) + " %)";
 }
 

@@ -1,5 +1,6 @@
 #include "report/ProgramSection.h"
 
+#include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ReportJson.h"
@@ -16,6 +17,13 @@ double spectrumTop (const trelka::ProgramAnalysis& analysis)
 {
     return analysis.freq.empty() ? 20000.0 : analysis.freq.back();
 }
+
+// No level at all: a crest of the floor against the floor and the correlation of silence are
+// no figures of the audio.
+bool silent (const trelka::Loudness& loudness)
+{
+    return trelka::isNoLevel (loudness.rmsDbfs);
+}
 } // namespace
 
 std::vector<juce::StringArray> loudnessTableRow (const juce::String& label, const trelka::Loudness& loudness)
@@ -26,8 +34,8 @@ std::vector<juce::StringArray> loudnessTableRow (const juce::String& label, cons
                numberText (loudness.samplePeakDbfs, 2),
                numberText (loudness.truePeakDbtp, 2),
                numberText (loudness.rmsDbfs, 2),
-               numberText (loudness.crestDb, 2),
-               numberText (loudness.correlation, 3) } };
+               silent (loudness) ? juce::String ("n/a") : numberText (loudness.crestDb, 2),
+               silent (loudness) ? juce::String ("n/a") : numberText (loudness.correlation, 3) } };
 }
 
 juce::var loudnessToJson (const trelka::Loudness& loudness)
@@ -38,7 +46,7 @@ juce::var loudnessToJson (const trelka::Loudness& loudness)
         { "samplePeakDbfs", toJsonNumber (loudness.samplePeakDbfs) },
         { "truePeakDbtp", toJsonNumber (loudness.truePeakDbtp) },
         { "rmsDbfs", toJsonNumber (loudness.rmsDbfs) },
-        { "crestDb", toJsonNumber (loudness.crestDb) },
+        { "crestDb", toJsonNumber (silent (loudness) ? trelka::noLevelDb : loudness.crestDb) },
         { "correlation", toJsonNumber (loudness.correlation) },
     });
 }

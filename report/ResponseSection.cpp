@@ -1,5 +1,6 @@
 #include "report/ResponseSection.h"
 
+#include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ConsoleLog.h"
@@ -7,6 +8,7 @@
 #include "report/ReportValues.h"
 #include "report/ReportWriter.h"
 
+#include <limits>
 #include <optional>
 
 namespace trelka::plugin
@@ -112,6 +114,9 @@ namespace
 // Read from the bins where the measurement kept them, else between the grid's points.
 double responseAt (const trelka::FrequencyResponse& response, trelka::ResponseValue which, double hz)
 {
+    // Where nothing came out there is no phase either.
+    if (which == trelka::ResponseValue::phase && trelka::isNoLevel (responseAt (response, trelka::ResponseValue::magnitude, hz)))
+        return std::numeric_limits<double>::quiet_NaN();
     if (response.bins != nullptr)
         return response.bins->valueAt (which, hz);
     return interpolateLogFrequency (response.freq, which == trelka::ResponseValue::phase ? response.phaseDeg : response.magnitudeDb, hz);

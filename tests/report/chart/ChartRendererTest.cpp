@@ -109,6 +109,31 @@ TEST (LineChart, LegendOnlyForNamedSeriesOrNotes)
     }
 }
 
+// Levels from -48 to 0 dBFS with a dot at each end: the range is widened by 2 % of its span on
+// each side, so the dot at -48 (x 108.8) and the one at 0 (x 1347.2) are drawn whole, away from
+// the frame at x 84 and 1372, whichever side of zero the axis lies.
+TEST (LineChart, DotsAtTheEndsOfALinearAxisAreWhole)
+{
+    struct Case
+    {
+        double x;
+        int centre, left, right; // pixel columns of the dot's centre and of its two sides
+    };
+    for (const auto& c : { Case { -48.0, 109, 106, 111 }, Case { 0.0, 1347, 1345, 1349 } })
+    {
+        PlotSpec spec;
+        spec.logX = false;
+        spec.xMin = -48.0;
+        spec.xMax = 0.0;
+        spec.yMin = -10.0;
+        spec.yMax = 10.0;
+        spec.addSeries ("", { c.x }, { 0.0 }, juce::Colour (0xff00ff00), false, 1.0f, true);
+        const auto image = lineChartImage (spec, width, height);
+        for (const auto column : { c.centre, c.left, c.right })
+            EXPECT_EQ (pixel (image, column, 396), 0xff00ff00) << c.x << " at " << column;
+    }
+}
+
 TEST (LineChart, MarksAndMarkersStayInsideThePlot)
 {
     PlotSpec spec;

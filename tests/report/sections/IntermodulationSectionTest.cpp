@@ -131,6 +131,6 @@ TEST (IntermodulationSection, RowsPairProductsByPosition)
     EXPECT_EQ (rows[3], juce::StringArray ({ "SMPTE", "total", "-80.0 (0.0100 %)", "-40.0 (1.0000 %)" }));
 
     trelka::MultitoneAnalysis none;
-    EXPECT_EQ (multitoneRow (none, nullptr), juce::StringArray ({ "MULTITONE", "between the tones", "n/a (0.0000 %)" }));
+    EXPECT_EQ (multitoneRow (none, nullptr), juce::StringArray ({ "MULTITONE", "between the tones", "n/a" }));
 }
 } // namespace

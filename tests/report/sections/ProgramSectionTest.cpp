@@ -177,9 +177,12 @@ TEST (ProgramSection, LoudnessOfNothing)
     const trelka::Loudness none;
     const auto rows = loudnessTableRow ("input", none);
     ASSERT_EQ (rows.size(), 1u);
-    EXPECT_EQ (rows[0], juce::StringArray ({ "input", "n/a", "n/a", "n/a", "n/a", "n/a", "0.00", "1.000" }));
+    // No crest of the floor against itself, no correlation of silence: the table says n/a, the
+    // crest in results.json is the no-level mark.
+    EXPECT_EQ (rows[0], juce::StringArray ({ "input", "n/a", "n/a", "n/a", "n/a", "n/a", "n/a", "n/a" }));
     const auto json = loudnessToJson (none);
     EXPECT_EQ (static_cast<double> (json["integratedLufs"]), -300.0);
+    EXPECT_EQ (static_cast<double> (json["crestDb"]), -300.0);
     EXPECT_EQ (static_cast<double> (json["correlation"]), 1.0);
 }
 } // namespace
