@@ -164,34 +164,31 @@ void planStereo (const Snapshot& s, CurvePlan& plan)
 
 CurvePlan planLiveView (const ChartInput& input)
 {
-    CurvePlan plan;
-    const auto& s = input.live;
-    if (s == nullptr || ! (s->seconds > 0.0))
-    {
-        plan.xAxis = ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
-        return plan;
-    }
+    // Before any audio, the view's own axes with nothing on them, never the last tab's.
+    static const Snapshot none;
+    const auto& s = input.live != nullptr && input.live->seconds > 0.0 ? *input.live : none;
 
+    CurvePlan plan;
     if (input.lview == 0 || input.lview == 1)
     {
-        plan.xAxis = ui::Chart::Axis { 0, 20.0, std::min (0.45 * s->sampleRate, 20000.0), "Hz", 0 };
-        if (s->frequencyHz.empty())
-        {
-            plan.viewMessage = "Waiting for the input...";
-            return plan;
-        }
+        plan.xAxis = ui::Chart::Axis { 0, 20.0, std::min (0.45 * s.sampleRate, 20000.0), "Hz", 0 };
         if (input.lview == 0)
-            planSpectrum (input, *s, plan);
+            planSpectrum (input, s, plan);
         else
-            planTransfer (input, *s, plan);
+            planTransfer (input, s, plan);
+        if (s.frequencyHz.empty())
+        {
+            plan.curves.clear();
+            plan.viewMessage = "Waiting for the input...";
+        }
         return plan;
     }
 
     switch (input.lview)
     {
-        case 2: planLoudness (*s, plan); break;
-        case 3: planGain (*s, plan); break;
-        default: planStereo (*s, plan); break;
+        case 2: planLoudness (s, plan); break;
+        case 3: planGain (s, plan); break;
+        default: planStereo (s, plan); break;
     }
     return plan;
 }

@@ -162,8 +162,9 @@ TEST_F (ProgramKeys, WorkFromTheStartAfterFullScreenAndAfterTheDialogsWithoutACl
     }
     {
         SCOPED_TRACE ("the chart's save dialog");
+        // The export menu opens inside the program's window, not as an X window of its own: the
+        // keys after E reach it, and the dialog it opens is the proof.
         input.press ("e");
-        ASSERT_TRUE (waitFor (generousWait, [&] { return findWindow (display.get(), "menu") != 0; }));
         input.press ("Down"); // "Save the chart as PNG..."
         input.press ("Return");
         ASSERT_NE (dialogTitled ("Save the chart"), 0u);

@@ -44,7 +44,7 @@ TEST (LiveChart, NoAudioYetAndTheFrequencyRange)
         const auto plan = planLiveChart (live (s, 1));
         EXPECT_EQ (plan.viewMessage, liveNoInputText);
         expectAxis (plan.xAxis, 0, 20.0, 20000.0, "Hz", 0);
-        EXPECT_FALSE (plan.yAxis.has_value());
+        expectAxis (plan.yAxis, 1, -12.0, 12.0, "dB", 1); // TRANSFER's own, not the last tab's
     }
 
     struct Case
