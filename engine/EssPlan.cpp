@@ -160,6 +160,34 @@ std::vector<float> relativeToReference (const std::vector<std::complex<double>>&
     return relative;
 }
 
+// Order 1's window of a deconvolved response, left where it lies in the fftSize samples.
+std::vector<double> linearWindow (const EssPlan& plan, const std::vector<double>& response, long peak)
+{
+    std::vector<double> windowed (plan.fftSize, 0.0);
+    for (int i = -plan.preWindow[1]; i < plan.postWindow[1]; ++i)
+    {
+        const auto at = wrap (peak + i, plan.fftSize);
+        windowed[at] = windowWeight (plan, 1, i, nullptr) * response[at];
+    }
+    return windowed;
+}
+
+// What the deconvolution passes over what order 1's window holds of it, for the ideal device: 0
+// where the window holds under 0.001 of its largest, as the references' thresholds have it.
+std::vector<std::complex<double>> linearRestoreOf (const EssPlan& plan, const std::vector<std::complex<double>>& stimulusSpectrum,
+                                                   const std::vector<double>& deconvolvedStimulus)
+{
+    const auto windowed = forwardRealFft (linearWindow (plan, deconvolvedStimulus, 0), plan.fftSize);
+    double largest = 0.0;
+    for (const auto& bin : windowed)
+        largest = std::max (largest, std::abs (bin));
+    std::vector<std::complex<double>> restore (windowed.size());
+    for (size_t b = 0; b < windowed.size(); ++b)
+        if (std::abs (windowed[b]) > 0.001 * largest)
+            restore[b] = std::real (stimulusSpectrum[b] * plan.inverse[b]) / windowed[b];
+    return restore;
+}
+
 // Two decimals, halves rounded away from zero.
 juce::String twoDecimals (double value)
 {
@@ -175,6 +203,16 @@ std::vector<double> EssPlan::deconvolve (const std::vector<double>& recording) c
     std::vector<double> response (fftSize);
     realFftFor (fftSize).inverse (spectrum.data(), response.data());
     return response;
+}
+
+std::vector<double> EssPlan::linearPart (const std::vector<double>& response, long peak) const
+{
+    auto spectrum = forwardRealFft (linearWindow (*this, response, peak), fftSize);
+    for (size_t b = 0; b < spectrum.size(); ++b)
+        spectrum[b] *= linearRestore[b];
+    std::vector<double> part (fftSize);
+    realFftFor (fftSize).inverse (spectrum.data(), part.data());
+    return part;
 }
 
 std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<double>& response, int k, long peak) const
@@ -259,6 +297,7 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
         plan->inverse[b] = std::conj (spectrum[b]) / (std::norm (spectrum[b]) + ((1.0 - w) * 0.01 + 1e-12) * peakPower);
     }
 
+
     plan->preWindow.assign ((size_t) harmonics + 1, 0);
     plan->postWindow.assign ((size_t) harmonics + 1, 0);
     size_t longestWindow = 0;
@@ -339,6 +378,8 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
             largest = std::max (largest, std::abs (bin));
         plan->thresholds[(size_t) k] = 0.001 * largest;
 
+        if (k == 1)
+            plan->linearRestore = linearRestoreOf (*plan, spectrum, deconvolved[1]);
         if (k - 1 >= 2)
             fillAway (k - 1);
     }

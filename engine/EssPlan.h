@@ -49,6 +49,12 @@ struct EssPlan
     size_t harmonicFftSize = 1;
     std::vector<double> stimulus;
     std::vector<std::complex<double>> inverse;
+    // Per bin of the deconvolution: what turns order 1's window of a linear device's deconvolved
+    // response back into the whole of it. The deconvolution passes |S|² / (|S|² + the
+    // regularisation), which falls from 1 to 0 within a few hertz below startHz, so a linear
+    // response comes out ringing at that edge, before its peak as after it, for longer than a
+    // short sweep leaves between it and the harmonics.
+    std::vector<std::complex<double>> linearRestore;
     std::vector<int> preWindow;  // index k: samples kept before order k's peak
     std::vector<int> postWindow; // index k: samples kept from order k's peak on
     std::vector<std::vector<std::complex<double>>> references;
@@ -70,6 +76,10 @@ struct EssPlan
     // The circular impulse response of fftSize samples; the linear part starts at index 0
     // plus the device's delay.
     std::vector<double> deconvolve (const std::vector<double>& recording) const;
+
+    // The linear part of a deconvolved response whose linear peak lies at `peak`: order 1's
+    // window of it, with the edge's ringing on either side that the window leaves out.
+    std::vector<double> linearPart (const std::vector<double>& response, long peak) const;
 
     // Order k's windowed response around `peak`, transformed: harmonicFftSize/2 + 1 bins at the
     // harmonic's own frequency, phase referred to the peak.

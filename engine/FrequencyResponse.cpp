@@ -188,11 +188,21 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     if (found < 0)
         result.note += (result.note.isEmpty() ? "" : "; ") + juce::String (noClearArrivalNote);
 
-    // Each order's response relative to the input, at the harmonic's own frequency.
+    // Each order's response relative to the input, at the harmonic's own frequency. The linear
+    // response rings at the deconvolution's lower edge for longer than a short sweep leaves
+    // between it and the harmonics' windows: what it leaves there is taken out before they are
+    // read, or a plain gain would show harmonics at the bottom of the band.
     std::vector<Spectrum> responses ((size_t) H + 1);
+    std::vector<double> harmonicsOnly;
+    if (H > 1)
+    {
+        harmonicsOnly = plan->linearPart (h, D);
+        for (size_t i = 0; i < harmonicsOnly.size(); ++i)
+            harmonicsOnly[i] = h[i] - harmonicsOnly[i];
+    }
     for (int k = 1; k <= H; ++k)
     {
-        auto spectrum = plan->harmonicSpectrum (h, k, D + plan->harmonicStart (k));
+        auto spectrum = plan->harmonicSpectrum (k == 1 ? h : harmonicsOnly, k, D + plan->harmonicStart (k));
         const auto& reference = plan->references[(size_t) k];
         const auto threshold = plan->thresholds[(size_t) k];
         for (size_t b = 0; b < spectrum.size(); ++b)

@@ -17,10 +17,10 @@ using namespace trelka::test;
 using trelka::testSineHz;
 namespace ui = trelka::ui;
 
-ResultPtr measured (const juce::String& spec, MeasurementKind kind, double levelDb)
+ResultPtr measured (const juce::String& spec, MeasurementKind kind, double levelDb, bool refined = true)
 {
     MeasuredReference reference (spec);
-    auto result = std::make_shared<Twin::Result> (reference.measure (kind, levelDb));
+    auto result = std::make_shared<Twin::Result> (reference.measure (kind, levelDb, testSineHz, refined));
     result->pluginName = spec;
     result->settings.kind = kind;
     result->sampleRate = reference.rate;
@@ -130,5 +130,57 @@ TEST (ReferenceReadings, NoHarmonicIsDrawnThatIsFoldedAliasing)
     EXPECT_TRUE (plan.note.startsWith ("H2, ") && plan.note.contains ("H4, ") && plan.note.contains ("H6, ")
                  && plan.note.endsWith (" left out where aliasing falls in their windows"))
         << plan.note;
+}
+TEST (ReferenceReadings, TheSweepsShowNoHarmonicAtTheBottomThatTheProcessorDoesNotMake)
+{
+    // At -18 dBFS, quick and refined. A gain makes no harmonic: all its sweep may show is the
+    // rounding of its float output, under -140 dBc (a float holds 2^-24 of its value), though the
+    // linear response's ringing at the sweep's lower edge reached the quick sweep's harmonic
+    // windows at -35 dBc near 25 Hz. The shapes' own harmonics still read their Fourier levels
+    // at the bottom of the chart: the refined sweep from its first points, the quick one's shorter windows
+    // from 60 Hz.
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    struct Case
+    {
+        const char* spec;
+        bool refined;
+        std::function<double (double)> shape; // null: linear
+        std::vector<double> atHz;
+    };
+    const auto tanh20 = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
+    const auto clip = [] (double x) { return std::clamp (x, -0.001, 0.001); };
+    const Case cases[] = {
+        { "gain:0", false, nullptr, {} },
+        { "gain:0", true, nullptr, {} },
+        { "gain:-6", false, nullptr, {} },
+        { "gain:-6", true, nullptr, {} },
+        { "tanh:20", false, tanh20, { 60.0, 100.0 } },
+        { "tanh:20", true, tanh20, { 27.0, 40.0, 100.0 } },
+        { "clip:0.001", true, clip, { 27.0, 40.0, 100.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.spec) + (c.refined ? " refined" : " quick"));
+        const auto result = measured (c.spec, MeasurementKind::harmonics, -18.0, c.refined);
+        const auto& response = result->response;
+        if (c.shape == nullptr)
+        {
+            ASSERT_FALSE (response.harmonicDbc.empty());
+            for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+                for (size_t j = 0; j < response.freq.size(); ++j)
+                    if (std::isfinite (response.harmonicDbc[k][j]))
+                        ASSERT_LE (response.harmonicDbc[k][j], -140.0) << "H" << k + 2 << " at " << response.freq[j] << " Hz";
+            continue;
+        }
+        const auto plan = planHarmonicsChart (twoSlots (1, result));
+        for (const auto order : { 3, 5 })
+        {
+            const auto* made = findCurve (plan, "H" + juce::String (order));
+            ASSERT_NE (made, nullptr) << order;
+            for (const auto hz : c.atHz)
+                EXPECT_NEAR (made->valueAt (hz, true), shapeHarmonicDbc (c.shape, amplitude, order), 0.2)
+                    << "H" << order << " at " << hz << " Hz";
+        }
+    }
 }
 } // namespace
