@@ -140,13 +140,24 @@ double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole)
 }
 
 std::vector<std::complex<double>> windowedSpectrum (const EssPlan& plan, const std::vector<double>& response, int k,
-                                                    long peak, const Hole* hole)
+                                                    long peak, const Hole* hole, bool timeWeighted = false)
 {
     const auto n = plan.harmonicFftSize;
     std::vector<double> buffer (n, 0.0);
     for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
-        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole) * response[wrap (peak + i, plan.fftSize)];
+        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole) * response[wrap (peak + i, plan.fftSize)] * (timeWeighted ? i : 1);
     return forwardRealFft (buffer, n);
+}
+
+// Re(time-weighted / plain) per bin: the group delay in samples; 0 where the plain one is silent.
+std::vector<double> groupDelayOf (const std::vector<std::complex<double>>& timeWeighted,
+                                  const std::vector<std::complex<double>>& plain)
+{
+    std::vector<double> delay (plain.size(), 0.0);
+    for (size_t b = 0; b < plain.size() && b < timeWeighted.size(); ++b)
+        if (std::norm (plain[b]) > 0.0)
+            delay[b] = std::real (timeWeighted[b] / plain[b]);
+    return delay;
 }
 
 // |spectrum| / |reference| per bin, 0 where the reference lies under its threshold.
@@ -218,6 +229,11 @@ std::vector<double> EssPlan::linearPart (const std::vector<double>& response, lo
 std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<double>& response, int k, long peak) const
 {
     return windowedSpectrum (*this, response, k, peak, nullptr);
+}
+
+std::vector<std::complex<double>> EssPlan::linearTimeSpectrum (const std::vector<double>& response, long peak) const
+{
+    return windowedSpectrum (*this, response, 1, peak, nullptr, true);
 }
 
 std::vector<std::complex<double>> EssPlan::awaySpectrum (const std::vector<double>& response, int k, long peak) const
@@ -379,7 +395,13 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
         plan->thresholds[(size_t) k] = 0.001 * largest;
 
         if (k == 1)
+        {
             plan->linearRestore = linearRestoreOf (*plan, spectrum, deconvolved[1]);
+            plan->linearReferenceDelay = groupDelayOf (plan->linearTimeSpectrum (deconvolved[1], 0), reference);
+            for (size_t b = 0; b < reference.size(); ++b)
+                if (! (std::abs (reference[b]) > plan->thresholds[1]))
+                    plan->linearReferenceDelay[b] = 0.0;
+        }
         if (k - 1 >= 2)
             fillAway (k - 1);
     }

@@ -59,6 +59,9 @@ struct EssPlan
     std::vector<int> postWindow; // index k: samples kept from order k's peak on
     std::vector<std::vector<std::complex<double>>> references;
     std::vector<double> thresholds;
+    // Per bin of order 1's reference: its own group delay, samples (0 where it lies under its
+    // threshold); a measured delay is read beyond it.
+    std::vector<double> linearReferenceDelay;
 
     // What order k's window holds away from the harmonic's own arrival (awaySpectrum) when a
     // device makes nothing but order j, per bin and relative to order k's reference: j = 1 (the
@@ -84,6 +87,11 @@ struct EssPlan
     // Order k's windowed response around `peak`, transformed: harmonicFftSize/2 + 1 bins at the
     // harmonic's own frequency, phase referred to the peak.
     std::vector<std::complex<double>> harmonicSpectrum (const std::vector<double>& response, int k, long peak) const;
+
+    // Order 1's windowed response around `peak`, each sample weighted by its time from the peak in
+    // samples, transformed: over harmonicSpectrum's bins it gives the group delay at each bin
+    // exactly, where a difference of phases averages it over the neighbouring bins.
+    std::vector<std::complex<double>> linearTimeSpectrum (const std::vector<double>& response, long peak) const;
 
     // Where order k begins relative to the linear response: it arrives ln(k)·L early and wraps.
     long harmonicStart (int k) const;
