@@ -19,13 +19,13 @@ constexpr int impulseView = 3;
 
 const ui::Chart::Axis frequencyAxis { 0, 20.0, 20000.0, "Hz", 0 };
 
-const std::vector<double>& responseValues (const trelka::FrequencyResponse& response, int view)
+trelka::ResponseValue responseValue (int view)
 {
     if (view == phaseView)
-        return response.phaseDeg;
+        return trelka::ResponseValue::phase;
     if (view == delayView)
-        return response.groupDelayMs;
-    return response.magnitudeDb;
+        return trelka::ResponseValue::groupDelay;
+    return trelka::ResponseValue::magnitude;
 }
 
 bool carriesResponse (const Twin::Result* result)
@@ -46,21 +46,42 @@ std::pair<double, double> impulseRange (const ChartInput& input)
     return { lo, hi };
 }
 
-// A - B on A's grid, B's level aligned on A's in the magnitude view.
+// A - B at A's bins, B read between its own, B's level aligned on A's in the magnitude view: a
+// resonance of either is drawn and read as sharp as in its own curve. Without the bins of both
+// (responses not measured), the difference at A's grid's points.
 ui::Curve differenceCurve (const Twin::Result& a, const Twin::Result& b, int view)
 {
-    const auto& va = responseValues (a.response, view);
-    const auto& vb = responseValues (b.response, view);
-    const auto n = std::min ({ a.response.freq.size(), va.size(), vb.size() });
+    const auto which = responseValue (view);
     const auto offset = view == magnitudeView ? medianOffset (a, b) : 0.0;
+    const auto difference = [&] (double va, double vb)
+    {
+        const auto d = va - vb;
+        return view == magnitudeView ? d - offset : (view == phaseView ? wrapDegrees (d) : d);
+    };
 
     ui::Curve curve;
-    curve.x.assign (a.response.freq.begin(), a.response.freq.begin() + static_cast<std::ptrdiff_t> (n));
-    curve.y.resize (n);
-    for (size_t i = 0; i < n; ++i)
+    const auto& binsA = a.response.bins;
+    const auto& binsB = b.response.bins;
+    if (binsA != nullptr && binsB != nullptr)
     {
-        const auto d = va[i] - vb[i];
-        curve.y[i] = view == magnitudeView ? d - offset : (view == phaseView ? wrapDegrees (d) : d);
+        auto bins = std::make_shared<trelka::ResponseBins>();
+        bins->firstHz = binsA->firstHz;
+        bins->binHz = binsA->binHz;
+        auto& values = bins->values (which);
+        values = binsA->values (which);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = difference (values[i], binsB->valueAt (which, bins->firstHz + static_cast<double> (i) * bins->binHz));
+        curve = binsCurve ({}, std::move (bins), which);
+    }
+    else
+    {
+        const auto& va = trelka::gridValues (a.response, which);
+        const auto& vb = trelka::gridValues (b.response, which);
+        const auto n = std::min ({ a.response.freq.size(), va.size(), vb.size() });
+        curve.x.assign (a.response.freq.begin(), a.response.freq.begin() + static_cast<std::ptrdiff_t> (n));
+        curve.y.resize (n);
+        for (size_t i = 0; i < n; ++i)
+            curve.y[i] = difference (va[i], vb[i]);
     }
     curve.name = "A-B";
     if (view == magnitudeView)
@@ -79,12 +100,7 @@ void addResponseCurve (std::vector<ui::Curve>& curves, const Twin::Result& resul
     if (! carriesResponse (&result))
         return;
     ui::Curve curve;
-    if (view == magnitudeView || view == phaseView)
-    {
-        curve = responseCurve (name, result.response,
-                               view == phaseView ? trelka::ResponseValue::phase : trelka::ResponseValue::magnitude);
-    }
-    else if (view == impulseView)
+    if (view == impulseView)
     {
         curve.name = name;
         curve.x = result.response.impulseMs;
@@ -94,9 +110,7 @@ void addResponseCurve (std::vector<ui::Curve>& curves, const Twin::Result& resul
     }
     else
     {
-        curve.name = name;
-        curve.x = result.response.freq;
-        curve.y = result.response.groupDelayMs;
+        curve = responseCurve (name, result.response, responseValue (view));
     }
     curve.setStyle (style);
     curves.push_back (std::move (curve));

@@ -9,7 +9,8 @@ namespace trelka::plugin
 
 // Appends the result's response in the view (0 MAGNITUDE, 1 PHASE, 2 DELAY, 3 IMPULSE) with the
 // name and style given, unless the result failed or carries no response. Drawn as measured:
-// appended even without a finite point; magnitude and phase at the full resolution of their bins.
+// appended even without a finite point; magnitude, phase and group delay at the full resolution of
+// their bins.
 void addResponseCurve (std::vector<ui::Curve>& curves, const Twin::Result& result, int view, const juce::String& name,
                        int style);
 

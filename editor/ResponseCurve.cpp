@@ -11,4 +11,13 @@ ui::Curve responseCurve (const juce::String& name, const trelka::FrequencyRespon
         curve.reader = [bins, which] (double hz) { return bins->valueAt (which, hz); };
     return curve;
 }
+
+ui::Curve binsCurve (const juce::String& name, std::shared_ptr<const trelka::ResponseBins> bins, trelka::ResponseValue which)
+{
+    ui::Curve curve;
+    curve.name = name;
+    bins->drawn (which, 20.0, 20000.0, trelka::drawnColumns, curve.x, curve.y);
+    curve.reader = [bins, which] (double hz) { return bins->valueAt (which, hz); };
+    return curve;
+}
 } // namespace trelka::plugin

@@ -140,13 +140,24 @@ double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole)
 }
 
 std::vector<std::complex<double>> windowedSpectrum (const EssPlan& plan, const std::vector<double>& response, int k,
-                                                    long peak, const Hole* hole)
+                                                    long peak, const Hole* hole, bool timeWeighted = false)
 {
     const auto n = plan.harmonicFftSize;
     std::vector<double> buffer (n, 0.0);
     for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
-        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole) * response[wrap (peak + i, plan.fftSize)];
+        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole) * response[wrap (peak + i, plan.fftSize)] * (timeWeighted ? i : 1);
     return forwardRealFft (buffer, n);
+}
+
+// Re(time-weighted / plain) per bin: the group delay in samples; 0 where the plain one is silent.
+std::vector<double> groupDelayOf (const std::vector<std::complex<double>>& timeWeighted,
+                                  const std::vector<std::complex<double>>& plain)
+{
+    std::vector<double> delay (plain.size(), 0.0);
+    for (size_t b = 0; b < plain.size() && b < timeWeighted.size(); ++b)
+        if (std::norm (plain[b]) > 0.0)
+            delay[b] = std::real (timeWeighted[b] / plain[b]);
+    return delay;
 }
 
 // |spectrum| / |reference| per bin, 0 where the reference lies under its threshold.
@@ -158,6 +169,34 @@ std::vector<float> relativeToReference (const std::vector<std::complex<double>>&
         if (std::abs (reference[b]) > threshold)
             relative[b] = static_cast<float> (std::abs (spectrum[b]) / std::abs (reference[b]));
     return relative;
+}
+
+// Order 1's window of a deconvolved response, left where it lies in the fftSize samples.
+std::vector<double> linearWindow (const EssPlan& plan, const std::vector<double>& response, long peak)
+{
+    std::vector<double> windowed (plan.fftSize, 0.0);
+    for (int i = -plan.preWindow[1]; i < plan.postWindow[1]; ++i)
+    {
+        const auto at = wrap (peak + i, plan.fftSize);
+        windowed[at] = windowWeight (plan, 1, i, nullptr) * response[at];
+    }
+    return windowed;
+}
+
+// What the deconvolution passes over what order 1's window holds of it, for the ideal device: 0
+// where the window holds under 0.001 of its largest, as the references' thresholds have it.
+std::vector<std::complex<double>> linearRestoreOf (const EssPlan& plan, const std::vector<std::complex<double>>& stimulusSpectrum,
+                                                   const std::vector<double>& deconvolvedStimulus)
+{
+    const auto windowed = forwardRealFft (linearWindow (plan, deconvolvedStimulus, 0), plan.fftSize);
+    double largest = 0.0;
+    for (const auto& bin : windowed)
+        largest = std::max (largest, std::abs (bin));
+    std::vector<std::complex<double>> restore (windowed.size());
+    for (size_t b = 0; b < windowed.size(); ++b)
+        if (std::abs (windowed[b]) > 0.001 * largest)
+            restore[b] = std::real (stimulusSpectrum[b] * plan.inverse[b]) / windowed[b];
+    return restore;
 }
 
 // Two decimals, halves rounded away from zero.
@@ -177,9 +216,24 @@ std::vector<double> EssPlan::deconvolve (const std::vector<double>& recording) c
     return response;
 }
 
+std::vector<double> EssPlan::linearPart (const std::vector<double>& response, long peak) const
+{
+    auto spectrum = forwardRealFft (linearWindow (*this, response, peak), fftSize);
+    for (size_t b = 0; b < spectrum.size(); ++b)
+        spectrum[b] *= linearRestore[b];
+    std::vector<double> part (fftSize);
+    realFftFor (fftSize).inverse (spectrum.data(), part.data());
+    return part;
+}
+
 std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<double>& response, int k, long peak) const
 {
     return windowedSpectrum (*this, response, k, peak, nullptr);
+}
+
+std::vector<std::complex<double>> EssPlan::linearTimeSpectrum (const std::vector<double>& response, long peak) const
+{
+    return windowedSpectrum (*this, response, 1, peak, nullptr, true);
 }
 
 std::vector<std::complex<double>> EssPlan::awaySpectrum (const std::vector<double>& response, int k, long peak) const
@@ -258,6 +312,7 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
         const auto w = sweepBandWeight (f, settings.startHz, settings.endHz, fs / 2.0);
         plan->inverse[b] = std::conj (spectrum[b]) / (std::norm (spectrum[b]) + ((1.0 - w) * 0.01 + 1e-12) * peakPower);
     }
+
 
     plan->preWindow.assign ((size_t) harmonics + 1, 0);
     plan->postWindow.assign ((size_t) harmonics + 1, 0);
@@ -339,6 +394,14 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
             largest = std::max (largest, std::abs (bin));
         plan->thresholds[(size_t) k] = 0.001 * largest;
 
+        if (k == 1)
+        {
+            plan->linearRestore = linearRestoreOf (*plan, spectrum, deconvolved[1]);
+            plan->linearReferenceDelay = groupDelayOf (plan->linearTimeSpectrum (deconvolved[1], 0), reference);
+            for (size_t b = 0; b < reference.size(); ++b)
+                if (! (std::abs (reference[b]) > plan->thresholds[1]))
+                    plan->linearReferenceDelay[b] = 0.0;
+        }
         if (k - 1 >= 2)
             fillAway (k - 1);
     }

@@ -49,10 +49,19 @@ struct EssPlan
     size_t harmonicFftSize = 1;
     std::vector<double> stimulus;
     std::vector<std::complex<double>> inverse;
+    // Per bin of the deconvolution: what turns order 1's window of a linear device's deconvolved
+    // response back into the whole of it. The deconvolution passes |S|² / (|S|² + the
+    // regularisation), which falls from 1 to 0 within a few hertz below startHz, so a linear
+    // response comes out ringing at that edge, before its peak as after it, for longer than a
+    // short sweep leaves between it and the harmonics.
+    std::vector<std::complex<double>> linearRestore;
     std::vector<int> preWindow;  // index k: samples kept before order k's peak
     std::vector<int> postWindow; // index k: samples kept from order k's peak on
     std::vector<std::vector<std::complex<double>>> references;
     std::vector<double> thresholds;
+    // Per bin of order 1's reference: its own group delay, samples (0 where it lies under its
+    // threshold); a measured delay is read beyond it.
+    std::vector<double> linearReferenceDelay;
 
     // What order k's window holds away from the harmonic's own arrival (awaySpectrum) when a
     // device makes nothing but order j, per bin and relative to order k's reference: j = 1 (the
@@ -71,9 +80,18 @@ struct EssPlan
     // plus the device's delay.
     std::vector<double> deconvolve (const std::vector<double>& recording) const;
 
+    // The linear part of a deconvolved response whose linear peak lies at `peak`: order 1's
+    // window of it, with the edge's ringing on either side that the window leaves out.
+    std::vector<double> linearPart (const std::vector<double>& response, long peak) const;
+
     // Order k's windowed response around `peak`, transformed: harmonicFftSize/2 + 1 bins at the
     // harmonic's own frequency, phase referred to the peak.
     std::vector<std::complex<double>> harmonicSpectrum (const std::vector<double>& response, int k, long peak) const;
+
+    // Order 1's windowed response around `peak`, each sample weighted by its time from the peak in
+    // samples, transformed: over harmonicSpectrum's bins it gives the group delay at each bin
+    // exactly, where a difference of phases averages it over the neighbouring bins.
+    std::vector<std::complex<double>> linearTimeSpectrum (const std::vector<double>& response, long peak) const;
 
     // Where order k begins relative to the linear response: it arrives ln(k)·L early and wraps.
     long harmonicStart (int k) const;

@@ -96,11 +96,12 @@ void unwrapPhase (std::vector<double>& phase)
 }
 
 // The linear response's bins from the one at or below fromHz to the one at or above toHz: magnitude
-// in dB and phase in degrees, the delay `excessSeconds` put back into the phase. The phase is
+// in dB, phase in degrees and group delay in ms (from `delaySeconds`, per bin), the delay
+// `excessSeconds` put back into the phase and the group delay. The phase is
 // unwrapped from bin to bin, where no step comes near half a turn unless the response itself
 // jumps, and shifted by whole turns so that it lies within ±180° at anchorHz (none when it is 0).
-std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, double binHz, double fromHz, double toHz,
-                                                double excessSeconds, double anchorHz)
+std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, const std::vector<double>& delaySeconds, double binHz,
+                                                double fromHz, double toHz, double excessSeconds, double anchorHz)
 {
     auto bins = std::make_shared<ResponseBins>();
     bins->binHz = binHz;
@@ -117,6 +118,7 @@ std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, double b
         const auto h = linear[(size_t) b];
         bins->magnitudeDb.push_back (amplitudeToDb (std::abs (h)));
         phase.push_back (std::arg (h * std::polar (1.0, -twoPi * static_cast<double> (b) * binHz * excessSeconds)));
+        bins->groupDelayMs.push_back ((delaySeconds[(size_t) b] + excessSeconds) * 1000.0);
     }
     unwrapPhase (phase);
     for (const auto radians : phase)
@@ -188,11 +190,21 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     if (found < 0)
         result.note += (result.note.isEmpty() ? "" : "; ") + juce::String (noClearArrivalNote);
 
-    // Each order's response relative to the input, at the harmonic's own frequency.
+    // Each order's response relative to the input, at the harmonic's own frequency. The linear
+    // response rings at the deconvolution's lower edge for longer than a short sweep leaves
+    // between it and the harmonics' windows: what it leaves there is taken out before they are
+    // read, or a plain gain would show harmonics at the bottom of the band.
     std::vector<Spectrum> responses ((size_t) H + 1);
+    std::vector<double> harmonicsOnly;
+    if (H > 1)
+    {
+        harmonicsOnly = plan->linearPart (h, D);
+        for (size_t i = 0; i < harmonicsOnly.size(); ++i)
+            harmonicsOnly[i] = h[i] - harmonicsOnly[i];
+    }
     for (int k = 1; k <= H; ++k)
     {
-        auto spectrum = plan->harmonicSpectrum (h, k, D + plan->harmonicStart (k));
+        auto spectrum = plan->harmonicSpectrum (k == 1 ? h : harmonicsOnly, k, D + plan->harmonicStart (k));
         const auto& reference = plan->references[(size_t) k];
         const auto threshold = plan->thresholds[(size_t) k];
         for (size_t b = 0; b < spectrum.size(); ++b)
@@ -237,7 +249,17 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
         result.phaseDeg[j] = (phase[j] - offset) * 180.0 / std::numbers::pi;
     // The same turns for the bins: both lie within ±180° at that grid frequency.
-    result.bins = linearBins (linear, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs,
+    // The group delay at each bin exactly, beyond the reference's own: a resonance 2 Hz wide delays
+    // by far more at its top than the slope of the phase between bins 0.7 Hz apart says.
+    std::vector<double> delaySeconds (linear.size(), 0.0);
+    {
+        const auto plain = plan->harmonicSpectrum (h, 1, D);
+        const auto timed = plan->linearTimeSpectrum (h, D);
+        for (size_t b = 0; b < linear.size(); ++b)
+            if (std::abs (linear[b]) > 0.0 && std::norm (plain[b]) > 0.0)
+                delaySeconds[b] = (std::real (timed[b] / plain[b]) - plan->linearReferenceDelay[b]) / fs;
+    }
+    result.bins = linearBins (linear, delaySeconds, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs,
                               oneKilohertz == freq.end() ? 0.0 : *oneKilohertz);
 
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
@@ -336,6 +358,15 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     return result;
 }
 
+const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which)
+{
+    if (which == ResponseValue::phase)
+        return response.phaseDeg;
+    if (which == ResponseValue::groupDelay)
+        return response.groupDelayMs;
+    return response.magnitudeDb;
+}
+
 void drawnResponse (const FrequencyResponse& response, ResponseValue which, std::vector<double>& hz,
                     std::vector<double>& values)
 {
@@ -344,7 +375,7 @@ void drawnResponse (const FrequencyResponse& response, ResponseValue which, std:
         response.bins->drawn (which, 20.0, 20000.0, drawnColumns, hz, values);
         return;
     }
-    const auto& grid = which == ResponseValue::phase ? response.phaseDeg : response.magnitudeDb;
+    const auto& grid = gridValues (response, which);
     const auto n = std::min (response.freq.size(), grid.size());
     hz.assign (response.freq.begin(), response.freq.begin() + static_cast<std::ptrdiff_t> (n));
     values.assign (grid.begin(), grid.begin() + static_cast<std::ptrdiff_t> (n));

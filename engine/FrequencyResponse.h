@@ -53,7 +53,10 @@ inline constexpr const char* noClearArrivalNote = "nothing clear arrived within 
 // out where aliasing falls in their windows"; empty when none was.
 juce::String aliasingNote (const FrequencyResponse& response);
 
-// The response's magnitude or phase as a chart of 20 Hz to 20 kHz draws it: its bins in
+// The response's magnitude, phase or group delay on its 600-point grid.
+const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which);
+
+// The response's magnitude, phase or group delay as a chart of 20 Hz to 20 kHz draws it: its bins in
 // drawnColumns steps, each from its lowest to its highest bin; a response without bins gives its
 // grid's points.
 void drawnResponse (const FrequencyResponse& response, ResponseValue which, std::vector<double>& hz,

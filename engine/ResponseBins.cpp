@@ -6,9 +6,23 @@
 
 namespace trelka
 {
+const std::vector<double>& ResponseBins::values (ResponseValue which) const
+{
+    if (which == ResponseValue::phase)
+        return phaseDeg;
+    if (which == ResponseValue::groupDelay)
+        return groupDelayMs;
+    return magnitudeDb;
+}
+
+std::vector<double>& ResponseBins::values (ResponseValue which)
+{
+    return const_cast<std::vector<double>&> (static_cast<const ResponseBins&> (*this).values (which));
+}
+
 double ResponseBins::valueAt (ResponseValue which, double hz) const
 {
-    const auto& values = which == ResponseValue::phase ? phaseDeg : magnitudeDb;
+    const auto& values = this->values (which);
     if (values.empty() || ! (binHz > 0.0) || ! std::isfinite (hz))
         return std::numeric_limits<double>::quiet_NaN();
 
@@ -28,7 +42,7 @@ void ResponseBins::drawn (ResponseValue which, double fromHz, double toHz, int c
 {
     hz.clear();
     values.clear();
-    const auto& source = which == ResponseValue::phase ? phaseDeg : magnitudeDb;
+    const auto& source = this->values (which);
     if (source.empty() || ! (binHz > 0.0) || ! (fromHz > 0.0 && toHz > fromHz) || columns < 1)
         return;
 

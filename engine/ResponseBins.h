@@ -9,11 +9,12 @@ namespace trelka
 // bin it stands for.
 inline constexpr int drawnColumns = 2048;
 
-// What a response chart shows: the magnitude in dB or the phase in degrees.
+// What a response chart shows: the magnitude in dB, the phase in degrees or the group delay in ms.
 enum class ResponseValue
 {
     magnitude,
-    phase
+    phase,
+    groupDelay
 };
 
 // The linear response at every bin its measurement resolves, from the grid's lowest frequency to
@@ -25,6 +26,12 @@ struct ResponseBins
     double binHz = 0.0;   // spacing of the bins
     std::vector<double> magnitudeDb;
     std::vector<double> phaseDeg; // unwrapped along the bins, in the whole turns of the grid's phase
+    // Beyond the reported latency, at each bin itself: a resonance a few hertz wide delays by far
+    // more at its top than the grid's slope over five bin pairs shows.
+    std::vector<double> groupDelayMs;
+
+    const std::vector<double>& values (ResponseValue which) const;
+    std::vector<double>& values (ResponseValue which);
 
     // The value at hz, interpolated linearly between the two bins around it; NaN outside the bins,
     // where nothing was measured.

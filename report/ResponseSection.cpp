@@ -52,8 +52,7 @@ juce::var responseToJson (const trelka::FrequencyResponse& response)
 std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b,
                                           const juce::String& subtitle)
 {
-    // Magnitude and phase are drawn from the bins, so that no resonance between the grid's points
-    // goes missing; the group delay from the grid.
+    // Drawn from the bins, so that no resonance between the grid's points goes missing.
     const auto addDrawn = [] (PlotSpec& spec, const juce::String& name, const trelka::FrequencyResponse& response,
                               trelka::ResponseValue which, juce::Colour colour, float width)
     {
@@ -62,21 +61,15 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
         spec.addSeries (name, xs, ys, colour, false, width);
     };
     const auto frequencyChart = [&] (const juce::String& title, const juce::String& yLabel, double pad, double minSpan,
-                                     std::optional<trelka::ResponseValue> which, const juce::String& nameA,
-                                     const juce::String& nameB)
+                                     trelka::ResponseValue which, const juce::String& nameA, const juce::String& nameB)
     {
         auto spec = makeFrequencyPlot (title, subtitle, yLabel);
         spec.autoY = true;
         spec.autoYPad = pad;
         spec.autoYMinSpan = minSpan;
-        if (which)
-            addDrawn (spec, nameA, a, *which, seriesColour (0), 2.5f);
-        else
-            spec.addSeries (nameA, a.freq, a.groupDelayMs, seriesColour (0), false, 2.5f);
-        if (b != nullptr && which)
-            addDrawn (spec, nameB, *b, *which, seriesColour (1), 2.0f);
-        else if (b != nullptr)
-            spec.addSeries (nameB, b->freq, b->groupDelayMs, seriesColour (1), false, 2.0f);
+        addDrawn (spec, nameA, a, which, seriesColour (0), 2.5f);
+        if (b != nullptr)
+            addDrawn (spec, nameB, *b, which, seriesColour (1), 2.0f);
         return spec;
     };
 
@@ -103,7 +96,7 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
         { magnitude, "response_magnitude", "Magnitude (small signal, exponential sweep)" },
         { frequencyChart ("Phase (reported latency removed)", "Phase (degrees)", 10.0, 30.0, trelka::ResponseValue::phase, "A", "B"),
           "response_phase", "Phase" },
-        { frequencyChart ("Group delay (reported latency removed)", "Group delay (ms)", 0.1, 1.0, std::nullopt, "A", "B"),
+        { frequencyChart ("Group delay (reported latency removed)", "Group delay (ms)", 0.1, 1.0, trelka::ResponseValue::groupDelay, "A", "B"),
           "response_group_delay", "Group delay" },
         { impulse, "response_impulse", "Linear impulse response" },
     };
@@ -119,7 +112,7 @@ double responseAt (const trelka::FrequencyResponse& response, trelka::ResponseVa
         return std::numeric_limits<double>::quiet_NaN();
     if (response.bins != nullptr)
         return response.bins->valueAt (which, hz);
-    return interpolateLogFrequency (response.freq, which == trelka::ResponseValue::phase ? response.phaseDeg : response.magnitudeDb, hz);
+    return interpolateLogFrequency (response.freq, trelka::gridValues (response, which), hz);
 }
 } // namespace
 

@@ -35,8 +35,9 @@ struct MeasuredReference
         return std::make_unique<plugin::InstanceDevice> (*processor, layout, rate, 512);
     }
 
-    // The twin's refined measurement of the kind at the level.
-    plugin::Twin::Result measure (plugin::MeasurementKind kind, double levelDb, double frequencyHz = testSineHz)
+    // The twin's measurement of the kind at the level: refined (its long sweep) or quick.
+    plugin::Twin::Result measure (plugin::MeasurementKind kind, double levelDb, double frequencyHz = testSineHz,
+                                  bool refined = true)
     {
         const auto rendering = device();
         plugin::Twin::Settings settings;
@@ -44,7 +45,7 @@ struct MeasuredReference
         settings.levelDb = static_cast<float> (levelDb);
         settings.frequencyHz = static_cast<float> (frequencyHz);
         plugin::Twin::Result result;
-        plugin::measureTwinKind (result, { *rendering, 0, *rendering, settings, true, nullptr });
+        plugin::measureTwinKind (result, { *rendering, 0, *rendering, settings, refined, nullptr });
         return result;
     }
 

@@ -17,10 +17,10 @@ using namespace trelka::test;
 using trelka::testSineHz;
 namespace ui = trelka::ui;
 
-ResultPtr measured (const juce::String& spec, MeasurementKind kind, double levelDb)
+ResultPtr measured (const juce::String& spec, MeasurementKind kind, double levelDb, bool refined = true)
 {
     MeasuredReference reference (spec);
-    auto result = std::make_shared<Twin::Result> (reference.measure (kind, levelDb));
+    auto result = std::make_shared<Twin::Result> (reference.measure (kind, levelDb, testSineHz, refined));
     result->pluginName = spec;
     result->settings.kind = kind;
     result->sampleRate = reference.rate;
@@ -130,5 +130,122 @@ TEST (ReferenceReadings, NoHarmonicIsDrawnThatIsFoldedAliasing)
     EXPECT_TRUE (plan.note.startsWith ("H2, ") && plan.note.contains ("H4, ") && plan.note.contains ("H6, ")
                  && plan.note.endsWith (" left out where aliasing falls in their windows"))
         << plan.note;
+}
+TEST (ReferenceReadings, TheSweepsShowNoHarmonicAtTheBottomThatTheProcessorDoesNotMake)
+{
+    // At -18 dBFS, quick and refined. A gain makes no harmonic: all its sweep may show is the
+    // rounding of its float output, under -140 dBc (a float holds 2^-24 of its value), though the
+    // linear response's ringing at the sweep's lower edge reached the quick sweep's harmonic
+    // windows at -35 dBc near 25 Hz. The shapes' own harmonics still read their Fourier levels
+    // at the bottom of the chart: the refined sweep from its first points, the quick one's shorter windows
+    // from 60 Hz.
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    struct Case
+    {
+        const char* spec;
+        bool refined;
+        std::function<double (double)> shape; // null: linear
+        std::vector<double> atHz;
+    };
+    const auto tanh20 = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
+    const auto clip = [] (double x) { return std::clamp (x, -0.001, 0.001); };
+    const Case cases[] = {
+        { "gain:0", false, nullptr, {} },
+        { "gain:0", true, nullptr, {} },
+        { "gain:-6", false, nullptr, {} },
+        { "gain:-6", true, nullptr, {} },
+        { "tanh:20", false, tanh20, { 60.0, 100.0 } },
+        { "tanh:20", true, tanh20, { 27.0, 40.0, 100.0 } },
+        { "clip:0.001", true, clip, { 27.0, 40.0, 100.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.spec) + (c.refined ? " refined" : " quick"));
+        const auto result = measured (c.spec, MeasurementKind::harmonics, -18.0, c.refined);
+        const auto& response = result->response;
+        if (c.shape == nullptr)
+        {
+            ASSERT_FALSE (response.harmonicDbc.empty());
+            for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+                for (size_t j = 0; j < response.freq.size(); ++j)
+                    if (std::isfinite (response.harmonicDbc[k][j]))
+                        ASSERT_LE (response.harmonicDbc[k][j], -140.0) << "H" << k + 2 << " at " << response.freq[j] << " Hz";
+            continue;
+        }
+        const auto plan = planHarmonicsChart (twoSlots (1, result));
+        for (const auto order : { 3, 5 })
+        {
+            const auto* made = findCurve (plan, "H" + juce::String (order));
+            ASSERT_NE (made, nullptr) << order;
+            for (const auto hz : c.atHz)
+                EXPECT_NEAR (made->valueAt (hz, true), shapeHarmonicDbc (c.shape, amplitude, order), 0.2)
+                    << "H" << order << " at " << hz << " Hz";
+        }
+    }
+}
+// "comb:1:241" delays by the slope of its phase: with M = 241 and g its feedback,
+// τ(ω) = M·(g·cos Mω - g²) / (1 - 2g·cos Mω + g²) samples, M·g / (1 - g) = 142 ms at the top of
+// each mode, about 2 Hz wide, and -M·g / (1 + g) = -2.5 ms midway between two.
+double combDelayMs (double hz, double rate = 48000.0)
+{
+    const auto g = std::pow (10.0, -3.0 * 241.0 / rate);
+    const auto c = std::cos (2.0 * juce::MathConstants<double>::pi * hz * 241.0 / rate);
+    return 241.0 * (g * c - g * g) / (1.0 - 2.0 * g * c + g * g) * 1000.0 / rate;
+}
+
+TEST (ReferenceReadings, DelayAndDifferenceAreDrawnAndReadAtTheBins)
+{
+    // Every mode of the comb, 199.2 Hz apart, on its own and as A - B against a plain gain (B's
+    // level aligned on A's by the median offset): the highest point drawn within each mode is the
+    // theory's at the bin nearest its top (0.73 Hz apart: the top itself may fall between two), and
+    // the pointer there reads it. The grid's points, 2.4 Hz apart at 200 Hz and its delay a slope
+    // over five bin pairs, cut the modes. The response is kept for about a second after its peak,
+    // its last 30 % faded: the echoes it leaves out hold 1.8 % of the delay at a mode's top. A
+    // delay reported as latency delays by nothing beyond it.
+    const auto comb = measured ("comb:1:241", MeasurementKind::response, -18.0);
+    const auto gain = measured ("gain:0", MeasurementKind::response, -18.0);
+    const auto delay = measured ("delay:480", MeasurementKind::response, -18.0);
+    const auto spacing = 48000.0 / 241.0;
+    struct Case
+    {
+        const char* what;
+        int view;
+        ResultPtr a, b;
+        std::function<double (double)> theory;
+        double tolerance; // at the mode's top
+    };
+    const auto offset = medianOffset (*comb, *gain);
+    const auto combTop = combDelayMs (0.0);
+    const Case cases[] = {
+        { "comb DELAY", 2, comb, nullptr, [] (double hz) { return combDelayMs (hz); }, 0.025 * combTop },
+        { "comb - gain MAGNITUDE", 0, comb, gain, [offset] (double hz) { return combGainDb (hz) - offset; }, 0.1 },
+        { "comb - gain DELAY", 2, comb, gain, [] (double hz) { return combDelayMs (hz); }, 0.025 * combTop },
+        { "delay DELAY", 2, delay, nullptr, [] (double) { return 0.0; }, 0.01 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto input = twoSlots (0, c.a, c.b);
+        input.view = c.view;
+        input.difference = c.b != nullptr;
+        const auto plan = planLinearChart (input);
+        ASSERT_EQ (plan.curves.size(), 1u);
+        const auto& curve = plan.curves[0];
+        EXPECT_EQ (curve.name.upToFirstOccurrenceOf (" ", false, false), c.b != nullptr ? "A-B" : "A");
+        const auto& bins = *c.a->response.bins;
+        for (int n = 1; n * spacing < 20000.0; ++n)
+        {
+            const auto from = (n - 0.5) * spacing, to = (n + 0.5) * spacing;
+            auto topHz = from;
+            for (auto hz = bins.firstHz + std::ceil ((from - bins.firstHz) / bins.binHz) * bins.binHz; hz <= to; hz += bins.binHz)
+                if (c.theory (hz) > c.theory (topHz))
+                    topHz = hz;
+            EXPECT_NEAR (highestBetween (curve, from, to), c.theory (topHz), c.tolerance) << "mode " << n;
+            EXPECT_NEAR (curve.valueAt (topHz, true), c.theory (topHz), c.tolerance) << "mode " << n;
+            // Midway, where the comb changes slowly.
+            if (to < 20000.0)
+                EXPECT_NEAR (curve.valueAt (to, true), c.theory (to), 0.05) << "after mode " << n;
+        }
+    }
 }
 } // namespace
