@@ -49,6 +49,16 @@ inline constexpr double cleanFloorDb = -150.0;
 // The levels with a gap for every value that is not finite or lies below cleanFloorDb.
 std::vector<double> cleanLevels (std::vector<double> values);
 
+// The highest measured level of the rows (no-level marks and gaps aside), noLevelDb when none.
+double highestLevel (const std::vector<std::vector<double>>& rows);
+
+// What a chart says when a result's every level lies under cleanFloorDb, so that no curve of it
+// is drawn: a linear plug-in's distortion is the float noise of the arithmetic, not a figure of
+// the plug-in ("THD under -160 dB at every level: ..."). Empty when some level is drawn or none
+// was measured.
+juce::String underTheCurvesText (const juce::String& what, const std::vector<std::vector<double>>& rows,
+                                 const juce::String& unit, const juce::String& every);
+
 // A default curve of index-aligned values, both cut to the shorter so that nothing reads past
 // either.
 ui::Curve pointCurve (const juce::String& name, std::vector<double> x, std::vector<double> y);

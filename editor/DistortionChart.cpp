@@ -35,23 +35,14 @@ void planSpectrum (const ChartInput& input, CurvePlan& plan)
     plan.range = CurvePlan::Range::fixed;
 }
 
-// What the chart says when A's THD lies wholly below what a curve draws: a linear plug-in's THD
-// is the float noise of the arithmetic, not a figure of the plug-in. Empty when any point of it
-// is drawn or none was measured.
+// What the chart says when A's THD lies wholly below what a curve draws.
 juce::String thdUnderTheCurves (const ChartInput& input, bool againstLevel)
 {
     const auto* a = input.resultA.get();
     if (! input.slotALoaded || ! isUsable (a)
         || a->settings.kind != (againstLevel ? MeasurementKind::thdAgainstLevel : MeasurementKind::thdAgainstFrequency))
         return {};
-    auto highest = noLevelDb;
-    for (const auto value : a->thd.thdDb)
-        if (std::isfinite (value) && ! isNoLevel (value))
-            highest = std::max (highest, value);
-    if (isNoLevel (highest) || highest >= cleanFloorDb)
-        return {};
-    return "THD under " + ui::wholeText (10.0 * std::ceil (highest / 10.0)) + " dB at every "
-         + (againstLevel ? "level" : "frequency") + ": the float noise of the arithmetic";
+    return underTheCurvesText ("THD", { a->thd.thdDb }, "dB", againstLevel ? "level" : "frequency");
 }
 
 void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)

@@ -118,6 +118,22 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
 
     plan.yAxis = fitLevels (plan.curves);
     plan.range = CurvePlan::Range::fixed;
+    if (const auto* a = input.resultA.get(); plan.curves.empty() && input.slotALoaded && isUsable (a))
+    {
+        const auto& response = a->response;
+        if (hammerstein)
+        {
+            // Branch 0, the linear part, is drawn on LINEAR.
+            const auto branches = response.hammersteinDb.empty()
+                                      ? std::vector<std::vector<double>> {}
+                                      : std::vector<std::vector<double>> (response.hammersteinDb.begin() + 1, response.hammersteinDb.end());
+            plan.viewMessage = underTheCurvesText ("Branches", branches, "dBc", "frequency");
+        }
+        else
+        {
+            plan.viewMessage = underTheCurvesText ("Harmonics", response.harmonicDbc, "dBc", "frequency");
+        }
+    }
     return plan;
 }
 } // namespace trelka::plugin

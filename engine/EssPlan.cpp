@@ -331,6 +331,7 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
     plan->references.assign ((size_t) harmonics + 1, {});
     plan->thresholds.assign ((size_t) harmonics + 1, 0.0);
     plan->awayLeaks.assign ((size_t) harmonics + 1, {});
+    plan->windowLeaks.assign ((size_t) harmonics + 1, {});
     plan->awayEnergy.assign ((size_t) harmonics + 1, 0.0);
     plan->awayLength.assign ((size_t) harmonics + 1, 0);
 
@@ -352,6 +353,16 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
         leaks.own = leak (k);
         if (k + 1 <= harmonics)
             leaks.above = leak (k + 1);
+
+        auto& inWindow = plan->windowLeaks[(size_t) k];
+        const auto windowLeak = [&] (int j)
+        {
+            return relativeToReference (plan->harmonicSpectrum (deconvolved[(size_t) j], k, plan->harmonicStart (k)), reference, threshold);
+        };
+        if (k - 1 > 1)
+            inWindow.below = windowLeak (k - 1);
+        if (k + 1 <= harmonics)
+            inWindow.above = windowLeak (k + 1);
 
         const auto hole = holeOf (*plan, k);
         for (int i = -plan->preWindow[(size_t) k]; i < plan->postWindow[(size_t) k]; ++i)

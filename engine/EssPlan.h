@@ -73,6 +73,16 @@ struct EssPlan
         std::vector<float> linear, below, own, above;
     };
     std::vector<AwayLeaks> awayLeaks; // index k from 2; index 0 and 1 empty
+    // What order k's whole window holds, per bin and relative to order k's reference, when a
+    // device makes nothing but order k - 1 (below; empty where that is the linear order, which is
+    // taken out before the harmonics are read) or k + 1 (above; empty above the highest order):
+    // at the bottom of the band each order rings at the sweep's lower edge for longer than a
+    // short sweep leaves between two orders, and a neighbour's ring there reads as a harmonic.
+    struct WindowLeaks
+    {
+        std::vector<float> below, above;
+    };
+    std::vector<WindowLeaks> windowLeaks; // index k from 2; index 0 and 1 empty
     std::vector<double> awayEnergy;   // index k: Σ of the away window's squared weights
     std::vector<int> awayLength;      // index k: samples where the away window weighs half or more
 

@@ -283,6 +283,19 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
+    // What the orders beside order m leave in its window at its frequency hz: their responses
+    // there through the ring of an ideal device's (a reading within 20 dB of it is left out).
+    const auto neighbourRing = [&] (int m, double hz)
+    {
+        const auto& leaks = plan->windowLeaks[(size_t) m];
+        const auto b = static_cast<size_t> (std::llround (hz * binsPerHz));
+        double power = 0.0;
+        if (b < leaks.below.size())
+            power += std::norm (at (m - 1, hz)) * leaks.below[b] * leaks.below[b];
+        if (b < leaks.above.size())
+            power += std::norm (at (m + 1, hz)) * leaks.above[b] * leaks.above[b];
+        return std::sqrt (power);
+    };
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
         const auto f = freq[j];
@@ -298,10 +311,17 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         {
             const auto level = std::abs (at (m, m * f));
             const auto foldedLevel = foldedNear (m, m * f);
+            const auto ringing = neighbourRing (m, m * f);
             if (foldedLevel > 0.0 && foldedLevel * foldedLevel >= 0.01 * level * level)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;
+            }
+            else if (ringing * ringing >= 0.01 * level * level)
+            {
+                // Its neighbours' ringing could make the reading: nothing is known of the
+                // harmonic but that it is no louder than the reading.
+                leftOut += level * level;
             }
             else
             {

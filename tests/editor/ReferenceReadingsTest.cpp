@@ -183,6 +183,39 @@ TEST (ReferenceReadings, TheSweepsShowNoHarmonicAtTheBottomThatTheProcessorDoesN
         }
     }
 }
+TEST (ReferenceReadings, AnOddShapeShowsNoEvenHarmonic)
+{
+    // tanh and a symmetric clip are odd functions: they make no even harmonic. At the bottom of
+    // the band each order rings into its neighbours' windows, where the quick sweep read H4 of
+    // tanh:20 at -37 dBc near 20 Hz and the refined one H4 to H8 at -93 to -103 dBc; such a
+    // reading is left out, not drawn. (The quick sweep's H2 still holds a ring of the linear
+    // window's edge below 60 Hz; the refined sweep replaces it.)
+    struct Case
+    {
+        const char* spec;
+        bool refined;
+        int fromOrder; // even orders from this one are checked
+        double ceilingDbc;
+    };
+    const Case cases[] = {
+        { "tanh:20", true, 2, -120.0 },
+        { "clip:0.001", true, 2, -60.0 },
+        { "tanh:20", false, 4, -60.0 },
+        { "clip:0.001", false, 4, -60.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.spec) + (c.refined ? " refined" : " quick"));
+        const auto result = measured (c.spec, MeasurementKind::harmonics, -18.0, c.refined);
+        const auto& response = result->response;
+        ASSERT_GE (response.harmonicDbc.size(), 3u);
+        for (auto order = c.fromOrder; order <= static_cast<int> (response.harmonicDbc.size()) + 1; order += 2)
+            for (size_t j = 0; j < response.freq.size(); ++j)
+                if (const auto level = response.harmonicDbc[(size_t) order - 2][j]; std::isfinite (level))
+                    ASSERT_LE (level, c.ceilingDbc) << "H" << order << " at " << response.freq[j] << " Hz";
+    }
+}
+
 // "comb:1:241" delays by the slope of its phase: with M = 241 and g its feedback,
 // τ(ω) = M·(g·cos Mω - g²) / (1 - 2g·cos Mω + g²) samples, M·g / (1 - g) = 142 ms at the top of
 // each mode, about 2 Hz wide, and -M·g / (1 + g) = -2.5 ms midway between two.

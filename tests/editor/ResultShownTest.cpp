@@ -95,7 +95,8 @@ TEST_F (ResultShown, ALinearPlugInsRefinedResultIsDrawnOrToldOnEveryView)
 {
     // The views of a linear plug-in that have nothing to draw, and what they say instead; every
     // other view draws. The THD of a linear plug-in is the float noise of the arithmetic, some
-    // 160 dB down, below the -150 dB a THD curve keeps; the gain's at every frequency too, while
+    // 160 dB down, below the -150 dB a THD curve keeps; the gain's at every frequency too, and so
+    // are its harmonics once the sweep's own ringing is taken out of their windows, while
     // the comb's resonances lift some of its points above it. With silence in, a linear plug-in
     // gives only zeros.
     struct Told
@@ -110,6 +111,8 @@ TEST_F (ResultShown, ALinearPlugInsRefinedResultIsDrawnOrToldOnEveryView)
         { "gain:0", Tab::distortion, 1, thdUnder, floatNoise },
         { "gain:0", Tab::distortion, 2, thdUnder, floatNoise },
         { "gain:0", Tab::time, 1, "Digital silence: nothing comes out", "" },
+        { "gain:0", Tab::harmonics, 0, "Harmonics under ", floatNoise },
+        { "gain:0", Tab::harmonics, 1, "Branches under ", floatNoise },
         { "comb:1:241", Tab::distortion, 1, thdUnder, floatNoise },
         { "comb:1:241", Tab::time, 1, "Digital silence: nothing comes out", "" },
     };
