@@ -3,7 +3,8 @@
 // response's full resolution, and no harmonic that is folded aliasing.
 
 #include "ChartFixtures.h"
-#include "MeasuredReference.h"
+#include "tests/CombTheory.h"
+#include "tests/ReferenceTwin.h"
 #include "ShaperTheory.h"
 #include "editor/DistortionChart.h"
 #include "editor/HarmonicsChart.h"
@@ -19,8 +20,8 @@ namespace ui = trelka::ui;
 
 ResultPtr measured (const juce::String& spec, MeasurementKind kind, double levelDb, bool refined = true)
 {
-    MeasuredReference reference (spec);
-    auto result = std::make_shared<Twin::Result> (reference.measure (kind, levelDb, testSineHz, refined));
+    ReferenceTwin reference (spec);
+    auto result = std::make_shared<Twin::Result> (reference.measure (kind, levelDb, refined));
     result->pluginName = spec;
     result->settings.kind = kind;
     result->sampleRate = reference.rate;

@@ -3,7 +3,7 @@
 // while that view's measurement runs.
 
 #include "ChartFixtures.h"
-#include "MeasuredReference.h"
+#include "tests/ReferenceTwin.h"
 #include "editor/ChartMessage.h"
 #include "editor/ChartPlan.h"
 #include "editor/Tabs.h"
@@ -75,7 +75,7 @@ protected:
         auto& result = measured[{ spec, static_cast<int> (kind) }];
         if (result == nullptr)
         {
-            MeasuredReference reference (spec);
+            ReferenceTwin reference (spec);
             result = std::make_shared<Twin::Result> (reference.measure (kind, -18.0));
             result->pluginName = spec;
             result->settings.kind = kind;

@@ -1,4 +1,5 @@
-#include "tests/jobs/ReferenceTwin.h"
+#include "tests/CombTheory.h"
+#include "tests/ReferenceTwin.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,12 @@
 // it still rang with, nor what it had not yet given.
 namespace
 {
+using trelka::test::combGainDb;
 using trelka::plugin::MeasurementKind;
 
 using Reference = trelka::test::ReferenceTwin;
 
 constexpr double rate = Reference::rate;
-
-// The comb y[n] = x[n] + g·y[n - 241] with 60 dB of decay in 1 s, at a frequency.
-double combGainDb (double hz)
-{
-    const auto g = std::pow (10.0, -3.0 * 241.0 / rate);
-    const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz * 241.0 / rate);
-    return 20.0 * std::log10 (1.0 / std::abs (1.0 - g * z));
-}
 
 struct Case
 {

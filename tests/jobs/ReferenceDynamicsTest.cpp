@@ -1,4 +1,4 @@
-#include "tests/jobs/ReferenceTwin.h"
+#include "tests/ReferenceTwin.h"
 #include "tests/references/CompressorStep.h"
 
 #include "engine/SineAnalysis.h"

@@ -1,4 +1,5 @@
 #include "FinishedReport.h"
+#include "tests/CombTheory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 // delays whose answer comes a second or two after the input.
 namespace
 {
+using trelka::test::combGainDb;
 using trelka::test::FinishedReport;
 using trelka::test::jsonKeys;
 using trelka::test::jsonNumbers;
@@ -45,13 +47,6 @@ class FullReportOfAComb : public MadeOnce<Comb>
 {
 };
 
-// The comb y[n] = x[n] + g·y[n - 241], 60 dB of decay in 1 s at 48 kHz, at a frequency.
-double combGainDb (double hz)
-{
-    const auto g = std::pow (10.0, -3.0 * 241.0 / 48000.0);
-    const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz * 241.0 / 48000.0);
-    return 20.0 * std::log10 (1.0 / std::abs (1.0 - g * z));
-}
 
 TEST_F (FullReportOfAComb, ItsAliasingLinesHoldNothingOfTheSineBefore)
 {

@@ -4,7 +4,7 @@
 #include "engine/SineAnalysis.h"
 #include "report/DynamicsSection.h"
 #include "tests/engine/ShapingDevices.h"
-#include "tests/jobs/ReferenceTwin.h"
+#include "tests/ReferenceTwin.h"
 #include "tests/references/CompressorStep.h"
 
 #include <gtest/gtest.h>

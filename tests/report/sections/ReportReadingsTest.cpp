@@ -2,7 +2,8 @@
 // them, against their closed forms: the response table and chart at the response's full
 // resolution, a sine's line at its level, and no harmonic that is folded aliasing.
 
-#include "MeasuredReference.h"
+#include "tests/CombTheory.h"
+#include "tests/ReferenceTwin.h"
 #include "ShaperTheory.h"
 #include "report/HarmonicsSection.h"
 #include "report/ResponseSection.h"
@@ -13,11 +14,11 @@
 namespace
 {
 using namespace trelka::plugin;
-using trelka::test::MeasuredReference;
+using trelka::test::ReferenceTwin;
 
 trelka::FrequencyResponse measuredResponse (const juce::String& spec, int highestOrder)
 {
-    MeasuredReference reference (spec);
+    ReferenceTwin reference (spec);
     return trelka::measureFrequencyResponse (*reference.device(), reportSweep (-18.0, 8.0, highestOrder), 0);
 }
 
@@ -70,7 +71,7 @@ TEST (ReportReadings, ASinesLineIsDrawnAtItsLevel)
     };
     for (const auto& c : cases)
     {
-        MeasuredReference reference (c.spec);
+        ReferenceTwin reference (c.spec);
         trelka::SineSettings settings; // the report's
         settings.freqHz = trelka::testSineHz;
         settings.levelDb = -12.0;

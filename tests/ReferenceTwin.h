@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace trelka::test
 {
 // One of the bench's references ("comb:1:241"), or one of the project's VST3 test plug-ins by its
@@ -41,6 +43,12 @@ struct ReferenceTwin
     {
         if (processor != nullptr)
             processor->releaseResources();
+    }
+
+    // A device of its own, for a measurement made outside a twin's job.
+    std::unique_ptr<plugin::InstanceDevice> device()
+    {
+        return std::make_unique<plugin::InstanceDevice> (*processor, layout, rate, 512);
     }
 
     // A refined job unless told otherwise; with the memory notes and peaks the twin adds.
