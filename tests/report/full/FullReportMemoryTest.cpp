@@ -1,4 +1,4 @@
-#include "FinishedReport.h"
+#include "MadeOnce.h"
 #include "tests/CombTheory.h"
 
 #include <gtest/gtest.h>
@@ -12,30 +12,9 @@
 namespace
 {
 using trelka::test::combGainDb;
-using trelka::test::FinishedReport;
 using trelka::test::jsonKeys;
 using trelka::test::jsonNumbers;
-
-// One whole report for all the tests of a suite, made once at 48 kHz with the plug-ins its
-// suite names, A and B (none when empty).
-template <typename Plugins>
-class MadeOnce : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        made = std::make_unique<FinishedReport> (Plugins::a, Plugins::b, 48000.0);
-        made->printFigures (Plugins::figures);
-    }
-    static void TearDownTestSuite() { made.reset(); }
-    void SetUp() override
-    {
-        ASSERT_NE (made->report, nullptr);
-        ASSERT_EQ (made->report->error, "");
-    }
-    static const juce::var& results() { return made->results; }
-    static inline std::unique_ptr<FinishedReport> made;
-};
+using trelka::test::MadeOnce;
 
 struct Comb
 {
@@ -46,7 +25,6 @@ struct Comb
 class FullReportOfAComb : public MadeOnce<Comb>
 {
 };
-
 
 TEST_F (FullReportOfAComb, ItsAliasingLinesHoldNothingOfTheSineBefore)
 {

@@ -1,65 +1,16 @@
-#include "FinishedReport.h"
-#include "tests/ScratchFolder.h"
+#include "MadeOnce.h"
 #include "tests/report/AllMatches.h"
-
-#include "engine/AudioFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 // Whole reports where a slot gives nothing to measure, or gives its answer a second late: no
 // figure is made up from the silence, and the null test lines a late B up by the delays the
 // response measured.
 namespace
 {
-using trelka::test::FinishedReport;
-
-// Four seconds of noise with a tone under it: no lag but the true one lines it up.
-juce::AudioBuffer<float> fourSecondsOfMaterial (double sampleRate)
-{
-    const auto frames = static_cast<int> (4.0 * sampleRate);
-    juce::AudioBuffer<float> audio (2, frames);
-    juce::Random random (31);
-    for (int i = 0; i < frames; ++i)
-    {
-        const auto tone = 0.1 * std::sin (2.0 * std::numbers::pi * 220.0 * i / sampleRate);
-        for (int c = 0; c < 2; ++c)
-            audio.setSample (c, i, static_cast<float> (tone + 0.2 * (random.nextDouble() - 0.5)));
-    }
-    return audio;
-}
-
-// One whole report for the tests of a suite, made once at 48 kHz with four seconds of program
-// material and the plug-ins its suite names.
-template <typename Plugins>
-class WithMaterial : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        material = std::make_unique<trelka::test::ScratchFolder> ("trelka-material");
-        const auto file = material->get().getChildFile ("noise.wav");
-        ASSERT_TRUE (trelka::writeWavFile (file, fourSecondsOfMaterial (48000.0), 48000.0));
-        made = std::make_unique<FinishedReport> (Plugins::a, Plugins::b, 48000.0, file);
-        made->printFigures (Plugins::figures);
-    }
-    static void TearDownTestSuite()
-    {
-        made.reset();
-        material.reset();
-    }
-    void SetUp() override
-    {
-        ASSERT_NE (made, nullptr);
-        ASSERT_NE (made->report, nullptr);
-        ASSERT_EQ (made->report->error, "");
-    }
-    static const juce::var& results() { return made->results; }
-    static inline std::unique_ptr<trelka::test::ScratchFolder> material;
-    static inline std::unique_ptr<FinishedReport> made;
-};
+using trelka::test::MadeOnce;
 
 struct SilentB
 {
@@ -67,7 +18,7 @@ struct SilentB
     static constexpr const char* b = "vst3:TrelkaTestSilent";
     static constexpr const char* figures = "48 kHz, a gain in A, a silent slot in B, 4 s of program";
 };
-class FullReportOfASilentSlot : public WithMaterial<SilentB>
+class FullReportOfASilentSlot : public MadeOnce<SilentB, true>
 {
 };
 
@@ -180,7 +131,7 @@ struct LateB
     static constexpr const char* b = "vst3:TrelkaTestDelay1s";
     static constexpr const char* figures = "48 kHz, a gain in A, a delay of 1 s in B, 4 s of program";
 };
-class FullReportOfALateNull : public WithMaterial<LateB>
+class FullReportOfALateNull : public MadeOnce<LateB, true>
 {
 };
 
