@@ -8,6 +8,7 @@
 #include "report/ReportValues.h"
 #include "report/ReportWriter.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -36,6 +37,19 @@ juce::String latencyText (const trelka::FrequencyResponse& response)
            + (response.measuredLatency >= 0 ? juce::String (response.measuredLatency) + " at the peak" : juce::String ("no clear arrival"));
 }
 
+namespace
+{
+// Where nothing came out there is no phase and no delay either: the mark of no level in their
+// place, not the 0 that the arithmetic of silence gives.
+std::vector<double> whereSomethingCameOut (std::vector<double> values, const std::vector<double>& magnitudeDb, double mark)
+{
+    for (size_t i = 0; i < std::min (values.size(), magnitudeDb.size()); ++i)
+        if (trelka::isNoLevel (magnitudeDb[i]))
+            values[i] = mark;
+    return values;
+}
+} // namespace
+
 juce::var responseToJson (const trelka::FrequencyResponse& response)
 {
     return makeJsonObject ({
@@ -44,8 +58,8 @@ juce::var responseToJson (const trelka::FrequencyResponse& response)
         { "measuredLatency", response.measuredLatency },
         { "freq", toJsonArray (response.freq) },
         { "magnitudeDb", toJsonArray (response.magnitudeDb) },
-        { "phaseDeg", toJsonArray (response.phaseDeg) },
-        { "groupDelayMs", toJsonArray (response.groupDelayMs) },
+        { "phaseDeg", toJsonArray (whereSomethingCameOut (response.phaseDeg, response.magnitudeDb, trelka::noLevelDb)) },
+        { "groupDelayMs", toJsonArray (whereSomethingCameOut (response.groupDelayMs, response.magnitudeDb, trelka::noLevelDb)) },
     });
 }
 
@@ -58,6 +72,12 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
     {
         std::vector<double> xs, ys;
         trelka::drawnResponse (response, which, xs, ys);
+        if (which != trelka::ResponseValue::magnitude)
+        {
+            std::vector<double> magnitudeXs, magnitudeDb;
+            trelka::drawnResponse (response, trelka::ResponseValue::magnitude, magnitudeXs, magnitudeDb);
+            ys = whereSomethingCameOut (std::move (ys), magnitudeDb, std::numeric_limits<double>::quiet_NaN());
+        }
         spec.addSeries (name, xs, ys, colour, false, width);
     };
     const auto frequencyChart = [&] (const juce::String& title, const juce::String& yLabel, double pad, double minSpan,

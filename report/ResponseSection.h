@@ -25,7 +25,8 @@ juce::String latencyText (const trelka::FrequencyResponse& response);
 juce::var responseToJson (const trelka::FrequencyResponse& response);
 
 // Magnitude, phase, group delay and impulse response, each under `subtitle`; B's curves only
-// with B. Magnitude and phase are drawn from the response's bins, every peak and notch included.
+// with B. Drawn from the response's bins, every peak and notch included; no phase or delay
+// where nothing came out.
 std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b,
                                           const juce::String& subtitle);
 

@@ -1,11 +1,15 @@
 #include "SectionBench.h"
 
 #include "engine/IdentityDevice.h"
+#include "engine/Levels.h"
 #include "report/ResponseSection.h"
 #include "tests/engine/ShapingDevices.h"
 #include "tests/engine/TestDevices.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -176,5 +180,35 @@ TEST (ResponseSection, AnEmptyImpulseGivesAnEmptyChartFromZeroToOne)
     EXPECT_EQ (impulse.spec.xMax, 1.0);
     ASSERT_EQ (impulse.spec.series.size(), 1u);
     EXPECT_TRUE (impulse.spec.series[0].xs.empty());
+}
+
+// A B that gives nothing has no phase and no delay: its charts draw no point of them, and
+// results.json marks them as it marks the level, never the 0 that silence computes to.
+TEST (ResponseSection, WhereNothingCameOutThereIsNoPhaseOrDelay)
+{
+    trelka::IdentityDevice wire (48000.0, 512);
+    trelka::test::ShaperDevice silent (48000.0, [] (double, int, int) { return 0.0; });
+    const auto sweep = reportSweep (-18.0, 1.0, 3);
+    const auto a = trelka::measureFrequencyResponse (wire, sweep, 0);
+    const auto b = trelka::measureFrequencyResponse (silent, sweep, 0);
+
+    const auto charts = responseCharts (a, &b, "wire against silence");
+    for (const size_t chart : { size_t { 1 }, size_t { 2 } }) // phase, group delay
+    {
+        const auto& series = charts[chart].spec.series;
+        ASSERT_EQ (series.size(), 2u) << chart;
+        EXPECT_TRUE (std::any_of (series[0].ys.begin(), series[0].ys.end(), [] (double y) { return std::isfinite (y); })) << chart;
+        EXPECT_TRUE (std::none_of (series[1].ys.begin(), series[1].ys.end(), [] (double y) { return std::isfinite (y); })) << chart;
+    }
+
+    const auto json = responseToJson (b);
+    for (const auto* key : { "magnitudeDb", "phaseDeg", "groupDelayMs" })
+    {
+        const auto* values = json[key].getArray();
+        ASSERT_NE (values, nullptr) << key;
+        ASSERT_FALSE (values->isEmpty()) << key;
+        for (const auto& value : *values)
+            ASSERT_EQ (static_cast<double> (value), trelka::noLevelDb) << key;
+    }
 }
 } // namespace
