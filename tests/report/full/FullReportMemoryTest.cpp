@@ -1,5 +1,6 @@
 #include "MadeOnce.h"
 #include "tests/CombTheory.h"
+#include "tests/SanitizerSlowdown.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST_F (FullReportOfANoise, IsMeasuredWholeAndSaysWhatRemained)
     EXPECT_TRUE (made->console.contains ("== Plug-in memory"));
 
     // Its rests wait for its level, not for the 20 s bound, after the first has found it.
-    EXPECT_LT (made->report->seconds, 60.0);
+    EXPECT_LT (made->report->seconds, 60.0 * trelka::test::sanitizerSlowdown);
 }
 // Effect delays of 1 s in A and 2 s in B, without their dry signal and without a latency
 // reported: every section reads them as the unity-gain linear processors they are.
