@@ -1,5 +1,6 @@
 #include "editor/ReadoutText.h"
 
+#include "engine/AttackRelease.h"
 #include "engine/Levels.h"
 
 #include <algorithm>
@@ -43,7 +44,8 @@ juce::String formatDb (double x)
 
 juce::String formatGainDb (double x)
 {
-    return std::isfinite (x) && x > -199.0 ? decimalText (x, 1) + " DB" : juce::String ("N/A");
+    // A gain within a dB of the envelope's floor was made from no output.
+    return std::isfinite (x) && x > envelopeFloorDb + 1.0 ? decimalText (x, 1) + " DB" : juce::String ("N/A");
 }
 
 juce::String formatLevel (double x)

@@ -42,7 +42,7 @@ struct Envelope
         if (! (p > 0.0))
             return nan;
         const auto g = (out[(size_t) hi] - out[(size_t) lo]) / p;
-        return g > 0.0 ? std::max (10.0 * std::log10 (g), -200.0) : -200.0;
+        return g > 0.0 ? std::max (10.0 * std::log10 (g), envelopeFloorDb) : envelopeFloorDb;
     }
 
     double envelopeMeanDb (double fromSeconds, double toSeconds) const

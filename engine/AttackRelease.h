@@ -6,6 +6,9 @@
 
 namespace trelka
 {
+// The least level the step envelope reads, dB: a window with no output at all.
+inline constexpr double envelopeFloorDb = -200.0;
+
 // The gain of a device over time around an upward and a downward level step of a sine.
 struct AttackRelease
 {

@@ -1,5 +1,6 @@
 #include "report/DynamicsSection.h"
 
+#include "engine/AttackRelease.h"
 #include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
@@ -14,12 +15,9 @@ namespace trelka::plugin
 {
 namespace
 {
-// The step envelope reads at least this: a window with no output at all.
-constexpr double envelopeFloorDb = -200.0;
-
 double envelopeLevel (double db)
 {
-    return db <= envelopeFloorDb ? trelka::noLevelDb : db;
+    return db <= trelka::envelopeFloorDb ? trelka::noLevelDb : db;
 }
 
 // A step time not measured (negative) carries the no-level mark, as a level not measured does.
