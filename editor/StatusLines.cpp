@@ -183,10 +183,18 @@ void addAttackReleaseDetails (juce::StringArray& lines, const trelka::AttackRele
 
 void addDecayDetails (juce::StringArray& lines, const trelka::Decay& decay)
 {
-    auto line = "RT60 " + formatSeconds (decay.rt60);
-    if (decay.rt60Basis.isNotEmpty())
-        line << " (" << decay.rt60Basis << ")";
-    lines.add (line + "  -  EDT " + formatSeconds (decay.edt) + "  -  TAIL TO -60 DB " + formatMs (decay.tailMs));
+    // The measurement's own ring is no decay of the plug-in's.
+    if (decay.unresolved)
+    {
+        lines.add ("DECAY SHORTER THAN THE MEASUREMENT RESOLVES (" + formatMs (decay.resolvedMs) + ")");
+    }
+    else
+    {
+        auto line = "RT60 " + formatSeconds (decay.rt60);
+        if (decay.rt60Basis.isNotEmpty())
+            line << " (" << decay.rt60Basis << ")";
+        lines.add (line + "  -  EDT " + formatSeconds (decay.edt) + "  -  TAIL TO -60 DB " + formatMs (decay.tailMs));
+    }
     // A response still falling at its end never met the noise: that lies below where it ended.
     lines.add ("ARRIVAL " + countText (decay.start, "SAMPLE", "SAMPLES") + "  -  NOISE OF THE MEASUREMENT "
                + (decay.noiseReached || isNoLevel (decay.noiseFloorDb) ? "" : "BELOW ")

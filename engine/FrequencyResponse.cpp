@@ -360,10 +360,13 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     const auto halfFft = static_cast<int> (fftSize / 2);
     if (settings.impulseSeconds > 0.0)
     {
-        const auto s = std::max (0, D - twoMilliseconds);
+        // Always 2 ms before the delay, taken round the end of the circular response where the
+        // delay is shorter: a band-limited impulse spreads either side of its peak, and a decay
+        // measured against half of it would read its echoes louder than they are.
+        const auto s = D - twoMilliseconds;
         const auto e = std::min (D + static_cast<int> (settings.impulseSeconds * fs), halfFft);
-        if (e > s)
-            result.decayResponse.assign (h.begin() + s, h.begin() + e);
+        for (auto i = s; i < e; ++i)
+            result.decayResponse.push_back (h[(size_t) ((i + static_cast<int> (fftSize)) % static_cast<int> (fftSize))]);
         result.decayPeak = D - s;
     }
 

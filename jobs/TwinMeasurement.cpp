@@ -1,5 +1,6 @@
 #include "jobs/TwinMeasurement.h"
 
+#include "engine/DecayBand.h"
 #include "engine/IdentityDevice.h"
 #include "hosting/ProgramAudio.h"
 #include "jobs/CheckSignals.h"
@@ -63,13 +64,16 @@ void measureDecay (Twin::Result& result, const TwinJob& job, trelka::SweepSettin
     sweep.tailSeconds = std::max (sweep.tailSeconds, sweep.impulseSeconds);
     result.response = trelka::measureFrequencyResponse (job.chosen, sweep, job.channel);
 
-    // The measurement system's own response through a wire is the reference the tail must rise above.
+    // The measurement system's own response through a wire is the reference the decay is read
+    // net of and the tail must rise above.
     trelka::IdentityDevice wire (job.chosen.sampleRate(), job.chosen.blockSize());
     wire.job = job.chosen.job;
     const auto own = trelka::measureFrequencyResponse (wire, sweep, 0);
 
-    result.decay = trelka::analyseDecay (result.response.decayResponse, result.response.decayPeak,
-                                         job.chosen.sampleRate(), &own.decayResponse, own.decayPeak);
+    const auto band = trelka::throughDecayBand (result.response.decayResponse, result.response.decayPeak, own.decayResponse,
+                                                own.decayPeak, job.chosen.sampleRate(), result.response.startHz,
+                                                result.response.endHz);
+    result.decay = trelka::analyseDecay (band.response, band.start, job.chosen.sampleRate(), &band.reference, band.referenceStart);
     result.decay.start = result.response.measuredLatency;
     result.response.decayResponse = {};
 }

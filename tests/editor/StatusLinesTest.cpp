@@ -378,6 +378,16 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.noiseFloorDb = -99.2;
           },
           { "RT60 8.15 S (T30)  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99 DB" } },
+        // A gain's decay is the measurement's own ring: no figure of it is the plug-in's.
+        { "a decay the measurement does not resolve", 9, 4,
+          [] (Twin::Result& r)
+          {
+              r.decay.unresolved = true;
+              r.decay.resolvedMs = 15.0;
+              r.decay.noiseFloorDb = -230.0;
+              r.decay.noiseReached = true;
+          },
+          { "DECAY SHORTER THAN THE MEASUREMENT RESOLVES (15.0 MS)", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT -230 DB" } },
         { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
           { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
         { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },

@@ -111,6 +111,34 @@ TEST (FrequencyResponse, FindsAPureDelayExactlyAtHighRates)
     }
 }
 
+// The decay's response always holds 2 ms before the delay, taken from the end of the circular
+// response when the delay is shorter: a band-limited impulse spreads either side of its peak, and
+// the sinc of a sweep that ends at 22 kHz at 192 kHz holds half its energy before it.
+TEST (FrequencyResponse, TheDecaysResponseHoldsTwoMillisecondsBeforeTheDelay)
+{
+    struct Case
+    {
+        double rate;
+        int delay;
+    };
+    for (const auto& c : { Case { fs, 0 }, Case { 192000.0, 0 }, Case { 192000.0, 100 }, Case { fs, 100 } })
+    {
+        DelayDevice device (c.rate, c.delay, 0);
+        auto settings = shortSweep();
+        settings.impulseSeconds = 0.1;
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+        const auto before = static_cast<int> (0.002 * c.rate);
+        ASSERT_EQ (response.decayPeak, before) << c.rate << ", " << c.delay;
+        ASSERT_EQ (response.decayResponse.size(), (size_t) (before + 0.1 * c.rate)) << c.rate << ", " << c.delay;
+        const auto peak = std::max_element (response.decayResponse.begin(), response.decayResponse.end(),
+                                            [] (double a, double b) { return std::abs (a) < std::abs (b); });
+        EXPECT_EQ (peak - response.decayResponse.begin(), before) << c.rate << ", " << c.delay;
+        // Symmetric about the peak: the sinc's first sample before it as large as the first after.
+        EXPECT_NEAR (response.decayResponse[(size_t) before - 1], response.decayResponse[(size_t) before + 1], 1e-3)
+            << c.rate << ", " << c.delay;
+    }
+}
+
 TEST (FrequencyResponse, FindsADelayAndCompensatesWhatIsReported)
 {
     // 100 samples at 48 kHz: 2.0833 ms, a phase of −360° · f · 100 / 48000, and −750° + 720° = −30° at 1 kHz.
