@@ -59,9 +59,6 @@ struct EssPlan
     std::vector<int> postWindow; // index k: samples kept from order k's peak on
     std::vector<std::vector<std::complex<double>>> references;
     std::vector<double> thresholds;
-    // Per bin of order 1's reference: its own group delay, samples (0 where it lies under its
-    // threshold); a measured delay is read beyond it.
-    std::vector<double> linearReferenceDelay;
 
     // What order k's window holds away from the harmonic's own arrival (awaySpectrum) when a
     // device makes nothing but order j, per bin and relative to order k's reference: j = 1 (the
@@ -83,6 +80,9 @@ struct EssPlan
         std::vector<float> below, above;
     };
     std::vector<WindowLeaks> windowLeaks; // index k from 2; index 0 and 1 empty
+    // The ideal device's deconvolved response, fftSize samples from its peak at 0: order 1's
+    // reference over any window.
+    std::vector<double> ownResponse;
     std::vector<double> awayEnergy;   // index k: Σ of the away window's squared weights
     std::vector<int> awayLength;      // index k: samples where the away window weighs half or more
 
@@ -98,10 +98,13 @@ struct EssPlan
     // harmonic's own frequency, phase referred to the peak.
     std::vector<std::complex<double>> harmonicSpectrum (const std::vector<double>& response, int k, long peak) const;
 
-    // Order 1's windowed response around `peak`, each sample weighted by its time from the peak in
-    // samples, transformed: over harmonicSpectrum's bins it gives the group delay at each bin
-    // exactly, where a difference of phases averages it over the neighbouring bins.
-    std::vector<std::complex<double>> linearTimeSpectrum (const std::vector<double>& response, long peak) const;
+    // Order 1's window of the response around `peak`, transformed in n points (n at least
+    // harmonicFftSize: more zero-padding, finer bins); each sample weighted by its time from the
+    // peak when timeWeighted, which over the plain one's bins gives the group delay at each bin.
+    std::vector<std::complex<double>> linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted) const;
+
+    // Σ of the squared weights of order 1's window.
+    double linearWindowEnergy() const;
 
     // Where order k begins relative to the linear response: it arrives ln(k)·L early and wraps.
     long harmonicStart (int k) const;

@@ -3,6 +3,7 @@
 #include "engine/EssPlan.h"
 #include "engine/FoldedProducts.h"
 #include "engine/Levels.h"
+#include "engine/LinearReading.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ using Complex = std::complex<double>;
 using Spectrum = std::vector<Complex>;
 
 constexpr int gridPoints = 600;
+// The longest tail a refined response is measured with to hold what the device rings, s.
+constexpr double longestTailSeconds = 16.0;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // A harmonic's response at f Hz, interpolated linearly between its bins.
@@ -71,17 +74,6 @@ int findDelay (const std::vector<double>& h, int search, double fs, double endHz
         if (std::abs (h[(size_t) i]) >= peak / 2.0)
             return peakIndex - i < mainLobe ? peakIndex : i;
     return 0;
-}
-
-// The slope of the phase over five neighbouring bin pairs around bin K, in bins of delay.
-double groupDelayInSamples (const Spectrum& linear, int K, double fftSize)
-{
-    const auto bins = static_cast<int> (linear.size());
-    const auto first = K < 2 ? 0 : std::min (K, bins - 4) - 2;
-    double sum = 0.0;
-    for (int b = first; b < first + 5; ++b)
-        sum += std::arg (linear[(size_t) b + 1] * std::conj (linear[(size_t) b]));
-    return -(sum / 5.0) * fftSize / twoPi;
 }
 
 void unwrapPhase (std::vector<double>& phase)
@@ -154,7 +146,61 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     // The recording goes on until the device's response has died away: a tail cut short would
     // come back from the deconvolution as a click, and its low end as harmonics that are not there.
     settled.tailSeconds = device.settleAtLeast (settings.tailSeconds);
-    const auto plan = detail::essPlanFor (fs, settled, H, latency, channels);
+    const auto freq = logSpaced (20.0, std::min ({ 20000.0, 0.98 * fs / 2.0, 0.97 * endHz }), gridPoints);
+
+    // One render of the sweep, deconvolved, with its delay and its linear response over the
+    // window of its tail.
+    struct Take
+    {
+        std::shared_ptr<const detail::EssPlan> plan;
+        std::vector<double> recording, h;
+        int found = -1, D = 0;
+        detail::LinearReading reading;
+    };
+    const auto take = [&]
+    {
+        Take t;
+        t.plan = detail::essPlanFor (fs, settled, H, latency, channels);
+        juce::AudioBuffer<float> input (std::max (1, channels), t.plan->totalSamples);
+        for (int c = 0; c < input.getNumChannels(); ++c)
+            for (int i = 0; i < t.plan->totalSamples; ++i)
+                input.setSample (c, i, static_cast<float> (t.plan->stimulus[(size_t) i]));
+
+        const auto output = device.render (input, latency);
+        if (output.getNumChannels() > 0)
+        {
+            const auto* samples = output.getReadPointer (std::clamp (channel, 0, output.getNumChannels() - 1));
+            t.recording.assign (samples, samples + output.getNumSamples());
+        }
+
+        t.h = t.plan->deconvolve (t.recording);
+        const auto search = static_cast<int> (std::min (settled.tailSeconds * fs + latency, static_cast<double> (t.plan->fftSize / 2)));
+        // Without a clear arrival the latency stays unmeasured, and the response is read where the
+        // device says its output begins.
+        t.found = findDelay (t.h, search, fs, endHz);
+        t.D = t.found >= 0 ? t.found : latency;
+        t.reading = detail::readLinearResponse (*t.plan, t.h, t.D, t.recording, freq.front(), freq.back(), settings.windowFollowsRing);
+        return t;
+    };
+
+    // The refined response keeps, after the linear response's peak, as long as the device rings
+    // at every frequency: where its reading shows a longer ring than the tail the sweep recorded,
+    // the sweep is played again with a tail that long, up to 16 s. (Over the sweep's own tail the
+    // recording holds every frequency's ring; beyond it the highest frequencies are cut off.)
+    auto t = take();
+    while (settings.windowFollowsRing && t.reading.wantedSeconds > settled.tailSeconds && settled.tailSeconds < longestTailSeconds)
+    {
+        settled.tailSeconds = std::min (longestTailSeconds, std::max (t.reading.wantedSeconds, 2.0 * settled.tailSeconds));
+        t = take();
+    }
+    if (t.reading.wantedSeconds > settled.tailSeconds)
+        t.reading.stillChanging = true;
+
+    const auto& plan = t.plan;
+    const auto& recording = t.recording;
+    const auto& h = t.h;
+    const auto D = t.D;
+    const auto fftSize = plan->fftSize;
 
     FrequencyResponse result;
     result.levelDb = settings.levelDb;
@@ -165,29 +211,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     result.harmonics = H;
     result.reportedLatency = latency;
     result.note = plan->note;
-
-    juce::AudioBuffer<float> input (std::max (1, channels), plan->totalSamples);
-    for (int c = 0; c < input.getNumChannels(); ++c)
-        for (int i = 0; i < plan->totalSamples; ++i)
-            input.setSample (c, i, static_cast<float> (plan->stimulus[(size_t) i]));
-
-    const auto output = device.render (input, latency);
-    std::vector<double> recording;
-    if (output.getNumChannels() > 0)
-    {
-        const auto* samples = output.getReadPointer (std::clamp (channel, 0, output.getNumChannels() - 1));
-        recording.assign (samples, samples + output.getNumSamples());
-    }
-
-    const auto h = plan->deconvolve (recording);
-    const auto fftSize = plan->fftSize;
-    const auto search = static_cast<int> (std::min (settled.tailSeconds * fs + latency, static_cast<double> (fftSize / 2)));
-    // Without a clear arrival the latency stays unmeasured, and the response is read where the
-    // device says its output begins.
-    const auto found = findDelay (h, search, fs, result.endHz);
-    const auto D = found >= 0 ? found : latency;
-    result.measuredLatency = found;
-    if (found < 0)
+    result.measuredLatency = t.found;
+    if (t.found < 0)
         result.note += (result.note.isEmpty() ? "" : "; ") + juce::String (noClearArrivalNote);
 
     // Each order's response relative to the input, at the harmonic's own frequency. The linear
@@ -211,27 +236,36 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             spectrum[b] = std::abs (reference[b]) > threshold ? spectrum[b] / reference[b] : Complex();
         responses[(size_t) k] = std::move (spectrum);
     }
-    const auto& linear = responses[1];
-    const auto harmonicFftSize = static_cast<double> (plan->harmonicFftSize);
-    const auto binsPerHz = harmonicFftSize / fs;
+    const auto binsPerHz = static_cast<double> (plan->harmonicFftSize) / fs;
     const auto at = [&] (int k, double f) { return valueAt (responses[(size_t) k], f, binsPerHz); };
 
-    result.freq = logSpaced (20.0, std::min ({ 20000.0, 0.98 * fs / 2.0, 0.97 * endHz }), gridPoints);
-    const auto& freq = result.freq;
+    result.freq = freq;
 
     // The delay beyond the reported latency goes back into phase and group delay.
     const auto excess = static_cast<double> (D - latency);
+
+    // The linear response over a window as long as the device rings, at bins as fine as its
+    // narrowest feature: the grid, the bins and every reading of them come from it.
+    const auto& reading = t.reading;
+    result.windowSeconds = reading.windowSeconds;
+    result.stillChanging = reading.stillChanging;
+    const auto oneKilohertz = std::find_if (freq.begin(), freq.end(), [] (double f) { return f >= 1000.0; });
+    result.bins = linearBins (reading.response, reading.delaySeconds, reading.binHz, freq.front(), freq.back(), excess / fs,
+                              oneKilohertz == freq.end() ? 0.0 : *oneKilohertz);
+    if (reading.stillChanging)
+        result.note += (result.note.isEmpty() ? "" : "; ") + stillChangingNote (result);
     std::vector<double> phase (gridPoints);
     result.magnitudeDb.resize (gridPoints);
     result.groupDelayMs.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
         const auto f = freq[j];
-        const auto h1 = at (1, f);
+        const auto h1 = valueAt (reading.response, f, 1.0 / reading.binHz);
         result.magnitudeDb[j] = amplitudeToDb (std::abs (h1));
         phase[j] = std::arg (h1);
-        const auto K = static_cast<int> (f * binsPerHz);
-        result.groupDelayMs[j] = (groupDelayInSamples (linear, K, harmonicFftSize) + excess) * 1000.0 / fs;
+        // At the bins' own delays: a notch 2 Hz wide delays by far more at its bottom than the slope
+        // of the phase over neighbouring bins says.
+        result.groupDelayMs[j] = result.bins->valueAt (ResponseValue::groupDelay, f);
     }
 
     // The delay goes back into the phase after unwrapping, exactly: with the delay left out the
@@ -242,26 +276,11 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         phase[j] -= twoPi * freq[j] * excess / fs;
 
     // Whole turns chosen so that the phase lies within ±180° at 1 kHz.
-    const auto oneKilohertz = std::find_if (freq.begin(), freq.end(), [] (double f) { return f >= 1000.0; });
     const auto offset = oneKilohertz == freq.end() ? 0.0
                                                    : twoPi * std::round (phase[(size_t) (oneKilohertz - freq.begin())] / twoPi);
     result.phaseDeg.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
         result.phaseDeg[j] = (phase[j] - offset) * 180.0 / std::numbers::pi;
-    // The same turns for the bins: both lie within ±180° at that grid frequency.
-    // The group delay at each bin exactly, beyond the reference's own: a resonance 2 Hz wide delays
-    // by far more at its top than the slope of the phase between bins 0.7 Hz apart says.
-    std::vector<double> delaySeconds (linear.size(), 0.0);
-    {
-        const auto plain = plan->harmonicSpectrum (h, 1, D);
-        const auto timed = plan->linearTimeSpectrum (h, D);
-        for (size_t b = 0; b < linear.size(); ++b)
-            if (std::abs (linear[b]) > 0.0 && std::norm (plain[b]) > 0.0)
-                delaySeconds[b] = (std::real (timed[b] / plain[b]) - plan->linearReferenceDelay[b]) / fs;
-    }
-    result.bins = linearBins (linear, delaySeconds, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs,
-                              oneKilohertz == freq.end() ? 0.0 : *oneKilohertz);
-
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
     // products in its window could make (they stand within 20 dB of it) is left out; so is THD
     // where what the orders left out could hold is not 20 dB under the rest.
@@ -402,6 +421,13 @@ void drawnResponse (const FrequencyResponse& response, ResponseValue which, std:
     const auto n = std::min (response.freq.size(), grid.size());
     hz.assign (response.freq.begin(), response.freq.begin() + static_cast<std::ptrdiff_t> (n));
     values.assign (grid.begin(), grid.begin() + static_cast<std::ptrdiff_t> (n));
+}
+
+juce::String stillChangingNote (const FrequencyResponse& response)
+{
+    const auto binHz = response.bins != nullptr ? response.bins->binHz : 0.0;
+    return "still changing when read over " + juce::String (response.windowSeconds, 1) + " s in bins of "
+           + juce::String (binHz, binHz < 0.1 ? 3 : 2) + " Hz, the most the bench reads: what rings longer or is narrower reads shallower";
 }
 
 juce::String aliasingNote (const FrequencyResponse& response)

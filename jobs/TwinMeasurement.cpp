@@ -22,6 +22,7 @@ trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double level
     sweep.impulseSeconds = 0.0;
     sweep.tailSeconds = longJob ? 0.5 : 0.15;
     sweep.preSilenceSeconds = longJob ? 0.25 : 0.08;
+    sweep.windowFollowsRing = longJob;
 
     if (kind == MeasurementKind::harmonics)
     {
@@ -39,6 +40,7 @@ trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double level
         sweep.seconds = longJob ? 4.0 : 1.0;
         sweep.tailSeconds = longJob ? 8.0 : 2.0;
         sweep.impulseSeconds = longJob ? 8.0 : 2.0;
+        sweep.windowFollowsRing = false; // the decay reads the impulse response itself
     }
     else
     {

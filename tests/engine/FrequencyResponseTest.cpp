@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <random>
 
@@ -236,6 +238,64 @@ TEST (FrequencyResponse, PeakingFilterMatchesItsAnalyticResponse)
     EXPECT_NEAR (db (std::abs (analytic (1000.0))), 6.0, 1e-9);
 }
 
+// The RBJ low-pass at f0 with quality q: at f0 its gain is q and its group delay 2q / (2π f0);
+// its impulse response rings at f0 and falls by e every q / (π f0) seconds.
+trelka::BiquadCoefficients lowPass (double f0, double q)
+{
+    const auto w0 = 2.0 * std::numbers::pi * f0 / fs;
+    const auto alpha = std::sin (w0) / (2.0 * q);
+    const auto a0 = 1.0 + alpha;
+    const auto c = std::cos (w0);
+    return { (1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+}
+
+// The refined response keeps, after its peak, as long as the device rings: eight times its delay
+// at a resonance's top, 70 dB of its ring, plus the 30 % over which the window fades; the sweep is
+// played again with a tail that long when its own is shorter, up to 16 s, and where even that
+// cuts the ring short the response says so. A device without memory keeps the sweep's tail and
+// its bins. A quick response keeps its tail whatever rings.
+TEST (FrequencyResponse, ARefinedResponseIsReadOverAsLongAsTheDeviceRings)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<trelka::Device>()> device;
+        bool refined;
+        double f0, q;                  // the resonance read (0: none)
+        double leastWindowSeconds;     // 8 q / (π f0) / 0.7
+        bool stillChanging;
+    };
+    const Case cases[] = {
+        { "a gain", [] { return std::make_unique<trelka::IdentityDevice> (fs, 512); }, true, 0.0, 0.0, 0.5, false },
+        { "a low-pass at 20 Hz, Q 10", [] { return std::make_unique<BiquadDevice> (fs, lowPass (20.0, 10.0)); }, true, 20.0, 10.0,
+          1.82, false },
+        { "the same, quick", [] { return std::make_unique<BiquadDevice> (fs, lowPass (20.0, 10.0)); }, false, 0.0, 0.0, 0.5, false },
+        // It falls by e every 6.4 s: 73 s would hold its ring.
+        { "a low-pass at 20 Hz, Q 400", [] { return std::make_unique<BiquadDevice> (fs, lowPass (20.0, 400.0)); }, true, 0.0, 0.0,
+          16.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto settings = shortSweep();
+        settings.windowFollowsRing = c.refined;
+        const auto device = c.device();
+        const auto response = trelka::measureFrequencyResponse (*device, settings, 0);
+        EXPECT_GE (response.windowSeconds, c.leastWindowSeconds);
+        EXPECT_LE (response.windowSeconds, std::max (0.5, 2.0 * c.leastWindowSeconds));
+        EXPECT_EQ (response.stillChanging, c.stillChanging);
+        EXPECT_EQ (response.note.contains (trelka::stillChangingNote (response)), c.stillChanging);
+        if (c.f0 > 0.0)
+        {
+            EXPECT_NEAR (response.bins->valueAt (trelka::ResponseValue::magnitude, c.f0), db (c.q), 0.05);
+            const auto delayMs = 2.0 * c.q / (2.0 * std::numbers::pi * c.f0) * 1000.0;
+            EXPECT_NEAR (response.bins->valueAt (trelka::ResponseValue::groupDelay, c.f0), delayMs, 0.02 * delayMs);
+        }
+        if (c.q == 0.0 && ! c.stillChanging)
+            EXPECT_NEAR (response.bins->binHz, fs / 32768.0, 1e-9); // the plan's own bins
+    }
+}
+
 // The shaper devices below make their harmonics without band-limiting, so above a few kilohertz
 // their own aliases (descending sweeps, which the deconvolution smears) disturb every curve; and at
 // the bottom a harmonic's short window cannot resolve where its sweep begins. Closed forms hold
@@ -435,6 +495,7 @@ TEST (FrequencyResponse, LeavesTheLatencyUnmeasuredWhenNothingClearArrives)
     inspectorSweep.seconds = 0.5;
     inspectorSweep.tailSeconds = 0.2;
     inspectorSweep.preSilenceSeconds = 0.08;
+    inspectorSweep.windowFollowsRing = false;
     const trelka::SweepSettings longSweep;
 
     std::mt19937 generator (7);
