@@ -1,8 +1,10 @@
 #include "engine/LinearReading.h"
 
+#include "engine/Fft.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
 #include "engine/RestNoise.h"
+#include "engine/SignalHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +19,15 @@ constexpr double agreedDb = 0.1;
 constexpr double agreedDegrees = 1.0;
 constexpr double agreedDelayShare = 0.02;
 constexpr double agreedDelaySeconds = 0.0001;
-// How many of its delays a window covers at each bin, and how many bins either side a bin must
-// stand no lower than to count.
+// How many of its delays a window covers at a resonance, and how much a resonance stands above the
+// bins its width away (3 dB, in power).
 constexpr double coveredDelays = 8.0;
-constexpr int dipBins = 8;
-// Bins compared: within 60 dB of the response's top (deep stop bands read as noise), and 20 dB
-// above what the device's noise makes of them.
+constexpr double resonanceRise = 2.0;
+// Bins compared: within 60 dB of the response's top (deep stop bands read as noise), and 40 dB
+// above what the device's noise and the smear of its folded products make of them (what lies
+// 40 dB under moves a level by 0.09 dB and a delay by 1 % of the window).
 constexpr double comparedRangeDb = 60.0;
-constexpr double aboveNoise = 10.0;
+constexpr double aboveNoise = 100.0;
 // The finest bins: a mode of a comb ringing 1 s is 0.22 Hz wide.
 constexpr double finestBinsPerHz = 40.0;
 
@@ -32,6 +35,7 @@ struct Reading
 {
     LinearReading linear;
     std::vector<double> noise; // per bin: the RMS of what the device's noise at rest makes of the response
+    std::vector<double> ownLevel; // per bin: the ideal device's magnitude, which the response is relative to
     double windowEnergy = 0.0;
 };
 
@@ -56,6 +60,7 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
     linear.response.assign (plain.size(), {});
     linear.delaySeconds.assign (plain.size(), 0.0);
     reading.noise.assign (plain.size(), 0.0);
+    reading.ownLevel.assign (plain.size(), 0.0);
     for (size_t b = 0; b < plain.size(); ++b)
     {
         if (! (std::abs (ownPlain[b]) > threshold))
@@ -67,8 +72,69 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
         const auto f = static_cast<double> (b) * linear.binHz;
         const auto i = std::min (plan.inverse.size() - 1, (size_t) std::llround (f / plan.sampleRate * static_cast<double> (plan.fftSize)));
         reading.noise[b] = std::sqrt (std::norm (plan.inverse[i]) * rest.at (f)) / std::abs (ownPlain[b]);
+        reading.ownLevel[b] = std::abs (ownPlain[b]);
     }
     return reading;
+}
+
+// What the deconvolved response holds that a linear device would not put there: the smear of
+// products folded back from above Nyquist, which a distorting device's sweep spreads over the
+// whole response, its linear window too. Read where nothing of a causal device's response lies:
+// before its arrival (up to 2 ms before it, within the window's rise), per sample and per unit of
+// bandwidth as the noise at rest is read. Not below four times startHz, where the sweep's own
+// lower edge rings there as much as after the arrival.
+class Smear
+{
+public:
+    Smear (const EssPlan& plan, const std::vector<double>& h, long peak) : rate (plan.sampleRate), lowest (4.0 * plan.startHz)
+    {
+        const auto length = plan.preWindow[1] - static_cast<int> (0.002 * rate);
+        if (length < 256)
+            return;
+        const auto window = hannWindow ((size_t) length);
+        std::vector<double> stretch ((size_t) length);
+        double windowPower = 0.0;
+        const auto circle = static_cast<long> (plan.fftSize);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto at = peak + static_cast<long> (i - plan.preWindow[1]);
+            stretch[(size_t) i] = window[(size_t) i] * h[(size_t) ((at % circle + circle) % circle)];
+            windowPower += window[(size_t) i] * window[(size_t) i];
+        }
+        transform = (size_t) powerOfTwoAtLeast (static_cast<double> (length));
+        const auto bins = forwardRealFft (stretch, transform);
+        // Over nine neighbouring bins, as the noise at rest.
+        density.assign (bins.size(), 0.0);
+        for (size_t b = 0; b < bins.size(); ++b)
+        {
+            const auto first = b < 4 ? 0 : b - 4;
+            const auto last = std::min (bins.size() - 1, b + 4);
+            double total = 0.0;
+            for (auto i = first; i <= last; ++i)
+                total += std::norm (bins[i]);
+            density[b] = total / static_cast<double> (last - first + 1) / windowPower;
+        }
+    }
+
+    double at (double hz) const
+    {
+        if (density.empty() || hz < lowest)
+            return 0.0;
+        return density[std::min (density.size() - 1, (size_t) std::llround (hz / rate * static_cast<double> (transform)))];
+    }
+
+private:
+    double rate, lowest;
+    size_t transform = 1;
+    std::vector<double> density;
+};
+
+// What stands in the way of reading bin b: the noise at rest and the smear, as the response reads them.
+double noiseAt (const Reading& reading, const Smear& smear, size_t b)
+{
+    const auto own = reading.ownLevel[b];
+    const auto smeared = own > 0.0 ? smear.at (static_cast<double> (b) * reading.linear.binHz) / (own * own) : 0.0;
+    return std::sqrt (reading.noise[b] * reading.noise[b] + smeared);
 }
 
 double wrapRadians (double x)
@@ -86,31 +152,35 @@ double rangeFloor (const LinearReading& reading)
 }
 
 // How many samples after the peak the window must keep to cover what the response rings: eight
-// times its delay at every compared bin, where a resonance's ring (decaying by e over its delay at
-// its peak) has fallen 70 dB, before the last 30 % where the window tapers. Only bins that stand
-// no lower than the bins around them count: in a dip between two modes, or at a notch, the delay
-// says where a zero lies, not how long anything rings.
-int coveredPost (const Reading& reading, double fromHz, double toHz)
+// times its delay at every compared bin that holds a resonance, where its ring (decaying by e over
+// its delay at its peak) has fallen 70 dB, before the last 30 % where the window tapers. A
+// resonance that delays by d stands 3 dB above the bins 1/(π d) Hz either side (its width, to
+// which a window of T s adds 2/T); a
+// delay without such a peak says nothing of a ring: in a dip between two modes, or at a notch, it
+// says where a zero lies, and in a distorting device's response it is the smear of its folded
+// products.
+int coveredPost (const Reading& reading, const Smear& smear, double fromHz, double toHz)
 {
     const auto& linear = reading.linear;
     const auto floor = rangeFloor (linear);
     const auto noiseScale = aboveNoise * std::sqrt (reading.windowEnergy);
+    const auto bins = linear.response.size();
     const auto first = static_cast<size_t> (std::max (1.0, std::floor (fromHz / linear.binHz)));
-    const auto last = std::min (linear.response.size() - 1, static_cast<size_t> (std::ceil (toHz / linear.binHz)));
-    const auto around = static_cast<size_t> (dipBins);
+    const auto last = std::min (bins - 1, static_cast<size_t> (std::ceil (toHz / linear.binHz)));
     double longest = 0.0;
     for (auto b = first; b <= last; ++b)
     {
         const auto level = std::norm (linear.response[b]);
-        if (! (level > floor * floor && std::sqrt (level) > noiseScale * reading.noise[b]) || ! (linear.delaySeconds[b] > longest))
+        const auto delay = linear.delaySeconds[b];
+        if (! (delay > longest) || ! (level > floor * floor && std::sqrt (level) > noiseScale * noiseAt (reading, smear, b)))
             continue;
-        double sum = 0.0;
-        const auto from = b >= around ? b - around : 0;
-        const auto to = std::min (linear.response.size() - 1, b + around);
-        for (auto near = from; near <= to; ++near)
-            sum += std::norm (linear.response[near]);
-        if (level >= sum / static_cast<double> (to - from + 1))
-            longest = linear.delaySeconds[b];
+        // A window cuts a ring short, and its own width adds to the resonance's.
+        const auto widthHz = 1.0 / (std::numbers::pi * delay) + 2.0 / linear.windowSeconds;
+        const auto width = std::max<size_t> (1, (size_t) std::llround (widthHz / linear.binHz));
+        if (width > b || b + width >= bins)
+            continue;
+        if (level >= resonanceRise * std::norm (linear.response[b - width]) && level >= resonanceRise * std::norm (linear.response[b + width]))
+            longest = delay;
     }
     return static_cast<int> (std::ceil (coveredDelays * longest / 0.7 * linear.binHz * static_cast<double> (2 * (linear.response.size() - 1))));
 }
@@ -118,7 +188,7 @@ int coveredPost (const Reading& reading, double fromHz, double toHz)
 // Whether the coarse reading, read at each bin of the fine one between its own two bins as the
 // bins are read everywhere (level in dB, phase and delay each straight between them), agrees
 // with the fine one. The fine bins lie on the coarse ones and half-way between them.
-bool agree (const Reading& coarseReading, const Reading& fineReading, double fromHz, double toHz)
+bool agree (const Reading& coarseReading, const Reading& fineReading, const Smear& smear, double fromHz, double toHz)
 {
     const auto& coarse = coarseReading.linear;
     const auto& fine = fineReading.linear;
@@ -128,8 +198,11 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, double fro
 
     const auto floor = rangeFloor (fine);
     const auto noiseScale = aboveNoise * std::sqrt (fineReading.windowEnergy);
-    const auto compared = [&] (const std::complex<double>& value, double noise)
-    { return std::abs (value) > floor && std::abs (value) > noiseScale * noise; };
+    const auto compared = [&] (const Reading& reading, size_t b)
+    {
+        const auto level = std::abs (reading.linear.response[b]);
+        return level > floor && level > noiseScale * noiseAt (reading, smear, b);
+    };
 
     const auto first = static_cast<size_t> (std::max (1.0, std::floor (fromHz / coarse.binHz)));
     const auto last = std::min (coarse.response.size() - 1, static_cast<size_t> (std::ceil (toHz / coarse.binHz)));
@@ -137,7 +210,7 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, double fro
     {
         const auto& a = coarse.response[c];
         const auto& b = coarse.response[c + 1];
-        if (! compared (a, coarseReading.noise[c]) || ! compared (b, coarseReading.noise[c + 1]))
+        if (! compared (coarseReading, c) || ! compared (coarseReading, c + 1))
             continue;
         // The phase between the two coarse bins, unwrapped from the first.
         const auto phaseA = std::arg (a);
@@ -146,7 +219,7 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, double fro
         {
             const auto u = static_cast<double> (step) / static_cast<double> (ratio);
             const auto f = c * ratio + step;
-            if (f >= fine.response.size() || ! compared (fine.response[f], fineReading.noise[f]))
+            if (f >= fine.response.size() || ! compared (fineReading, f))
                 continue;
             const auto level = amplitudeToDb (std::abs (a)) + u * (amplitudeToDb (std::abs (b)) - amplitudeToDb (std::abs (a)));
             const auto phase = phaseA + u * (phaseB - phaseA);
@@ -171,14 +244,15 @@ LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>
     if (! refined)
         return std::move (reading.linear);
 
-    reading.linear.wantedSeconds = coveredPost (reading, fromHz, toHz) / plan.sampleRate;
+    const Smear smear (plan, h, peak);
+    reading.linear.wantedSeconds = coveredPost (reading, smear, fromHz, toHz) / plan.sampleRate;
 
     // The bins: halved while the response read between the wider ones differs from the finer.
     const auto finest = std::max (plan.harmonicFftSize, (size_t) powerOfTwoAtLeast (finestBinsPerHz * plan.sampleRate));
     for (; 2 * n <= finest; n *= 2)
     {
         auto finer = readOver (plan, h, peak, rest, 2 * n);
-        if (agree (reading, finer, fromHz, toHz))
+        if (agree (reading, finer, smear, fromHz, toHz))
             return std::move (reading.linear);
         finer.linear.wantedSeconds = reading.linear.wantedSeconds;
         reading = std::move (finer);
