@@ -139,9 +139,15 @@ juce::String measurementText (const Twin::Result& r)
     }
 }
 
+// A figure that a folded line (or another product not read) can make is no figure of the plug-in's.
+juce::String aliasedOr (bool aliased, const juce::String& figure)
+{
+    return aliased ? juce::String ("ALIASED") : figure;
+}
+
 void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 {
-    lines.add ("THD " + formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")  -  THD+N "
+    lines.add ("THD " + aliasedOr (sine.thdAliased, formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")") + "  -  THD+N "
                + formatPercent (sine.thdnPercent) + " (" + formatDb (sine.thdnDb) + ")  -  GAIN "
                + formatGainDb (sine.gainDb));
     auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");
@@ -310,8 +316,9 @@ void addDetailLines (juce::StringArray& lines, const StatusInput& input)
         case MeasurementKind::imdDfd:
             if (tab == Tab::imd)
             {
-                lines.add ("IMD " + formatPercent (r.imd.imdPercent) + " (" + formatDb (r.imd.imdDb) + ")  -  2ND ORDER "
-                           + formatDb (r.imd.d2Db) + "  -  3RD ORDER " + formatDb (r.imd.d3Db));
+                lines.add ("IMD " + aliasedOr (r.imd.imdAliased, formatPercent (r.imd.imdPercent) + " (" + formatDb (r.imd.imdDb) + ")")
+                           + "  -  2ND ORDER " + aliasedOr (r.imd.d2Aliased, formatDb (r.imd.d2Db)) + "  -  3RD ORDER "
+                           + aliasedOr (r.imd.d3Aliased, formatDb (r.imd.d3Db)));
                 lines.add (r.settings.kind == MeasurementKind::imdDfd ? "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)"
                                                                       : "AGAINST THE UPPER TONE");
             }

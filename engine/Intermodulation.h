@@ -31,8 +31,12 @@ struct Intermodulation
     double imdDb = noLevelDb;
     double f1Hz = 0.0;
     double f2Hz = 0.0;
-    double d2Db = noLevelDb;
+    double d2Db = noLevelDb;     // of the second-order products that are not aliased
     double d3Db = noLevelDb;
+    // A product of the order (or of either, for the total) is aliased: another product the
+    // analysis does not read, folded back from above Nyquist or of a high order, can stand within
+    // reach of it, so the figure is not measured.
+    bool d2Aliased = false, d3Aliased = false, imdAliased = false;
     std::vector<ImdProduct> products;
     std::vector<double> displayHz;
     std::vector<double> displayDb;
@@ -40,6 +44,8 @@ struct Intermodulation
 
 // Two-tone intermodulation: SMPTE (60 Hz and 7 kHz at 4:1, sidebands of the upper tone against
 // it), CCIF (equal tones 1 kHz apart near the top) or DFD (equal tones 80 Hz apart around a
-// centre, products against the sum of both tones).
+// centre, products against the sum of both tones). Where another product can reach one it reads,
+// the pair is played again with a block twice as long (up to four times), whose finer bins read
+// the product away from the other; what it still reaches stays aliased.
 Intermodulation measureIntermodulation (Device& device, const ImdSettings& settings, int channel);
 } // namespace trelka

@@ -1,5 +1,6 @@
 #include "engine/SineAnalysis.h"
 
+#include "engine/FoldedLines.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
 #include "engine/Spectrum.h"
@@ -42,7 +43,10 @@ int sineBlockLength (const SineSettings& settings, double sampleRate)
     return powerOfTwoAtLeast (wanted);
 }
 
-SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
+namespace
+{
+// One rendering of the sine and the analysis of its block.
+SineAnalysis playSine (Device& device, const SineSettings& settings, int channel)
 {
     const auto fs = device.sampleRate();
     const auto settle = static_cast<int> (std::round (fs * device.settleAtLeast (settings.settleSeconds)));
@@ -62,6 +66,24 @@ SineAnalysis measureSine (Device& device, const SineSettings& settings, int chan
     const auto output = renderStimulus (device, stimulus);
     return analyseSine (channelSlice (output, channel, settle, n), fs, settings.freqHz, settings.levelDb,
                         settings.maxHarmonic, settings.kaiserBeta);
+}
+
+bool anyAliased (const SineAnalysis& analysis)
+{
+    return std::any_of (analysis.harmonics.begin(), analysis.harmonics.end(), [] (const Harmonic& h) { return h.aliased; });
+}
+} // namespace
+
+SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
+{
+    auto analysis = playSine (device, settings, channel);
+    auto finer = settings;
+    for (int doubling = 0; doubling < 2 && anyAliased (analysis); ++doubling)
+    {
+        finer.fftSize = 2 * sineBlockLength (finer, device.sampleRate());
+        analysis = playSine (device, finer, channel);
+    }
+    return analysis;
 }
 
 SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
@@ -91,7 +113,7 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
     // even when a short block puts a low harmonic's band across the fundamental's main lobe.
     const auto fundamentalBins = mask;
 
-    double harmonicSum = 0.0;
+    std::vector<double> amplitudes;
     for (int order = 2; order <= maxHarmonic; ++order)
     {
         const auto hz = order * freqHz;
@@ -101,8 +123,21 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
         spectrum.markBand (mask, hz);
         result.harmonics.push_back ({ order, hz, fundamental > 0.0 ? amplitudeToDb (t / fundamental) : noLevelDb,
                                       amplitudeToDb (t) });
-        harmonicSum += t * t;
+        amplitudes.push_back (t);
     }
+
+    // THD of the harmonics no folded line reaches; left out where those it reaches could hold 1 %
+    // of its power.
+    const FoldedLines lines (spectrum, freqHz, 0.0, result.harmonics.empty() ? 1 : result.harmonics.back().order, fundamental);
+    double harmonicSum = 0.0, leftOut = 0.0;
+    for (size_t i = 0; i < result.harmonics.size(); ++i)
+    {
+        auto& harmonic = result.harmonics[i];
+        const auto t = amplitudes[i];
+        harmonic.aliased = lines.reaches (harmonic.hz, t);
+        (harmonic.aliased ? leftOut : harmonicSum) += t * t;
+    }
+    result.thdAliased = leftOut > 0.0 && leftOut >= 0.01 * harmonicSum;
 
     if (fundamental > 0.0)
     {

@@ -34,6 +34,9 @@ trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double level
     else if (kind == MeasurementKind::responseAtLevels)
     {
         sweep.seconds = longJob ? 2.0 : 0.34;
+        // Its harmonics' windows show where products folded back from above Nyquist reach the
+        // curves; three orders need no longer a sweep than the refined one plays.
+        sweep.harmonics = longJob ? 3 : 1;
     }
     else if (kind == MeasurementKind::decay)
     {

@@ -19,6 +19,11 @@ juce::String numberText (double value, int decimals)
     return text.startsWithChar ('-') && text.containsOnly ("-0.") ? text.substring (1) : text;
 }
 
+juce::String readingText (double value, int decimals, bool aliased)
+{
+    return aliased ? juce::String ("aliased") : numberText (value, decimals);
+}
+
 double gainOfOutputDb (double gainDb, double inputDb)
 {
     return trelka::isNoLevel (gainDb + inputDb) ? trelka::noLevelDb : gainDb;

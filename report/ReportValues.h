@@ -11,6 +11,10 @@ namespace trelka::plugin
 // value that rounds to zero reads without a sign: "0.00", never "-0.00".
 juce::String numberText (double value, int decimals);
 
+// A reading a folded line (or another product not read) can reach reads "aliased": it is not the
+// plug-in's own; otherwise numberText.
+juce::String readingText (double value, int decimals, bool aliased);
+
 // The gain of a point measured with a sine of `inputDb`, as a report gives it: no level when
 // the output was none (the gain then only says the output's floor less the input).
 double gainOfOutputDb (double gainDb, double inputDb);

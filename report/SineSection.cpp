@@ -19,7 +19,8 @@ constexpr size_t harmonicRows = 9;
 
 juce::String spectrumName (const juce::String& label, const trelka::SineAnalysis& analysis)
 {
-    return label + "  THD " + numberText (analysis.thdDb, 1) + " dB, worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
+    return label + "  THD " + readingText (analysis.thdDb, 1, analysis.thdAliased) + (analysis.thdAliased ? "" : " dB") + ", worst spur "
+           + numberText (analysis.worstSpurDb, 1) + " dBc";
 }
 } // namespace
 
@@ -65,8 +66,8 @@ juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAna
     return { label,
              numberText (analysis.fundamentalDb, 2),
              numberText (analysis.gainDb, 2),
-             numberText (analysis.thdPercent, 4),
-             numberText (analysis.thdDb, 1),
+             readingText (analysis.thdPercent, 4, analysis.thdAliased),
+             readingText (analysis.thdDb, 1, analysis.thdAliased),
              numberText (analysis.thdnDb, 1),
              std::isfinite (analysis.worstSpurHz) && ! trelka::isNoLevel (analysis.worstSpurDb) ? numberText (analysis.worstSpurDb, 1) + " @ " + tickLabel (analysis.worstSpurHz)
                                                    : juce::String ("n/a"),
@@ -90,9 +91,10 @@ SectionTable sineHarmonicsTable (const trelka::SineAnalysis& a, const trelka::Si
     for (size_t i = 0; i < juce::jmin (harmonicRows, a.harmonics.size()); ++i)
     {
         const auto& harmonic = a.harmonics[i];
-        juce::StringArray row { "H" + juce::String (harmonic.order), tickLabel (harmonic.hz), numberText (harmonic.relativeDb, 1) };
+        juce::StringArray row { "H" + juce::String (harmonic.order), tickLabel (harmonic.hz),
+                                readingText (harmonic.relativeDb, 1, harmonic.aliased) };
         if (b != nullptr && i < b->harmonics.size())
-            row.add (numberText (b->harmonics[i].relativeDb, 1));
+            row.add (readingText (b->harmonics[i].relativeDb, 1, b->harmonics[i].aliased));
         table.rows.push_back (row);
     }
     return table;
@@ -104,14 +106,14 @@ juce::var sineToJson (const trelka::SineAnalysis& analysis)
     for (const auto& harmonic : analysis.harmonics)
         harmonics.add (makeJsonObject ({ { "order", harmonic.order },
                                          { "freq", harmonic.hz },
-                                         { "dbc", toJsonNumber (harmonic.relativeDb) } }));
+                                         { "dbc", harmonic.aliased ? juce::var() : toJsonNumber (harmonic.relativeDb) } }));
     return makeJsonObject ({
         { "freq", analysis.freqHz },
         { "levelDb", analysis.levelDb },
         { "outDbfs", toJsonNumber (analysis.fundamentalDb) },
         { "gainDb", toJsonNumber (analysis.gainDb) },
-        { "thdPercent", toJsonNumber (analysis.thdPercent) },
-        { "thdDb", toJsonNumber (analysis.thdDb) },
+        { "thdPercent", analysis.thdAliased ? juce::var() : toJsonNumber (analysis.thdPercent) },
+        { "thdDb", analysis.thdAliased ? juce::var() : toJsonNumber (analysis.thdDb) },
         { "thdnDb", toJsonNumber (analysis.thdnDb) },
         { "worstSpurDbc", toJsonNumber (analysis.worstSpurDb) },
         { "worstSpurFreq", toJsonNumber (analysis.worstSpurHz) },

@@ -310,6 +310,15 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           },
           { "THD 0 % (NONE)  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB",
             "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
+        { "a sine whose harmonics folded lines reach", 2, 2,
+          [] (Twin::Result& r)
+          {
+              r.sine.thdAliased = true;
+              r.sine.worstSpurDb = noLevel;
+              r.sine.noiseDb = noLevel;
+              r.sine.noiseFloorDb = noLevel;
+          },
+          { "THD ALIASED  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB", "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
         { "sine elsewhere", 2, 0, [] (Twin::Result&) {}, {} },
         { "compressor", 6, 3,
           [] (Twin::Result& r) { r.compression = { true, -20.04, 4.0, 6.0, -0.004 }; },
@@ -423,6 +432,14 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           { "IMD 0.012 % (-78.2 DB)  -  2ND ORDER NONE  -  3RD ORDER -80.0 DB", "AGAINST THE UPPER TONE" } },
         { "dfd", 15, 6, [] (Twin::Result&) {},
           { "IMD 0 % (NONE)  -  2ND ORDER NONE  -  3RD ORDER NONE", "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" } },
+        // An odd shape's high orders reach the second-order product: no figure of it is the plug-in's.
+        { "dfd with its second order aliased", 15, 6,
+          [] (Twin::Result& r)
+          {
+              r.imd.d2Aliased = r.imd.imdAliased = true;
+              r.imd.d3Db = -12.6;
+          },
+          { "IMD ALIASED  -  2ND ORDER ALIASED  -  3RD ORDER -12.6 DB", "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" } },
         { "multitone", 16, 6,
           [] (Twin::Result& r)
           {

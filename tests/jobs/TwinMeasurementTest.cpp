@@ -28,7 +28,7 @@ TEST (TwinMeasurement, SweepsOfTheResponseKindsQuickAndLong)
         { MeasurementKind::harmonics, false, 0.9, 5, 0.15, 0.015, false, 0.08, 0.0, false },
         { MeasurementKind::harmonics, true, 8.0, 9, 0.5, 0.06, false, 0.25, 0.0, true },
         { MeasurementKind::responseAtLevels, false, 0.34, 1, 0.15, 0.06, true, 0.08, 0.0, false },
-        { MeasurementKind::responseAtLevels, true, 2.0, 1, 0.5, 0.06, true, 0.25, 0.0, true },
+        { MeasurementKind::responseAtLevels, true, 2.0, 3, 0.5, 0.06, true, 0.25, 0.0, true },
         { MeasurementKind::decay, false, 1.0, 1, 2.0, 0.06, true, 0.08, 2.0, false },
         { MeasurementKind::decay, true, 4.0, 1, 8.0, 0.06, true, 0.25, 8.0, false },
     };

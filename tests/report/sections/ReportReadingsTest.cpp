@@ -7,6 +7,7 @@
 #include "ShaperTheory.h"
 #include "references/BiquadDesign.h"
 #include "report/HarmonicsSection.h"
+#include "report/IntermodulationSection.h"
 #include "report/ResponseSection.h"
 #include "report/SineSection.h"
 
@@ -83,6 +84,34 @@ TEST (ReportReadings, ANarrowFeatureAtTheBottomReadsItsTheoryInTheTableAndResult
             EXPECT_NEAR (static_cast<double> (json["phaseDeg"][0]), phase, 2.0);
             EXPECT_NEAR (static_cast<double> (json["groupDelayMs"][0]), delayMs, 0.02 * std::abs (delayMs));
         }
+}
+
+// The hard clip at 0.001 is odd: it makes no even harmonic and no second-order product. Where its
+// folded lines (and its products of orders the tables do not read) reach one, the table says
+// "aliased" instead of a figure and results.json holds null; its third harmonic and its
+// third-order products read as figures.
+TEST (ReportReadings, WhatAFoldedLineReachesReadsAliased)
+{
+    ReferenceTwin clip ("clip:0.001");
+    trelka::SineSettings settings; // the report's
+    settings.freqHz = trelka::testSineHz;
+    settings.levelDb = -12.0;
+    const auto sine = trelka::measureSine (*clip.device(), settings, 0);
+    const auto harmonics = sineHarmonicsTable (sine, nullptr);
+    EXPECT_EQ (harmonics.rows[0][2], "aliased"); // H2
+    EXPECT_NE (harmonics.rows[1][2], "aliased"); // H3
+    EXPECT_TRUE (sineToJson (sine)["harmonics"][0]["dbc"].isVoid());
+
+    trelka::ImdSettings dfd;
+    dfd.kind = "dfd";
+    dfd.centreHz = trelka::testSineHz;
+    const auto imd = trelka::measureIntermodulation (*clip.device(), dfd, 0);
+    const auto rows = imdRows ("dfd", imd, nullptr);
+    ASSERT_GE (rows.size(), 3u);
+    EXPECT_EQ (rows[0][1], "80"); // f2 - f1
+    EXPECT_EQ (rows[0][2], "aliased");
+    EXPECT_NE (rows[1][2], "aliased"); // 2 f1 - f2
+    EXPECT_TRUE (imdToJson (imd)["d2Db"].isVoid());
 }
 
 TEST (ReportReadings, TheResponseChartDrawsEveryModeOfTheCombAtItsTop)
