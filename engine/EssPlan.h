@@ -106,6 +106,12 @@ struct EssPlan
     // Σ of the squared weights of order 1's window.
     double linearWindowEnergy() const;
 
+    // Whether harmonic j, folded back once or twice from above Nyquist, lands in order k's window
+    // at hz (the harmonic's own frequency): the j-th harmonic of the sweep at f Hz, j·f above half
+    // the rate, comes out at |j·f - w·fs| (w = 1, 2) and deconvolves ln(f / hz)·L from where that
+    // frequency's linear response lies.
+    bool foldedHarmonicReaches (int k, double hz, int j) const;
+
     // Where order k begins relative to the linear response: it arrives ln(k)·L early and wraps.
     long harmonicStart (int k) const;
 

@@ -21,6 +21,8 @@ using Spectrum = std::vector<Complex>;
 constexpr int gridPoints = 600;
 // The longest tail a refined response is measured with to hold what the device rings, s.
 constexpr double longestTailSeconds = 16.0;
+// A folded product with this share of a harmonic's power (-34 dB) moves its reading by 0.2 dB.
+constexpr double foldedReachShare = 0.0004;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // A harmonic's response at f Hz, interpolated linearly between its bins.
@@ -302,6 +304,16 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
+    // Each order at its loudest against the fundamental, where it is in the band.
+    std::vector<double> loudest ((size_t) H + 1, 0.0);
+    for (const auto f : freq)
+    {
+        const auto fundamental = std::abs (at (1, f));
+        if (f < 1.2 * startHz || f > endHz || ! (fundamental > 0.0))
+            continue;
+        for (int m = 2; m <= H && m * f <= lim; ++m)
+            loudest[(size_t) m] = std::max (loudest[(size_t) m], std::abs (at (m, m * f)) / fundamental);
+    }
     // What the orders beside order m leave in its window at its frequency hz: their responses
     // there through the ring of an ideal device's (a reading within 20 dB of it is left out).
     const auto neighbourRing = [&] (int m, double hz)
@@ -329,9 +341,20 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         for (int m = 2; m <= H && m * f <= lim; ++m)
         {
             const auto level = std::abs (at (m, m * f));
-            const auto foldedLevel = foldedNear (m, m * f);
+            auto foldedLevel = foldedNear (m, m * f);
             const auto ringing = neighbourRing (m, m * f);
-            if (foldedLevel > 0.0 && foldedLevel * foldedLevel >= 0.01 * level * level)
+            // Where another order's folded harmonic can lie in this window (known from the
+            // frequency, the orders and the rate), as loud as that order reads where it is in the
+            // band, 34 dB under the reading moves it 0.2 dB: then it cannot be read.
+            if (! (foldedLevel * foldedLevel >= foldedReachShare * level * level))
+                for (int order = 2; order <= H; ++order)
+                {
+                    const auto reaching = loudest[(size_t) order] * fundamental;
+                    if (order != m && reaching * reaching >= foldedReachShare * level * level
+                        && plan->foldedHarmonicReaches (m, m * f, order))
+                        foldedLevel = std::max (foldedLevel, reaching);
+                }
+            if (foldedLevel > 0.0 && foldedLevel * foldedLevel >= foldedReachShare * level * level)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;

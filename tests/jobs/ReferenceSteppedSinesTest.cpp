@@ -98,3 +98,45 @@ TEST (ReferenceSteppedSines, DfdReadsNoSecondOrderOfAnOddShape)
     EXPECT_NEAR (poly.d2Db, 20.0 * std::log10 (0.1 * a * a / (2.0 * (a + 0.05 * 2.25 * a * a * a))), 0.1);
 }
 } // namespace
+
+namespace
+{
+// HARMONICS of the polynomial at -6 dBFS, refined, at 44.1 and 48 kHz: its H2 is flat (the square
+// term's, 0.1 · A / 2 of the fundamental). Near the top of the band the sweep's third harmonic,
+// folded back from above Nyquist, comes into H2's window 18 dB under it and moved it 0.4 to
+// 0.8 dB: H2 reads within 0.2 dB of its theory wherever it is read, and is left out where the
+// folded third can reach it; below that it is read right up to where the fold begins.
+TEST (ReferenceSteppedSines, ThePolynomialsSecondHarmonicIsFlatToTheTopOfTheBand)
+{
+    const auto amplitude = std::pow (10.0, -6.0 / 20.0);
+    const auto theory = trelka::test::shapeHarmonicDbc (polynomial, amplitude, 2);
+    struct Case
+    {
+        double rate;
+        double readUpTo; // Hz of the fundamental: the folded third reaches H2 only above it
+    };
+    for (const auto& c : { Case { 44100.0, 6500.0 }, Case { 48000.0, 7100.0 } })
+    {
+        SCOPED_TRACE (c.rate);
+        const auto response = ReferenceTwin ("poly:0.1:0.05", c.rate).measure (MeasurementKind::harmonics, -6.0).response;
+        int read = 0;
+        for (size_t j = 0; j < response.freq.size(); ++j)
+        {
+            const auto f = response.freq[j];
+            const auto h2 = response.harmonicDbc[0][j];
+            if (f < 1000.0)
+                continue;
+            if (std::isfinite (h2))
+            {
+                EXPECT_NEAR (h2, theory, 0.2) << f << " Hz";
+                ++read;
+            }
+            else if (f <= c.readUpTo)
+            {
+                ADD_FAILURE() << "H2 left out at " << f << " Hz";
+            }
+        }
+        EXPECT_GT (read, 100);
+    }
+}
+} // namespace
