@@ -429,6 +429,11 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
         {
             plan->ownResponse = deconvolved[1];
             plan->linearRestore = linearRestoreOf (*plan, spectrum, deconvolved[1]);
+            const auto timed = plan->linearSpectrum (deconvolved[1], 0, plan->harmonicFftSize, true);
+            plan->linearReferenceDelay.assign (reference.size(), 0.0);
+            for (size_t b = 0; b < reference.size(); ++b)
+                if (std::abs (reference[b]) > plan->thresholds[1])
+                    plan->linearReferenceDelay[b] = std::real (timed[b] / reference[b]);
         }
         if (k - 1 >= 2)
             fillAway (k - 1);

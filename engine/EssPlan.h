@@ -59,6 +59,9 @@ struct EssPlan
     std::vector<int> postWindow; // index k: samples kept from order k's peak on
     std::vector<std::vector<std::complex<double>>> references;
     std::vector<double> thresholds;
+    // Per bin of order 1's reference: its own group delay, samples (0 where it lies under its
+    // threshold); a measured delay is read beyond it.
+    std::vector<double> linearReferenceDelay;
 
     // What order k's window holds away from the harmonic's own arrival (awaySpectrum) when a
     // device makes nothing but order j, per bin and relative to order k's reference: j = 1 (the

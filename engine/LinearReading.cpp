@@ -18,7 +18,7 @@ namespace
 constexpr double agreedDb = 0.1;
 constexpr double agreedDegrees = 1.0;
 constexpr double agreedDelayShare = 0.02;
-constexpr double agreedDelaySeconds = 0.0001;
+constexpr double agreedDelaySeconds = 0.001;
 // How many of its delays a window covers at a resonance, and how much a resonance stands above the
 // bins its width away (3 dB, in power).
 constexpr double coveredDelays = 8.0;
@@ -49,8 +49,22 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
 
     const auto plain = plan.linearSpectrum (h, peak, n, false);
     const auto timed = plan.linearSpectrum (h, peak, n, true);
-    const auto ownPlain = plan.linearSpectrum (plan.ownResponse, 0, n, false);
-    const auto ownTimed = plan.linearSpectrum (plan.ownResponse, 0, n, true);
+    // The ideal device's over the plan's own bins is the plan's reference.
+    const auto ownBins = n == plan.harmonicFftSize;
+    const auto ownPlain = ownBins ? plan.references[1] : plan.linearSpectrum (plan.ownResponse, 0, n, false);
+    std::vector<double> ownDelay;
+    if (ownBins)
+    {
+        ownDelay = plan.linearReferenceDelay;
+    }
+    else
+    {
+        const auto ownTimed = plan.linearSpectrum (plan.ownResponse, 0, n, true);
+        ownDelay.assign (ownPlain.size(), 0.0);
+        for (size_t b = 0; b < ownPlain.size(); ++b)
+            if (std::norm (ownPlain[b]) > 0.0)
+                ownDelay[b] = std::real (ownTimed[b] / ownPlain[b]);
+    }
 
     double largest = 0.0;
     for (const auto& bin : ownPlain)
@@ -67,7 +81,7 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
             continue;
         linear.response[b] = plain[b] / ownPlain[b];
         if (std::abs (linear.response[b]) > 0.0 && std::norm (plain[b]) > 0.0)
-            linear.delaySeconds[b] = (std::real (timed[b] / plain[b]) - std::real (ownTimed[b] / ownPlain[b])) / plan.sampleRate;
+            linear.delaySeconds[b] = (std::real (timed[b] / plain[b]) - ownDelay[b]) / plan.sampleRate;
         // The noise through the deconvolution and the window, as the response reads it.
         const auto f = static_cast<double> (b) * linear.binHz;
         const auto i = std::min (plan.inverse.size() - 1, (size_t) std::llround (f / plan.sampleRate * static_cast<double> (plan.fftSize)));
@@ -185,6 +199,38 @@ int coveredPost (const Reading& reading, const Smear& smear, double fromHz, doub
     return static_cast<int> (std::ceil (coveredDelays * longest / 0.7 * linear.binHz * static_cast<double> (2 * (linear.response.size() - 1))));
 }
 
+// Whether straight lines between the bins (level in dB, phase and delay) stand within what the bins
+// may differ by from anything between them: a curve whose second difference over three bins is Δ
+// lies within Δ / 8 of the line half-way between two of them. Only compared bins count.
+bool straightBetweenBins (const Reading& reading, const Smear& smear, double fromHz, double toHz)
+{
+    const auto& linear = reading.linear;
+    const auto floor = rangeFloor (linear);
+    const auto noiseScale = aboveNoise * std::sqrt (reading.windowEnergy);
+    const auto compared = [&] (size_t b)
+    {
+        const auto level = std::abs (linear.response[b]);
+        return level > floor && level > noiseScale * noiseAt (reading, smear, b);
+    };
+    const auto first = static_cast<size_t> (std::max (2.0, std::floor (fromHz / linear.binHz)));
+    const auto last = std::min (linear.response.size() - 2, static_cast<size_t> (std::ceil (toHz / linear.binHz)));
+    for (auto b = first; b <= last; ++b)
+    {
+        if (! compared (b - 1) || ! compared (b) || ! compared (b + 1))
+            continue;
+        const auto db = [&] (size_t i) { return amplitudeToDb (std::abs (linear.response[i])); };
+        const auto turn = [&] (size_t i, size_t j) { return wrapRadians (std::arg (linear.response[j]) - std::arg (linear.response[i])); };
+        const auto delays = linear.delaySeconds[b - 1] - 2.0 * linear.delaySeconds[b] + linear.delaySeconds[b + 1];
+        const auto largestDelay = std::max ({ std::abs (linear.delaySeconds[b - 1]), std::abs (linear.delaySeconds[b]),
+                                              std::abs (linear.delaySeconds[b + 1]) });
+        if (std::abs (db (b - 1) - 2.0 * db (b) + db (b + 1)) / 8.0 > agreedDb
+            || std::abs (turn (b, b + 1) - turn (b - 1, b)) * 180.0 / std::numbers::pi / 8.0 > agreedDegrees
+            || std::abs (delays) / 8.0 > agreedDelaySeconds + agreedDelayShare * largestDelay)
+            return false;
+    }
+    return true;
+}
+
 // Whether the coarse reading, read at each bin of the fine one between its own two bins as the
 // bins are read everywhere (level in dB, phase and delay each straight between them), agrees
 // with the fine one. The fine bins lie on the coarse ones and half-way between them.
@@ -247,17 +293,23 @@ LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>
     const Smear smear (plan, h, peak);
     reading.linear.wantedSeconds = coveredPost (reading, smear, fromHz, toHz) / plan.sampleRate;
 
-    // The bins: halved while the response read between the wider ones differs from the finer.
+    // The bins: halved while the response read between the wider ones differs from the finer. A
+    // response that bends so little from bin to bin that straight lines between them cannot be
+    // that far off is read in them as it is.
     const auto finest = std::max (plan.harmonicFftSize, (size_t) powerOfTwoAtLeast (finestBinsPerHz * plan.sampleRate));
-    for (; 2 * n <= finest; n *= 2)
+    for (; ! straightBetweenBins (reading, smear, fromHz, toHz); n *= 2)
     {
+        if (2 * n > finest)
+        {
+            reading.linear.stillChanging = true;
+            break;
+        }
         auto finer = readOver (plan, h, peak, rest, 2 * n);
         if (agree (reading, finer, smear, fromHz, toHz))
-            return std::move (reading.linear);
+            break;
         finer.linear.wantedSeconds = reading.linear.wantedSeconds;
         reading = std::move (finer);
     }
-    reading.linear.stillChanging = true;
     return std::move (reading.linear);
 }
 } // namespace trelka::detail
