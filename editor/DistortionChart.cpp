@@ -3,6 +3,7 @@
 #include "editor/CurveConventions.h"
 #include "editor/ResponseCurve.h"
 #include "engine/Levels.h"
+#include "ui/Chart.h"
 #include "ui/NumberText.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
 
 // Where the sweeps' harmonic windows held products folded back from above Nyquist: a sweep smears
 // them over every window, the linear response's as well, so they reach the curves from the lowest
-// frequency they were found at. "folded products, up to -31 dBc, reach these curves from 9.6 kHz";
+// frequency they were found at. "folded products, up to -31 dBc, reach these curves from 9.60 kHz";
 // empty when none was found.
 juce::String foldedProductsNote (const std::vector<trelka::FrequencyResponse>& responses)
 {
@@ -124,8 +125,9 @@ juce::String foldedProductsNote (const std::vector<trelka::FrequencyResponse>& r
                 }
     if (! std::isfinite (lowestHz))
         return {};
+    const auto from = lowestHz < 1000.0 ? std::round (lowestHz) : 10.0 * std::round (lowestHz / 10.0);
     return "folded products, up to " + juce::String (std::lround (strongest)) + " dBc, reach these curves from "
-           + juce::String (lowestHz / 1000.0, 1) + " kHz";
+           + ui::frequencyText (from, true);
 }
 
 void planLevels (const ChartInput& input, CurvePlan& plan)

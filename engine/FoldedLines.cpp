@@ -29,8 +29,8 @@ double folded (double x, double sampleRate)
 }
 } // namespace
 
-FoldedLines::FoldedLines (const Spectrum& s, double tone1, double tone2, int highest, double tone)
-    : spectrum (s), f1 (tone1), f2 (tone2), highestRead (highest)
+FoldedLines::FoldedLines (const Spectrum& s, double tone1, double tone2, int highest, double toneAmplitude)
+    : spectrum (s), f1 (tone1), f2 (tone2), highestRead (highest), tone (toneAmplitude)
 {
     if (spectrum.power.empty() || ! (f1 > 0.0) || ! (spectrum.binHz > 0.0))
         return;
@@ -105,7 +105,7 @@ double FoldedLines::potential (double order) const
 
 bool FoldedLines::reaches (double hz, double reading) const
 {
-    if (! (strongest > 0.0))
+    if (! (strongest > 0.0) || ! (reading > arithmetic * tone))
         return false;
     const auto threshold = std::max (underReading * reading, noise);
     if (! (threshold > 0.0))

@@ -30,6 +30,7 @@ public:
     // Whether a product of order above highestRead, at the most it can be, stands within reach
     // of `hz` no more than 20 dB under `reading` (an amplitude) and above the noise there; also
     // when products that strong go on past the highest order checked (4096, or 2^20 for a sine).
+    // A reading 140 dB under the tone is none: nothing there makes it what the arithmetic does.
     bool reaches (double hz, double reading) const;
 
 private:
@@ -42,6 +43,7 @@ private:
     int scannedOrders = 0;  // the highest order learned from
     double reach = 0.0;     // Hz
     double noise = 0.0;     // amplitude of the noise in a band
+    double tone = 0.0;
     double strongest = 0.0; // amplitude × order of the loudest lone product
     double strongestHigh = 0.0; // the same among the upper half of the orders learned from
 };

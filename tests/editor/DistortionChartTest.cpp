@@ -185,7 +185,7 @@ TEST (DistortionChart, WhatFoldedLinesReachIsSaid)
     }
     input = twoSlots (2, levels);
     input.dview = 3;
-    EXPECT_EQ (planDistortionChart (input).note, "folded products, up to -31 dBc, reach these curves from 9.6 kHz");
+    EXPECT_EQ (planDistortionChart (input).note, "folded products, up to -31 dBc, reach these curves from 9.60 kHz");
     levels->levelResponses[0].foldedDbc = levels->levelResponses[1].foldedDbc = {};
     EXPECT_TRUE (planDistortionChart (input).note.isEmpty());
 }
