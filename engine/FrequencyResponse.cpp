@@ -23,6 +23,8 @@ constexpr int gridPoints = 600;
 constexpr double longestTailSeconds = 16.0;
 // A folded product with this share of a harmonic's power (-34 dB) moves its reading by 0.2 dB.
 constexpr double foldedReachShare = 0.0004;
+// 140 dB under the fundamental, where a float's arithmetic errs in any device.
+constexpr double arithmeticShare = 1e-7;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // A harmonic's response at f Hz, interpolated linearly between its bins.
@@ -341,20 +343,23 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         for (int m = 2; m <= H && m * f <= lim; ++m)
         {
             const auto level = std::abs (at (m, m * f));
-            auto foldedLevel = foldedNear (m, m * f);
             const auto ringing = neighbourRing (m, m * f);
-            // Where another order's folded harmonic can lie in this window (known from the
-            // frequency, the orders and the rate), as loud as that order reads where it is in the
-            // band, 34 dB under the reading moves it 0.2 dB: then it cannot be read.
-            if (! (foldedLevel * foldedLevel >= foldedReachShare * level * level))
-                for (int order = 2; order <= H; ++order)
-                {
-                    const auto reaching = loudest[(size_t) order] * fundamental;
-                    if (order != m && reaching * reaching >= foldedReachShare * level * level
-                        && plan->foldedHarmonicReaches (m, m * f, order))
-                        foldedLevel = std::max (foldedLevel, reaching);
-                }
-            if (foldedLevel > 0.0 && foldedLevel * foldedLevel >= foldedReachShare * level * level)
+            // Folded products found in the window within 20 dB of the reading make it; so does
+            // another order's folded harmonic that can lie in the window there (known from the
+            // frequency, the orders and the rate) as loud as that order reads in the band, within
+            // 34 dB: that moves it 0.2 dB. Nothing 140 dB under the fundamental counts, where a
+            // float's arithmetic errs in any device.
+            const auto detected = foldedNear (m, m * f);
+            auto foldedLevel = detected * detected >= 0.01 * level * level ? detected : 0.0;
+            const auto floor = arithmeticShare * fundamental;
+            for (int order = 2; order <= H && foldedLevel == 0.0 && level > floor; ++order)
+            {
+                const auto reaching = loudest[(size_t) order] * fundamental;
+                if (order != m && reaching > floor && reaching * reaching >= foldedReachShare * level * level
+                    && plan->foldedHarmonicReaches (m, m * f, order))
+                    foldedLevel = reaching;
+            }
+            if (foldedLevel > 0.0)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;

@@ -31,7 +31,8 @@ struct FrequencyResponse
     std::shared_ptr<const ResponseBins> bins;
     std::vector<std::vector<double>> harmonicDbc; // orders 2 .. H, on freq as the fundamental
     // Where a harmonic's reading is left out of harmonicDbc (NaN) because products folded back
-    // from above Nyquist stand in its window within 20 dB of it: their level, dBc; NaN elsewhere.
+    // from above Nyquist stand in its window within 20 dB of it, or another order's folded
+    // harmonic can lie there within 34 dB of it: their level, dBc; NaN elsewhere.
     // Orders 2 .. H, on freq as the fundamental.
     std::vector<std::vector<double>> foldedDbc;
     // THD of the orders kept; NaN where those left out could hold more than 1 % of its power.

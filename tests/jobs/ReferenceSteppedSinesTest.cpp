@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 // DISTORTION VS FREQ and SPECTRUM and IMD DFD of the bench's references, measured as the twin
 // measures them, against their theory: a product folded back from above Nyquist (or one of an
@@ -138,5 +139,27 @@ TEST (ReferenceSteppedSines, ThePolynomialsSecondHarmonicIsFlatToTheTopOfTheBand
         }
         EXPECT_GT (read, 100);
     }
+}
+} // namespace
+
+namespace
+{
+// HARMONICS of linear references: what they make lies at the float's arithmetic, 140 dB and more
+// under the fundamental, where any order reads as loud as any other; no folded harmonic counts
+// there, so nothing is left out and the chart says nothing of aliasing.
+TEST (ReferenceSteppedSines, ALinearReferencesHarmonicsAreNeverLeftOut)
+{
+    for (const auto rate : { 44100.0, 48000.0 })
+        for (const auto* spec : { "gain:0", "peak:1000:1:6", "peak:20:10:-24" })
+        {
+            SCOPED_TRACE (std::string (spec) + " at " + std::to_string ((int) rate));
+            const auto response = ReferenceTwin (spec, rate).measure (MeasurementKind::harmonics, -6.0).response;
+            ASSERT_FALSE (response.freq.empty());
+            int leftOut = 0;
+            for (const auto& row : response.foldedDbc)
+                leftOut += (int) std::count_if (row.begin(), row.end(), [] (double v) { return std::isfinite (v); });
+            EXPECT_EQ (leftOut, 0);
+            EXPECT_EQ (trelka::aliasingNote (response), juce::String());
+        }
 }
 } // namespace
