@@ -118,16 +118,10 @@ public:
         transform = (size_t) powerOfTwoAtLeast (static_cast<double> (length));
         const auto bins = forwardRealFft (stretch, transform);
         // Over nine neighbouring bins, as the noise at rest.
-        density.assign (bins.size(), 0.0);
+        std::vector<double> power (bins.size());
         for (size_t b = 0; b < bins.size(); ++b)
-        {
-            const auto first = b < 4 ? 0 : b - 4;
-            const auto last = std::min (bins.size() - 1, b + 4);
-            double total = 0.0;
-            for (auto i = first; i <= last; ++i)
-                total += std::norm (bins[i]);
-            density[b] = total / static_cast<double> (last - first + 1) / windowPower;
-        }
+            power[b] = std::norm (bins[b]);
+        density = overNineBins (power, 1.0 / windowPower);
     }
 
     double at (double hz) const

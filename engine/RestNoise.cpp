@@ -8,6 +8,21 @@
 
 namespace trelka::detail
 {
+std::vector<double> overNineBins (const std::vector<double>& power, double scale)
+{
+    std::vector<double> averaged (power.size(), 0.0);
+    for (size_t b = 0; b < power.size(); ++b)
+    {
+        const auto first = b < 4 ? 0 : b - 4;
+        const auto last = std::min (power.size() - 1, b + 4);
+        double total = 0.0;
+        for (auto i = first; i <= last; ++i)
+            total += power[i];
+        averaged[b] = total / static_cast<double> (last - first + 1) * scale;
+    }
+    return averaged;
+}
+
 RestNoise::RestNoise (const std::vector<double>& recording, int silentSamples, double sampleRate) : rate (sampleRate)
 {
     double power = 0.0;
@@ -37,16 +52,7 @@ RestNoise::RestNoise (const std::vector<double>& recording, int silentSamples, d
     if (segments == 0)
         return;
 
-    density.assign (sum.size(), 0.0);
-    for (size_t b = 0; b < sum.size(); ++b)
-    {
-        const auto first = b < 4 ? 0 : b - 4;
-        const auto last = std::min (sum.size() - 1, b + 4);
-        double total = 0.0;
-        for (auto i = first; i <= last; ++i)
-            total += sum[i];
-        density[b] = total / static_cast<double> (last - first + 1) / segments;
-    }
+    density = overNineBins (sum, 1.0 / segments);
 }
 
 double RestNoise::at (double hz) const

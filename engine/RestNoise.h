@@ -5,6 +5,10 @@
 
 namespace trelka::detail
 {
+// Each bin's power averaged with its four neighbours on either side (fewer at the ends), scaled
+// by `scale`: a density read from one spectrum steady enough to compare against.
+std::vector<double> overNineBins (const std::vector<double>& power, double scale);
+
 // The device's noise at rest, from the silence played before the sweep, per sample and per unit
 // of bandwidth as a white noise of variance σ² reads σ²; with the errors of its float arithmetic
 // on top, which a device whose silence is exact still makes while it plays: a float's rounding

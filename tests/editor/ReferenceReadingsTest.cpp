@@ -4,6 +4,7 @@
 
 #include "ChartFixtures.h"
 #include "tests/CombTheory.h"
+#include "tests/NarrowFilterTheory.h"
 #include "tests/ReferenceTwin.h"
 #include "ShaperTheory.h"
 #include "editor/DistortionChart.h"
@@ -74,39 +75,26 @@ TEST (ReferenceReadings, ThePointerReadsTheResponseBetweenTheGridsPoints)
                "1 kHz   A +24.0 dB");
 }
 
-// A notch 2 Hz wide at the bottom of the band (a bell at 20 Hz, Q 10, -24 dB: its zeros 0.25 Hz
-// from the unit circle) and a low-pass resonating there (Q 10: +20 dB, ringing 1.1 s to -60 dB):
-// the pointer reads each filter's own response at 20 Hz, its level, its phase and its group delay
-// (the delay of the zeros less that of the poles), at 44.1 and 48 kHz.
+// A notch and a resonance at the bottom of the band: the pointer reads each filter's own response
+// at 20 Hz, its level, its phase and its group delay, at 44.1 and 48 kHz.
 TEST (ReferenceReadings, ThePointerReadsANarrowFeatureAtTheBottomAsItsTheory)
 {
-    struct Case
-    {
-        const char* spec;
-        trelka::BiquadCoefficients (*design) (double rate);
-    };
-    const Case cases[] = {
-        { "peak:20:10:-24", [] (double rate) { return trelka::makePeakFilter (rate, 20.0, 10.0, -24.0); } },
-        { "lowpass:20:10", [] (double rate) { return trelka::makeLowPassFilter (rate, 20.0, 10.0); } },
-    };
-    for (const auto& c : cases)
+    for (const auto& filter : narrowFiltersAt20Hz)
         for (const auto rate : { 44100.0, 48000.0 })
         {
-            SCOPED_TRACE (juce::String (c.spec) + " at " + juce::String (rate) + " Hz");
-            const auto filter = c.design (rate);
-            const auto at = [&] (double hz) { return filter.response (hz, rate); };
-            const auto delayMs = -std::arg (at (20.0001) / at (19.9999)) / (2.0 * juce::MathConstants<double>::pi * 0.0002) * 1000.0;
-            const auto result = measured (c.spec, MeasurementKind::response, -18.0, true, rate);
+            SCOPED_TRACE (juce::String (filter.spec) + " at " + juce::String (rate) + " Hz");
+            const auto theory = theoryAt (filter, rate, 20.0);
+            const auto result = measured (filter.spec, MeasurementKind::response, -18.0, true, rate);
             EXPECT_FALSE (result->response.stillChanging);
 
-            struct Reading
+            struct Expected
             {
                 int view;
                 double theory, tolerance;
             };
-            for (const auto& r : { Reading { 0, 20.0 * std::log10 (std::abs (at (20.0))), 0.3 },
-                                   Reading { 1, std::arg (at (20.0)) * 180.0 / juce::MathConstants<double>::pi, 2.0 },
-                                   Reading { 2, delayMs, 0.02 * std::abs (delayMs) } })
+            for (const auto& r : { Expected { 0, theory.levelDb, 0.3 },
+                                   Expected { 1, theory.phaseDeg, 2.0 },
+                                   Expected { 2, theory.groupDelayMs, 0.02 * std::abs (theory.groupDelayMs) } })
             {
                 auto input = twoSlots (0, result);
                 input.view = r.view;

@@ -3,9 +3,9 @@
 // resolution, a sine's line at its level, and no harmonic that is folded aliasing.
 
 #include "tests/CombTheory.h"
+#include "tests/NarrowFilterTheory.h"
 #include "tests/ReferenceTwin.h"
 #include "ShaperTheory.h"
-#include "references/BiquadDesign.h"
 #include "report/HarmonicsSection.h"
 #include "report/IntermodulationSection.h"
 #include "report/ResponseSection.h"
@@ -47,42 +47,28 @@ TEST (ReportReadings, TheResponseTableReadsTheResponseAtItsFrequencies)
     EXPECT_EQ (bell.rows[5], juce::StringArray ({ "1k", "24.00", "0.0" }));
 }
 
-// A notch 2 Hz wide at the bottom of the band (a bell at 20 Hz, Q 10, -24 dB) and a low-pass
-// resonating there (Q 10: +20 dB, ringing 1.1 s to -60 dB): the table's first row and
-// results.json's first grid point, both at 20 Hz, read each filter's own level and phase, and
-// results.json its group delay, at 44.1 and 48 kHz.
+// A notch and a resonance at the bottom of the band: the table's first row and results.json's
+// first grid point, both at 20 Hz, read each filter's own level and phase, and results.json its
+// group delay, at 44.1 and 48 kHz.
 TEST (ReportReadings, ANarrowFeatureAtTheBottomReadsItsTheoryInTheTableAndResultsJson)
 {
-    struct Case
-    {
-        const char* spec;
-        trelka::BiquadCoefficients (*design) (double rate);
-    };
-    const Case cases[] = {
-        { "peak:20:10:-24", [] (double rate) { return trelka::makePeakFilter (rate, 20.0, 10.0, -24.0); } },
-        { "lowpass:20:10", [] (double rate) { return trelka::makeLowPassFilter (rate, 20.0, 10.0); } },
-    };
-    for (const auto& c : cases)
+    for (const auto& filter : trelka::test::narrowFiltersAt20Hz)
         for (const auto rate : { 44100.0, 48000.0 })
         {
-            SCOPED_TRACE (juce::String (c.spec) + " at " + juce::String (rate) + " Hz");
-            const auto filter = c.design (rate);
-            const auto at = [&] (double hz) { return filter.response (hz, rate); };
-            const auto levelDb = 20.0 * std::log10 (std::abs (at (20.0)));
-            const auto phase = degrees (at (20.0));
-            const auto delayMs = -std::arg (at (20.0001) / at (19.9999)) / (2.0 * juce::MathConstants<double>::pi * 0.0002) * 1000.0;
+            SCOPED_TRACE (juce::String (filter.spec) + " at " + juce::String (rate) + " Hz");
+            const auto theory = trelka::test::theoryAt (filter, rate, 20.0);
 
-            const auto response = measuredResponse (c.spec, 1, rate);
+            const auto response = measuredResponse (filter.spec, 1, rate);
             const auto table = responseTable (response, nullptr);
             ASSERT_EQ (table.rows[0][0], "20");
-            EXPECT_NEAR (table.rows[0][1].getDoubleValue(), levelDb, 0.3);
-            EXPECT_NEAR (table.rows[0][2].getDoubleValue(), phase, 2.0);
+            EXPECT_NEAR (table.rows[0][1].getDoubleValue(), theory.levelDb, 0.3);
+            EXPECT_NEAR (table.rows[0][2].getDoubleValue(), theory.phaseDeg, 2.0);
 
             const auto json = responseToJson (response);
             ASSERT_EQ (static_cast<double> (json["freq"][0]), 20.0);
-            EXPECT_NEAR (static_cast<double> (json["magnitudeDb"][0]), levelDb, 0.3);
-            EXPECT_NEAR (static_cast<double> (json["phaseDeg"][0]), phase, 2.0);
-            EXPECT_NEAR (static_cast<double> (json["groupDelayMs"][0]), delayMs, 0.02 * std::abs (delayMs));
+            EXPECT_NEAR (static_cast<double> (json["magnitudeDb"][0]), theory.levelDb, 0.3);
+            EXPECT_NEAR (static_cast<double> (json["phaseDeg"][0]), theory.phaseDeg, 2.0);
+            EXPECT_NEAR (static_cast<double> (json["groupDelayMs"][0]), theory.groupDelayMs, 0.02 * std::abs (theory.groupDelayMs));
         }
 }
 
