@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace trelka::detail
@@ -66,10 +67,12 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
                 ownDelay[b] = std::real (ownTimed[b] / ownPlain[b]);
     }
 
+    // Magnitudes as the root of the norm: std::abs's care against overflow costs more than the
+    // rest of a memoryless device's reading.
     double largest = 0.0;
     for (const auto& bin : ownPlain)
-        largest = std::max (largest, std::abs (bin));
-    const auto threshold = 0.001 * largest;
+        largest = std::max (largest, std::norm (bin));
+    const auto threshold = 0.001 * std::sqrt (largest);
 
     linear.response.assign (plain.size(), {});
     linear.delaySeconds.assign (plain.size(), 0.0);
@@ -77,16 +80,17 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
     reading.ownLevel.assign (plain.size(), 0.0);
     for (size_t b = 0; b < plain.size(); ++b)
     {
-        if (! (std::abs (ownPlain[b]) > threshold))
+        const auto own = std::sqrt (std::norm (ownPlain[b]));
+        if (! (own > threshold))
             continue;
         linear.response[b] = plain[b] / ownPlain[b];
-        if (std::abs (linear.response[b]) > 0.0 && std::norm (plain[b]) > 0.0)
+        if (std::norm (plain[b]) > 0.0)
             linear.delaySeconds[b] = (std::real (timed[b] / plain[b]) - ownDelay[b]) / plan.sampleRate;
         // The noise through the deconvolution and the window, as the response reads it.
         const auto f = static_cast<double> (b) * linear.binHz;
         const auto i = std::min (plan.inverse.size() - 1, (size_t) std::llround (f / plan.sampleRate * static_cast<double> (plan.fftSize)));
-        reading.noise[b] = std::sqrt (std::norm (plan.inverse[i]) * rest.at (f)) / std::abs (ownPlain[b]);
-        reading.ownLevel[b] = std::abs (ownPlain[b]);
+        reading.noise[b] = std::sqrt (std::norm (plan.inverse[i]) * rest.at (f)) / own;
+        reading.ownLevel[b] = own;
     }
     return reading;
 }
@@ -155,8 +159,8 @@ double rangeFloor (const LinearReading& reading)
 {
     double top = 0.0;
     for (const auto& bin : reading.response)
-        top = std::max (top, std::abs (bin));
-    return top * std::pow (10.0, -comparedRangeDb / 20.0);
+        top = std::max (top, std::norm (bin));
+    return std::sqrt (top) * std::pow (10.0, -comparedRangeDb / 20.0);
 }
 
 // How many samples after the peak the window must keep to cover what the response rings: eight
@@ -201,24 +205,34 @@ bool straightBetweenBins (const Reading& reading, const Smear& smear, double fro
     const auto& linear = reading.linear;
     const auto floor = rangeFloor (linear);
     const auto noiseScale = aboveNoise * std::sqrt (reading.windowEnergy);
-    const auto compared = [&] (size_t b)
-    {
-        const auto level = std::abs (linear.response[b]);
-        return level > floor && level > noiseScale * noiseAt (reading, smear, b);
-    };
     const auto first = static_cast<size_t> (std::max (2.0, std::floor (fromHz / linear.binHz)));
     const auto last = std::min (linear.response.size() - 2, static_cast<size_t> (std::ceil (toHz / linear.binHz)));
-    for (auto b = first; b <= last; ++b)
+    if (first > last)
+        return true;
+
+    // Each bin's level and phase once, for the three second differences it is part of; NaN where
+    // it is not compared.
+    const auto count = last - first + 3;
+    std::vector<double> db (count), phase (count);
+    for (size_t i = 0; i < count; ++i)
     {
-        if (! compared (b - 1) || ! compared (b) || ! compared (b + 1))
+        const auto b = first - 1 + i;
+        const auto level = std::sqrt (std::norm (linear.response[b]));
+        const auto compared = level > floor && level > noiseScale * noiseAt (reading, smear, b);
+        db[i] = compared ? amplitudeToDb (level) : std::numeric_limits<double>::quiet_NaN();
+        phase[i] = std::arg (linear.response[b]);
+    }
+    for (size_t i = 1; i + 1 < count; ++i)
+    {
+        if (std::isnan (db[i - 1]) || std::isnan (db[i]) || std::isnan (db[i + 1]))
             continue;
-        const auto db = [&] (size_t i) { return amplitudeToDb (std::abs (linear.response[i])); };
-        const auto turn = [&] (size_t i, size_t j) { return wrapRadians (std::arg (linear.response[j]) - std::arg (linear.response[i])); };
-        const auto delays = linear.delaySeconds[b - 1] - 2.0 * linear.delaySeconds[b] + linear.delaySeconds[b + 1];
-        const auto largestDelay = std::max ({ std::abs (linear.delaySeconds[b - 1]), std::abs (linear.delaySeconds[b]),
-                                              std::abs (linear.delaySeconds[b + 1]) });
-        if (std::abs (db (b - 1) - 2.0 * db (b) + db (b + 1)) / 8.0 > agreedDb
-            || std::abs (turn (b, b + 1) - turn (b - 1, b)) * 180.0 / std::numbers::pi / 8.0 > agreedDegrees
+        const auto b = first - 1 + i;
+        const auto& delay = linear.delaySeconds;
+        const auto delays = delay[b - 1] - 2.0 * delay[b] + delay[b + 1];
+        const auto largestDelay = std::max ({ std::abs (delay[b - 1]), std::abs (delay[b]), std::abs (delay[b + 1]) });
+        const auto bend = wrapRadians (phase[i + 1] - phase[i]) - wrapRadians (phase[i] - phase[i - 1]);
+        if (std::abs (db[i - 1] - 2.0 * db[i] + db[i + 1]) / 8.0 > agreedDb
+            || std::abs (bend) * 180.0 / std::numbers::pi / 8.0 > agreedDegrees
             || std::abs (delays) / 8.0 > agreedDelaySeconds + agreedDelayShare * largestDelay)
             return false;
     }
