@@ -227,14 +227,6 @@ std::vector<std::complex<double>> EssPlan::linearSpectrum (const std::vector<dou
     return windowedSpectrum (*this, response, 1, peak, nullptr, timeWeighted, n);
 }
 
-double EssPlan::linearWindowEnergy() const
-{
-    double energy = 0.0;
-    for (int i = -preWindow[1]; i < postWindow[1]; ++i)
-        energy += std::pow (windowWeight (*this, 1, i, nullptr), 2.0);
-    return energy;
-}
-
 std::vector<std::complex<double>> EssPlan::awaySpectrum (const std::vector<double>& response, int k, long peak) const
 {
     const auto hole = holeOf (*this, k);
@@ -428,6 +420,8 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
         if (k == 1)
         {
             plan->ownResponse = deconvolved[1];
+            for (int i = -plan->preWindow[1]; i < plan->postWindow[1]; ++i)
+                plan->linearEnergy += std::pow (windowWeight (*plan, 1, i, nullptr), 2.0);
             plan->linearRestore = linearRestoreOf (*plan, spectrum, deconvolved[1]);
             const auto timed = plan->linearSpectrum (deconvolved[1], 0, plan->harmonicFftSize, true);
             plan->linearReferenceDelay.assign (reference.size(), 0.0);

@@ -87,6 +87,7 @@ struct EssPlan
     // reference over any window.
     std::vector<double> ownResponse;
     std::vector<double> awayEnergy;   // index k: Σ of the away window's squared weights
+    double linearEnergy = 0.0;        // Σ of order 1's window's squared weights
     std::vector<int> awayLength;      // index k: samples where the away window weighs half or more
 
     // The circular impulse response of fftSize samples; the linear part starts at index 0
@@ -105,9 +106,6 @@ struct EssPlan
     // harmonicFftSize: more zero-padding, finer bins); each sample weighted by its time from the
     // peak when timeWeighted, which over the plain one's bins gives the group delay at each bin.
     std::vector<std::complex<double>> linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted) const;
-
-    // Σ of the squared weights of order 1's window.
-    double linearWindowEnergy() const;
 
     // Whether harmonic j, folded back once or twice from above Nyquist, lands in order k's window
     // at hz (the harmonic's own frequency): the j-th harmonic of the sweep at f Hz, j·f above half

@@ -231,9 +231,11 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         for (size_t i = 0; i < harmonicsOnly.size(); ++i)
             harmonicsOnly[i] = h[i] - harmonicsOnly[i];
     }
-    for (int k = 1; k <= H; ++k)
+    // The linear order's is the reading's at the plan's bins.
+    responses[1] = std::move (t.reading.atPlanBins);
+    for (int k = 2; k <= H; ++k)
     {
-        auto spectrum = plan->harmonicSpectrum (k == 1 ? h : harmonicsOnly, k, D + plan->harmonicStart (k));
+        auto spectrum = plan->harmonicSpectrum (harmonicsOnly, k, D + plan->harmonicStart (k));
         const auto& reference = plan->references[(size_t) k];
         const auto threshold = plan->thresholds[(size_t) k];
         for (size_t b = 0; b < spectrum.size(); ++b)

@@ -46,7 +46,7 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
     auto& linear = reading.linear;
     linear.binHz = plan.sampleRate / static_cast<double> (n);
     linear.windowSeconds = plan.postWindow[1] / plan.sampleRate;
-    reading.windowEnergy = plan.linearWindowEnergy();
+    reading.windowEnergy = plan.linearEnergy;
 
     const auto plain = plan.linearSpectrum (h, peak, n, false);
     const auto timed = plan.linearSpectrum (h, peak, n, true);
@@ -80,12 +80,15 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
     reading.ownLevel.assign (plain.size(), 0.0);
     for (size_t b = 0; b < plain.size(); ++b)
     {
-        const auto own = std::sqrt (std::norm (ownPlain[b]));
+        const auto ownPower = std::norm (ownPlain[b]);
+        const auto own = std::sqrt (ownPower);
         if (! (own > threshold))
             continue;
-        linear.response[b] = plain[b] / ownPlain[b];
-        if (std::norm (plain[b]) > 0.0)
-            linear.delaySeconds[b] = (std::real (timed[b] / plain[b]) - ownDelay[b]) / plan.sampleRate;
+        // Divided as products with the conjugate: the library's complex division, careful of
+        // overflow no bin comes near, costs as much as the rest of the bin.
+        linear.response[b] = plain[b] * std::conj (ownPlain[b]) / ownPower;
+        if (const auto power = std::norm (plain[b]); power > 0.0)
+            linear.delaySeconds[b] = (std::real (timed[b] * std::conj (plain[b])) / power - ownDelay[b]) / plan.sampleRate;
         // The noise through the deconvolution and the window, as the response reads it.
         const auto f = static_cast<double> (b) * linear.binHz;
         const auto i = std::min (plan.inverse.size() - 1, (size_t) std::llround (f / plan.sampleRate * static_cast<double> (plan.fftSize)));
@@ -295,8 +298,12 @@ LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>
     const RestNoise rest (recording, refined ? plan.preSamples : 0, plan.sampleRate);
     auto n = plan.harmonicFftSize;
     auto reading = readOver (plan, h, peak, rest, n);
+    auto planBins = reading.linear.response;
     if (! refined)
+    {
+        reading.linear.atPlanBins = std::move (planBins);
         return std::move (reading.linear);
+    }
 
     const Smear smear (plan, h, peak);
     reading.linear.wantedSeconds = coveredPost (reading, smear, fromHz, toHz) / plan.sampleRate;
@@ -318,6 +325,7 @@ LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>
         finer.linear.wantedSeconds = reading.linear.wantedSeconds;
         reading = std::move (finer);
     }
+    reading.linear.atPlanBins = std::move (planBins);
     return std::move (reading.linear);
 }
 } // namespace trelka::detail

@@ -13,6 +13,8 @@ struct LinearReading
     std::vector<std::complex<double>> response; // 0 where the ideal device's lies under its threshold
     std::vector<double> delaySeconds;           // group delay at each bin, beyond the ideal device's
     double binHz = 0.0;
+    // The response at the plan's own bins (harmonicFftSize), which the harmonics are read against.
+    std::vector<std::complex<double>> atPlanBins;
     double windowSeconds = 0.0; // kept after the peak
     // How long after the peak the response rings, s: eight times its delay at every resonance (a bin
     // within 60 dB of the response's top, 40 dB above what the device's noise and the smear of its
