@@ -103,8 +103,9 @@ double FoldedLines::potential (double order) const
     return strongestHigh / order * std::pow (falls, (order - scannedOrders) / (0.5 * scannedOrders));
 }
 
-bool FoldedLines::reaches (double hz, double reading) const
+bool FoldedLines::reaches (double hz, double reading, double longer) const
 {
+    const auto within = reach / longer;
     if (! (strongest > 0.0) || ! (reading > arithmetic * tone))
         return false;
     const auto threshold = std::max (underReading * reading, noise);
@@ -132,7 +133,7 @@ bool FoldedLines::reaches (double hz, double reading) const
             {
                 const auto x = static_cast<double> (m) * fs + sign * hz;
                 const auto n = std::round (x / f1);
-                if (strongEnough (n) && std::abs (n * f1 - x) <= reach)
+                if (strongEnough (n) && std::abs (n * f1 - x) <= within)
                     return true;
             }
         return false;
@@ -146,7 +147,7 @@ bool FoldedLines::reaches (double hz, double reading) const
             {
                 const auto x = static_cast<double> (m) * fs + sign * hz;
                 const auto p = std::round ((x - q * f2) / f1);
-                if (strongEnough (std::abs (p) + std::abs (q)) && std::abs (p * f1 + q * f2 - x) <= reach)
+                if (strongEnough (std::abs (p) + std::abs (q)) && std::abs (p * f1 + q * f2 - x) <= within)
                     return true;
             }
     return false;

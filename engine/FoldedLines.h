@@ -31,7 +31,11 @@ public:
     // of `hz` no more than 20 dB under `reading` (an amplitude) and above the noise there; also
     // when products that strong go on past the highest order checked (4096, or 2^20 for a sine).
     // A reading 140 dB under the tone is none: nothing there makes it what the arithmetic does.
-    bool reaches (double hz, double reading) const;
+    // With `longer` above 1, whether it would in a block that many times longer, whose reach is
+    // that much narrower: with the products, the noise and the reading as they are here (a longer
+    // block's are no higher, and a lower threshold reaches only more), so a reading still reached
+    // there cannot be read away from its folded lines in such a block.
+    bool reaches (double hz, double reading, double longer = 1.0) const;
 
 private:
     // The most a product of this order can be, as an amplitude.

@@ -40,6 +40,13 @@ struct ProductSums
         // An aliased product is no figure: it leaves its order's total unmeasured.
         if (aliased)
         {
+            for (const auto longer : { 2, 4 })
+                if (! lines.reaches (hz, a, longer))
+                {
+                    if (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead)
+                        result.longerBlockMayRead = longer;
+                    break;
+                }
             result.imdAliased = true;
             if (order == 2)
                 result.d2Aliased = true;
@@ -150,9 +157,12 @@ Intermodulation measureIntermodulation (Device& device, const ImdSettings& setti
 {
     auto result = playTones (device, settings, channel);
     auto longer = settings;
-    for (int doubling = 0; doubling < 2 && result.imdAliased; ++doubling)
+    // Only as long a block as could read an aliased product: where none could, playing the pair
+    // again would only take time.
+    while (result.imdAliased && result.longerBlockMayRead > 0
+           && longer.analysisSeconds * result.longerBlockMayRead <= 4.0 * settings.analysisSeconds)
     {
-        longer.analysisSeconds *= 2.0;
+        longer.analysisSeconds *= result.longerBlockMayRead;
         result = playTones (device, longer, channel);
     }
     return result;

@@ -38,6 +38,9 @@ struct Intermodulation
     // reach of it, so the figure is not measured.
     bool d2Aliased = false, d3Aliased = false, imdAliased = false;
     std::vector<ImdProduct> products;
+    // A block this many times longer (2 or 4) could read an aliased product away from the other
+    // products that reach it; 0 where none could.
+    int longerBlockMayRead = 0;
     std::vector<double> displayHz;
     std::vector<double> displayDb;
 };
@@ -45,7 +48,8 @@ struct Intermodulation
 // Two-tone intermodulation: SMPTE (60 Hz and 7 kHz at 4:1, sidebands of the upper tone against
 // it), CCIF (equal tones 1 kHz apart near the top) or DFD (equal tones 80 Hz apart around a
 // centre, products against the sum of both tones). Where another product can reach one it reads,
-// the pair is played again with a block twice as long (up to four times), whose finer bins read
-// the product away from the other; what it still reaches stays aliased.
+// the pair is played again with a block two or four times as long, whose finer bins read the
+// product away from the other, unless no such block could (up to four times the first in all);
+// what it still reaches stays aliased.
 Intermodulation measureIntermodulation (Device& device, const ImdSettings& settings, int channel);
 } // namespace trelka

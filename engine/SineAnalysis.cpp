@@ -77,10 +77,16 @@ bool anyAliased (const SineAnalysis& analysis)
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
 {
     auto analysis = playSine (device, settings, channel);
+    const auto first = sineBlockLength (settings, device.sampleRate());
     auto finer = settings;
-    for (int doubling = 0; doubling < 2 && anyAliased (analysis); ++doubling)
+    // Only as long a block as could read an aliased harmonic: a hard clip's lines lie so densely
+    // that at most frequencies none could, and playing it again would only take time.
+    while (anyAliased (analysis) && analysis.longerBlockMayRead > 0)
     {
-        finer.fftSize = 2 * sineBlockLength (finer, device.sampleRate());
+        const auto length = analysis.longerBlockMayRead * sineBlockLength (finer, device.sampleRate());
+        if (length > 4 * first)
+            break;
+        finer.fftSize = length;
         analysis = playSine (device, finer, channel);
     }
     return analysis;
@@ -136,6 +142,14 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
         const auto t = amplitudes[i];
         harmonic.aliased = lines.reaches (harmonic.hz, t);
         (harmonic.aliased ? leftOut : harmonicSum) += t * t;
+        if (harmonic.aliased)
+            for (const auto longer : { 2, 4 })
+                if (! lines.reaches (harmonic.hz, t, longer))
+                {
+                    if (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead)
+                        result.longerBlockMayRead = longer;
+                    break;
+                }
     }
     result.thdAliased = leftOut > 0.0 && leftOut >= 0.01 * harmonicSum;
 

@@ -50,6 +50,9 @@ struct SineAnalysis
     double noiseDb = noLevelDb;  // all non-harmonic content, dBc
     double noiseFloorDb = noLevelDb;
     std::vector<Harmonic> harmonics;
+    // A block this many times longer (2 or 4) could read an aliased harmonic away from the folded
+    // lines that reach it; 0 where none could.
+    int longerBlockMayRead = 0;
     std::vector<double> displayHz;
     std::vector<double> displayDb;
 };
@@ -60,8 +63,9 @@ int sineBlockLength (const SineSettings& settings, double sampleRate);
 
 // Plays the sine (5 ms raised-cosine fade-in), lets the device settle and analyses the block that
 // follows on the chosen output channel. Where a folded line can reach a harmonic, the sine is
-// played again with a block twice as long (up to four times), whose finer bins read the harmonic
-// away from the line; what it still reaches stays aliased.
+// played again with a block two or four times as long, whose finer bins read the harmonic away
+// from the line, unless no such block could (up to four times the first in all); what it still
+// reaches stays aliased.
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel);
 
 // The analysis of one block of a sine's output.
