@@ -41,9 +41,10 @@ juce::AudioBuffer<float> convertProgramRate (const juce::AudioBuffer<float>& sou
         return out;
 
     // A 5-point interpolator lost 1.2 dB at 15 kHz and imaged a 44.1 kHz sine at -18 dBc: what
-    // the bench then measured was the interpolator. libsoxr's high-quality filter keeps the
-    // band to 91 % of the lower Nyquist frequency flat and its images under -120 dB, and takes
-    // its own delay out.
+    // the bench then measured was the interpolator. libsoxr's high-quality filter keeps its
+    // images under -120 dB and takes its own delay out; the steep one keeps the band flat to 97 %
+    // of the lower Nyquist frequency, where the plain one (91 %) took 0.06 LU off full-band pink
+    // noise at 44.1 kHz.
     const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
     const auto quality = soxr_quality_spec (SOXR_HQ | SOXR_STEEP_FILTER, 0);
     const auto runtime = soxr_runtime_spec (1);
