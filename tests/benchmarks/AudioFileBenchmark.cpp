@@ -105,5 +105,4 @@ void loadMinuteAt44k (benchmark::State& state)
     }
 }
 BENCHMARK (loadMinuteAt44k)->Unit (benchmark::kMillisecond);
-
 } // namespace
