@@ -191,11 +191,15 @@ juce::String programPlayedParagraph (const ProgramAudio& source)
               + countText (source.fileChannels, "channel", "channels");
     if (const auto played = programPlayedText (source); played.isNotEmpty())
         text << "; " << played;
-    if (wasConverted (source))
-        text << " (band-limited, linear-phase resampling with libsoxr at its high-quality setting)";
     if (source.truncated)
         text << "; its first minute";
-    return text + ".";
+    if (const auto frame = trelka::programFrameLength (source.sampleRate); source.audio.getNumSamples() < frame)
+        text << "; " << countText (source.audio.getNumSamples(), "sample", "samples")
+             << ", shorter than one analysis frame of " << frame << ": no spectrum";
+    text << ".";
+    if (wasConverted (source))
+        text << " The rate was converted by libsoxr's band-limited, linear-phase resampler at its high-quality setting.";
+    return text;
 }
 
 void ReportWriter::writeProgram (const juce::AudioBuffer<float>& dry, double sampleRate, const juce::AudioBuffer<float>& outputA,

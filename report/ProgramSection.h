@@ -29,7 +29,8 @@ SpectrogramSpec programSpectrogramSpec (const juce::String& label, const std::ve
 juce::String programSubtitle (const juce::String& nameA, const juce::String* nameB, const juce::String& fileName);
 
 // The file as the bench played it: its rate and channels, and what was done to it ("take1.wav:
-// 44.1 kHz, 1 channel; converted from 44.1 kHz to 48 kHz; mono, played on both channels (...).").
+// 44.1 kHz, 1 channel; converted from 44.1 kHz to 48 kHz; mono, played on both channels. The
+// rate was converted by ...").
 juce::String programPlayedParagraph (const ProgramAudio& source);
 
 // "Frames: ... silent (...)." from the input's frame classes.
