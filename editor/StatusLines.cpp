@@ -523,11 +523,20 @@ void addProgramFileLine (juce::StringArray& lines, const StatusInput& input)
         line << decimalText (static_cast<double> (samples) / program->sampleRate, 1) << " S";
     if (program->truncated)
         line << " (FIRST MINUTE)";
+    // The figures are of what the bench played, not of the file as it is: said beside them, on
+    // the file's line where the two fit the block's width, so no read-out gives way for it.
+    juce::StringArray fileLines { line };
+    if (const auto played = programPlayedText (*program).toUpperCase(); played.isNotEmpty())
+    {
+        constexpr int widest = 76;
+        if (const auto joined = line + "  -  " + played; joined.length() <= widest)
+            fileLines.set (0, joined);
+        else
+            fileLines.add (played);
+    }
     const auto at = lines.isEmpty() ? 0 : 1;
-    lines.insert (at, line);
-    // The figures are of what the bench played, not of the file as it is: said beside them.
-    if (const auto played = programPlayedText (*program); played.isNotEmpty())
-        lines.insert (at + 1, played.toUpperCase());
+    for (int i = 0; i < fileLines.size(); ++i)
+        lines.insert (at + i, fileLines[i]);
 }
 } // namespace
 

@@ -439,6 +439,43 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
     }
 }
 
+// The figures are of the material as played: a rate converted, one channel played on both and
+// material too short for a spectrum are said on the file's line, or on one of their own where
+// the two do not fit together.
+TEST (StatusLines, ProgramSaysHowItsFileIsPlayed)
+{
+    struct Case
+    {
+        const char* name;
+        int samples;
+        double fileRate;
+        int channels;
+        juce::StringArray shown;
+    };
+    const Case cases[] = {
+        { "take.wav", 96000, 48000.0, 2, { "FILE TAKE.WAV  -  2.0 S" } },
+        { "take.wav", 96000, 44100.0, 2, { "FILE TAKE.WAV  -  2.0 S  -  CONVERTED FROM 44.1 KHZ TO 48 KHZ" } },
+        { "take.wav", 96000, 48000.0, 1, { "FILE TAKE.WAV  -  2.0 S  -  MONO, PLAYED ON BOTH CHANNELS" } },
+        { "take.wav", 96000, 44100.0, 1,
+          { "FILE TAKE.WAV  -  2.0 S", "CONVERTED FROM 44.1 KHZ TO 48 KHZ; MONO, PLAYED ON BOTH CHANNELS" } },
+        { "click.wav", 1000, 48000.0, 2, { "FILE CLICK.WAV  -  1000 SAMPLES, SHORTER THAN ONE ANALYSIS FRAME OF 4096" } },
+        { "click.wav", 1, 44100.0, 2,
+          { "FILE CLICK.WAV  -  1 SAMPLE, SHORTER THAN ONE ANALYSIS FRAME OF 4096", "CONVERTED FROM 44.1 KHZ TO 48 KHZ" } },
+    };
+    for (const auto& c : cases)
+    {
+        auto input = aLoaded();
+        input.tab = Tab::program;
+        auto program = std::make_shared<ProgramAudio> (*trelka::test::programAudio (c.name, c.samples, 48000.0, false));
+        program->fileSampleRate = c.fileRate;
+        program->fileChannels = c.channels;
+        input.program = program;
+        auto lines = buildStatusLines (input);
+        lines.removeRange (0, 1);
+        EXPECT_EQ (lines, c.shown);
+    }
+}
+
 TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
 {
     auto input = aLoaded();
