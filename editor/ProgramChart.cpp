@@ -34,6 +34,7 @@ ui::Curve levelCurve (const juce::String& name, const std::vector<double>& freq,
     return pointCurve (name, freq, dropBelow (levels, programFloor));
 }
 
+// A reason the engine gives in lower case, as the chart says it.
 juce::String sentence (const juce::String& text)
 {
     return text.substring (0, 1).toUpperCase() + text.substring (1);

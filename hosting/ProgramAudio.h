@@ -23,7 +23,7 @@ inline constexpr double programSeconds = 60.0;
 
 // Two channels of `source` (at `fileRate`) at `rate`: copied sample for sample when the rates
 // agree, otherwise through libsoxr's band-limited, linear-phase resampler at its high-quality
-// setting, lined up in time with the source. floor(samples × rate / fileRate) samples, at least
+// setting with its steep filter, lined up in time with the source. floor(samples × rate / fileRate) samples, at least
 // one. Throws std::runtime_error with the resampler's reason when it fails.
 juce::AudioBuffer<float> convertProgramRate (const juce::AudioBuffer<float>& source, double fileRate, double rate);
 
