@@ -124,6 +124,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
 
         busy = true;
         const auto name = taken.getFileName();
+        juce::String refused;
         try
         {
             // A file at another rate gets a sequence of its own; the current one stays. The
@@ -146,7 +147,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
             juce::String error;
             if (! trelka::readProbeFile (taken, sequenceFor, audio, rate, error))
             {
-                refuse (error);
+                refused = error;
             }
             else
             {
@@ -159,9 +160,12 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
         }
         catch (const std::exception& e)
         {
-            refuse (name + ": " + e.what());
+            refused = name + ": " + e.what();
         }
         busy = false;
+        // Told once the engine takes requests again: a user who reads it may hand over the next.
+        if (refused.isNotEmpty())
+            refuse (refused);
     }
 
     // A file that was never decoded leaves the last outcome as it was: its reason stands in the

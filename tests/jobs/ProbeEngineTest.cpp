@@ -354,6 +354,13 @@ TEST_F (ProbeFiles, AFileAtAnotherRateDecodesAgainstItsOwnSequence)
     EXPECT_EQ (engine.sequenceSeconds(), seconds48); // the stream's sequence stays current
 }
 
+// An outcome is published just before the engine takes requests again.
+void waitUntilDecoded (const ProbeEngine& engine)
+{
+    for (int tries = 0; tries < generousTries && engine.getStatus() == "Decoding..."; ++tries)
+        juce::Thread::sleep (5);
+}
+
 // The engine's status once it has taken a file in: neither empty nor decoding.
 juce::String statusAfterTheFile (const ProbeEngine& engine)
 {
@@ -380,6 +387,7 @@ TEST_F (ProbeFiles, ARefusedFileKeepsTheLastResultAndGivesItsReason)
     const auto decoded = waitForOutcome (engine);
     ASSERT_NE (decoded, nullptr);
     ASSERT_TRUE (decoded->result.found) << decoded->result.message;
+    waitUntilDecoded (engine);
 
     juce::MemoryOutputStream midi;
     midi.write ("MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk\0\0\0\x04\0\xff\x2f\0", 26);
@@ -413,6 +421,7 @@ TEST_F (ProbeFiles, ARefusedFileKeepsTheLastResultAndGivesItsReason)
     const auto again = waitForOutcome (engine, decoded->id);
     ASSERT_NE (again, nullptr);
     EXPECT_TRUE (again->result.found);
+    waitUntilDecoded (engine);
     EXPECT_EQ (engine.getStatus(), "");
 }
 
