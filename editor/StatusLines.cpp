@@ -1,6 +1,7 @@
 #include "editor/StatusLines.h"
 
 #include "engine/Levels.h"
+#include "engine/ProgramAnalysis.h"
 #include "engine/SampleRates.h"
 #include "platform/CountText.h"
 #include "editor/AudioStopped.h"
@@ -9,6 +10,7 @@
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
 #include "editor/Tabs.h"
+#include "editor/WordWrap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,13 @@ bool usable (const std::shared_ptr<const Twin::Result>& result)
 bool audioReadOutsStopped (const StatusInput& input)
 {
     return input.audioStoppedBy.isNotEmpty() && showsTheAudio (input.tab, input.qmode, input.pview);
+}
+
+// A message in upper case, whole, in lines the block holds: a reason is never cut off.
+juce::StringArray wrappedMessage (const juce::String& text)
+{
+    constexpr int widest = 60;
+    return wrapAtWords (text.toUpperCase(), widest);
 }
 
 juce::String kilohertz (double hz, int decimals)
@@ -233,6 +242,20 @@ void addMultitoneDetails (juce::StringArray& lines, const trelka::MultitoneAnaly
                + ")  -  GAIN " + formatNumber (least, 1) + " TO " + formatNumber (most, 1) + " DB");
 }
 
+// What is left of A after B; a lag and a gain only where B lines up with A, and no figure at all
+// from a null that did not run.
+juce::String nullLine (const trelka::NullTest& test)
+{
+    if (! test.ran)
+        return ("A - B  " + test.notRun).toUpperCase();
+    auto line = "A - B  " + formatDb (test.residualDb) + "  -  ";
+    if (test.aligned)
+        line << "LAG " << countText (test.lag, "SAMPLE", "SAMPLES") << "  -  GAIN ON B " << formatNumber (test.gainDb, 2) << " DB";
+    else
+        line << "NO ALIGNMENT";
+    return line + "  -  PEAK " + formatDbfs (test.residualPeakDbfs);
+}
+
 void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
 {
     const auto& program = input.resultA->program;
@@ -248,10 +271,7 @@ void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
         if (input.nulled != nullptr && input.slots[1].loaded && input.resultB != nullptr
             && input.nulled->isOf (*input.resultA, *input.resultB))
         {
-            const auto& test = input.nulled->test;
-            const auto lag = test.aligned ? "LAG " + countText (test.lag, "SAMPLE", "SAMPLES") : juce::String ("NO ALIGNMENT");
-            lines.add ("A - B  " + formatDb (test.residualDb) + "  -  " + lag + "  -  GAIN ON B "
-                       + formatNumber (test.gainDb, 2) + " DB  -  PEAK " + formatDbfs (test.residualPeakDbfs));
+            lines.add (nullLine (input.nulled->test));
         }
     }
     else
@@ -405,7 +425,7 @@ void addProbeLines (juce::StringArray& lines, const StatusInput& input)
     if (audioReadOutsStopped (input))
         return;
     if (input.probeStatus.isNotEmpty())
-        lines.add (input.probeStatus.toUpperCase());
+        lines.addArray (wrappedMessage (input.probeStatus));
     else
         lines.add ("SEQUENCE " + decimalText (input.sequenceSeconds, 1) + " S AT "
                    + kilohertz (trelka::sampleRateOrDefault (input.sampleRate), 1) + " KHZ");
@@ -495,11 +515,28 @@ void addProgramFileLine (juce::StringArray& lines, const StatusInput& input)
     const auto* program = input.program.get();
     if (program == nullptr)
         return;
-    auto line = "FILE " + program->file.getFileName().toUpperCase().substring (0, 32) + "  -  "
-              + decimalText (static_cast<double> (program->audio.getNumSamples()) / program->sampleRate, 1) + " S";
+    const auto samples = program->audio.getNumSamples();
+    auto line = "FILE " + program->file.getFileName().toUpperCase().substring (0, 32) + "  -  ";
+    if (const auto frame = trelka::programFrameLength (program->sampleRate); samples < frame)
+        line << countText (samples, "SAMPLE", "SAMPLES") << ", SHORTER THAN ONE ANALYSIS FRAME OF " << frame;
+    else
+        line << decimalText (static_cast<double> (samples) / program->sampleRate, 1) << " S";
     if (program->truncated)
         line << " (FIRST MINUTE)";
-    lines.insert (lines.isEmpty() ? 0 : 1, line);
+    // The figures are of what the bench played, not of the file as it is: said beside them, on
+    // the file's line where the two fit the block's width, so no read-out gives way for it.
+    juce::StringArray fileLines { line };
+    if (const auto played = programPlayedText (*program).toUpperCase(); played.isNotEmpty())
+    {
+        constexpr int widest = 76;
+        if (const auto joined = line + "  -  " + played; joined.length() <= widest)
+            fileLines.set (0, joined);
+        else
+            fileLines.add (played);
+    }
+    const auto at = lines.isEmpty() ? 0 : 1;
+    for (int i = 0; i < fileLines.size(); ++i)
+        lines.insert (at + i, fileLines[i]);
 }
 } // namespace
 
@@ -536,7 +573,7 @@ juce::StringArray buildStatusLines (const StatusInput& input)
 
     for (size_t slot = 0; slot < input.twinErrors.size(); ++slot)
         if (input.twinErrors[slot].isNotEmpty())
-            messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
+            messages.addArray (wrappedMessage ((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]));
 
     if (measuresThroughTwins (input.tab))
     {
@@ -553,7 +590,7 @@ juce::StringArray buildStatusLines (const StatusInput& input)
     }
 
     if (input.statusLine.isNotEmpty())
-        messages.add (input.statusLine.toUpperCase().substring (0, 60));
+        messages.addArray (wrappedMessage (input.statusLine));
 
     lines.removeRange (juce::jmax (0, statusLinesDrawn - messages.size()), lines.size());
     lines.addArray (messages);

@@ -24,7 +24,8 @@ std::vector<ReportStep> reportSteps (const ProgramAudio* audio, bool withB)
     steps.push_back ({ "Rendering " + fileName, renderProgram });
     steps.push_back ({ "Analysing " + fileName, [fileName] (ReportRun& run)
     {
-        run.writer.writeProgram (run.dry, run.audio->sampleRate, run.outputA, run.deviceB != nullptr ? &run.outputB : nullptr, fileName);
+        run.writer.writeProgram (run.dry, run.audio->sampleRate, run.outputA, run.deviceB != nullptr ? &run.outputB : nullptr, fileName,
+                                 run.audio);
     } });
     if (withB)
         steps.push_back ({ "Null test", [fileName] (ReportRun& run)

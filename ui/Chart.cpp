@@ -428,7 +428,8 @@ void Chart::paint (juce::Graphics& g)
     {
         g.setFont (font (10.5f, SemiBold, 0.08f));
         g.setColour (white (0.62f));
-        g.drawText (message, plot, juce::Justification::centred, true);
+        // Wrapped at words, never squeezed or cut: a reason is read whole.
+        g.drawFittedText (message, plot.reduced (plot.getWidth() / 8.0f, 0.0f).toNearestInt(), juce::Justification::centred, 6, 1.0f);
     }
 
     paintReadout (g);

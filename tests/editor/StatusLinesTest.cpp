@@ -5,6 +5,8 @@
 #include "ui/Fonts.h"
 #include "editor/StatusBlock.h"
 #include "editor/StatusLines.h"
+#include "engine/NullTest.h"
+#include "platform/CountText.h"
 
 #include <gtest/gtest.h>
 
@@ -437,6 +439,43 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
     }
 }
 
+// The figures are of the material as played: a rate converted, one channel played on both and
+// material too short for a spectrum are said on the file's line, or on one of their own where
+// the two do not fit together.
+TEST (StatusLines, ProgramSaysHowItsFileIsPlayed)
+{
+    struct Case
+    {
+        const char* name;
+        int samples;
+        double fileRate;
+        int channels;
+        juce::StringArray shown;
+    };
+    const Case cases[] = {
+        { "take.wav", 96000, 48000.0, 2, { "FILE TAKE.WAV  -  2.0 S" } },
+        { "take.wav", 96000, 44100.0, 2, { "FILE TAKE.WAV  -  2.0 S  -  CONVERTED FROM 44.1 KHZ TO 48 KHZ" } },
+        { "take.wav", 96000, 48000.0, 1, { "FILE TAKE.WAV  -  2.0 S  -  MONO, PLAYED ON BOTH CHANNELS" } },
+        { "take.wav", 96000, 44100.0, 1,
+          { "FILE TAKE.WAV  -  2.0 S", "CONVERTED FROM 44.1 KHZ TO 48 KHZ; MONO, PLAYED ON BOTH CHANNELS" } },
+        { "click.wav", 1000, 48000.0, 2, { "FILE CLICK.WAV  -  1000 SAMPLES, SHORTER THAN ONE ANALYSIS FRAME OF 4096" } },
+        { "click.wav", 1, 44100.0, 2,
+          { "FILE CLICK.WAV  -  1 SAMPLE, SHORTER THAN ONE ANALYSIS FRAME OF 4096", "CONVERTED FROM 44.1 KHZ TO 48 KHZ" } },
+    };
+    for (const auto& c : cases)
+    {
+        auto input = aLoaded();
+        input.tab = Tab::program;
+        auto program = std::make_shared<ProgramAudio> (*trelka::test::programAudio (c.name, c.samples, 48000.0, false));
+        program->fileSampleRate = c.fileRate;
+        program->fileChannels = c.channels;
+        input.program = program;
+        auto lines = buildStatusLines (input);
+        lines.removeRange (0, 1);
+        EXPECT_EQ (lines, c.shown);
+    }
+}
+
 TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
 {
     auto input = aLoaded();
@@ -467,6 +506,8 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     input.rview = 3;
     input.program = trelka::test::programAudio ("a very long name of a recording session.flac", 48000 * 60, 48000.0, true);
     auto nulled = std::make_shared<ProgramNull::Result>();
+    nulled->test.ran = true;
+    nulled->test.aligned = true;
     nulled->test.residualDb = -42.14;
     nulled->test.lag = 3;
     nulled->test.gainDb = -0.001;
@@ -476,26 +517,41 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     EXPECT_EQ (lines[1], "FILE A VERY LONG NAME OF A RECORDING   -  60.0 S (FIRST MINUTE)");
     EXPECT_EQ (lines[4], "A - B  -42.1 DB  -  LAG 3 SAMPLES  -  GAIN ON B 0.00 DB  -  PEAK -60.0 DBFS");
 
-    // A lag with its unit, and none where no lag lines B up with A (a delay of a second or two
-    // against a gain): the best of lags that all miss is no alignment.
+    // A lag with its unit and the gain applied to B, and neither where no lag lines B up with A
+    // (a delay of a second or two against a gain): the best of lags that all miss is no
+    // alignment, and its gain is no figure.
     struct LagCase
     {
         int lag;
         bool aligned;
         const char* text;
     };
-    for (const auto& c : { LagCase { 1, true, "LAG 1 SAMPLE" }, LagCase { -3927, true, "LAG -3927 SAMPLES" },
+    for (const auto& c : { LagCase { 1, true, "LAG 1 SAMPLE  -  GAIN ON B 0.00 DB" },
+                           LagCase { -3927, true, "LAG -3927 SAMPLES  -  GAIN ON B 0.00 DB" },
                            LagCase { -1522, false, "NO ALIGNMENT" } })
     {
         auto lagged = std::make_shared<ProgramNull::Result> (*nulled);
         lagged->test.lag = c.lag;
         lagged->test.aligned = c.aligned;
         input.nulled = lagged;
-        EXPECT_EQ (buildStatusLines (input)[4], "A - B  -42.1 DB  -  " + juce::String (c.text) + "  -  GAIN ON B 0.00 DB  -  PEAK -60.0 DBFS");
+        EXPECT_EQ (buildStatusLines (input)[4], "A - B  -42.1 DB  -  " + juce::String (c.text) + "  -  PEAK -60.0 DBFS");
+    }
+
+    // Renders too short for the null's window: told as not run, never as a perfect null at lag 0.
+    for (const auto samples : { 1, 1000, 1023 })
+    {
+        const juce::AudioBuffer<float> render (2, samples);
+        auto tooShort = std::make_shared<ProgramNull::Result> (*nulled);
+        tooShort->test = trelka::nullTest (render, render, 48000.0, true);
+        input.nulled = tooShort;
+        EXPECT_EQ (buildStatusLines (input)[4], "A - B  TOO SHORT FOR A NULL TEST: " + trelka::countText (samples, "SAMPLE", "SAMPLES")
+                                                    + ", AT LEAST 1024");
     }
 
     // Two identical plug-ins null perfectly: no residual level to write.
     auto perfect = std::make_shared<ProgramNull::Result>();
+    perfect->test.ran = true;
+    perfect->test.aligned = true;
     input.nulled = perfect;
     EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0 SAMPLES  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
 
@@ -585,6 +641,12 @@ TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
     outcome->latencyKnown = true;
     outcome->latencySamples = 1.4; // rounds to one
     EXPECT_EQ (buildStatusLines (input)[3], "LATENCY 1 SAMPLE (0.03 MS)");
+
+    // A file refused after this decoding: its reason whole on the status line, the decoding kept.
+    input.probeStatus = "long2h.wav lasts 7200.0 s, longer than the 77.6 s a probe file may last";
+    EXPECT_EQ (juce::StringArray (buildStatusLines (input)).joinIntoString (" | ").upToFirstOccurrenceOf (" | LATENCY", false, false),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | LONG2H.WAV LASTS 7200.0 S, LONGER THAN THE 77.6 S A PROBE | "
+               "FILE MAY LAST | FOUND IN LOOP  -  DRIFT -12.3 PPM");
 }
 
 TEST (StatusLines, LiveDropsTheMeasurementAndReadsTheAnalyser)
@@ -710,16 +772,40 @@ TEST (StatusLines, PerformanceAndChecksSummariseTheInspectorForThePlugInInA)
     EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");
 }
 
-TEST (StatusLines, ErrorsAndTheStatusLineComeLastCutTo60Characters)
+TEST (StatusLines, ErrorsAndTheStatusLineComeLastWholeInLinesOf60)
 {
     auto input = aLoaded();
     input.twinErrors = { juce::String ("the plug-in refused a second instance"), juce::String() };
     input.statusLine = "Preset: Saturation, harmonics against frequency at -12 dBFS and more words";
-    const auto lines = buildStatusLines (input);
-    ASSERT_EQ (lines.size(), 4);
+    auto lines = buildStatusLines (input);
+    ASSERT_EQ (lines.size(), 5);
     EXPECT_EQ (lines[2], "A: THE PLUG-IN REFUSED A SECOND INSTANCE");
-    EXPECT_EQ (lines[3], "PRESET: SATURATION, HARMONICS AGAINST FREQUENCY AT -12 DBFS ");
-    EXPECT_EQ (lines[3].length(), 60);
+    EXPECT_EQ (lines[3], "PRESET: SATURATION, HARMONICS AGAINST FREQUENCY AT -12 DBFS");
+    EXPECT_EQ (lines[4], "AND MORE WORDS");
+
+    // The reasons a file is refused come after its path: never cut before them.
+    struct Case
+    {
+        const char* error;
+        juce::StringArray shown;
+    };
+    const Case cases[] = {
+        { "cannot read /home/someone/Music/Sessions/2024/a very long folder name/take.wav: its sample rate of 1 Hz is outside "
+          "1 kHz to 768 kHz",
+          { "CANNOT READ /HOME/SOMEONE/MUSIC/SESSIONS/2024/A VERY LONG", "FOLDER NAME/TAKE.WAV: ITS SAMPLE RATE OF 1 HZ IS OUTSIDE 1",
+            "KHZ TO 768 KHZ" } },
+        { "cannot read /home/someone/Music/Sessions/2024/AVeryLongFolderNameWithoutSpaces/take.wav (WAV, AIFF, FLAC, Ogg or MP3)",
+          { "CANNOT READ /HOME/SOMEONE/MUSIC/SESSIONS/2024/", "AVERYLONGFOLDERNAMEWITHOUTSPACES/TAKE.WAV (WAV, AIFF, FLAC,",
+            "OGG OR MP3)" } },
+    };
+    for (const auto& c : cases)
+    {
+        input.twinErrors = {};
+        input.statusLine = c.error;
+        lines = buildStatusLines (input);
+        lines.removeRange (0, 2);
+        EXPECT_EQ (lines, c.shown);
+    }
 }
 
 TEST (StatusLines, AReportInProgressComesBeforeTheErrorsAndOnlyWhileBusy)
