@@ -23,7 +23,10 @@ struct FrequencyResponse
     int measuredLatency = 0;           // −1 when nothing clear arrived (see noClearArrivalNote)
     std::vector<double> freq;
     std::vector<double> magnitudeDb;
-    std::vector<double> phaseDeg;      // unwrapped, within ±180° at 1 kHz
+    // Unwrapped, read from the bins. Whole turns such that, with the measured delay beyond the
+    // reported latency left out, it lies within ±180° at 1 kHz (lower for a delay of more than
+    // 0.1 ms): a delay's phase is -360° · f · delay, its turns counted from 0 Hz.
+    std::vector<double> phaseDeg;
     std::vector<double> groupDelayMs;  // beyond the reported latency
     // The magnitude and phase at every bin from the grid's first frequency to its last, the phase
     // in the grid's whole turns: what the grid steps over is read there. Shared by every copy of
