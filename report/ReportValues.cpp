@@ -11,7 +11,12 @@ namespace trelka::plugin
 {
 juce::String numberText (double value, int decimals)
 {
-    if (! std::isfinite (value) || trelka::isNoLevel (value))
+    return trelka::isNoLevel (value) ? juce::String ("n/a") : valueText (value, decimals);
+}
+
+juce::String valueText (double value, int decimals)
+{
+    if (! std::isfinite (value))
         return "n/a";
     if (decimals <= 0)
         return juce::String (value == 0.0 ? 0.0 : value);

@@ -241,7 +241,7 @@ TEST_F (FullReport, DynamicsOfFixedGainsMeasureNoTimes)
         EXPECT_NEAR (static_cast<double> (slot["gainLow"]), c.gainDb, 0.05) << c.slot;
         EXPECT_NEAR (static_cast<double> (slot["gainHigh"]), c.gainDb, 0.05) << c.slot;
         for (const auto* time : { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" })
-            EXPECT_EQ (static_cast<double> (slot[time]), -300.0) << c.slot << " " << time; // not measured
+            EXPECT_TRUE (slot[time].isVoid()) << c.slot << " " << time; // not measured
     }
 }
 

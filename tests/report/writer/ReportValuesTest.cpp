@@ -29,6 +29,25 @@ TEST (NumberText, NoValueAndNoLevelReadNa)
         EXPECT_EQ (numberText (c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
 }
 
+// A phase, a time or a percentage is not a level: only what was not measured (not finite) reads
+// "n/a", and -300 degrees or -949 ms are values.
+TEST (ValueText, OnlyWhatWasNotMeasuredReadsNa)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        { nan, 1, "n/a" },          { inf, 2, "n/a" },      { -inf, 0, "n/a" },
+        { -300.0, 1, "-300.0" },    { -949.0, 1, "-949.0" }, { -3600000.0, 1, "-3600000.0" },
+        { -0.04, 1, "0.0" },        { 12.34, 1, "12.3" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (valueText (c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+}
+
 // A value that rounds to nothing has no sign to show: a table never reads "-0.00".
 TEST (NumberText, ZeroHasNoSign)
 {
