@@ -434,4 +434,15 @@ juce::String aliasingNote (const FrequencyResponse& response)
         list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
     return list + " left out where aliasing falls in " + (readings.size() == 1 ? "its window" : "their windows");
 }
+juce::String thdName (int highestOrder)
+{
+    if (highestOrder < 2)
+        return "THD";
+    return highestOrder == 2 ? juce::String ("THD H2") : "THD H2-H" + juce::String (highestOrder);
+}
+
+juce::String thdName (const FrequencyResponse& response)
+{
+    return thdName (static_cast<int> (response.harmonicDbc.size()) + 1);
+}
 } // namespace trelka

@@ -56,6 +56,12 @@ inline constexpr const char* noClearArrivalNote = "nothing clear arrived within 
 // out where aliasing falls in their windows"; empty when none was.
 juce::String aliasingNote (const FrequencyResponse& response);
 
+// A THD named with the orders it counts up to `highestOrder`: "THD H2-H9" for nine, "THD H2" for
+// two, "THD" for one (it counts none).
+juce::String thdName (int highestOrder);
+// That of the response's THD, which counts the orders of its harmonicDbc.
+juce::String thdName (const FrequencyResponse& response);
+
 // The response's magnitude, phase or group delay on its 600-point grid.
 const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which);
 

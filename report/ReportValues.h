@@ -10,6 +10,10 @@ namespace trelka::plugin
 // finite or marks no level (at or below -299 dB); otherwise as valueText writes it.
 juce::String numberText (double value, int decimals);
 
+// A distortion reading in dB re its fundamental for a report table: "float noise" where it lies
+// under trelka::floatNoiseDb, as the screen says of it; otherwise as numberText writes it.
+juce::String distortionText (double db, int decimals);
+
 // A value of any other quantity (degrees, milliseconds, percent, hertz) for a report table:
 // "n/a" only when it is not finite, where nothing was measured; otherwise JUCE's text of it with
 // that many decimals (its general form for 0). A value that rounds to zero reads without a sign:

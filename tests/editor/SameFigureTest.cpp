@@ -3,11 +3,17 @@
 
 #include "ChartFixtures.h"
 #include "tests/ReferenceTwin.h"
+#include "editor/HarmonicsChart.h"
+#include "engine/FloatNoise.h"
 #include "editor/LinearChart.h"
+#include "editor/StatusLines.h"
+#include "report/HarmonicsSection.h"
+#include "report/SineSection.h"
 #include "references/BiquadDesign.h"
 #include "report/ReportValues.h"
 #include "report/ResponseSection.h"
 #include "tests/report/JsonReading.h"
+#include "StatusFixtures.h"
 
 #include <numbers>
 
@@ -18,7 +24,18 @@ using namespace trelka::test;
 namespace ui = trelka::ui;
 
 constexpr int phaseView = 1;
+constexpr int harmonicsTab = 1, distortionTab = 2;
 constexpr double rate = ReferenceTwin::rate;
+
+// A result of `plugin` measured as the screen measures it, refined.
+ResultPtr shownResult (ReferenceTwin& twin, const char* plugin, MeasurementKind kind, double levelDb)
+{
+    auto result = std::make_shared<Twin::Result> (twin.measure (kind, levelDb));
+    result->pluginName = plugin;
+    result->settings.kind = kind;
+    result->sampleRate = rate;
+    return result;
+}
 
 // The response as the report measures it: its own sweep of 8 s at -18 dBFS.
 trelka::FrequencyResponse reportResponse (ReferenceTwin& twin)
@@ -59,11 +76,7 @@ TEST (SameFigure, ALongDelaysPhaseFallsWithFrequencyEverywhere)
     {
         SCOPED_TRACE (c.plugin);
         ReferenceTwin twin (c.plugin);
-        auto shown = std::make_shared<Twin::Result> (twin.measure (MeasurementKind::response, -18.0));
-        shown->pluginName = c.plugin;
-        shown->settings.kind = MeasurementKind::response;
-        shown->sampleRate = rate;
-        auto input = twoSlots (0, shown);
+        auto input = twoSlots (0, shownResult (twin, c.plugin, MeasurementKind::response, -18.0));
         input.view = phaseView;
         const auto plan = planLinearChart (input);
         ASSERT_EQ (plan.curves.size(), 1u);
@@ -103,5 +116,66 @@ TEST (SameFigure, ALowPasssPhaseIsItsOwnInResultsAndTable)
         EXPECT_NEAR (inJson, theory, 1.0) << hz << " Hz";
         EXPECT_NEAR (inJson, tableRow (table, hz)[2].getDoubleValue(), 1.0) << hz << " Hz";
     }
+}
+
+// A bit-exact plug-in (a delay of whole samples at unity gain): its harmonics, branches and THD are
+// the float noise of the render. The screen draws no curve of them and says so; the report's
+// charts say the same words, its tables "float noise" and results.json null beside the floor.
+// Its THD counts the same orders on the screen and in the report, and each says which.
+TEST (SameFigure, ABitExactPlugInsHarmonicsAreTheFloatNoiseEverywhere)
+{
+    const char* plugin = "vst3:TrelkaTestDelay250ms";
+    ReferenceTwin twin (plugin);
+
+    const auto shown = shownResult (twin, plugin, MeasurementKind::harmonics, -18.0);
+    auto input = twoSlots (harmonicsTab, shown);
+    const auto harmonicsView = planHarmonicsChart (input);
+    input.hview = 1;
+    const auto branchesView = planHarmonicsChart (input);
+    EXPECT_TRUE (harmonicsView.curves.empty());
+    EXPECT_TRUE (branchesView.curves.empty());
+    EXPECT_EQ (harmonicsView.viewMessage, "Harmonics under -150 dBc at every frequency: the float noise of the arithmetic");
+    EXPECT_EQ (branchesView.viewMessage, "Branches under -150 dBc at every frequency: the float noise of the arithmetic");
+    EXPECT_EQ (trelka::thdName (shown->response), "THD H2-H9");
+
+    const auto reported = trelka::measureFrequencyResponse (*twin.device(), reportSweep (-18.0, 8.0, trelka::refinedHarmonicOrders), 0);
+    const auto charts = harmonicsLevelCharts (-18.0, reported, nullptr, "S");
+    EXPECT_TRUE (std::find (charts[0].spec.notes.begin(), charts[0].spec.notes.end(), "A: " + harmonicsView.viewMessage)
+                 != charts[0].spec.notes.end());
+    EXPECT_TRUE (std::find (charts[1].spec.notes.begin(), charts[1].spec.notes.end(), "A: " + branchesView.viewMessage)
+                 != charts[1].spec.notes.end());
+    EXPECT_EQ (harmonicsTableHeader (trelka::refinedHarmonicOrders, false)[harmonicsTableHeader (trelka::refinedHarmonicOrders, false).size() - 1], "A THD H2-H9");
+    // Columns H2, H3, H4 and THD; an order above the sweep's reach (0.94 of its 22 kHz top) is not
+    // measured.
+    const auto rows = harmonicsTableRows (-18.0, reported, nullptr);
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int order = 2; order <= 5; ++order)
+        {
+            const auto measured = order == 5 || order * harmonicsTableFrequencies[i] <= 0.94 * 22000.0;
+            EXPECT_EQ (rows[i][order], measured ? "float noise" : "n/a") << rows[i][1] << " Hz, column " << order;
+        }
+
+    const auto json = harmonicsToJson (reported);
+    EXPECT_EQ (static_cast<double> (json["floatNoiseDb"]), trelka::floatNoiseDb);
+    for (const auto& key : { "harmonicDbc", "hammersteinDb" })
+        for (int k = juce::String (key) == "hammersteinDb" ? 1 : 0; k < json[key].size(); ++k)
+            for (const auto db : jsonNumbers (json[key][k]))
+                EXPECT_TRUE (std::isnan (db)) << key << " " << k << ": " << db;
+    for (const auto db : jsonNumbers (json["thdDbc"]))
+        EXPECT_TRUE (std::isnan (db)) << "THD: " << db;
+
+    // Its sine: the screen's status and the report's table and results.json.
+    auto status = trelka::test::aLoaded();
+    status.tab = tabFromValue (distortionTab);
+    status.resultA = shownResult (twin, plugin, MeasurementKind::sineSpectrum, -12.0);
+    EXPECT_TRUE (buildStatusLines (status).joinIntoString ("\n").contains ("THD FLOAT NOISE, UNDER -150 DB  -  "));
+    trelka::SineSettings settings;
+    settings.freqHz = trelka::testSineHz;
+    settings.levelDb = -12.0;
+    const auto sine = reportedSine (trelka::measureSine (*twin.device(), settings, 0));
+    const auto row = sineTableRow ("A", sine);
+    EXPECT_EQ (row[3], "float noise");
+    EXPECT_EQ (row[4], "float noise");
+    EXPECT_TRUE (sineToJson (sine)["thdDb"].isVoid());
 }
 } // namespace
