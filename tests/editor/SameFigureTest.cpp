@@ -80,6 +80,10 @@ TEST (SameFigure, ALongDelaysPhaseFallsWithFrequencyEverywhere)
         input.view = phaseView;
         const auto plan = planLinearChart (input);
         ASSERT_EQ (plan.curves.size(), 1u);
+        // The chart's range holds the whole fall, to -360 x 20 kHz x T.
+        const auto range = ui::Chart::fitYAxis (plan.curves, *plan.xAxis, *plan.yAxis, plan.symmetric, plan.steps);
+        EXPECT_LE (range.min, -360.0 * 20000.0 * c.seconds);
+        EXPECT_GE (range.max, -360.0 * 20.0 * c.seconds);
 
         const auto reported = reportResponse (twin);
         ASSERT_EQ (reported.measuredLatency, static_cast<int> (c.seconds * rate));
