@@ -42,7 +42,7 @@ juce::String thdUnderTheCurves (const ChartInput& input, bool againstLevel)
     if (! input.slotALoaded || ! isUsable (a)
         || a->settings.kind != (againstLevel ? MeasurementKind::thdAgainstLevel : MeasurementKind::thdAgainstFrequency))
         return {};
-    return underTheCurvesText ("THD", { a->thd.thdDb }, "dB", againstLevel ? "level" : "frequency");
+    return trelka::floatNoiseText ("THD", { a->thd.thdDb }, "dB", againstLevel ? "level" : "frequency");
 }
 
 void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)

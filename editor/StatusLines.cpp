@@ -1,5 +1,6 @@
 #include "editor/StatusLines.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/Levels.h"
 #include "engine/ProgramAnalysis.h"
 #include "engine/SampleRates.h"
@@ -150,7 +151,11 @@ juce::String measurementText (const Twin::Result& r)
 
 void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 {
-    lines.add ("THD " + formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")  -  THD+N "
+    // Under the float noise the THD is no figure of the plug-in, as the report and the charts say.
+    const auto thd = ! isNoLevel (sine.fundamentalDb) && trelka::isFloatNoise (sine.thdDb)
+                         ? "FLOAT NOISE, UNDER " + wholeText (trelka::floatNoiseDb) + " DB"
+                         : formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")";
+    lines.add ("THD " + thd + "  -  THD+N "
                + formatPercent (sine.thdnPercent) + " (" + formatDb (sine.thdnDb) + ")  -  GAIN "
                + formatGainDb (sine.gainDb));
     auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");

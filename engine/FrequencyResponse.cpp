@@ -97,9 +97,13 @@ void unwrapPhase (std::vector<double>& phase)
 
 // The linear response's bins from the one at or below fromHz to the one at or above toHz: magnitude
 // in dB, phase in degrees and group delay in ms (from `delaySeconds`, per bin), the delay
-// `excessSeconds` put back into the phase and the group delay. The phase is
-// unwrapped from bin to bin, where no step comes near half a turn unless the response itself
-// jumps, and shifted by whole turns so that it lies within ±180° at anchorHz (none when it is 0).
+// `excessSeconds` put back into the phase and the group delay.
+//
+// The phase is unwrapped from bin to bin with that delay left out, where no step comes near half
+// a turn unless the response itself jumps, and the delay goes back in after, exactly: a delay of a
+// second turns the phase by most of a turn between bins 0.7 Hz apart, where no unwrapping could
+// follow it. Whole turns are then taken off so that the phase with the delay left out lies within
+// ±180° at anchorHz (none when it is 0): a delay's phase counts its turns from 0 Hz.
 std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, const std::vector<double>& delaySeconds, double binHz,
                                                 double fromHz, double toHz, double excessSeconds, double anchorHz)
 {
@@ -117,16 +121,20 @@ std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, const st
     {
         const auto h = linear[(size_t) b];
         bins->magnitudeDb.push_back (amplitudeToDb (std::abs (h)));
-        phase.push_back (std::arg (h * std::polar (1.0, -twoPi * static_cast<double> (b) * binHz * excessSeconds)));
+        phase.push_back (std::arg (h));
         bins->groupDelayMs.push_back ((delaySeconds[(size_t) b] + excessSeconds) * 1000.0);
     }
     unwrapPhase (phase);
-    for (const auto radians : phase)
-        bins->phaseDeg.push_back (radians * 180.0 / std::numbers::pi);
+    for (size_t i = 0; i < phase.size(); ++i)
+    {
+        const auto hz = bins->firstHz + static_cast<double> (i) * binHz;
+        bins->phaseDeg.push_back ((phase[i] - twoPi * hz * excessSeconds) * 180.0 / std::numbers::pi);
+    }
 
     if (anchorHz > 0.0)
     {
-        const auto turns = 360.0 * std::round (bins->valueAt (ResponseValue::phase, anchorHz) / 360.0);
+        const auto withoutDelay = bins->valueAt (ResponseValue::phase, anchorHz) + 360.0 * anchorHz * excessSeconds;
+        const auto turns = 360.0 * std::round (withoutDelay / 360.0);
         for (auto& degrees : bins->phaseDeg)
             degrees -= turns;
     }
@@ -219,9 +227,9 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     result.freq = logSpaced (20.0, std::min ({ 20000.0, 0.98 * fs / 2.0, 0.97 * endHz }), gridPoints);
     const auto& freq = result.freq;
 
-    // The delay beyond the reported latency goes back into phase and group delay.
+    // The delay beyond the reported latency goes back into the group delay, and into the phase
+    // at the bins.
     const auto excess = static_cast<double> (D - latency);
-    std::vector<double> phase (gridPoints);
     result.magnitudeDb.resize (gridPoints);
     result.groupDelayMs.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
@@ -229,26 +237,18 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto f = freq[j];
         const auto h1 = at (1, f);
         result.magnitudeDb[j] = amplitudeToDb (std::abs (h1));
-        phase[j] = std::arg (h1);
         const auto K = static_cast<int> (f * binsPerHz);
         result.groupDelayMs[j] = (groupDelayInSamples (linear, K, harmonicFftSize) + excess) * 1000.0 / fs;
     }
 
-    // The delay goes back into the phase after unwrapping, exactly: with the delay left out the
-    // phase moves little from one grid point to the next, while a delay of more than a few
-    // hundred samples turns it by over half a turn there, where no unwrapping could follow it.
-    unwrapPhase (phase);
-    for (size_t j = 0; j < (size_t) gridPoints; ++j)
-        phase[j] -= twoPi * freq[j] * excess / fs;
-
-    // Whole turns chosen so that the phase lies within ±180° at 1 kHz.
+    // The phase's whole turns are chosen at the first grid point from 1 kHz; for a delay beyond the
+    // reported latency of more than 0.1 ms, lower, where that delay turns the phase by a tenth of a
+    // turn (but not below the grid): a filter whose impulse rises slowly, its half-peak rise taken
+    // for a delay, then moves the phase there by no more than 36°, and its own phase decides.
     const auto oneKilohertz = std::find_if (freq.begin(), freq.end(), [] (double f) { return f >= 1000.0; });
-    const auto offset = oneKilohertz == freq.end() ? 0.0
-                                                   : twoPi * std::round (phase[(size_t) (oneKilohertz - freq.begin())] / twoPi);
-    result.phaseDeg.resize (gridPoints);
-    for (size_t j = 0; j < (size_t) gridPoints; ++j)
-        result.phaseDeg[j] = (phase[j] - offset) * 180.0 / std::numbers::pi;
-    // The same turns for the bins: both lie within ±180° at that grid frequency.
+    auto anchorHz = oneKilohertz == freq.end() ? 0.0 : *oneKilohertz;
+    if (anchorHz > 0.0 && excess != 0.0)
+        anchorHz = std::clamp (0.1 * fs / std::abs (excess), freq.front(), anchorHz);
     // The group delay at each bin exactly, beyond the reference's own: a resonance 2 Hz wide delays
     // by far more at its top than the slope of the phase between bins 0.7 Hz apart says.
     std::vector<double> delaySeconds (linear.size(), 0.0);
@@ -259,8 +259,12 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             if (std::abs (linear[b]) > 0.0 && std::norm (plain[b]) > 0.0)
                 delaySeconds[b] = (std::real (timed[b] / plain[b]) - plan->linearReferenceDelay[b]) / fs;
     }
-    result.bins = linearBins (linear, delaySeconds, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs,
-                              oneKilohertz == freq.end() ? 0.0 : *oneKilohertz);
+    result.bins = linearBins (linear, delaySeconds, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs, anchorHz);
+    // The grid's phase is the bins' own: stepping 1.2 % at a time, the grid could not follow the
+    // phase of a filter whose impulse rises slowly, once that rise is taken out as a delay.
+    result.phaseDeg.resize (gridPoints);
+    for (size_t j = 0; j < (size_t) gridPoints; ++j)
+        result.phaseDeg[j] = result.bins->valueAt (ResponseValue::phase, freq[j]);
 
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
     // products in its window could make (they stand within 20 dB of it) is left out; so is THD
@@ -429,5 +433,16 @@ juce::String aliasingNote (const FrequencyResponse& response)
     for (int i = 1; i < readings.size(); ++i)
         list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
     return list + " left out where aliasing falls in " + (readings.size() == 1 ? "its window" : "their windows");
+}
+juce::String thdName (int highestOrder)
+{
+    if (highestOrder < 2)
+        return "THD";
+    return highestOrder == 2 ? juce::String ("THD H2") : "THD H2-H" + juce::String (highestOrder);
+}
+
+juce::String thdName (const FrequencyResponse& response)
+{
+    return thdName (static_cast<int> (response.harmonicDbc.size()) + 1);
 }
 } // namespace trelka

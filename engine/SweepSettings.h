@@ -17,4 +17,8 @@ struct SweepSettings
     double preSilenceSeconds = 0.25; // played before the sweep
     double impulseSeconds = 0.0;     // impulse response kept for decay analysis; 0 keeps none
 };
+
+// The highest harmonic order of a refined harmonics sweep, on the screen and in the report alike,
+// so that both count the same orders in a THD.
+inline constexpr int refinedHarmonicOrders = 9;
 } // namespace trelka

@@ -1,5 +1,6 @@
 #include "report/ReportValues.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/Levels.h"
 #include "report/SectionParts.h"
 
@@ -11,7 +12,17 @@ namespace trelka::plugin
 {
 juce::String numberText (double value, int decimals)
 {
-    if (! std::isfinite (value) || trelka::isNoLevel (value))
+    return trelka::isNoLevel (value) ? juce::String ("n/a") : valueText (value, decimals);
+}
+
+juce::String distortionText (double db, int decimals)
+{
+    return trelka::isFloatNoise (db) ? juce::String ("float noise") : numberText (db, decimals);
+}
+
+juce::String valueText (double value, int decimals)
+{
+    if (! std::isfinite (value))
         return "n/a";
     if (decimals <= 0)
         return juce::String (value == 0.0 ? 0.0 : value);

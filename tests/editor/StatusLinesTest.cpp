@@ -312,6 +312,21 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           },
           { "THD 0 % (NONE)  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB",
             "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
+        { "a bit-exact sine", 2, 2,
+          [] (Twin::Result& r)
+          {
+              // Its harmonics are the float noise of the render, as the report says too.
+              r.sine.fundamentalDb = -12.0;
+              r.sine.thdPercent = 4.6e-13;
+              r.sine.thdDb = -286.8;
+              r.sine.thdnPercent = 3.2e-6;
+              r.sine.thdnDb = -149.9;
+              r.sine.worstSpurDb = noLevel;
+              r.sine.noiseDb = -151.0;
+              r.sine.noiseFloorDb = -212.8;
+          },
+          { "THD FLOAT NOISE, UNDER -150 DB  -  THD+N 0.0000032 % (-149.9 DB)  -  GAIN 0.0 DB",
+            "SPUR NONE  -  NON-HARM. -151 DBC  -  FLOOR -213 DBFS" } },
         { "sine elsewhere", 2, 0, [] (Twin::Result&) {}, {} },
         { "compressor", 6, 3,
           [] (Twin::Result& r) { r.compression = { true, -20.04, 4.0, 6.0, -0.004 }; },

@@ -68,6 +68,7 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestDelay2s", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 2.0, .keepsDelay = true },
     { .bundle = "TrelkaTestReverb", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .reverbSeconds = 8.0 },
     { .bundle = "TrelkaTestEnvelope", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .envelopeSeconds = 1.0 },
+    { .bundle = "TrelkaTestDelay250ms", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 0.25, .keepsDelay = true },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
