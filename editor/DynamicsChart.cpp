@@ -34,7 +34,9 @@ void planStatic (const ChartInput& input, CurvePlan& plan)
     for (const auto& source : gatherCurveSources (input, MeasurementKind::staticCurve))
     {
         const auto& curve = source.result->staticCurve;
+        // A sine stepped level by level: the pointer reads the levels played.
         auto line = pointCurve (curveLabel (input.held, source), curve.inputDb, curve.outputDb);
+        line.pointsOnly = true;
         line.setStyle (source.style);
         appendCurve (plan.curves, std::move (line));
     }
@@ -115,6 +117,12 @@ void planTransfer (const ChartInput& input, CurvePlan& plan)
         {
             auto figure = pointCurve (juce::String (std::llround (scope.levelsDb[i])) + " dBFS", scope.inputs[i],
                                       scope.outputs[i]);
+            // One whole period: the loop closes where it began.
+            if (! figure.x.empty())
+            {
+                figure.x.push_back (figure.x.front());
+                figure.y.push_back (figure.y.front());
+            }
             figure.alpha = 0.35f + 0.6f * static_cast<float> (i) / static_cast<float> (std::max<size_t> (1, n - 1));
             figure.glow = i + 1 == n;
             plan.curves.push_back (std::move (figure));

@@ -94,6 +94,9 @@ TEST (DynamicsChart, TransferDrawsOnePeriodPerLevelOfAOnly)
     {
         EXPECT_NEAR (plan.curves[i].alpha, alphas[i], 1e-6);
         EXPECT_EQ (plan.curves[i].glow, i == 3);
+        // The period's loop is closed: it ends where it began.
+        EXPECT_EQ (plan.curves[i].x, (std::vector<double> { -0.5, 0.0, 0.5, -0.5 }));
+        EXPECT_EQ (plan.curves[i].y, (std::vector<double> { -0.4, 0.0, 0.4, -0.4 }));
     }
     expectAxis (plan.yAxis, 1, -1.0, 1.0, "OUT", 1);
 
