@@ -53,6 +53,9 @@ inline constexpr const char* noClearArrivalNote = "nothing clear arrived within 
 // out where aliasing falls in their windows"; empty when none was.
 juce::String aliasingNote (const FrequencyResponse& response);
 
+// The same of the Hammerstein branches, which rest on those readings; empty when none was left out.
+juce::String branchesAliasingNote (const FrequencyResponse& response);
+
 // The response's magnitude, phase or group delay on its 600-point grid.
 const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which);
 

@@ -92,6 +92,9 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
             hammerstein.addSeries ({}, b->freq, b->hammersteinDb[index], orderColour (order), true, 1.8f);
     }
     hammerstein.notes.push_back ("x axis: output frequency");
+    for (const auto& [label, response] : { std::pair { "A: ", &a }, std::pair { "B: ", b } })
+        if (response != nullptr && trelka::branchesAliasingNote (*response).isNotEmpty())
+            hammerstein.notes.push_back (label + trelka::branchesAliasingNote (*response));
 
     return {
         { harmonics, "harmonics_" + suffix, "Harmonic levels at " + level + " dBFS (x = fundamental)" },
