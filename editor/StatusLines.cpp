@@ -9,6 +9,7 @@
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
 #include "editor/Tabs.h"
+#include "ui/Chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,10 +38,16 @@ juce::String kilohertz (double hz, int decimals)
     return decimalText (hz / 1000.0, decimals);
 }
 
-// A level relative to something: "NONE" when there is none, else rounded with its unit.
+// A level relative to something: "NONE" when there is none, else to 0.1 dB with its unit.
 juce::String relativeLevel (double db, const char* unit)
 {
-    return isNoLevel (db) ? juce::String ("NONE") : wholeText (db) + unit;
+    return isNoLevel (db) ? juce::String ("NONE") : decimalText (db, 1) + unit;
+}
+
+// A measured frequency to 3 or 4 significant digits, as the pointer reads it: "7.19 KHZ".
+juce::String frequencyWords (double hz)
+{
+    return ui::frequencyText (hz, true).toUpperCase();
 }
 
 // "  -  MEASURED " and the delay the twin found, when its result is a frequency response of
@@ -146,9 +153,8 @@ void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
                + formatGainDb (sine.gainDb));
     auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");
     if (! isNoLevel (sine.worstSpurDb))
-        spur << " AT " << kilohertz (sine.worstSpurHz, 1) << " KHZ";
-    lines.add (spur + "  -  NON-HARM. " + relativeLevel (sine.noiseDb, " DBC") + "  -  FLOOR "
-               + (isNoLevel (sine.noiseFloorDb) ? juce::String ("SILENT") : wholeText (sine.noiseFloorDb) + " DBFS"));
+        spur << " AT " << frequencyWords (sine.worstSpurHz);
+    lines.add (spur + "  -  NON-HARM. " + relativeLevel (sine.noiseDb, " DBC") + "  -  FLOOR " + formatDbfs (sine.noiseFloorDb));
 }
 
 void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionFit& fit)
@@ -208,8 +214,8 @@ void addWorstLineDetails (juce::StringArray& lines, const trelka::Aliasing& alia
             w = i;
     auto worst = "WORST LINE " + relativeLevel (aliasing.lineWorstDb[w], " DBC");
     if (! isNoLevel (aliasing.lineWorstDb[w]))
-        worst << " AT " << kilohertz (aliasing.lineWorstHz[w], 2) << " KHZ";
-    lines.add (worst + ", FOR A SINE AT " + kilohertz (aliasing.lineHz[w], 2) + " KHZ");
+        worst << " AT " << frequencyWords (aliasing.lineWorstHz[w]);
+    lines.add (worst + ", FOR A SINE AT " + frequencyWords (aliasing.lineHz[w]));
 
     double total = trelka::noLevelDb;
     for (size_t i = 0; i < n; ++i)
