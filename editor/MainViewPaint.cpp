@@ -114,6 +114,7 @@ juce::StringArray MainView::statusLines() const
         input.reportStatus = processor.getReporter().getStatus();
 
     input.twinErrors = { processor.getTwinError (0), processor.getTwinError (1) };
+    input.measuring = measuringJobs();
     input.qmode = getSetting (settingIds::qmode);
     input.audioStoppedBy = audioStuckIn;
     input.statusLine = statusLine;

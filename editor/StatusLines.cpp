@@ -5,6 +5,7 @@
 #include "platform/CountText.h"
 #include "editor/AudioStopped.h"
 #include "editor/CurveConventions.h"
+#include "editor/LongSweepWait.h"
 #include "editor/NoSignal.h"
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
@@ -544,6 +545,7 @@ juce::StringArray buildStatusLines (const StatusInput& input)
         if (input.twinErrors[slot].isNotEmpty())
             messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
 
+    juce::String measuring;
     if (measuresThroughTwins (input.tab))
     {
         for (const auto& silent : silentSlotTexts ({ input.slots[0].loaded, input.slots[1].loaded },
@@ -556,9 +558,14 @@ juce::StringArray buildStatusLines (const StatusInput& input)
             if (const auto& result = slot == 0 ? input.resultA : input.resultB; input.slots[slot].loaded && usable (result))
                 for (const auto& note : result->memoryNotes)
                     messages.add (((slot == 0 ? "A: " : "B: ") + note).toUpperCase());
+
+        // The figures above are the last job's: while another runs, the block says what it is.
+        measuring = measuringLine (input.measuring);
+        if (measuring.isNotEmpty())
+            messages.add (measuring);
     }
 
-    if (input.statusLine.isNotEmpty())
+    if (input.statusLine.isNotEmpty() && ! (measuring.isNotEmpty() && input.statusLine == measuringText))
         messages.add (input.statusLine.toUpperCase().substring (0, 60));
 
     lines.removeRange (juce::jmax (0, statusLinesDrawn - messages.size()), lines.size());

@@ -3,6 +3,7 @@
 
 #include "tests/editor/StatusFixtures.h"
 #include "ui/Fonts.h"
+#include "editor/LongSweepWait.h"
 #include "editor/StatusBlock.h"
 #include "editor/StatusLines.h"
 
@@ -730,6 +731,27 @@ TEST (StatusLines, ErrorsAndTheStatusLineComeLastCutTo60Characters)
     EXPECT_EQ (lines[2], "A: THE PLUG-IN REFUSED A SECOND INSTANCE");
     EXPECT_EQ (lines[3], "PRESET: SATURATION, HARMONICS AGAINST FREQUENCY AT -12 DBFS ");
     EXPECT_EQ (lines[3].length(), 60);
+}
+
+// While RUN's refined sweep runs for seconds, the block says so beside the last result's line,
+// in place of RUN's own "Measuring with a long sweep...", on the tabs of the twins' results.
+TEST (StatusLines, WhatTheTwinsMeasureNowIsToldWhileTheyDo)
+{
+    auto input = aLoaded();
+    input.resultA = measured (0);
+    input.statusLine = measuringText;
+    Twin::Settings response;
+    input.measuring[0] = MeasuringJob { response, true, 12.6 };
+    const auto last = "REFINED  -  SWEEP 0.00 S AT 0.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS";
+    EXPECT_EQ (joined (buildStatusLines (input)), "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0  -  MEASURED 0 | "
+                                                  + juce::String (last) + " | MEASURING A: REFINED RESPONSE  -  12 S");
+
+    input.tab = Tab::live; // the twins' figures are not shown here
+    EXPECT_FALSE (joined (buildStatusLines (input)).contains ("MEASURING A"));
+
+    input.tab = Tab::linear;
+    input.measuring[0].reset(); // done: RUN's text stands until the view clears it
+    EXPECT_TRUE (joined (buildStatusLines (input)).endsWith ("MEASURING WITH A LONG SWEEP..."));
 }
 
 TEST (StatusLines, AReportInProgressComesBeforeTheErrorsAndOnlyWhileBusy)
