@@ -3,6 +3,7 @@
 #include "editor/MainView.h"
 
 #include "processor/TrelkaProcessor.h"
+#include "references/ReferenceProcessor.h"
 #include "ui/Fonts.h"
 #include "editor/HeaderImage.h"
 #include "editor/HeaderMetrics.h"
@@ -25,6 +26,8 @@ StatusSlot statusSlot (const HostedSlot& slot)
     status.descriptionName = slot.getDescription().name;
     status.manufacturer = slot.getDescription().manufacturerName;
     status.latency = slot.getLatency();
+    if (const auto* reference = dynamic_cast<const trelka::ReferenceProcessor*> (slot.getInstance()))
+        status.clampNotes = reference->getClampNotes();
     return status;
 }
 } // namespace

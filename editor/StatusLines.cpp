@@ -545,6 +545,13 @@ juce::StringArray buildStatusLines (const StatusInput& input)
         if (input.twinErrors[slot].isNotEmpty())
             messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
 
+    // A reference runs at what its ranges allow, not at what its spec asked: said for as long as
+    // it is loaded, since every figure measures what it runs at.
+    for (size_t slot = 0; slot < input.slots.size(); ++slot)
+        if (input.slots[slot].loaded)
+            for (const auto& note : input.slots[slot].clampNotes)
+                messages.add (((slot == 0 ? "A: " : "B: ") + note).toUpperCase());
+
     juce::String measuring;
     if (measuresThroughTwins (input.tab))
     {

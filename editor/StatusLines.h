@@ -24,6 +24,7 @@ struct StatusSlot
     juce::String descriptionName; // of the loaded plug-in
     juce::String manufacturer;
     int latency = 0;              // samples, as the plug-in reports it
+    juce::StringArray clampNotes; // what a reference's spec asked for out of range, and runs at instead
 };
 
 // Everything the status block reads, copied from the processor and its workers on the message
@@ -67,6 +68,7 @@ struct StatusInput
 // A and what it found on the current tab, the tab's own read-outs, then the messages: that the
 // audio stopped, while the audio thread is stuck inside a plug-in (on LIVE, PROBE and in the DAW
 // it takes the place of the read-outs of the audio), the report's progress, the twins' errors,
+// what a loaded reference's spec asked for out of range and runs at instead,
 // the slots whose plug-ins gave no signal back and what the twins are measuring now (on the tabs
 // that show the twins' results) and the view's status line, unless it only says that RUN waits
 // for what the measuring line tells. At most six come back (the most the block draws) unless there are

@@ -115,6 +115,25 @@ TEST_F (Loading, TheBrowsersRowsReachTheSlots)
     EXPECT_EQ (v.parts().slotKeyB.getText(), "B  REFERENCE GAIN");
 }
 
+// A reference whose spec asks for more than its range allows runs clamped, and the status block
+// says so, and at what, from the moment it is loaded.
+TEST_F (Loading, AReferenceClampedByItsRangeSaysWhatItRunsAt)
+{
+    openEditor();
+    auto& v = view();
+    PluginBrowser::Row quiet;
+    quiet.name = "Reference Gain";
+    quiet.description = trelka::test::reference ("gain:-120");
+    v.parts().browser.onLoad (0, quiet);
+    EXPECT_TRUE (v.statusLines().contains ("A: GAIN -120 DB IS OUT OF RANGE: CLAMPED TO -60 DB"))
+        << v.statusLines().joinIntoString (" | ");
+
+    PluginBrowser::Row plain;
+    plain.description = trelka::test::reference ("gain:-6");
+    v.parts().browser.onLoad (0, plain);
+    EXPECT_FALSE (v.statusLines().joinIntoString (" | ").contains ("OUT OF RANGE"));
+}
+
 TEST (Choosers, WhatEachChooserAsks)
 {
     trelka::test::TemporaryHome home;

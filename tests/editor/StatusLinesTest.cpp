@@ -754,6 +754,26 @@ TEST (StatusLines, WhatTheTwinsMeasureNowIsToldWhileTheyDo)
     EXPECT_TRUE (joined (buildStatusLines (input)).endsWith ("MEASURING WITH A LONG SWEEP..."));
 }
 
+// A reference whose spec asked for more than its ranges allow is told, with what it runs at, on
+// every tab for as long as it is loaded.
+TEST (StatusLines, AReferenceClampedByItsRangesSaysWhatItRunsAt)
+{
+    auto input = aLoaded();
+    input.slots[0].clampNotes = juce::StringArray ("Gain -120 dB is out of range: clamped to -60 dB");
+    input.slots[1] = slot ("Reference Compressor", "Corvane Audio", 0);
+    input.slots[1].clampNotes = juce::StringArray ("Attack 1000 ms is out of range: clamped to 200 ms");
+    for (const auto tab : { Tab::linear, Tab::live, Tab::checks })
+    {
+        input.tab = tab;
+        const auto lines = joined (buildStatusLines (input));
+        EXPECT_TRUE (lines.endsWith ("A: GAIN -120 DB IS OUT OF RANGE: CLAMPED TO -60 DB | "
+                                     "B: ATTACK 1000 MS IS OUT OF RANGE: CLAMPED TO 200 MS"))
+            << lines;
+    }
+    input.slots[1].loaded = false;
+    EXPECT_FALSE (joined (buildStatusLines (input)).contains ("ATTACK"));
+}
+
 TEST (StatusLines, AReportInProgressComesBeforeTheErrorsAndOnlyWhileBusy)
 {
     auto input = aLoaded();
