@@ -154,7 +154,12 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     // The recording goes on until the device's response has died away: a tail cut short would
     // come back from the deconvolution as a click, and its low end as harmonics that are not there.
     settled.tailSeconds = device.settleAtLeast (settings.tailSeconds);
-    const auto plan = detail::essPlanFor (fs, settled, H, latency, channels);
+    // Only a linear-phase filter rings before its peak, and as long as it rings after it: of a
+    // reported latency, no more than the device's ring-out can be pre-ringing. A delay reported
+    // as latency, whose answer stops with its input, keeps none, however long it is: the sweep
+    // is not stretched to hold seconds of a pre-ringing that is not there.
+    const auto preRinging = std::min (latency, static_cast<int> (std::ceil (device.ringOutSeconds() * fs)));
+    const auto plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels);
 
     FrequencyResponse result;
     result.levelDb = settings.levelDb;
