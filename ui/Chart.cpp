@@ -382,7 +382,7 @@ juce::String Chart::spectrogramReadout() const
 
     auto text = readoutValue (xv, xAxis) + readoutSeparator + readoutValue (yv, yAxis);
     if (std::isfinite (level))
-        text << readoutSeparator << juce::roundToInt (level) << " " << spectrogram.unit;
+        text << readoutSeparator << decimalText (level, 1) << " " << spectrogram.unit;
     return text;
 }
 

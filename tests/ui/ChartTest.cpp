@@ -405,7 +405,7 @@ TEST_F (ChartTest, SpectrogramReadout)
 
     // x 284 is 1.5 s (frame 1), y 143 is 500 Hz (bin 5 of 0 .. 10).
     chart.mouseMove (trelka::test::mouseEvent (chart, { 284.0f, 143.0f }));
-    EXPECT_EQ (chart.readoutText(), "1.5 s   500 Hz   -47 dBFS");
+    EXPECT_EQ (chart.readoutText(), "1.5 s   500 Hz   -47.4 dBFS"); // a level to 0.1 dB
 
     chart.setSpectrogram ({ levels (frames), 250.0, -150.0f, 0.0f, "dBFS" });
     EXPECT_EQ (chart.readoutText(), "1.5 s   500 Hz"); // above the image
@@ -418,7 +418,7 @@ TEST_F (ChartTest, SpectrogramReadout)
     chart.setYAxis ({ 1, 0.0, 24.0, "kHz", 0 });
     chart.setSpectrogram ({ levels (frames), 24.0, -150.0f, 0.0f, "dBFS" });
     chart.mouseMove (trelka::test::mouseEvent (chart, { 284.0f, 150.0f }));
-    EXPECT_EQ (chart.readoutText(), "1.5 s   11.4 kHz   -47 dBFS");
+    EXPECT_EQ (chart.readoutText(), "1.5 s   11.4 kHz   -47.4 dBFS");
 }
 
 // The pointer's x reads to the precision of its kind, not in the axis' general form: a level to
