@@ -15,7 +15,8 @@ juce::String frequencyText (double value, bool withUnit);
 
 // The editor's one plotting component: white curves over a logarithmic or linear x axis and a
 // linear y axis, or a greyscale spectrogram, with grid, labels, legend, hover read-out and a
-// message when there is nothing to plot. It is transparent: its owner paints the dark panel.
+// message when there is nothing to plot. It is transparent: its owner paints the dark panel. The
+// legend and the read-out stand on the panel's own near-black, so that no curve runs through them.
 class Chart : public juce::Component
 {
 public:
