@@ -108,7 +108,10 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
         else if (! result.response.harmonicDbc.empty())
         {
             if (hammerstein)
+            {
                 addHammersteinBranches (plan.curves, result.response);
+                plan.note = trelka::branchesAliasingNote (result.response);
+            }
             else
             {
                 addHarmonics (plan.curves, result.response);

@@ -7,11 +7,13 @@
 #include "platform/CountText.h"
 #include "editor/AudioStopped.h"
 #include "editor/CurveConventions.h"
+#include "editor/LongSweepWait.h"
 #include "editor/NoSignal.h"
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
 #include "editor/Tabs.h"
 #include "editor/WordWrap.h"
+#include "ui/Chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,10 +49,16 @@ juce::String kilohertz (double hz, int decimals)
     return decimalText (hz / 1000.0, decimals);
 }
 
-// A level relative to something: "NONE" when there is none, else rounded with its unit.
+// A level relative to something: "NONE" when there is none, else to 0.1 dB with its unit.
 juce::String relativeLevel (double db, const char* unit)
 {
-    return isNoLevel (db) ? juce::String ("NONE") : wholeText (db) + unit;
+    return isNoLevel (db) ? juce::String ("NONE") : decimalText (db, 1) + unit;
+}
+
+// A measured frequency to 3 or 4 significant digits, as the pointer reads it: "7.19 KHZ".
+juce::String frequencyWords (double hz)
+{
+    return ui::frequencyText (hz, true).toUpperCase();
 }
 
 // "  -  MEASURED " and the delay the twin found, when its result is a frequency response of
@@ -160,9 +168,8 @@ void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
                + formatGainDb (sine.gainDb));
     auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");
     if (! isNoLevel (sine.worstSpurDb))
-        spur << " AT " << kilohertz (sine.worstSpurHz, 1) << " KHZ";
-    lines.add (spur + "  -  NON-HARM. " + relativeLevel (sine.noiseDb, " DBC") + "  -  FLOOR "
-               + (isNoLevel (sine.noiseFloorDb) ? juce::String ("SILENT") : wholeText (sine.noiseFloorDb) + " DBFS"));
+        spur << " AT " << frequencyWords (sine.worstSpurHz);
+    lines.add (spur + "  -  NON-HARM. " + relativeLevel (sine.noiseDb, " DBC") + "  -  FLOOR " + formatDbfs (sine.noiseFloorDb));
 }
 
 void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionFit& fit)
@@ -222,8 +229,8 @@ void addWorstLineDetails (juce::StringArray& lines, const trelka::Aliasing& alia
             w = i;
     auto worst = "WORST LINE " + relativeLevel (aliasing.lineWorstDb[w], " DBC");
     if (! isNoLevel (aliasing.lineWorstDb[w]))
-        worst << " AT " << kilohertz (aliasing.lineWorstHz[w], 2) << " KHZ";
-    lines.add (worst + ", FOR A SINE AT " + kilohertz (aliasing.lineHz[w], 2) + " KHZ");
+        worst << " AT " << frequencyWords (aliasing.lineWorstHz[w]);
+    lines.add (worst + ", FOR A SINE AT " + frequencyWords (aliasing.lineHz[w]));
 
     double total = trelka::noLevelDb;
     for (size_t i = 0; i < n; ++i)
@@ -580,6 +587,14 @@ juce::StringArray buildStatusLines (const StatusInput& input)
         if (input.twinErrors[slot].isNotEmpty())
             messages.addArray (wrappedMessage ((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]));
 
+    // A reference runs at what its ranges allow, not at what its spec asked: said for as long as
+    // it is loaded, since every figure measures what it runs at.
+    for (size_t slot = 0; slot < input.slots.size(); ++slot)
+        if (input.slots[slot].loaded)
+            for (const auto& note : input.slots[slot].clampNotes)
+                messages.addArray (wrappedMessage ((slot == 0 ? "A: " : "B: ") + note));
+
+    juce::String measuring;
     if (measuresThroughTwins (input.tab))
     {
         for (const auto& silent : silentSlotTexts ({ input.slots[0].loaded, input.slots[1].loaded },
@@ -592,9 +607,14 @@ juce::StringArray buildStatusLines (const StatusInput& input)
             if (const auto& result = slot == 0 ? input.resultA : input.resultB; input.slots[slot].loaded && usable (result))
                 for (const auto& note : result->memoryNotes)
                     messages.add (((slot == 0 ? "A: " : "B: ") + note).toUpperCase());
+
+        // The figures above are the last job's: while another runs, the block says what it is.
+        measuring = measuringLine (input.measuring);
+        if (measuring.isNotEmpty())
+            messages.add (measuring);
     }
 
-    if (input.statusLine.isNotEmpty())
+    if (input.statusLine.isNotEmpty() && ! (measuring.isNotEmpty() && input.statusLine == measuringText))
         messages.addArray (wrappedMessage (input.statusLine));
 
     lines.removeRange (juce::jmax (0, statusLinesDrawn - messages.size()), lines.size());

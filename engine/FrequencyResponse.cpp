@@ -162,7 +162,12 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     // The recording goes on until the device's response has died away: a tail cut short would
     // come back from the deconvolution as a click, and its low end as harmonics that are not there.
     settled.tailSeconds = device.settleAtLeast (settings.tailSeconds);
-    const auto plan = detail::essPlanFor (fs, settled, H, latency, channels);
+    // Only a linear-phase filter rings before its peak, and as long as it rings after it: of a
+    // reported latency, no more than the device's ring-out can be pre-ringing. A delay reported
+    // as latency, whose answer stops with its input, keeps none, however long it is: the sweep
+    // is not stretched to hold seconds of a pre-ringing that is not there.
+    const auto preRinging = std::min (latency, static_cast<int> (std::ceil (device.ringOutSeconds() * fs)));
+    const auto plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels);
 
     FrequencyResponse result;
     result.levelDb = settings.levelDb;
@@ -300,6 +305,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             power += std::norm (at (m + 1, hz)) * leaks.above[b] * leaks.above[b];
         return std::sqrt (power);
     };
+    // Which readings are left out, by order and fundamental: the Hammerstein branches rest on them.
+    std::vector<std::vector<bool>> leftOutAt ((size_t) H + 1, std::vector<bool> (gridPoints, false));
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
         const auto f = freq[j];
@@ -320,12 +327,14 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;
+                leftOutAt[(size_t) m][j] = true;
             }
             else if (ringing * ringing >= 0.01 * level * level)
             {
                 // Its neighbours' ringing could make the reading: nothing is known of the
                 // harmonic but that it is no louder than the reading.
                 leftOut += level * level;
+                leftOutAt[(size_t) m][j] = true;
             }
             else
             {
@@ -338,8 +347,19 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             result.thdDbc[j] = amplitudeToDb (std::sqrt (kept) / fundamental);
     }
 
+    // Whether the harmonics left order m's reading out beside a fundamental of hz: at a grid
+    // point on either side of it, where their curve has a gap.
+    const auto leftOutBeside = [&] (int m, double hz)
+    {
+        const auto above = static_cast<size_t> (std::upper_bound (freq.begin(), freq.end(), hz) - freq.begin());
+        const auto& row = leftOutAt[(size_t) m];
+        return (above < row.size() && row[above]) || (above > 0 && above - 1 < row.size() && row[above - 1]);
+    };
+
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
-    // how each power of the input feeds each harmonic, from the top order down.
+    // how each power of the input feeds each harmonic, from the top order down. Kernel n is made
+    // of the readings of orders n, n + 2 ... at f, each the harmonic of a fundamental of f / order:
+    // where the harmonics leave one of those out, the kernel is left out too.
     result.hammersteinDb.assign ((size_t) H, std::vector<double> (gridPoints, nan));
     const auto A = plan->gain;
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
@@ -347,6 +367,10 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto f = freq[j];
         if (f < H * 1.2 * startHz || f > lim)
             continue;
+
+        std::vector<bool> unknown ((size_t) H + 3, false);
+        for (int m = H; m >= 1; --m)
+            unknown[(size_t) m] = unknown[(size_t) m + 2] || (m >= 2 && leftOutBeside (m, f / m));
 
         std::vector<Complex> kernels ((size_t) H + 1);
         for (int n = H; n >= 1; --n)
@@ -357,7 +381,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             kernels[(size_t) n] = remainder / harmonicFromPower (n, n, A);
         }
         for (int n = 1; n <= H; ++n)
-            result.hammersteinDb[(size_t) n - 1][j] = amplitudeToDb (std::abs (harmonicFromPower (n, n, A) * kernels[(size_t) n]));
+            if (! unknown[(size_t) n])
+                result.hammersteinDb[(size_t) n - 1][j] = amplitudeToDb (std::abs (harmonicFromPower (n, n, A) * kernels[(size_t) n]));
     }
 
     const auto twoMilliseconds = static_cast<int> (0.002 * fs);
@@ -434,6 +459,7 @@ juce::String aliasingNote (const FrequencyResponse& response)
         list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
     return list + " left out where aliasing falls in " + (readings.size() == 1 ? "its window" : "their windows");
 }
+
 juce::String thdName (int highestOrder)
 {
     if (highestOrder < 2)
@@ -444,5 +470,11 @@ juce::String thdName (int highestOrder)
 juce::String thdName (const FrequencyResponse& response)
 {
     return thdName (static_cast<int> (response.harmonicDbc.size()) + 1);
+}
+
+juce::String branchesAliasingNote (const FrequencyResponse& response)
+{
+    return aliasingNote (response).isEmpty() ? juce::String()
+                                              : "Branches left out where aliasing falls in the windows of the harmonics they rest on";
 }
 } // namespace trelka

@@ -61,6 +61,8 @@ juce::String aliasingNote (const FrequencyResponse& response);
 juce::String thdName (int highestOrder);
 // That of the response's THD, which counts the orders of its harmonicDbc.
 juce::String thdName (const FrequencyResponse& response);
+// The same of the Hammerstein branches, which rest on those readings; empty when none was left out.
+juce::String branchesAliasingNote (const FrequencyResponse& response);
 
 // The response's magnitude, phase or group delay on its 600-point grid.
 const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which);

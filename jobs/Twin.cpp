@@ -69,7 +69,24 @@ struct Twin::Core final
     {
         const juce::ScopedLock hold (resultLock);
         result.reset();
+        running.reset();
         ++openGeneration;
+    }
+
+    // Marks a job as running; the mark it returns ends it, unless a later job or a forget
+    // already took its place.
+    int beginRunning (const Settings& jobSettings, bool refined)
+    {
+        const juce::ScopedLock hold (resultLock);
+        running = Running { jobSettings, refined, now() };
+        return ++runningMark;
+    }
+
+    void endRunning (int mark)
+    {
+        const juce::ScopedLock hold (resultLock);
+        if (mark == runningMark)
+            running.reset();
     }
 
     void publish (std::shared_ptr<Result> finished, int jobOpenGeneration)
@@ -105,6 +122,8 @@ struct Twin::Core final
     std::shared_ptr<const Result> result;
     int resultCounter = 0;
     int openGeneration = 0;
+    std::optional<Running> running;
+    int runningMark = 0;
 
     // The lane of the thread that serves the twin now; a lane given up on is never deleted.
     std::atomic<Lane*> currentLane { nullptr };
@@ -220,6 +239,14 @@ void Twin::Core::step (Lane& lane)
     lane.jobPluginGeneration = plugin;
     lane.jobSettingsGeneration = settingsNow;
     lane.jobIsLong = longJob;
+
+    // Told while the job runs, whichever way it ends.
+    struct RunningTold
+    {
+        Core& core;
+        const int mark;
+        ~RunningTold() { core.endRunning (mark); }
+    } const told { *this, beginRunning (jobSettings, longJob) };
 
     {
         const juce::ScopedNoDenormals noDenormals;
@@ -465,6 +492,12 @@ std::shared_ptr<const Twin::Result> Twin::getResult() const
 {
     const juce::ScopedLock hold (core->resultLock);
     return core->result;
+}
+
+std::optional<Twin::Running> Twin::getRunning() const
+{
+    const juce::ScopedLock hold (core->resultLock);
+    return core->running;
 }
 
 bool Twin::isCancelled() const

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trelka::plugin
@@ -129,6 +130,14 @@ public:
         int id = 0;
     };
 
+    // The job a twin is rendering now: what it measures, and since when.
+    struct Running
+    {
+        Settings settings;
+        bool refined = false;        // a long job
+        juce::uint32 startedMs = 0;  // on juce::Time::getMillisecondCounter()
+    };
+
     // 0 follows slot A ("Trelka twin A"), anything else slot B. Starts the thread.
     explicit Twin (int which);
     ~Twin() override;
@@ -149,6 +158,8 @@ public:
     void setAudio (std::shared_ptr<const ProgramAudio> audio);
     void requestLongSweep();
     std::shared_ptr<const Result> getResult() const;
+    // Any thread. The job running now; empty while none runs, and once a stuck one was set aside.
+    std::optional<Running> getRunning() const;
 
     // Any thread. Whether the running job is to stop: the thread is ending, the twin is paused,
     // the settings changed since the job began, or the plug-in changed during a long job.

@@ -127,8 +127,13 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
     }
     hammerstein.notes.push_back ("x axis: output frequency");
     for (const auto& [label, response] : { std::pair { "A: ", &a }, std::pair { "B: ", b } })
-        if (response != nullptr)
-            addFloatNoiseNote (hammerstein, label, trelka::floatNoiseText ("Branches", distortionBranches (*response), "dBc", "frequency"));
+    {
+        if (response == nullptr)
+            continue;
+        addFloatNoiseNote (hammerstein, label, trelka::floatNoiseText ("Branches", distortionBranches (*response), "dBc", "frequency"));
+        if (trelka::branchesAliasingNote (*response).isNotEmpty())
+            hammerstein.notes.push_back (label + trelka::branchesAliasingNote (*response));
+    }
 
     return {
         { harmonics, "harmonics_" + suffix, "Harmonic levels at " + level + " dBFS (x = fundamental)" },

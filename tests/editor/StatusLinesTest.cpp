@@ -3,6 +3,7 @@
 
 #include "tests/editor/StatusFixtures.h"
 #include "ui/Fonts.h"
+#include "editor/LongSweepWait.h"
 #include "editor/StatusBlock.h"
 #include "editor/StatusLines.h"
 #include "engine/NullTest.h"
@@ -302,7 +303,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.sine.noiseFloorDb = -140.2;
           },
           { "THD 0.0050 % (-86.0 DB)  -  THD+N 0.020 % (-74.0 DB)  -  GAIN -6.0 DB",
-            "SPUR -102 DBC AT 3.0 KHZ  -  NON-HARM. -95 DBC  -  FLOOR -140 DBFS" } },
+            "SPUR -101.6 DBC AT 2.99 KHZ  -  NON-HARM. -95.4 DBC  -  FLOOR -140.2 DBFS" } },
         { "a perfect sine", 2, 2,
           [] (Twin::Result& r)
           {
@@ -377,7 +378,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.noiseReached = true;
           },
           { "RT60 0.500 S (T30)  -  EDT 0.450 S  -  TAIL TO -60 DB 612 MS",
-            "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98 DB" } },
+            "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98.4 DB" } },
         { "an arrival one sample late", 9, 4,
           [] (Twin::Result& r)
           {
@@ -385,7 +386,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.noiseFloorDb = -98.4;
               r.decay.noiseReached = true;
           },
-          { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98 DB" } },
+          { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98.4 DB" } },
         // Its last tenth still falling: the noise lies somewhere below where the response ended.
         { "a decay still falling at its end", 9, 4,
           [] (Twin::Result& r)
@@ -394,7 +395,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.rt60Basis = "T30";
               r.decay.noiseFloorDb = -99.2;
           },
-          { "RT60 8.15 S (T30)  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99 DB" } },
+          { "RT60 8.15 S (T30)  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99.2 DB" } },
         { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
           { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
         { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },
@@ -408,7 +409,17 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.aliasing.lineWorstHz = { 3000.0, 33000.0, 38000.0 };
               r.aliasing.lineTotalDb = { -110.0, -85.5, -88.0, -20.0 }; // the fourth sine has no worst line
           },
-          { "WORST LINE -90 DBC AT 33.00 KHZ, FOR A SINE AT 5.00 KHZ", "ALL NON-HARMONIC, AT WORST -86 DBC" /* -85.5 rounds away from zero */ } },
+          { "WORST LINE -90.4 DBC AT 33 KHZ, FOR A SINE AT 5 KHZ", "ALL NON-HARMONIC, AT WORST -85.5 DBC" } },
+        // dB to 0.1 and frequencies to 3 or 4 significant digits, as the pointer reads them.
+        { "a clipper's worst line", 12, 5,
+          [] (Twin::Result& r)
+          {
+              r.aliasing.lineHz = { 12500.0 };
+              r.aliasing.lineWorstDb = { -9.54 };
+              r.aliasing.lineWorstHz = { 7190.66 };
+              r.aliasing.lineTotalDb = { -6.04 };
+          },
+          { "WORST LINE -9.5 DBC AT 7.19 KHZ, FOR A SINE AT 12.5 KHZ", "ALL NON-HARMONIC, AT WORST -6.0 DBC" } },
         { "no aliasing at all", 12, 5,
           [] (Twin::Result& r)
           {
@@ -417,7 +428,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.aliasing.lineWorstHz = { 0.0 };
               r.aliasing.lineTotalDb = { noLevel };
           },
-          { "WORST LINE NONE, FOR A SINE AT 1.00 KHZ", "ALL NON-HARMONIC, AT WORST NONE" } },
+          { "WORST LINE NONE, FOR A SINE AT 1 KHZ", "ALL NON-HARMONIC, AT WORST NONE" } },
         { "an empty line table", 12, 5, [] (Twin::Result& r) { r.aliasing.lineHz = { 1000.0 }; }, {} },
         { "smpte", 13, 6,
           [] (Twin::Result& r)
@@ -821,6 +832,47 @@ TEST (StatusLines, ErrorsAndTheStatusLineComeLastWholeInLinesOf60)
         lines.removeRange (0, 2);
         EXPECT_EQ (lines, c.shown);
     }
+}
+
+// While RUN's refined sweep runs for seconds, the block says so beside the last result's line,
+// in place of RUN's own "Measuring with a long sweep...", on the tabs of the twins' results.
+TEST (StatusLines, WhatTheTwinsMeasureNowIsToldWhileTheyDo)
+{
+    auto input = aLoaded();
+    input.resultA = measured (0);
+    input.statusLine = measuringText;
+    Twin::Settings response;
+    input.measuring[0] = MeasuringJob { response, true, 12.6 };
+    const auto last = "REFINED  -  SWEEP 0.00 S AT 0.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS";
+    EXPECT_EQ (joined (buildStatusLines (input)), "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0  -  MEASURED 0 | "
+                                                  + juce::String (last) + " | MEASURING A: REFINED RESPONSE  -  12 S");
+
+    input.tab = Tab::live; // the twins' figures are not shown here
+    EXPECT_FALSE (joined (buildStatusLines (input)).contains ("MEASURING A"));
+
+    input.tab = Tab::linear;
+    input.measuring[0].reset(); // done: RUN's text stands until the view clears it
+    EXPECT_TRUE (joined (buildStatusLines (input)).endsWith ("MEASURING WITH A LONG SWEEP..."));
+}
+
+// A reference whose spec asked for more than its ranges allow is told, with what it runs at, on
+// every tab for as long as it is loaded.
+TEST (StatusLines, AReferenceClampedByItsRangesSaysWhatItRunsAt)
+{
+    auto input = aLoaded();
+    input.slots[0].clampNotes = juce::StringArray ("Gain -120 dB is out of range: clamped to -60 dB");
+    input.slots[1] = slot ("Reference Compressor", "Corvane Audio", 0);
+    input.slots[1].clampNotes = juce::StringArray ("Attack 1000 ms is out of range: clamped to 200 ms");
+    for (const auto tab : { Tab::linear, Tab::live, Tab::checks })
+    {
+        input.tab = tab;
+        const auto lines = joined (buildStatusLines (input));
+        EXPECT_TRUE (lines.endsWith ("A: GAIN -120 DB IS OUT OF RANGE: CLAMPED TO -60 DB | "
+                                     "B: ATTACK 1000 MS IS OUT OF RANGE: CLAMPED TO 200 MS"))
+            << lines;
+    }
+    input.slots[1].loaded = false;
+    EXPECT_FALSE (joined (buildStatusLines (input)).contains ("ATTACK"));
 }
 
 TEST (StatusLines, AReportInProgressComesBeforeTheErrorsAndOnlyWhileBusy)

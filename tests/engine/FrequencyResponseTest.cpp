@@ -555,6 +555,43 @@ TEST (FrequencyResponse, ANoteOfItsOwnFollowsThePlansReason)
                                   + juce::String (trelka::noClearArrivalNote));
 }
 
+// Only a linear-phase filter rings before its peak, as long as it rings after it: the sweep is
+// lengthened to keep as much of the reported latency as the device rings out, and a pure delay
+// reported as latency keeps none. Before, its whole latency was kept: a delay of 1 s asked for a
+// sweep of 29 s (and one of 43.7 s, for 1274 s).
+TEST (FrequencyResponse, OnlyWhatTheDeviceRingsOutOfItsLatencyIsKeptAsPreRinging)
+{
+    // Delays its input by its latency and says it rings out for this long.
+    struct Ringing final : DelayDevice
+    {
+        Ringing (int latency, double ringOut) : DelayDevice (fs, latency, latency), seconds (ringOut) {}
+        double ringOutSeconds() override { return seconds; }
+        const double seconds;
+    };
+    struct Case
+    {
+        int latency;
+        double ringOut;
+        const char* note; // (0.1 + 0.002) / (0.4 ln 2) = 0.368 s of L: 1.05 ln(2200) 0.368 = 2.97 s
+    };
+    const Case cases[] = {
+        { 48000, 0.0, "" },
+        { 4800, 0.0, "" },
+        { 4800, 0.1, "sweep lengthened to 2.97 s so the response keeps its pre-ringing" },
+        { 4800, 5.0, "sweep lengthened to 2.97 s so the response keeps its pre-ringing" }, // at most the latency
+    };
+    for (const auto& c : cases)
+    {
+        Ringing device (c.latency, c.ringOut);
+        auto settings = shortSweep();
+        settings.seconds = 0.5;
+        settings.keepPreRinging = true;
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+        EXPECT_EQ (response.note, juce::String (c.note)) << c.latency << " " << c.ringOut;
+        EXPECT_EQ (response.measuredLatency, c.latency);
+    }
+}
+
 TEST (FrequencyResponse, CancellationPassesThrough)
 {
     trelka::test::CancelFlag job;

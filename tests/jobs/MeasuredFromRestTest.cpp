@@ -275,4 +275,35 @@ TEST (MeasuredFromRest, WhatACancelledJobLeftInADelayLineReachesNoLaterMeasureme
         expectOneGainOnDynamics (delay, c.plugin);
     }
 }
+// A pure delay reported as latency rings neither before nor after its answer, however long the
+// latency and whatever the rate: it is never called "still ringing" (at 10.4 s and 10.9 s of
+// latency it was, its answer long over when the bound came).
+TEST (MeasuredFromRest, ADelayReportedAsLatencyIsNeverStillRinging)
+{
+    struct Case
+    {
+        const char* spec;
+        double rate;
+    };
+    const Case cases[] = {
+        { "delay:500000", 48000.0 },   // 10.4 s
+        { "delay:2097152", 192000.0 }, // 10.9 s
+        { "delay:256", 192000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.spec) + " at " + juce::String (c.rate));
+        juce::String error;
+        auto processor = trelka::parseReferenceSpec (c.spec, error);
+        ASSERT_NE (processor, nullptr) << error;
+        processor->setRateAndBufferSizeDetails (c.rate, 512);
+        processor->prepareToPlay (c.rate, 512);
+
+        trelka::plugin::InstanceDevice device (*processor, trelka::chooseBusLayout (*processor, 2), c.rate, 512);
+        EXPECT_LT (device.ringOutSeconds(), 0.02);
+        EXPECT_FALSE (device.memory().ringsPastBound);
+        EXPECT_TRUE (trelka::plugin::memoryNotes (device.memory()).isEmpty())
+            << trelka::plugin::memoryNotes (device.memory()).joinIntoString ("; ");
+    }
+}
 } // namespace

@@ -208,13 +208,29 @@ TEST (RestingDevice, APlugInThatNeverFallsSilentOrRingsPastTheBoundIsMeasuredAnd
     device.render (loudNoise (4800), 0);
     EXPECT_LE (noisy.processed - before - 4800, 2 * block);
 
-    // Echoes that fall 60 dB in 30 s still ring at the bench's longest settle.
-    MemoryInstance long_ ({ 30.0, 4800, true, 0.0f });
-    trelka::plugin::InstanceDevice ringing (long_, {}, rate, block);
-    EXPECT_EQ (ringing.ringOutSeconds(), trelka::plugin::longestRingOutSeconds);
-    EXPECT_TRUE (ringing.memory().ringsPastBound);
-    EXPECT_TRUE (trelka::isNoLevel (ringing.memory().remainingDb));
-    EXPECT_EQ (trelka::plugin::memoryNotes (ringing.memory()),
-               juce::StringArray ("still ringing after 10 s: its ring may be in the figures"));
+    // Echoes that fall 60 dB in 30 s still ring at the bench's longest settle, whether the bound
+    // finds them sounding or falling silent between two echoes of an effect delay.
+    struct Ringing
+    {
+        const char* what;
+        MemoryInstance::Options options;
+        double arrival; // s
+    };
+    const Ringing cases[] = {
+        { "a comb", { 30.0, 4800, true, 0.0f }, 0.0 },
+        { "an effect delay's echoes 1.5 s apart", { 30.0, 72000, true, 0.0f, false }, 1.5 },
+    };
+    for (const auto& c : cases)
+    {
+        MemoryInstance long_ (c.options);
+        trelka::plugin::InstanceDevice ringing (long_, {}, rate, block);
+        EXPECT_NEAR (ringing.ringOutSeconds(), c.arrival + trelka::plugin::longestRingOutSeconds, block / rate) << c.what;
+        EXPECT_TRUE (ringing.memory().ringsPastBound) << c.what;
+        EXPECT_TRUE (trelka::isNoLevel (ringing.memory().remainingDb)) << c.what;
+        EXPECT_EQ (trelka::plugin::memoryNotes (ringing.memory()),
+                   juce::StringArray ("still ringing after " + juce::String (juce::roundToInt (c.arrival + 10.0))
+                                      + " s: its ring may be in the figures"))
+            << c.what;
+    }
 }
 } // namespace
