@@ -327,7 +327,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.sine.noiseFloorDb = -212.8;
           },
           { "THD FLOAT NOISE, UNDER -150 DB  -  THD+N 0.0000032 % (-149.9 DB)  -  GAIN 0.0 DB",
-            "SPUR NONE  -  NON-HARM. -151 DBC  -  FLOOR -213 DBFS" } },
+            "SPUR NONE  -  NON-HARM. -151.0 DBC  -  FLOOR -212.8 DBFS" } },
         { "sine elsewhere", 2, 0, [] (Twin::Result&) {}, {} },
         { "compressor", 6, 3,
           [] (Twin::Result& r) { r.compression = { true, -20.04, 4.0, 6.0, -0.004 }; },
