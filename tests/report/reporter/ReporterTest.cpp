@@ -104,7 +104,8 @@ TEST (Reporter, WritesAFolderThatOpensInABrowser)
 
     // Every step saw its own status; the statuses came in order and end empty.
     EXPECT_EQ (statusInStep, juce::StringArray ({ "Frequency response...", "Spectrogram..." }));
-    const juce::StringArray order { "Starting...", "Frequency response...", "Spectrogram...", "Writing the report...", "" };
+    const juce::StringArray order { "Starting...", "Hearing the copies' settings...", "Frequency response...", "Spectrogram...",
+                                    "Writing the report...", "" };
     auto last = -1;
     for (const auto& status : bench.statusesSeen)
     {
