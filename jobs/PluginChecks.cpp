@@ -319,8 +319,7 @@ private:
     CheckLine restoreFails() const
     {
         return { CheckStatus::failed, "State round trip",
-                 "the saved state does not restore what it plays: restored from it, a copy " + restore.difference
-                     + " one given the same parameter values" };
+                 "the saved state does not restore what it plays: a copy given it " + restore.difference };
     }
 
     CheckLine stateRoundTrip (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& o0)

@@ -44,11 +44,11 @@ RestoreCheck checkRestore (juce::AudioPluginInstance& copy,
     result.verdict = RestoreCheck::Verdict::doesNot;
     const auto gain = constantGain (before, after);
     if (gain.found)
-        result.difference = "plays " + gain.text() + " than";
+        result.difference = "plays " + gain.text();
     else if (difference.nonFinite > 0)
-        result.difference = "puts out NaN or infinity, unlike";
+        result.difference = "puts out NaN or infinity";
     else
-        result.difference = "differs by up to " + levelText (difference.largestDb) + " from";
+        result.difference = "differs by up to " + levelText (difference.largestDb);
     return result;
 }
 } // namespace trelka::plugin

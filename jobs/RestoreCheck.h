@@ -24,8 +24,8 @@ struct RestoreCheck
     };
 
     Verdict verdict = Verdict::undecided;
-    // How the restored copy plays against the slot's settings, followed by what it is compared
-    // with: "plays 5.9 dB louder than", "differs by up to -3.2 dB from", "puts out NaN or infinity, unlike".
+    // How the restored copy plays against the slot's settings: "plays 5.9 dB louder", "differs by
+    // up to -3.2 dB", "puts out NaN or infinity".
     juce::String difference;
 };
 

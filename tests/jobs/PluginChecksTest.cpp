@@ -408,7 +408,7 @@ TEST (PluginChecks, LateAnswersCopiesNaNAndDecidableFaultsGetTheRightVerdict)
           transparent ("the input, bit for bit, 0 samples later (measured at its restored settings, not the slot's)") },
         { "vst3:TrelkaTestStateLost", 0.2533f, 4,
           { CheckStatus::failed, "State round trip",
-            "the saved state does not restore what it plays: restored from it, a copy plays 5.9 dB louder than one given the same parameter values" } },
+            "the saved state does not restore what it plays: a copy given it plays 5.9 dB louder" } },
         // At its defaults the state holds what it plays: nothing to tell.
         { "vst3:TrelkaTestStateLost", -1.0f, 4, sameState },
         // NaN wherever the noise is below -0.2 (a tenth of the samples), the same samples in both

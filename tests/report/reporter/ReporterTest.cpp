@@ -216,7 +216,7 @@ TEST (Reporter, ACopyThatDoesNotPlayWhatItsSlotPlaysIsTold)
     EXPECT_TRUE (page.contains ("  A is measured at its restored settings, not the slot's: its saved state does not restore what it plays."))
         << page;
     EXPECT_TRUE (page.contains ("A (TrelkaTestPlugin): measured at its restored settings, not the slot's: given its saved state, "
-                                "a copy plays 5.9 dB louder than the slot."));
+                                "a copy plays 5.9 dB louder."));
     EXPECT_FALSE (page.contains ("B is measured at its restored settings"));
     EXPECT_FALSE (page.contains ("B (TrelkaTestPlugin): measured"));
 }
