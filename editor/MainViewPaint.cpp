@@ -97,7 +97,11 @@ juce::StringArray MainView::statusLines() const
             input.loadHistory = processor.getLoadHistory();
     }
     else if (input.tab == Tab::checks)
+    {
         input.checks = inspector.getResult (0);
+        input.checksNow = Inspector::stampOf (processor.getSlot (0), processor.getSampleRateOrDefault(),
+                                              processor.getBlockSizeOrDefault());
+    }
     else if (input.tab == Tab::probe)
     {
         input.probeStatus = processor.getProbeEngine().getStatus();

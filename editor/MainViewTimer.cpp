@@ -94,7 +94,9 @@ void MainView::timerCallback()
                 changed = true;
             break;
         case Tab::checks:
-            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus);
+            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus,
+                                   Inspector::stampOf (processor.getSlot (0), processor.getSampleRateOrDefault(),
+                                                       processor.getBlockSizeOrDefault()));
             break;
         case Tab::probe:
         {

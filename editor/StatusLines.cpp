@@ -417,14 +417,16 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
             }
         }
     }
-    else if (input.checks != nullptr && input.checks->pluginName == slotName)
+    else if (input.checks != nullptr && input.checks->pluginName == slotName && ! input.inspectorBusy)
     {
+        // A run that replaces them takes their place; counts made at other settings say so.
         std::array<int, 3> counts {};
         for (const auto& line : input.checks->lines)
             if (const auto status = static_cast<int> (line.status); status >= 0 && status < 3)
                 ++counts[static_cast<size_t> (status)];
         lines.add (juce::String (counts[0]) + " PASSED  -  " + juce::String (counts[1]) + " FAILED  -  "
-                   + juce::String (counts[2]) + " TO KNOW  -  IN " + decimalText (input.checks->seconds, 1) + " S");
+                   + juce::String (counts[2]) + " TO KNOW  -  IN " + decimalText (input.checks->seconds, 1) + " S"
+                   + (input.checks->madeAt != input.checksNow ? "  -  BEFORE THE SETTINGS CHANGED" : ""));
     }
 
     if (input.inspectorBusy)

@@ -43,6 +43,7 @@ struct StatusInput
     bool inspectorBusy = false;
     juce::String inspectorStatus;
     std::shared_ptr<const Inspection> checks; // the inspector's mode 0
+    SettingsStamp checksNow;                  // what slot A and the bench are at now
     std::shared_ptr<const Inspection> load;   // and mode 1
 
     juce::String probeStatus;

@@ -57,7 +57,10 @@ enum class MeasurementKind
     current tab is rendered offline, so the instance the audio plays is never driven with test
     signals. It follows the slot's instance: changed parameter values are copied before each job,
     and the whole state 250 ms after a gesture ends or when the plug-in reports a state change,
-    whenever the state's bytes changed.
+    whenever the state's bytes changed and the twin, its values followed, does not save them
+    already. Where it holds the slot's settings by its values alone when opened, its first job
+    gives it the state and hears whether that changes what it plays; its results say so when it
+    does (see RestoreCheck).
 
     What its jobs touch lives in shared heap objects (see WorkerThread): the core (settings,
     results, the twin instance) for the twin's whole life, and a lane for each thread (what one

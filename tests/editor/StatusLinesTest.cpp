@@ -793,6 +793,16 @@ TEST (StatusLines, PerformanceAndChecksSummariseTheInspectorForThePlugInInA)
     input.checks = checks;
     EXPECT_EQ (buildStatusLines (input)[2], "3 PASSED  -  1 FAILED  -  3 TO KNOW  -  IN 42.3 S");
 
+    // Counts made before slot A's settings changed say so; a run that replaces them takes their
+    // place while it runs.
+    input.checksNow.settingsChanges = 1;
+    EXPECT_EQ (buildStatusLines (input)[2], "3 PASSED  -  1 FAILED  -  3 TO KNOW  -  IN 42.3 S  -  BEFORE THE SETTINGS CHANGED");
+    input.inspectorBusy = true;
+    input.inspectorStatus = "Latency...";
+    EXPECT_EQ (buildStatusLines (input)[2], "RUNNING: LATENCY...");
+    input.inspectorBusy = false;
+    input.checksNow = {};
+
     // Without a plug-in in A neither tab summarises anything.
     input.slots[0] = {};
     EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");

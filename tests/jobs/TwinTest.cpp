@@ -635,6 +635,9 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     twin.requestLongSweep();
     ASSERT_TRUE (gate.entered.wait (generousWaitMs));
 
+    // Open gave the state, or (holding the slot's settings by its values alone) left it to the
+    // job now stuck: none is given while the job stays.
+    const auto givenBefore = twinInstance().statesGiven.load();
     slotInstance().program = 5;
     slotInstance().updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
@@ -655,12 +658,13 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     pumpFor (1500);
     heartbeat.stopTimer();
     EXPECT_LE (heartbeat.stalls, 1);
-    EXPECT_EQ (twinInstance().statesGiven.load(), 1);
+    EXPECT_EQ (twinInstance().statesGiven.load(), givenBefore);
 
     gate.closed = false;
     gate.opened.signal();
-    ASSERT_TRUE (pumpUntil ([this] { return twinInstance().statesGiven > 1; }));
-    EXPECT_EQ (twinInstance().program.load(), 5);
+    // Once it has ended, the copy goes through.
+    EXPECT_TRUE (pumpUntil ([this] { return twinInstance().program.load() == 5; }));
+    EXPECT_GT (twinInstance().statesGiven.load(), givenBefore);
 }
 
 TEST_F (TwinBench, IsCancelledWhilePausedOrOnceTheSettingsChange)

@@ -43,6 +43,21 @@ struct Behaviour
     // A compressor that turns 4 dB above -20 dBFS into 1, from a peak envelope that falls back in
     // this many seconds (to 1/e); 0 for none.
     double envelopeSeconds = 0.0;
+    // Its saved state is read back in another layout than it is written: the parameter comes back,
+    // what the sound uses comes back at 1 (as a plug-in whose controller and processor read the
+    // state apart).
+    bool stateLosesGain = false;
+    // A part of its state is never initialised: it starts from whatever the process last left
+    // behind (the last non-zero sample any instance put out when this one was first prepared),
+    // and fades out of the output by 0.999 a sample.
+    bool uninitialisedResidue = false;
+    // Its compressor's envelope (envelopeSeconds) turns infinite with an infinite input and stays.
+    bool mutedByInfinity = false;
+    // Its gain when rendering offline, times the real-time one; 1 for the same.
+    float offlineGain = 1.0f;
+    // Only a feedback's echo of its input, in float, y = x + a y scaled by 1 - a: its tail falls
+    // 65 dB a second, so what a tiny input leaves falls into denormal numbers seconds later; 0 for none.
+    float slowFeedback = 0.0f;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -69,6 +84,11 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestReverb", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .reverbSeconds = 8.0 },
     { .bundle = "TrelkaTestEnvelope", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .envelopeSeconds = 1.0 },
     { .bundle = "TrelkaTestDelay250ms", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 0.25, .keepsDelay = true },
+    { .bundle = "TrelkaTestStateLost", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .stateLosesGain = true },
+    { .bundle = "TrelkaTestUninitialised", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .uninitialisedResidue = true },
+    { .bundle = "TrelkaTestInfinityMute", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .envelopeSeconds = 1.0, .mutedByInfinity = true },
+    { .bundle = "TrelkaTestQuietOffline", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .offlineGain = 0.125f },
+    { .bundle = "TrelkaTestSlowDenormals", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .slowFeedback = 0.99985f },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -85,6 +105,9 @@ void logHangingThread()
     if (juce::File::isAbsolutePath (path))
         juce::File (path).appendText (juce::String (name) + "\n");
 }
+
+// The last non-zero sample any instance of this library put out: what memory left behind holds.
+std::atomic<float> lastLeftBehind { 0.0f };
 
 // One generator for every instance in the process: each draw moves it on for all of them.
 float sharedNoiseSample()
@@ -109,7 +132,7 @@ const Behaviour& ownBehaviour()
 
 // Main input times "gain", delayed by the latency it reports (and any hidden delay); a side-chain,
 // when there is one, is added to the output unscaled, so a fed side-chain shows in the result.
-class TestPlugin final : public juce::AudioProcessor
+class TestPlugin final : public juce::AudioProcessor, private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit TestPlugin (const Behaviour& b)
@@ -117,6 +140,9 @@ public:
     {
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain",
                                                             juce::NormalisableRange<float> (0.0f, 2.0f), b.gain));
+        appliedGain = b.gain;
+        if (behaviour.stateLosesGain)
+            gain->addListener (this);
         if (behaviour.modeSwitch)
             addParameter (mode = new juce::AudioParameterChoice (juce::ParameterID { "mode", 1 }, "Mode",
                                                                  juce::StringArray { "Normal", "Inverted", "Muted" }, 0));
@@ -146,6 +172,12 @@ public:
         if (behaviour.envelopeSeconds > 0.0)
             envelopeFall = std::exp (-1.0 / (behaviour.envelopeSeconds * rate));
         setLatencySamples (behaviour.latency);
+        if (behaviour.uninitialisedResidue && ! residueTaken)
+        {
+            residue = lastLeftBehind.load();
+            residueTaken = true;
+        }
+        slowEchoes[0] = slowEchoes[1] = 0.0f;
         smoothedGain.reset (rate, behaviour.smoothGain ? 0.02 : 0.0);
         smoothedGain.setCurrentAndTargetValue (gain->get());
         bypassMix.reset (rate, 0.02);
@@ -192,9 +224,11 @@ public:
         bypassMix.setTargetValue (bypass != nullptr && bypass->get() ? 1.0f : 0.0f);
         const auto length = delay.getNumSamples();
 
+        const auto offline = isNonRealtime() ? behaviour.offlineGain : 1.0f;
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            const auto factor = polarity * smoothedGain.getNextValue();
+            const auto gainNow = smoothedGain.getNextValue();
+            const auto factor = polarity * offline * (behaviour.stateLosesGain ? appliedGain.load() : gainNow);
             const auto dry = bypassMix.getNextValue();
             for (int ch = 0; ch < outputs; ++ch)
             {
@@ -212,9 +246,16 @@ public:
                 advanceReverb();
             const auto readPos = (delayPos + 1) % length; // the oldest sample, the whole delay ago
             for (int ch = 0; ch < outputs; ++ch)
-                buffer.setSample (ch, i, delay.getSample (ch, readPos));
+            {
+                const auto out = delay.getSample (ch, readPos);
+                buffer.setSample (ch, i, out);
+                if (out != 0.0f && std::isfinite (out))
+                    lastOut = out;
+            }
             delayPos = readPos;
         }
+        if (lastOut != 0.0f)
+            lastLeftBehind = lastOut;
     }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
@@ -238,12 +279,36 @@ public:
     void setStateInformation (const void* data, int size) override
     {
         if (auto xml = getXmlFromBinary (data, size))
+        {
+            const juce::ScopedValueSetter<bool> restoringNow (restoring, true);
             *gain = static_cast<float> (xml->getDoubleAttribute ("gain", gain->get()));
+            // The fault: the sound's gain is read from an attribute the state never holds.
+            if (behaviour.stateLosesGain)
+                appliedGain = static_cast<float> (xml->getDoubleAttribute ("level", 1.0));
+        }
     }
 
 private:
+    void parameterValueChanged (int, float) override
+    {
+        if (! restoring)
+            appliedGain = gain->get();
+    }
+    void parameterGestureChanged (int, bool) override {}
+
     float persistentFaults (int channel, float value, float input)
     {
+        if (behaviour.uninitialisedResidue)
+        {
+            value += static_cast<float> (residue);
+            residue *= 0.999;
+        }
+        if (behaviour.slowFeedback > 0.0f)
+        {
+            auto& y = slowEchoes[channel];
+            y = value + behaviour.slowFeedback * y;
+            value = (1.0f - behaviour.slowFeedback) * y;
+        }
         if (behaviour.persistentFilter)
         {
             filterStates[channel] = value + 0.5 * filterStates[channel];
@@ -260,6 +325,8 @@ private:
             value += reverbTail (channel, value);
         if (behaviour.envelopeSeconds > 0.0)
             value *= compressorGain (channel, value);
+        if (behaviour.mutedByInfinity && std::isinf (input))
+            envelopes[channel] = std::numeric_limits<double>::infinity();
         if (behaviour.sharedNoise > 0.0f)
             value += behaviour.sharedNoise * sharedNoiseSample();
         if (behaviour.stuckAfterInfinity && std::isinf (input))
@@ -360,6 +427,12 @@ private:
     double combRate = 0.0, lfoPhase = 0.0, lfoStep = 0.0;
     double envelopes[2] = { 0.0, 0.0 };
     double envelopeFall = 0.0;
+    std::atomic<float> appliedGain { 1.0f }; // the gain the sound uses where the state loses it
+    bool restoring = false;
+    double residue = 0.0; // never initialised: taken from what the process left behind
+    bool residueTaken = false;
+    float lastOut = 0.0f;
+    float slowEchoes[2] = { 0.0f, 0.0f };
 };
 } // namespace
 

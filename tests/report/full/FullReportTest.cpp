@@ -259,9 +259,9 @@ TEST_F (FullReport, ScopeWritesItsSettingsOnly)
 // The status follows the steps in their order and is empty once the report is published.
 TEST_F (FullReport, StatusFollowsTheSteps)
 {
-    const juce::StringArray order { "Starting...", "Frequency response...", "Harmonics...", "Spectrum of a sine...",
-                                    "THD against frequency and level...", "Aliasing...", "Intermodulation...", "Dynamics...",
-                                    "Scope...", "Writing the report...", "" };
+    const juce::StringArray order { "Starting...", "Hearing the copies' settings...", "Frequency response...", "Harmonics...",
+                                    "Spectrum of a sine...", "THD against frequency and level...", "Aliasing...",
+                                    "Intermodulation...", "Dynamics...", "Scope...", "Writing the report...", "" };
     auto last = -1;
     for (const auto& status : made->bench.statusesSeen)
     {
@@ -270,7 +270,7 @@ TEST_F (FullReport, StatusFollowsTheSteps)
         last = at;
     }
     // Every section takes long enough to be seen.
-    for (int i = 1; i < 9; ++i)
+    for (int i = 2; i < 10; ++i)
         EXPECT_TRUE (made->bench.statusesSeen.contains (order[i])) << order[i];
 }
 } // namespace
