@@ -38,6 +38,11 @@ public:
     // device's ring-out, so that what comes out is the answer to the stimulus now playing.
     double settleAtLeast (double seconds);
 
+    // Told by a measurement whose reading still moved after the longest settle it gives, this
+    // long: a device that keeps what it found out about itself keeps this too, so that the
+    // figures say so. Nothing by default.
+    virtual void readingStillChanging (double settledSeconds) { juce::ignoreUnused (settledSeconds); }
+
     // The output with the reported latency removed, as long as the input.
     juce::AudioBuffer<float> renderAligned (const juce::AudioBuffer<float>& input);
 
