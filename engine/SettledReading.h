@@ -20,9 +20,9 @@ namespace trelka
 // one ring-out to the next; a settled one only by its own noise.
 inline constexpr double settledWithinDb = 1.0;
 
-// Under this (dBc) a figure is the float noise of the arithmetic, whose readings wander by
-// several dB from one block to the next, a tone's whole length behind a 32-bit float's rounding:
-// no settle moves it any more.
+// Under this (dB re the tones) a figure is the float noise of the arithmetic: a 32-bit float path
+// reads -140 to -150 dB, and a figure summed over a few bins wanders there by several dB from one
+// block to the next, whatever the settle.
 inline constexpr double floatNoiseDb = -125.0;
 
 // The longest settle a reading is given, s: four ring-outs at the longest the bench learns

@@ -319,15 +319,15 @@ TEST (MeasuredFromRest, ADelayAndAReverbHeardWithTheirDrySoundAreSettledThroughT
         { "vst3:TrelkaTestEchoes", echoesResponse },
         { "vst3:TrelkaTestReverbDry", reverbWithDryResponse },
     };
-    constexpr double floatNoiseDb = -130.0;
+    constexpr double floatNoiseAtMostDb = -130.0;
 
     for (const auto& c : cases)
     {
         Reference plugin (c.plugin);
         const auto sine = plugin.measure (MeasurementKind::sineSpectrum, -12.0);
         EXPECT_NEAR (sine.sine.gainDb, 20.0 * std::log10 (std::abs (c.response (trelka::testSineHz))), 0.01) << c.plugin;
-        EXPECT_LE (sine.sine.thdnDb, floatNoiseDb) << c.plugin;
-        EXPECT_LE (sine.sine.worstSpurDb, floatNoiseDb) << c.plugin << " at " << sine.sine.worstSpurHz << " Hz";
+        EXPECT_LE (sine.sine.thdnDb, floatNoiseAtMostDb) << c.plugin;
+        EXPECT_LE (sine.sine.worstSpurDb, floatNoiseAtMostDb) << c.plugin << " at " << sine.sine.worstSpurHz << " Hz";
 
         const auto noise = plugin.measure (MeasurementKind::noise, -12.0).noise;
         EXPECT_TRUE (trelka::isNoLevel (noise.peakDb)) << c.plugin << ": " << noise.peakDb << " dBFS";
@@ -335,13 +335,13 @@ TEST (MeasuredFromRest, ADelayAndAReverbHeardWithTheirDrySoundAreSettledThroughT
         const auto lines = plugin.measure (MeasurementKind::aliasingWorstLines, -6.0);
         ASSERT_EQ (lines.aliasing.lineHz.size(), 12u) << c.plugin;
         for (size_t i = 0; i < lines.aliasing.lineHz.size(); ++i)
-            EXPECT_LE (lines.aliasing.lineWorstDb[i], floatNoiseDb)
+            EXPECT_LE (lines.aliasing.lineWorstDb[i], floatNoiseAtMostDb)
                 << c.plugin << " at " << lines.aliasing.lineHz[i] << " Hz: " << lines.aliasing.lineWorstHz[i] << " Hz";
 
         for (const auto kind : { MeasurementKind::imdSmpte, MeasurementKind::imdCcif, MeasurementKind::imdDfd })
-            EXPECT_LE (plugin.measure (kind, -6.0, true, 12000.0).imd.imdDb, floatNoiseDb) << c.plugin << " IMD " << static_cast<int> (kind);
+            EXPECT_LE (plugin.measure (kind, -6.0, true, 12000.0).imd.imdDb, floatNoiseAtMostDb) << c.plugin << " IMD " << static_cast<int> (kind);
         const auto multitone = plugin.measure (MeasurementKind::multitone, -6.0);
-        EXPECT_LE (multitone.multitone.tdnDb, floatNoiseDb) << c.plugin;
+        EXPECT_LE (multitone.multitone.tdnDb, floatNoiseAtMostDb) << c.plugin;
 
         // Every bin, from which the charts, the pointer and the report's table read it, and the
         // grid of results.json at its median point (the grid interpolates between bins 0.18 Hz

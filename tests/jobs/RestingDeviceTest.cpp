@@ -244,5 +244,12 @@ TEST (RestingDevice, APlugInThatNeverFallsSilentOrRingsPastTheBoundIsMeasuredAnd
     EXPECT_TRUE (trelka::isNoLevel (ringing.memory().remainingDb));
     EXPECT_EQ (trelka::plugin::memoryNotes (ringing.memory()),
                juce::StringArray ("still ringing after 10 s: its ring may be in the figures"));
+
+    // Readings that still moved at the longest settle their measurement gives: the longest of
+    // those settles is told, in whole seconds.
+    for (const auto seconds : { 32.8, 39.9, 36.9 })
+        ringing.readingStillChanging (seconds);
+    EXPECT_EQ (trelka::plugin::memoryNotes (ringing.memory()),
+               juce::StringArray ({ "still ringing after 10 s: its ring may be in the figures", "settled 40 s, still changing" }));
 }
 } // namespace
