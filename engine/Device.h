@@ -24,8 +24,9 @@ public:
 
     virtual bool prepare (double newSampleRate, int newBlockSize);
 
-    // How long the output goes on, once the input stops, before it has fallen 60 dB: what a
-    // change of the input needs before the output can be read as steady. 0 for a device without
+    // How long the output goes on, once the input stops, before it has fallen 60 dB below the
+    // loudest of what came after the input: what a change of the input needs before the output
+    // can be read as steady, and each further ring-out another 60 dB. 0 for a device without
     // memory. A device may render to find it out (and throw Cancelled) the first time it is asked.
     virtual double ringOutSeconds() { return 0.0; }
 
