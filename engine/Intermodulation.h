@@ -40,6 +40,7 @@ struct Intermodulation
 
 // Two-tone intermodulation: SMPTE (60 Hz and 7 kHz at 4:1, sidebands of the upper tone against
 // it), CCIF (equal tones 1 kHz apart near the top) or DFD (equal tones 80 Hz apart around a
-// centre, products against the sum of both tones).
+// centre, products against the sum of both tones). A device with memory settles until its reading
+// holds (readSettled).
 Intermodulation measureIntermodulation (Device& device, const ImdSettings& settings, int channel);
 } // namespace trelka

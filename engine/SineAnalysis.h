@@ -54,7 +54,8 @@ struct SineAnalysis
 int sineBlockLength (const SineSettings& settings, double sampleRate);
 
 // Plays the sine (5 ms raised-cosine fade-in), lets the device settle and analyses the block that
-// follows on the chosen output channel.
+// follows on the chosen output channel; a device with memory settles until its reading holds
+// (readSettled).
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel);
 
 // The analysis of one block of a sine's output.

@@ -201,8 +201,8 @@ TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
     }
 }
 
-// A plug-in that never fell silent, or rang past the longest settle, is told beside the figures it
-// touched, last, on the tabs that measure through the twins.
+// A plug-in that never fell silent, rang past the longest settle or gave a reading that never held
+// is told beside the figures it touched, last, on the tabs that measure through the twins.
 TEST (StatusLines, WhatAPlugInsMemoryDidToTheFiguresIsToldBesideThem)
 {
     struct Case
@@ -221,6 +221,7 @@ TEST (StatusLines, WhatAPlugInsMemoryDidToTheFiguresIsToldBesideThem)
           {},
           { "A: NEVER FELL SILENT: -40.0 DBFS REMAINED BETWEEN RENDERS", "A: STILL RINGING AFTER 10 S: ITS RING MAY BE IN THE FIGURES" } },
         { Tab::live, { "never fell silent: -66.0 dBFS remained between renders" }, {}, {} },
+        { Tab::imd, { "settled 40 s, still changing" }, {}, { "A: SETTLED 40 S, STILL CHANGING" } },
     };
     for (const auto& c : cases)
     {

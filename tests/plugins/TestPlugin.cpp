@@ -58,6 +58,15 @@ struct Behaviour
     // Only a feedback's echo of its input, in float, y = x + a y scaled by 1 - a: its tail falls
     // 65 dB a second, so what a tiny input leaves falls into denormal numbers seconds later; 0 for none.
     float slowFeedback = 0.0f;
+    // An effect delay with its dry sound, as most are used: (1 - echoMix) of the input and echoMix
+    // of its echoes, the first echoSeconds after it and each later one echoFeedback times the one
+    // before; 0 for none.
+    double echoSeconds = 0.0;
+    float echoFeedback = 0.0f;
+    float echoMix = 0.0f;
+    // Above 0: the reverb's combs heard only through their echoes, at this factor under the dry
+    // input and without the swell, so the tail of a click starts that far under the click.
+    float reverbWet = 0.0f;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -89,6 +98,11 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestInfinityMute", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .envelopeSeconds = 1.0, .mutedByInfinity = true },
     { .bundle = "TrelkaTestQuietOffline", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .offlineGain = 0.125f },
     { .bundle = "TrelkaTestSlowDenormals", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .slowFeedback = 0.99985f },
+    // A delay heard with its dry sound, echoes 170 ms apart at 69 % feedback and a third in the mix,
+    // and the reverb with its dry sound and a tail 26 dB under it (20 log 0.05): linear processors
+    // whose sound stops, or falls far below the dry, and comes back.
+    { .bundle = "TrelkaTestEchoes", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .echoSeconds = 0.17, .echoFeedback = 0.69f, .echoMix = 0.33f },
+    { .bundle = "TrelkaTestReverbDry", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .reverbSeconds = 3.0, .reverbWet = 0.05f },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -171,6 +185,13 @@ public:
             setUpCombs (rate);
         if (behaviour.envelopeSeconds > 0.0)
             envelopeFall = std::exp (-1.0 / (behaviour.envelopeSeconds * rate));
+        if (behaviour.echoSeconds > 0.0 && echoRate != rate)
+        {
+            for (auto& line : echoLines)
+                line.assign (static_cast<size_t> (juce::roundToInt (behaviour.echoSeconds * rate)), 0.0f);
+            echoPosition = 0;
+            echoRate = rate;
+        }
         setLatencySamples (behaviour.latency);
         if (behaviour.uninitialisedResidue && ! residueTaken)
         {
@@ -244,6 +265,8 @@ public:
             }
             if (behaviour.reverbSeconds > 0.0)
                 advanceReverb();
+            if (echoRate > 0.0)
+                echoPosition = (echoPosition + 1) % static_cast<int> (echoLines[0].size());
             const auto readPos = (delayPos + 1) % length; // the oldest sample, the whole delay ago
             for (int ch = 0; ch < outputs; ++ch)
             {
@@ -323,6 +346,8 @@ private:
         }
         if (behaviour.reverbSeconds > 0.0)
             value += reverbTail (channel, value);
+        if (behaviour.echoSeconds > 0.0)
+            value = withEchoes (channel, value);
         if (behaviour.envelopeSeconds > 0.0)
             value *= compressorGain (channel, value);
         if (behaviour.mutedByInfinity && std::isinf (input))
@@ -358,14 +383,29 @@ private:
     {
         if (combRate <= 0.0) // not prepared yet: no combs to run
             return 0.0f;
-        auto sum = 0.0f;
+        auto sum = 0.0f, echoes = 0.0f;
         for (auto& comb : combs)
         {
             auto& slot = comb.lines[static_cast<size_t> (channel)][static_cast<size_t> (comb.position)];
+            echoes += slot;
             slot = input + comb.feedback * slot;
             sum += slot;
         }
+        if (behaviour.reverbWet > 0.0f)
+            return behaviour.reverbWet * echoes;
         return static_cast<float> (0.1 * (1.0 + 0.6 * std::sin (lfoPhase)) * sum);
+    }
+
+    // The line holds what went in and what came back a delay ago: echo[n] = x[n - D] +
+    // feedback·echo[n - D].
+    float withEchoes (int channel, float input)
+    {
+        if (echoRate <= 0.0) // not prepared yet: no line to run
+            return input;
+        auto& slot = echoLines[static_cast<size_t> (channel)][static_cast<size_t> (echoPosition)];
+        const auto echo = slot;
+        slot = input + behaviour.echoFeedback * echo;
+        return (1.0f - behaviour.echoMix) * input + behaviour.echoMix * echo;
     }
 
     // After every channel of a sample: the combs and the swell move on by one sample.
@@ -433,6 +473,10 @@ private:
     bool residueTaken = false;
     float lastOut = 0.0f;
     float slowEchoes[2] = { 0.0f, 0.0f };
+    // The delay's lines, kept through release and prepare as well.
+    std::array<std::vector<float>, 2> echoLines;
+    int echoPosition = 0;
+    double echoRate = 0.0;
 };
 } // namespace
 
