@@ -206,14 +206,7 @@ void InstanceDevice::listenToBurst()
     found.echoGapSeconds = heard.longestGap() / rate;
 
     using Verdict = trelka::QuietWatch::Verdict;
-    // Rings past the bound only what still sounds there, or falls silent no longer than between
-    // two of its echoes. The watch waits the whole silence before a late answer out once more
-    // after it, in case an echo follows; but of a delay reported as latency that silence is the
-    // latency, which no echo repeats: after a latency of over 10 s the bound would come while
-    // it is waited out, long after the answer ended.
-    const auto echoGap = static_cast<int> (found.arrivalSeconds * rate);
-    const auto stillSounding = heard.samples() - heard.loudUntil() < holdSamples() - latency + echoGap;
-    if (heard.verdict() == Verdict::bound && stillSounding)
+    if (heard.verdict() == Verdict::bound)
     {
         found.ringOutSeconds = found.arrivalSeconds + longestRingOutSeconds;
         found.ringsPastBound = true;
