@@ -184,7 +184,9 @@ void InstanceDevice::listenToBurst()
     found.ringsPastBound = false;
     const auto burstLength = static_cast<int> (burstSeconds * rate);
     // What comes out within the reported latency after the burst is still the burst's own sound.
-    const auto burstOut = std::max (playNoise (burstPeakDb, burstLength), playSilence (std::max (0, latencySamples())));
+    // Two statements: the burst must be played before the silence that carries its latency.
+    const auto noiseOut = playNoise (burstPeakDb, burstLength);
+    const auto burstOut = std::max (noiseOut, playSilence (std::max (0, latencySamples())));
 
     // The ring-out counts from the end of the burst to where its tail, once come, has fallen
     // 60 dB below the loudest of the tail. An answer that has not come by the end of the burst
@@ -194,7 +196,8 @@ void InstanceDevice::listenToBurst()
     rule.floorDb = std::max (absoluteFloorDb, found.remainingDb + aboveRemainingDb);
     rule.belowLoudestDb = ringOutDropDb;
     rule.loudestBeforeDb = trelka::amplitudeToDb (burstOut);
-    rule.holdSamples = holdSamples() + static_cast<int> (echoSpanSeconds * rate);
+    // The latency was played out above: what is still on its way through comes within two blocks.
+    rule.holdSamples = holdSamples() - std::max (0, latencySamples()) + static_cast<int> (echoSpanSeconds * rate);
     rule.waitSamples = static_cast<int> (restBoundSeconds (reportedTail) * rate);
     rule.boundSamples = static_cast<int> (longestRingOutSeconds * rate);
     rule.plateauSamples = static_cast<int> (plateauSeconds * rate);

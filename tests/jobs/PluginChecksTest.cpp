@@ -183,7 +183,9 @@ const Row habits[] = {
     // loud noise's echoes (0.25 × 2^-60 after the tiny signal) stay far above the denormals.
     { "vst3:TrelkaTestFeedbackDelay", -1.0f,
       { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
-        noLatency, staysNaN, noDenormals, gainSmooth,
+        // Its echoes fall 6 dB each 1000 samples: 60 dB under its tail's loudest in 0.26 s,
+        // and the 297 dB down to the smallest denormal in 4.95 times that.
+        noLatency, staysNaN, { CheckStatus::passed, "Denormals", "^none out within 1\\.3 s, and no slower \\(\\d+\\.\\dx\\)$" }, gainSmooth,
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +27 dB" } } },
     // NaN for ever after check 8; checks 9 to 11 run on an instance that never saw it, so its
     // unsmoothed gain clicks at its real level (within 3 dB of 17.44) and its 24 denormal

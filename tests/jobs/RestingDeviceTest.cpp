@@ -265,6 +265,8 @@ TEST (RestingDevice, APlugInThatNeverFallsSilentOrRingsPastTheBoundIsMeasuredAnd
     // those settles is told, in whole seconds.
     MemoryInstance long_ (cases[0].options);
     trelka::plugin::InstanceDevice ringing (long_, {}, rate, block);
+    ringing.ringOutSeconds(); // learns what it holds first: a reading comes after that
+    ASSERT_TRUE (ringing.memory().ringsPastBound);
     for (const auto seconds : { 32.8, 39.9, 36.9 })
         ringing.readingStillChanging (seconds);
     EXPECT_EQ (trelka::plugin::memoryNotes (ringing.memory()),
