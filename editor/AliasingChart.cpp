@@ -44,6 +44,8 @@ void planWorstLines (const ChartInput& input, CurvePlan& plan)
         const bool a = source.style == ui::Curve::aStyle;
         auto worst = pointCurve (curveLabel (input.held, source) + (a ? "  (worst line)" : ""), aliasing.lineHz,
                                  dropBelow (aliasing.lineWorstDb, -200.0));
+        // One test sine per point: the pointer reads the sines, never between them.
+        worst.pointsOnly = true;
         worst.width = 2.0f;
         worst.setStyle (source.style);
         appendCurve (plan.curves, std::move (worst));
@@ -51,6 +53,7 @@ void planWorstLines (const ChartInput& input, CurvePlan& plan)
         if (! a)
             continue;
         auto total = pointCurve ("ALL NON-HARMONIC", aliasing.lineHz, dropBelow (aliasing.lineTotalDb, -200.0));
+        total.pointsOnly = true;
         total.alpha = 0.4f;
         total.width = 1.0f;
         total.dashed = true;

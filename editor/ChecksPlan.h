@@ -19,7 +19,7 @@ struct ChecksItem
     float height = 10.0f;
     ui::FontWeight weight = ui::Regular;
     float kerning = 0.0f;
-    float alpha = 1.0f;
+    float alpha = 1.0f; // of an icon: the opacity it is drawn with
     CheckStatus status = CheckStatus::notApplicable; // of an icon
 };
 
@@ -37,10 +37,12 @@ struct ChecksInput
     const Inspection* analyser = nullptr; // its last verification of the analyser
     juce::String pluginName;              // slot A's; empty when slot A is empty
     juce::String status;                  // the inspector's progress while it works
+    SettingsStamp now;                    // what slot A and the bench are at now
 };
 
 // The panel's two sections for a panel `width` pixels wide: the checks of the plug-in in slot A
 // (a result for another plug-in counts as none) and the analyser's verification, each a title
-// and its lines, "Stopped: " and the error, or a message saying what to do.
+// and its lines, "Stopped: " and the error, or a message saying what to do. Lines made at other
+// settings than slot A's now, or being checked again, are dimmed under a line that says so.
 ChecksPlan planChecksPanel (const ChecksInput& input, int width);
 } // namespace trelka::plugin

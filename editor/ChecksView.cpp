@@ -18,27 +18,32 @@ void strokeLines (juce::Graphics& g, const juce::Path& path)
 } // namespace
 
 void ChecksView::setResults (std::shared_ptr<const Inspection> newChecks, std::shared_ptr<const Inspection> newAnalyser,
-                             const juce::String& newPluginName, const juce::String& newStatus)
+                             const juce::String& newPluginName, const juce::String& newStatus, const SettingsStamp& newNow)
 {
-    if (newChecks == checks && newAnalyser == analyser && newPluginName == pluginName && newStatus == status)
+    if (newChecks == checks && newAnalyser == analyser && newPluginName == pluginName && newStatus == status && newNow == now)
         return;
     checks = std::move (newChecks);
     analyser = std::move (newAnalyser);
     pluginName = newPluginName;
     status = newStatus;
+    now = newNow;
     repaint();
 }
 
 void ChecksView::paint (juce::Graphics& g)
 {
-    const auto plan = planChecksPanel ({ checks.get(), analyser.get(), pluginName, status }, getWidth());
+    const auto plan = planChecksPanel ({ checks.get(), analyser.get(), pluginName, status, now }, getWidth());
     for (const auto& item : plan.items)
     {
         if (item.icon)
         {
             const auto square = item.area.toFloat();
+            if (item.alpha < 1.0f)
+                g.beginTransparencyLayer (item.alpha);
             drawStatusIcon (g, static_cast<int> (item.status), square.getX(), square.getY(), square.getWidth(),
                             square.getHeight());
+            if (item.alpha < 1.0f)
+                g.endTransparencyLayer();
             continue;
         }
         g.setColour (white.withAlpha (item.alpha));

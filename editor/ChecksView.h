@@ -14,10 +14,11 @@ namespace trelka::plugin
 class ChecksView final : public juce::Component
 {
 public:
-    // Stores the checks' and the analyser's last results, the name of the plug-in in slot A and
-    // the inspector's status, and repaints, unless all four are what it holds already.
+    // Stores the checks' and the analyser's last results, the name of the plug-in in slot A, the
+    // inspector's status and what slot A is at now, and repaints, unless all five are what it
+    // holds already.
     void setResults (std::shared_ptr<const Inspection> newChecks, std::shared_ptr<const Inspection> newAnalyser,
-                     const juce::String& newPluginName, const juce::String& newStatus);
+                     const juce::String& newPluginName, const juce::String& newStatus, const SettingsStamp& newNow);
 
     void paint (juce::Graphics& g) override;
 
@@ -29,5 +30,6 @@ public:
     std::shared_ptr<const Inspection> analyser;
     juce::String pluginName;
     juce::String status;
+    SettingsStamp now;
 };
 } // namespace trelka::plugin

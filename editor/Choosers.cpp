@@ -12,13 +12,21 @@ juce::File exportFile (juce::Time now, const char* extension)
 {
     return exportFolder().getChildFile ("Trelka " + now.formatted ("%Y-%m-%d %H-%M-%S") + extension);
 }
+
+// The folder itself when it exists, else the nearest one above it that does, else home.
+juce::File existingFolder (juce::File folder)
+{
+    while (folder != juce::File() && ! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+    return folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
 } // namespace
 
 ChooserSpec audioChooser (const juce::File& programFile)
 {
     const auto folder = programFile == juce::File() ? juce::File::getSpecialLocation (juce::File::userMusicDirectory)
                                                     : programFile.getParentDirectory();
-    return { "Choose an audio file", folder, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3", false, openFiles };
+    return { "Choose an audio file", existingFolder (folder), "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3", false, openFiles };
 }
 
 ChooserSpec pluginChooser()

@@ -19,7 +19,9 @@ struct ChooserSpec
 };
 
 // The program-material chooser: JUCE's own dialog in the loaded file's folder (the music folder
-// when no file is loaded), for audio files.
+// when no file is loaded), for audio files. It always starts in a folder that exists, the
+// nearest one up or the home folder: JUCE proposes a start that is not a folder as the file's
+// name, so a missing music folder would stand in the name box as "Music".
 ChooserSpec audioChooser (const juce::File& programFile);
 
 // The plug-in chooser: JUCE's own dialog in the VST3 folder, for files and folders (a VST3

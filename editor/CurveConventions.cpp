@@ -3,7 +3,6 @@
 #include "engine/Levels.h"
 #include "engine/SampleRates.h"
 #include "jobs/TwinMeasurement.h"
-#include "ui/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,26 +64,6 @@ std::vector<double> dropBelow (std::vector<double> values, double floor)
 std::vector<double> cleanLevels (std::vector<double> values)
 {
     return dropBelow (std::move (values), cleanFloorDb);
-}
-
-double highestLevel (const std::vector<std::vector<double>>& rows)
-{
-    auto highest = noLevelDb;
-    for (const auto& row : rows)
-        for (const auto value : row)
-            if (std::isfinite (value) && ! isNoLevel (value))
-                highest = std::max (highest, value);
-    return highest;
-}
-
-juce::String underTheCurvesText (const juce::String& what, const std::vector<std::vector<double>>& rows,
-                                 const juce::String& unit, const juce::String& every)
-{
-    const auto highest = highestLevel (rows);
-    if (isNoLevel (highest) || highest >= cleanFloorDb)
-        return {};
-    return what + " under " + ui::wholeText (10.0 * std::ceil (highest / 10.0)) + " " + unit + " at every " + every
-         + ": the float noise of the arithmetic";
 }
 
 ui::Curve pointCurve (const juce::String& name, std::vector<double> x, std::vector<double> y)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CurvePlan.h"
+#include "engine/FloatNoise.h"
 
 #include <optional>
 
@@ -44,20 +45,10 @@ std::vector<double> dropBelow (std::vector<double> values, double floor);
 
 // The lowest distortion level a curve draws: below it lies only the float noise of the
 // arithmetic.
-inline constexpr double cleanFloorDb = -150.0;
+inline constexpr double cleanFloorDb = trelka::floatNoiseDb;
 
 // The levels with a gap for every value that is not finite or lies below cleanFloorDb.
 std::vector<double> cleanLevels (std::vector<double> values);
-
-// The highest measured level of the rows (no-level marks and gaps aside), noLevelDb when none.
-double highestLevel (const std::vector<std::vector<double>>& rows);
-
-// What a chart says when a result's every level lies under cleanFloorDb, so that no curve of it
-// is drawn: a linear plug-in's distortion is the float noise of the arithmetic, not a figure of
-// the plug-in ("THD under -160 dB at every level: ..."). Empty when some level is drawn or none
-// was measured.
-juce::String underTheCurvesText (const juce::String& what, const std::vector<std::vector<double>>& rows,
-                                 const juce::String& unit, const juce::String& every);
 
 // A default curve of index-aligned values, both cut to the shorter so that nothing reads past
 // either.

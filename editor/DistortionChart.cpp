@@ -44,7 +44,7 @@ juce::String thdUnderTheCurves (const ChartInput& input, bool againstLevel)
     if (! input.slotALoaded || ! isUsable (a)
         || a->settings.kind != (againstLevel ? MeasurementKind::thdAgainstLevel : MeasurementKind::thdAgainstFrequency))
         return {};
-    return underTheCurvesText ("THD", { a->thd.thdDb }, "dB", againstLevel ? "level" : "frequency");
+    return trelka::floatNoiseText ("THD", { a->thd.thdDb }, "dB", againstLevel ? "level" : "frequency");
 }
 
 // Which of A's harmonics (and its THD) the stepped sines left out where folded lines reach them:
@@ -77,7 +77,9 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
         const auto& sweep = result.thd;
         const auto name = source.style == ui::Curve::aStyle ? "THD  " + result.pluginName
                                                             : curveLabel (input.held, source) + " THD";
+        // Each point is a sine of its own: the pointer reads the sines, never between them.
         auto thd = pointCurve (name, sweep.x, cleanLevels (sweep.thdDb));
+        thd.pointsOnly = true;
         thd.width = 2.0f;
         thd.setStyle (source.style);
         appendCurve (plan.curves, std::move (thd));
@@ -87,6 +89,7 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
         for (size_t k = 0; k < sweep.harmonicDbc.size(); ++k)
         {
             auto harmonic = pointCurve ("H" + juce::String (static_cast<int> (k) + 2), sweep.x, cleanLevels (sweep.harmonicDbc[k]));
+            harmonic.pointsOnly = true;
             harmonic.alpha = std::max (0.34f, 0.8f - 0.12f * static_cast<float> (k));
             harmonic.width = 1.2f;
             harmonic.glow = false;

@@ -34,7 +34,9 @@ void planStatic (const ChartInput& input, CurvePlan& plan)
     for (const auto& source : gatherCurveSources (input, MeasurementKind::staticCurve))
     {
         const auto& curve = source.result->staticCurve;
+        // A sine stepped level by level: the pointer reads the levels played.
         auto line = pointCurve (curveLabel (input.held, source), curve.inputDb, curve.outputDb);
+        line.pointsOnly = true;
         line.setStyle (source.style);
         appendCurve (plan.curves, std::move (line));
     }
@@ -62,35 +64,45 @@ void planAttack (const ChartInput& input, CurvePlan& plan)
     }
 }
 
+// Whether two scopes played the same input in their windows: the same sine at the same level,
+// over as many samples.
+bool sameInput (const trelka::Scope& a, const trelka::Scope& b)
+{
+    return a.freqHz == b.freqHz && a.scopeLevelDb == b.scopeLevelDb && a.scopeIn == b.scopeIn;
+}
+
 void planScope (const ChartInput& input, CurvePlan& plan)
 {
     const auto sources = gatherCurveSources (input, MeasurementKind::scope);
-    // A fixes the time span; the others are drawn over it.
-    double last = 1.0;
+    // The input trace is A's (or, without A, the first drawn): it fixes the time span, and every
+    // output is drawn against it only when that is its own input too.
+    const trelka::Scope* shownInput = nullptr;
     for (const auto& source : sources)
-        if (source.style == ui::Curve::aStyle)
-            last = lastOr (source.result->scope.scopeMs, 1.0);
+        if (shownInput == nullptr || source.style == ui::Curve::aStyle)
+            shownInput = &source.result->scope;
 
-    plan.xAxis = ui::Chart::Axis { 1, 0.0, last, "ms", 1 };
+    plan.xAxis = ui::Chart::Axis { 1, 0.0, shownInput != nullptr ? lastOr (shownInput->scopeMs, 1.0) : 1.0, "ms", 1 };
     plan.yAxis = ui::Chart::Axis { 1, -1.0, 1.0, "FS", 2 }; // of full scale
     plan.range = CurvePlan::Range::automatic;
     plan.symmetric = true;
     plan.steps = { 0.01, 0.03, 0.1, 0.3, 0.5, 1, 2, 4 };
+    if (shownInput == nullptr)
+        return;
+
+    // Rounded half away from zero: juce::String (x, 0) does not round.
+    auto in = pointCurve ("IN  " + juce::String (std::llround (shownInput->scopeLevelDb)) + " dBFS", shownInput->scopeMs,
+                          shownInput->scopeIn);
+    in.alpha = 0.35f;
+    in.width = 1.2f;
+    in.dashed = true;
+    in.glow = false;
+    plan.curves.push_back (std::move (in));
 
     for (const auto& source : sources)
     {
         const auto& scope = source.result->scope;
-        if (source.style == ui::Curve::aStyle)
-        {
-            // Rounded half away from zero: juce::String (x, 0) does not round.
-            auto in = pointCurve ("IN  " + juce::String (std::llround (scope.scopeLevelDb)) + " dBFS", scope.scopeMs,
-                                  scope.scopeIn);
-            in.alpha = 0.35f;
-            in.width = 1.2f;
-            in.dashed = true;
-            in.glow = false;
-            plan.curves.push_back (std::move (in));
-        }
+        if (! sameInput (scope, *shownInput))
+            continue;
         auto out = pointCurve (curveLabel (input.held, source), scope.scopeMs, scope.scopeOut);
         out.setStyle (source.style);
         appendCurve (plan.curves, std::move (out));
@@ -115,6 +127,12 @@ void planTransfer (const ChartInput& input, CurvePlan& plan)
         {
             auto figure = pointCurve (juce::String (std::llround (scope.levelsDb[i])) + " dBFS", scope.inputs[i],
                                       scope.outputs[i]);
+            // One whole period: the loop closes where it began.
+            if (! figure.x.empty())
+            {
+                figure.x.push_back (figure.x.front());
+                figure.y.push_back (figure.y.front());
+            }
             figure.alpha = 0.35f + 0.6f * static_cast<float> (i) / static_cast<float> (std::max<size_t> (1, n - 1));
             figure.glow = i + 1 == n;
             plan.curves.push_back (std::move (figure));

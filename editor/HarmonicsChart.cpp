@@ -93,24 +93,29 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
     {
         const auto& result = *source.result;
         const auto& name = result.pluginName;
+        // Each THD says the orders it counts: a quick sweep's fewer than a refined one's.
+        const auto thd = trelka::thdName (result.response);
         if (source.style == ui::Curve::heldStyle)
         {
             if (! hammerstein)
-                addThdCurve (plan.curves, result, heldCurveName (input.held, result) + "  THD", source.style);
+                addThdCurve (plan.curves, result, heldCurveName (input.held, result) + "  " + thd, source.style);
         }
         else if (source.style == ui::Curve::bStyle)
         {
             if (! hammerstein)
-                addThdCurve (plan.curves, result, "B THD  " + name, source.style);
+                addThdCurve (plan.curves, result, "B " + thd + "  " + name, source.style);
         }
         else if (! result.response.harmonicDbc.empty())
         {
             if (hammerstein)
+            {
                 addHammersteinBranches (plan.curves, result.response);
+                plan.note = trelka::branchesAliasingNote (result.response);
+            }
             else
             {
                 addHarmonics (plan.curves, result.response);
-                addThdCurve (plan.curves, result, "THD  " + name, source.style);
+                addThdCurve (plan.curves, result, thd + "  " + name, source.style);
                 plan.note = trelka::aliasingNote (result.response);
             }
         }
@@ -127,11 +132,11 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
             const auto branches = response.hammersteinDb.empty()
                                       ? std::vector<std::vector<double>> {}
                                       : std::vector<std::vector<double>> (response.hammersteinDb.begin() + 1, response.hammersteinDb.end());
-            plan.viewMessage = underTheCurvesText ("Branches", branches, "dBc", "frequency");
+            plan.viewMessage = trelka::floatNoiseText ("Branches", branches, "dBc", "frequency");
         }
         else
         {
-            plan.viewMessage = underTheCurvesText ("Harmonics", response.harmonicDbc, "dBc", "frequency");
+            plan.viewMessage = trelka::floatNoiseText ("Harmonics", response.harmonicDbc, "dBc", "frequency");
         }
     }
     return plan;

@@ -18,7 +18,8 @@ const std::vector<HelpSection>& helpTable()
             "A, HOLD again, and so on: six on one chart, the live one on top. HOLD works in every tab that draws "
             "curves." } },
         { "HARMONICS",
-          { "Each harmonic, H2 to H9, against the frequency played, from the same sweep; THD dashed. Where a "
+          { "Each harmonic, H2 to H9, against the frequency played, from the same sweep; THD dashed, named with the "
+            "orders it counts. Under -150 dBc a reading is the float noise of the arithmetic and is not drawn. Where a "
             "product folded back from above Nyquist (aliasing) could make a harmonic's reading, the reading is left out "
             "and the note under the legend says which.",
             "HAMMERSTEIN shows the plug-in as a set of filters behind each power of the signal: where a saturation "

@@ -140,6 +140,24 @@ double wrapDegrees (double x)
     return w - 180.0;
 }
 
+namespace
+{
+// A delay's phase runs far beyond the largest symmetric range (to -360 000 degrees at 1 kHz for a
+// delay of a second): the range is then fitted to the curves, so that its fall is drawn rather
+// than lying wholly off the chart.
+void fitPhaseBeyondTheSteps (CurvePlan& plan, int view)
+{
+    if (view != phaseView || plan.steps.empty())
+        return;
+    auto lowest = 0.0;
+    for (const auto& curve : plan.curves)
+        lowest = lowestPoint (curve, lowest);
+    const auto largest = std::max (highestPoint (plan.curves, 0.0), -lowest);
+    if (largest > 0.88 * plan.steps.back())
+        plan.symmetric = false;
+}
+} // namespace
+
 CurvePlan planLinearChart (const ChartInput& input)
 {
     CurvePlan plan;
@@ -199,6 +217,7 @@ CurvePlan planLinearChart (const ChartInput& input)
     for (const auto& source : sources)
         if (source.style != ui::Curve::heldStyle)
             addResponseCurve (plan.curves, *source.result, view, curveLabel (input.held, source), source.style);
+    fitPhaseBeyondTheSteps (plan, view);
     return plan;
 }
 } // namespace trelka::plugin

@@ -9,6 +9,7 @@
 #include "editor/ChartExport.h"
 #include "editor/LongSweepWait.h"
 #include "editor/MainViewParts.h"
+#include "editor/MeasuringLine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trelka::plugin
@@ -169,6 +171,8 @@ private:
     juce::String audioThreadStuckIn() const;
     // The twins as the timer last took their results, with their slots and errors.
     std::array<TwinProgress, 2> twinProgress() const;
+    // What twin A and B of the loaded slots are rendering now.
+    std::array<std::optional<MeasuringJob>, 2> measuringJobs() const;
     void toggleSetting (const char* id, const ui::TextKey& key);
     void bindSelector (ui::Segmented& selector, const char* id, const char* tooltip);
 
@@ -188,6 +192,7 @@ private:
     int lastNullIdA = -1, lastNullIdB = -1;
     int lastReportId = -1;
     juce::String audioStuckIn; // the plug-in the audio thread stayed inside, as the last tick found
+    juce::String measuringNow; // what the twins were rendering, as the last tick told it
     juce::String reportStatus;
     bool openReportWhenDone = false; // the menu started a report whose page is to be opened
     std::shared_ptr<const trelka::DocumentOpening> pageOpening; // the report's page, until its opener ended

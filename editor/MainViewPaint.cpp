@@ -3,6 +3,7 @@
 #include "editor/MainView.h"
 
 #include "processor/TrelkaProcessor.h"
+#include "references/ReferenceProcessor.h"
 #include "ui/Fonts.h"
 #include "editor/HeaderImage.h"
 #include "editor/HeaderMetrics.h"
@@ -25,6 +26,8 @@ StatusSlot statusSlot (const HostedSlot& slot)
     status.descriptionName = slot.getDescription().name;
     status.manufacturer = slot.getDescription().manufacturerName;
     status.latency = slot.getLatency();
+    if (const auto* reference = dynamic_cast<const trelka::ReferenceProcessor*> (slot.getInstance()))
+        status.clampNotes = reference->getClampNotes();
     return status;
 }
 } // namespace
@@ -94,7 +97,11 @@ juce::StringArray MainView::statusLines() const
             input.loadHistory = processor.getLoadHistory();
     }
     else if (input.tab == Tab::checks)
+    {
         input.checks = inspector.getResult (0);
+        input.checksNow = Inspector::stampOf (processor.getSlot (0), processor.getSampleRateOrDefault(),
+                                              processor.getBlockSizeOrDefault());
+    }
     else if (input.tab == Tab::probe)
     {
         input.probeStatus = processor.getProbeEngine().getStatus();
@@ -114,6 +121,7 @@ juce::StringArray MainView::statusLines() const
         input.reportStatus = processor.getReporter().getStatus();
 
     input.twinErrors = { processor.getTwinError (0), processor.getTwinError (1) };
+    input.measuring = measuringJobs();
     input.qmode = getSetting (settingIds::qmode);
     input.audioStoppedBy = audioStuckIn;
     input.statusLine = statusLine;

@@ -94,7 +94,9 @@ void MainView::timerCallback()
                 changed = true;
             break;
         case Tab::checks:
-            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus);
+            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus,
+                                   Inspector::stampOf (processor.getSlot (0), processor.getSampleRateOrDefault(),
+                                                       processor.getBlockSizeOrDefault()));
             break;
         case Tab::probe:
         {
@@ -197,6 +199,15 @@ void MainView::timerCallback()
 
     if (header)
         refreshHeader();
+
+    // A job running, and how long it has run, is told in the status block alone.
+    if (auto line = measuringLine (measuringJobs()); line != measuringNow)
+    {
+        measuringNow = std::move (line);
+        if (! changed)
+            repaint();
+    }
+
     if (! changed)
         return;
 
@@ -261,6 +272,16 @@ std::array<TwinProgress, 2> MainView::twinProgress() const
         }
     }
     return progress;
+}
+
+std::array<std::optional<MeasuringJob>, 2> MainView::measuringJobs() const
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    std::array<std::optional<MeasuringJob>, 2> jobs;
+    for (int index = 0; index < static_cast<int> (jobs.size()); ++index)
+        if (processor.getSlot (index).isLoaded())
+            jobs[static_cast<size_t> (index)] = measuringJob (processor.getTwin (index).getRunning(), now);
+    return jobs;
 }
 
 void MainView::startInspector (int mode)

@@ -61,8 +61,10 @@ void planBlockSizes (const ChartInput& input, CurvePlan& plan)
         const auto kHz = decimalText (row.sampleRate / 1000.0, 1) + " kHz";
 
         // The read-out tells a rate's two curves apart by what each one is.
+        // Only these block sizes were measured: the pointer reads them and nothing between.
         auto mean = pointCurve (kHz + (current ? "  (the DAW's)" : ""), sizes, row.meanPercent);
         mean.readoutName = kHz + " mean";
+        mean.pointsOnly = true;
         if (! current)
         {
             mean.alpha = 0.45f;
@@ -75,6 +77,7 @@ void planBlockSizes (const ChartInput& input, CurvePlan& plan)
         {
             auto p99 = pointCurve (kHz + ", 99 % of blocks under", sizes, row.p99Percent);
             p99.readoutName = kHz + " 99 % under";
+            p99.pointsOnly = true;
             p99.alpha = 0.7f;
             p99.dashed = true;
             p99.glow = false;

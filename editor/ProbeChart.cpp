@@ -37,7 +37,7 @@ void planHarmonics (const ProbeEngine::Outcome& outcome, CurvePlan& plan)
         appendCurve (plan.curves, std::move (curve));
     }
 
-    auto thd = pointCurve ("THD  " + outcome.name, response.freq, cleanLevels (response.thdDbc));
+    auto thd = pointCurve (trelka::thdName (response) + "  " + outcome.name, response.freq, cleanLevels (response.thdDbc));
     thd.clipFrequency (6000.0);
     thd.width = 2.0f;
     thd.dashed = true;

@@ -1,8 +1,12 @@
 #include "editor/ProgramChart.h"
 
+#include "engine/NullTest.h"
+#include "engine/ProgramAnalysis.h"
+#include "platform/CountText.h"
 #include "editor/CurveConventions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace trelka::plugin
 {
@@ -28,6 +32,23 @@ std::vector<CurveSource> programSources (const ChartInput& input)
 ui::Curve levelCurve (const juce::String& name, const std::vector<double>& freq, const std::vector<double>& levels)
 {
     return pointCurve (name, freq, dropBelow (levels, programFloor));
+}
+
+// A reason the engine gives in lower case, as the chart says it.
+juce::String sentence (const juce::String& text)
+{
+    return text.substring (0, 1).toUpperCase() + text.substring (1);
+}
+
+// A render shorter than one analysis frame has loudness and peaks but no spectrum: said, rather
+// than a blank chart.
+juce::String tooShortToAnalyse (const trelka::ProgramAnalysis& program)
+{
+    if (program.framesVoiced + program.framesSibilant + program.framesOther + program.framesSilent > 0)
+        return {};
+    const auto samples = std::llround (program.seconds * program.sampleRate);
+    return "The audio is " + countText (samples, "sample", "samples") + " long, shorter than one analysis frame of "
+         + juce::String (trelka::programFrameLength (program.sampleRate)) + ": no spectrum";
 }
 
 void planSpectrogram (const ChartInput& input, CurvePlan& plan, bool aQualifies)
@@ -100,7 +121,16 @@ void planDifference (const ChartInput& input, CurvePlan& plan)
     plan.yAxis = ui::Chart::Axis { 1, -6.0, 6.0, "dB", 1 };
     plan.range = CurvePlan::Range::automatic;
     plan.symmetric = true;
+    // The range follows a curve beyond ±48 dB (a plug-in that mutes a band) by doubling, so no
+    // curve is drawn off the chart.
     plan.steps = { 1, 3, 6, 12, 24, 48 };
+    double largest = 0.0;
+    for (const auto& curve : plan.curves)
+        for (const auto y : curve.y)
+            if (std::isfinite (y))
+                largest = std::max (largest, std::abs (y));
+    while (0.88 * plan.steps.back() < largest)
+        plan.steps.push_back (2.0 * plan.steps.back());
 }
 
 void planNull (const ChartInput& input, CurvePlan& plan)
@@ -137,7 +167,20 @@ void planNull (const ChartInput& input, CurvePlan& plan)
         return;
     }
 
+    if (! nulled->test.ran)
+    {
+        plan.viewMessage = sentence (nulled->test.notRun);
+        return;
+    }
     const auto& program = nulled->program;
+    if (const auto shortText = tooShortToAnalyse (program); shortText.isNotEmpty())
+    {
+        plan.viewMessage = shortText;
+        return;
+    }
+    if (! nulled->test.aligned)
+        plan.note = "No alignment: no lag lines B up with A, so the residual is not a null";
+
     auto outA = levelCurve ("A  " + a->pluginName, program.freq, program.ltasInDb);
     outA.alpha = 0.6f;
     outA.width = 1.4f;
@@ -170,19 +213,26 @@ CurvePlan planProgramChart (const ChartInput& input)
 
     const bool aQualifies = input.slotALoaded && qualifies (input.resultA.get());
     if (input.rview == 2)
-    {
         planSpectrogram (input, plan, aQualifies);
-        return plan;
+    else
+    {
+        plan.picture = CurvePlan::Picture::clear;
+        plan.xAxis = ui::Chart::Axis { 0, 20.0, std::min (chartRate (input) / 2.0, 20000.0), "Hz", 0 };
+        switch (input.rview)
+        {
+            case 1: planDifference (input, plan); break;
+            case 3: planNull (input, plan); break;
+            default: planSpectrum (input, plan, aQualifies); break;
+        }
     }
 
-    plan.picture = CurvePlan::Picture::clear;
-    plan.xAxis = ui::Chart::Axis { 0, 20.0, std::min (chartRate (input) / 2.0, 20000.0), "Hz", 0 };
-    switch (input.rview)
-    {
-        case 1: planDifference (input, plan); break;
-        case 3: planNull (input, plan); break;
-        default: planSpectrum (input, plan, aQualifies); break;
-    }
+    // The null has its own reason: its window is shorter than a frame.
+    if (aQualifies && input.rview != 3 && plan.viewMessage.isEmpty())
+        if (const auto shortText = tooShortToAnalyse (input.resultA->program); shortText.isNotEmpty())
+        {
+            plan.curves.clear();
+            plan.viewMessage = shortText;
+        }
     return plan;
 }
 } // namespace trelka::plugin

@@ -1,14 +1,19 @@
 #include "editor/StatusLines.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/Levels.h"
+#include "engine/ProgramAnalysis.h"
 #include "engine/SampleRates.h"
 #include "platform/CountText.h"
 #include "editor/AudioStopped.h"
 #include "editor/CurveConventions.h"
+#include "editor/LongSweepWait.h"
 #include "editor/NoSignal.h"
 #include "editor/ReadoutText.h"
 #include "editor/StatusBlock.h"
 #include "editor/Tabs.h"
+#include "editor/WordWrap.h"
+#include "ui/Chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,15 +37,28 @@ bool audioReadOutsStopped (const StatusInput& input)
     return input.audioStoppedBy.isNotEmpty() && showsTheAudio (input.tab, input.qmode, input.pview);
 }
 
+// A message in upper case, whole, in lines the block holds: a reason is never cut off.
+juce::StringArray wrappedMessage (const juce::String& text)
+{
+    constexpr int widest = 60;
+    return wrapAtWords (text.toUpperCase(), widest);
+}
+
 juce::String kilohertz (double hz, int decimals)
 {
     return decimalText (hz / 1000.0, decimals);
 }
 
-// A level relative to something: "NONE" when there is none, else rounded with its unit.
+// A level relative to something: "NONE" when there is none, else to 0.1 dB with its unit.
 juce::String relativeLevel (double db, const char* unit)
 {
-    return isNoLevel (db) ? juce::String ("NONE") : wholeText (db) + unit;
+    return isNoLevel (db) ? juce::String ("NONE") : decimalText (db, 1) + unit;
+}
+
+// A measured frequency to 3 or 4 significant digits, as the pointer reads it: "7.19 KHZ".
+juce::String frequencyWords (double hz)
+{
+    return ui::frequencyText (hz, true).toUpperCase();
 }
 
 // "  -  MEASURED " and the delay the twin found, when its result is a frequency response of
@@ -147,14 +165,17 @@ juce::String aliasedOr (bool aliased, const juce::String& figure)
 
 void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 {
-    lines.add ("THD " + aliasedOr (sine.thdAliased, formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")") + "  -  THD+N "
+    // Under the float noise the THD is no figure of the plug-in, as the report and the charts say.
+    const auto thd = ! isNoLevel (sine.fundamentalDb) && trelka::isFloatNoise (sine.thdDb)
+                         ? "FLOAT NOISE, UNDER " + wholeText (trelka::floatNoiseDb) + " DB"
+                         : formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")";
+    lines.add ("THD " + aliasedOr (sine.thdAliased, thd) + "  -  THD+N "
                + formatPercent (sine.thdnPercent) + " (" + formatDb (sine.thdnDb) + ")  -  GAIN "
                + formatGainDb (sine.gainDb));
     auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");
     if (! isNoLevel (sine.worstSpurDb))
-        spur << " AT " << kilohertz (sine.worstSpurHz, 1) << " KHZ";
-    lines.add (spur + "  -  NON-HARM. " + relativeLevel (sine.noiseDb, " DBC") + "  -  FLOOR "
-               + (isNoLevel (sine.noiseFloorDb) ? juce::String ("SILENT") : wholeText (sine.noiseFloorDb) + " DBFS"));
+        spur << " AT " << frequencyWords (sine.worstSpurHz);
+    lines.add (spur + "  -  NON-HARM. " + relativeLevel (sine.noiseDb, " DBC") + "  -  FLOOR " + formatDbfs (sine.noiseFloorDb));
 }
 
 void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionFit& fit)
@@ -222,8 +243,8 @@ void addWorstLineDetails (juce::StringArray& lines, const trelka::Aliasing& alia
             w = i;
     auto worst = "WORST LINE " + relativeLevel (aliasing.lineWorstDb[w], " DBC");
     if (! isNoLevel (aliasing.lineWorstDb[w]))
-        worst << " AT " << kilohertz (aliasing.lineWorstHz[w], 2) << " KHZ";
-    lines.add (worst + ", FOR A SINE AT " + kilohertz (aliasing.lineHz[w], 2) + " KHZ");
+        worst << " AT " << frequencyWords (aliasing.lineWorstHz[w]);
+    lines.add (worst + ", FOR A SINE AT " + frequencyWords (aliasing.lineHz[w]));
 
     double total = trelka::noLevelDb;
     for (size_t i = 0; i < n; ++i)
@@ -247,6 +268,20 @@ void addMultitoneDetails (juce::StringArray& lines, const trelka::MultitoneAnaly
                + ")  -  GAIN " + formatNumber (least, 1) + " TO " + formatNumber (most, 1) + " DB");
 }
 
+// What is left of A after B; a lag and a gain only where B lines up with A, and no figure at all
+// from a null that did not run.
+juce::String nullLine (const trelka::NullTest& test)
+{
+    if (! test.ran)
+        return ("A - B  " + test.notRun).toUpperCase();
+    auto line = "A - B  " + formatDb (test.residualDb) + "  -  ";
+    if (test.aligned)
+        line << "LAG " << countText (test.lag, "SAMPLE", "SAMPLES") << "  -  GAIN ON B " << formatNumber (test.gainDb, 2) << " DB";
+    else
+        line << "NO ALIGNMENT";
+    return line + "  -  PEAK " + formatDbfs (test.residualPeakDbfs);
+}
+
 void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
 {
     const auto& program = input.resultA->program;
@@ -262,10 +297,7 @@ void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
         if (input.nulled != nullptr && input.slots[1].loaded && input.resultB != nullptr
             && input.nulled->isOf (*input.resultA, *input.resultB))
         {
-            const auto& test = input.nulled->test;
-            const auto lag = test.aligned ? "LAG " + countText (test.lag, "SAMPLE", "SAMPLES") : juce::String ("NO ALIGNMENT");
-            lines.add ("A - B  " + formatDb (test.residualDb) + "  -  " + lag + "  -  GAIN ON B "
-                       + formatNumber (test.gainDb, 2) + " DB  -  PEAK " + formatDbfs (test.residualPeakDbfs));
+            lines.add (nullLine (input.nulled->test));
         }
     }
     else
@@ -400,14 +432,16 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
             }
         }
     }
-    else if (input.checks != nullptr && input.checks->pluginName == slotName)
+    else if (input.checks != nullptr && input.checks->pluginName == slotName && ! input.inspectorBusy)
     {
+        // A run that replaces them takes their place; counts made at other settings say so.
         std::array<int, 3> counts {};
         for (const auto& line : input.checks->lines)
             if (const auto status = static_cast<int> (line.status); status >= 0 && status < 3)
                 ++counts[static_cast<size_t> (status)];
         lines.add (juce::String (counts[0]) + " PASSED  -  " + juce::String (counts[1]) + " FAILED  -  "
-                   + juce::String (counts[2]) + " TO KNOW  -  IN " + decimalText (input.checks->seconds, 1) + " S");
+                   + juce::String (counts[2]) + " TO KNOW  -  IN " + decimalText (input.checks->seconds, 1) + " S"
+                   + (input.checks->madeAt != input.checksNow ? "  -  BEFORE THE SETTINGS CHANGED" : ""));
     }
 
     if (input.inspectorBusy)
@@ -420,7 +454,7 @@ void addProbeLines (juce::StringArray& lines, const StatusInput& input)
     if (audioReadOutsStopped (input))
         return;
     if (input.probeStatus.isNotEmpty())
-        lines.add (input.probeStatus.toUpperCase());
+        lines.addArray (wrappedMessage (input.probeStatus));
     else
         lines.add ("SEQUENCE " + decimalText (input.sequenceSeconds, 1) + " S AT "
                    + kilohertz (trelka::sampleRateOrDefault (input.sampleRate), 1) + " KHZ");
@@ -510,11 +544,28 @@ void addProgramFileLine (juce::StringArray& lines, const StatusInput& input)
     const auto* program = input.program.get();
     if (program == nullptr)
         return;
-    auto line = "FILE " + program->file.getFileName().toUpperCase().substring (0, 32) + "  -  "
-              + decimalText (static_cast<double> (program->audio.getNumSamples()) / program->sampleRate, 1) + " S";
+    const auto samples = program->audio.getNumSamples();
+    auto line = "FILE " + program->file.getFileName().toUpperCase().substring (0, 32) + "  -  ";
+    if (const auto frame = trelka::programFrameLength (program->sampleRate); samples < frame)
+        line << countText (samples, "SAMPLE", "SAMPLES") << ", SHORTER THAN ONE ANALYSIS FRAME OF " << frame;
+    else
+        line << decimalText (static_cast<double> (samples) / program->sampleRate, 1) << " S";
     if (program->truncated)
         line << " (FIRST MINUTE)";
-    lines.insert (lines.isEmpty() ? 0 : 1, line);
+    // The figures are of what the bench played, not of the file as it is: said beside them, on
+    // the file's line where the two fit the block's width, so no read-out gives way for it.
+    juce::StringArray fileLines { line };
+    if (const auto played = programPlayedText (*program).toUpperCase(); played.isNotEmpty())
+    {
+        constexpr int widest = 76;
+        if (const auto joined = line + "  -  " + played; joined.length() <= widest)
+            fileLines.set (0, joined);
+        else
+            fileLines.add (played);
+    }
+    const auto at = lines.isEmpty() ? 0 : 1;
+    for (int i = 0; i < fileLines.size(); ++i)
+        lines.insert (at + i, fileLines[i]);
 }
 } // namespace
 
@@ -551,8 +602,16 @@ juce::StringArray buildStatusLines (const StatusInput& input)
 
     for (size_t slot = 0; slot < input.twinErrors.size(); ++slot)
         if (input.twinErrors[slot].isNotEmpty())
-            messages.add (((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]).toUpperCase().substring (0, 60));
+            messages.addArray (wrappedMessage ((slot == 0 ? "A: " : "B: ") + input.twinErrors[slot]));
 
+    // A reference runs at what its ranges allow, not at what its spec asked: said for as long as
+    // it is loaded, since every figure measures what it runs at.
+    for (size_t slot = 0; slot < input.slots.size(); ++slot)
+        if (input.slots[slot].loaded)
+            for (const auto& note : input.slots[slot].clampNotes)
+                messages.addArray (wrappedMessage ((slot == 0 ? "A: " : "B: ") + note));
+
+    juce::String measuring;
     if (measuresThroughTwins (input.tab))
     {
         for (const auto& silent : silentSlotTexts ({ input.slots[0].loaded, input.slots[1].loaded },
@@ -565,10 +624,15 @@ juce::StringArray buildStatusLines (const StatusInput& input)
             if (const auto& result = slot == 0 ? input.resultA : input.resultB; input.slots[slot].loaded && usable (result))
                 for (const auto& note : result->memoryNotes)
                     messages.add (((slot == 0 ? "A: " : "B: ") + note).toUpperCase());
+
+        // The figures above are the last job's: while another runs, the block says what it is.
+        measuring = measuringLine (input.measuring);
+        if (measuring.isNotEmpty())
+            messages.add (measuring);
     }
 
-    if (input.statusLine.isNotEmpty())
-        messages.add (input.statusLine.toUpperCase().substring (0, 60));
+    if (input.statusLine.isNotEmpty() && ! (measuring.isNotEmpty() && input.statusLine == measuringText))
+        messages.addArray (wrappedMessage (input.statusLine));
 
     lines.removeRange (juce::jmax (0, statusLinesDrawn - messages.size()), lines.size());
     lines.addArray (messages);

@@ -6,6 +6,7 @@
 #include "jobs/ProgramNull.h"
 #include "jobs/Twin.h"
 #include "hosting/ProgramAudio.h"
+#include "editor/MeasuringLine.h"
 #include "processor/SettingIds.h"
 
 #include <array>
@@ -23,6 +24,7 @@ struct StatusSlot
     juce::String descriptionName; // of the loaded plug-in
     juce::String manufacturer;
     int latency = 0;              // samples, as the plug-in reports it
+    juce::StringArray clampNotes; // what a reference's spec asked for out of range, and runs at instead
 };
 
 // Everything the status block reads, copied from the processor and its workers on the message
@@ -41,6 +43,7 @@ struct StatusInput
     bool inspectorBusy = false;
     juce::String inspectorStatus;
     std::shared_ptr<const Inspection> checks; // the inspector's mode 0
+    SettingsStamp checksNow;                  // what slot A and the bench are at now
     std::shared_ptr<const Inspection> load;   // and mode 1
 
     juce::String probeStatus;
@@ -58,6 +61,7 @@ struct StatusInput
     juce::String audioStoppedBy; // the plug-in the audio thread is stuck in; empty while audio runs
 
     std::array<juce::String, 2> twinErrors; // why twin A or B could not be opened
+    std::array<std::optional<MeasuringJob>, 2> measuring; // what twin A and B are rendering now
     juce::String statusLine;                // the view's own one-line message
 };
 
@@ -65,8 +69,10 @@ struct StatusInput
 // A and what it found on the current tab, the tab's own read-outs, then the messages: that the
 // audio stopped, while the audio thread is stuck inside a plug-in (on LIVE, PROBE and in the DAW
 // it takes the place of the read-outs of the audio), the report's progress, the twins' errors,
-// the slots whose plug-ins gave no signal back (on the tabs that show the twins' results) and
-// the view's status line. At most six come back (the most the block draws) unless there are
+// what a loaded reference's spec asked for out of range and runs at instead,
+// the slots whose plug-ins gave no signal back and what the twins are measuring now (on the tabs
+// that show the twins' results) and the view's status line, unless it only says that RUN waits
+// for what the measuring line tells. At most six come back (the most the block draws) unless there are
 // more messages: when more are collected, the last read-outs give way, so that an error or a
 // command's outcome is never cut.
 juce::StringArray buildStatusLines (const StatusInput& input);

@@ -70,9 +70,10 @@ private:
     juce::int64& end;
 };
 
-juce::String cannotReadText (const juce::File& file)
+juce::String cannotReadText (const juce::File& file, AudioFormats formats = AudioFormats::offered)
 {
-    return "cannot read " + file.getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)";
+    return "cannot read " + file.getFullPathName()
+         + (formats == AudioFormats::lossless ? " (WAV, AIFF or FLAC)" : " (WAV, AIFF, FLAC, Ogg or MP3)");
 }
 
 // Read in pieces of about this size, whatever the file's channel count.
@@ -89,7 +90,7 @@ struct SndfileClose
 // more formats; their parsers never see the bytes of a file that does not start like one of
 // these, whatever its name (libsndfile would go by a name ending in ".mp3" when the bytes say
 // nothing).
-bool startsLikeAnOfferedFormat (const juce::File& file)
+bool startsLikeAnOfferedFormat (const juce::File& file, AudioFormats formats)
 {
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
@@ -110,15 +111,16 @@ bool startsLikeAnOfferedFormat (const juce::File& file)
             stream.setPosition (start + 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0));
             continue;
         }
-        return ((at (0, "RIFF") || at (0, "RF64")) && at (8, "WAVE"))
-            || (at (0, "FORM") && (at (8, "AIFF") || at (8, "AIFC")))
-            || at (0, "fLaC") || at (0, "OggS")
-            || (head[0] == 0xff && (head[1] & 0xe0) == 0xe0); // an MPEG audio frame
+        const auto lossless = ((at (0, "RIFF") || at (0, "RF64")) && at (8, "WAVE"))
+                           || (at (0, "FORM") && (at (8, "AIFF") || at (8, "AIFC"))) || at (0, "fLaC");
+        return lossless
+            || (formats == AudioFormats::offered
+                && (at (0, "OggS") || (head[0] == 0xff && (head[1] & 0xe0) == 0xe0))); // an MPEG audio frame
     }
     return false;
 }
 
-bool isOfferedFormat (int format)
+bool isOfferedFormat (int format, AudioFormats formats)
 {
     switch (format & SF_FORMAT_TYPEMASK)
     {
@@ -127,10 +129,11 @@ bool isOfferedFormat (int format)
         case SF_FORMAT_RF64:
         case SF_FORMAT_AIFF:
         case SF_FORMAT_FLAC:
-        case SF_FORMAT_MPEG:
             return true;
+        case SF_FORMAT_MPEG:
+            return formats == AudioFormats::offered;
         case SF_FORMAT_OGG:
-            return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
+            return formats == AudioFormats::offered && (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
         default:
             return false;
     }
@@ -209,27 +212,31 @@ bool readAudioFile (const juce::File& file, double maxSeconds, juce::AudioBuffer
             limit = static_cast<juce::int64> (juce::jlimit (0.0, static_cast<double> (limit), std::floor (maxSeconds * rate)));
         return limit;
     };
-    juce::int64 stated = 0;
-    return readAudioFile (file, limitFor, out, sampleRate, truncated, stated, error);
+    AudioFileFacts facts;
+    if (! readAudioFile (file, limitFor, AudioFormats::offered, out, facts, error))
+        return false;
+    sampleRate = facts.sampleRate;
+    truncated = facts.truncated;
+    return true;
 }
 
-bool readAudioFile (const juce::File& file, const std::function<juce::int64 (double rate)>& maxFrames,
-                    juce::AudioBuffer<float>& out, double& sampleRate, bool& truncated, juce::int64& statedFrames,
-                    juce::String& error)
+bool readAudioFile (const juce::File& file, const std::function<juce::int64 (double rate)>& maxFrames, AudioFormats formats,
+                    juce::AudioBuffer<float>& out, AudioFileFacts& facts, juce::String& error)
 {
     // Only a regular file: reading a pipe or a terminal named by a saved state would wait for ever.
     std::error_code status;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), status) || ! startsLikeAnOfferedFormat (file))
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), status)
+        || ! startsLikeAnOfferedFormat (file, formats))
     {
-        error = cannotReadText (file);
+        error = cannotReadText (file, formats);
         return false;
     }
 
     SF_INFO info {};
     const std::unique_ptr<SNDFILE, SndfileClose> handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info));
-    if (handle == nullptr || ! isOfferedFormat (info.format) || info.channels < 1)
+    if (handle == nullptr || ! isOfferedFormat (info.format, formats) || info.channels < 1)
     {
-        error = cannotReadText (file);
+        error = cannotReadText (file, formats);
         return false;
     }
 
@@ -252,15 +259,16 @@ bool readAudioFile (const juce::File& file, const std::function<juce::int64 (dou
     }
     catch (const std::bad_alloc&)
     {
-        error = cannotReadText (file);
+        error = cannotReadText (file, formats);
         return false;
     }
 
     out = std::move (audio);
-    sampleRate = rate;
-    truncated = cut;
+    facts.sampleRate = rate;
+    facts.channels = info.channels;
+    facts.truncated = cut;
     // libsndfile states SF_COUNT_MAX for a length it does not know.
-    statedFrames = info.frames > 0 && info.frames < SF_COUNT_MAX ? static_cast<juce::int64> (info.frames) : 0;
+    facts.statedFrames = info.frames > 0 && info.frames < SF_COUNT_MAX ? static_cast<juce::int64> (info.frames) : 0;
     return true;
 }
 

@@ -24,8 +24,9 @@ public:
 
     virtual bool prepare (double newSampleRate, int newBlockSize);
 
-    // How long the output goes on, once the input stops, before it has fallen 60 dB: what a
-    // change of the input needs before the output can be read as steady. 0 for a device without
+    // How long the output goes on, once the input stops, before it has fallen 60 dB below the
+    // loudest of what came after the input: what a change of the input needs before the output
+    // can be read as steady, and each further ring-out another 60 dB. 0 for a device without
     // memory. A device may render to find it out (and throw Cancelled) the first time it is asked.
     virtual double ringOutSeconds() { return 0.0; }
 
@@ -37,6 +38,11 @@ public:
     // The settle a measurement gives this device: its own choice, but never less than the
     // device's ring-out, so that what comes out is the answer to the stimulus now playing.
     double settleAtLeast (double seconds);
+
+    // Told by a measurement whose reading still moved after the longest settle it gives, this
+    // long: a device that keeps what it found out about itself keeps this too, so that the
+    // figures say so. Nothing by default.
+    virtual void readingStillChanging (double settledSeconds) { juce::ignoreUnused (settledSeconds); }
 
     // The output with the reported latency removed, as long as the input.
     juce::AudioBuffer<float> renderAligned (const juce::AudioBuffer<float>& input);

@@ -57,7 +57,7 @@ size_t wrap (long index, size_t size)
 }
 
 bool sameKeys (const EssPlan& plan, double sampleRate, const SweepSettings& settings,
-               int harmonics, int latency, int channels)
+               int harmonics, int latency, int preRinging, int channels)
 {
     // Compared as doubles on purpose: a NaN never matches, so it never reuses a plan.
     return plan.sampleRate == sampleRate
@@ -70,13 +70,14 @@ bool sameKeys (const EssPlan& plan, double sampleRate, const SweepSettings& sett
         && plan.minWindowSeconds == settings.minWindowSeconds
         && plan.harmonics == harmonics
         && plan.latency == latency
+        && plan.preRinging == preRinging
         && plan.channels == channels
         && plan.keepPreRinging == settings.keepPreRinging;
 }
 
 // The sweep rate the harmonics' windows and the pre-ringing need, with the reason it is needed.
 std::pair<double, juce::String> shortestSweepRate (double sampleRate, const SweepSettings& settings,
-                                                   int harmonics, int latency)
+                                                   int harmonics, int preRinging)
 {
     double rate = 0.0;
     juce::String reason;
@@ -85,12 +86,12 @@ std::pair<double, juce::String> shortestSweepRate (double sampleRate, const Swee
         rate = settings.minWindowSeconds / (0.6 * std::log (harmonics / (harmonics - 1.0)));
         reason = "each harmonic's response fits its window";
     }
-    if (settings.keepPreRinging && latency > 0)
+    if (settings.keepPreRinging && preRinging > 0)
     {
-        const auto preRinging = (latency / sampleRate + 0.002) / (0.4 * std::log (2.0));
-        if (preRinging > rate)
+        const auto preRingingRate = (preRinging / sampleRate + 0.002) / (0.4 * std::log (2.0));
+        if (preRingingRate > rate)
         {
-            rate = preRinging;
+            rate = preRingingRate;
             reason = "the response keeps its pre-ringing";
         }
     }
@@ -268,7 +269,7 @@ long EssPlan::harmonicStart (int k) const
 }
 
 std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& settings,
-                                             int harmonics, int latency, int channels)
+                                             int harmonics, int latency, int preRinging, int channels)
 {
     auto plan = std::make_shared<EssPlan>();
     plan->sampleRate = fs;
@@ -281,12 +282,13 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
     plan->minWindowSeconds = settings.minWindowSeconds;
     plan->harmonics = harmonics;
     plan->latency = latency;
+    plan->preRinging = preRinging;
     plan->channels = channels;
     plan->keepPreRinging = settings.keepPreRinging;
 
     const auto range = std::log (settings.endHz / settings.startHz);
     auto seconds = settings.seconds;
-    const auto [shortestRate, reason] = shortestSweepRate (fs, settings, harmonics, latency);
+    const auto [shortestRate, reason] = shortestSweepRate (fs, settings, harmonics, preRinging);
     if (shortestRate > seconds / range)
     {
         seconds = range * shortestRate * 1.05;
@@ -439,7 +441,7 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
 }
 
 std::shared_ptr<const EssPlan> essPlanFor (double fs, const SweepSettings& settings,
-                                           int harmonics, int latency, int channels)
+                                           int harmonics, int latency, int preRinging, int channels)
 {
     // Oldest first. Never destroyed: a worker abandoned in a long computation may still use it
     // while the process exits.
@@ -450,7 +452,7 @@ std::shared_ptr<const EssPlan> essPlanFor (double fs, const SweepSettings& setti
         const std::scoped_lock lock (planCacheLock);
         for (auto entry = cache.begin(); entry != cache.end(); ++entry)
         {
-            if (sameKeys (**entry, fs, settings, harmonics, latency, channels))
+            if (sameKeys (**entry, fs, settings, harmonics, latency, preRinging, channels))
             {
                 auto plan = *entry;
                 cache.erase (entry);
@@ -461,7 +463,7 @@ std::shared_ptr<const EssPlan> essPlanFor (double fs, const SweepSettings& setti
     }
 
     // Built outside the lock so that a large plan never holds up another thread's cache hit.
-    auto plan = buildEssPlan (fs, settings, harmonics, latency, channels);
+    auto plan = buildEssPlan (fs, settings, harmonics, latency, preRinging, channels);
 
     const std::scoped_lock lock (planCacheLock);
     cache.push_back (plan);

@@ -36,6 +36,7 @@ struct EssPlan
     double minWindowSeconds = 0.0;
     int harmonics = 1;
     int latency = 0;
+    int preRinging = 0; // of the latency, what may ring before the peak, samples (kept with keepPreRinging)
     int channels = 0;
     bool keepPreRinging = false;
 
@@ -126,10 +127,10 @@ struct EssPlan
 };
 
 std::shared_ptr<const EssPlan> buildEssPlan (double sampleRate, const SweepSettings& settings,
-                                             int harmonics, int latency, int channels);
+                                             int harmonics, int latency, int preRinging, int channels);
 
 // The plan for these keys from the process-wide cache of the four most recently used plans.
 std::shared_ptr<const EssPlan> essPlanFor (double sampleRate, const SweepSettings& settings,
-                                           int harmonics, int latency, int channels);
+                                           int harmonics, int latency, int preRinging, int channels);
 } // namespace detail
 } // namespace trelka

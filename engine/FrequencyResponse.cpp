@@ -93,9 +93,13 @@ void unwrapPhase (std::vector<double>& phase)
 
 // The linear response's bins from the one at or below fromHz to the one at or above toHz: magnitude
 // in dB, phase in degrees and group delay in ms (from `delaySeconds`, per bin), the delay
-// `excessSeconds` put back into the phase and the group delay. The phase is
-// unwrapped from bin to bin, where no step comes near half a turn unless the response itself
-// jumps, and shifted by whole turns so that it lies within ±180° at anchorHz (none when it is 0).
+// `excessSeconds` put back into the phase and the group delay.
+//
+// The phase is unwrapped from bin to bin with that delay left out, where no step comes near half
+// a turn unless the response itself jumps, and the delay goes back in after, exactly: a delay of a
+// second turns the phase by most of a turn between bins 0.7 Hz apart, where no unwrapping could
+// follow it. Whole turns are then taken off so that the phase with the delay left out lies within
+// ±180° at anchorHz (none when it is 0): a delay's phase counts its turns from 0 Hz.
 std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, const std::vector<double>& delaySeconds, double binHz,
                                                 double fromHz, double toHz, double excessSeconds, double anchorHz)
 {
@@ -113,16 +117,20 @@ std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, const st
     {
         const auto h = linear[(size_t) b];
         bins->magnitudeDb.push_back (amplitudeToDb (std::abs (h)));
-        phase.push_back (std::arg (h * std::polar (1.0, -twoPi * static_cast<double> (b) * binHz * excessSeconds)));
+        phase.push_back (std::arg (h));
         bins->groupDelayMs.push_back ((delaySeconds[(size_t) b] + excessSeconds) * 1000.0);
     }
     unwrapPhase (phase);
-    for (const auto radians : phase)
-        bins->phaseDeg.push_back (radians * 180.0 / std::numbers::pi);
+    for (size_t i = 0; i < phase.size(); ++i)
+    {
+        const auto hz = bins->firstHz + static_cast<double> (i) * binHz;
+        bins->phaseDeg.push_back ((phase[i] - twoPi * hz * excessSeconds) * 180.0 / std::numbers::pi);
+    }
 
     if (anchorHz > 0.0)
     {
-        const auto turns = 360.0 * std::round (bins->valueAt (ResponseValue::phase, anchorHz) / 360.0);
+        const auto withoutDelay = bins->valueAt (ResponseValue::phase, anchorHz) + 360.0 * anchorHz * excessSeconds;
+        const auto turns = 360.0 * std::round (withoutDelay / 360.0);
         for (auto& degrees : bins->phaseDeg)
             degrees -= turns;
     }
@@ -151,6 +159,11 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     // come back from the deconvolution as a click, and its low end as harmonics that are not there.
     settled.tailSeconds = device.settleAtLeast (settings.tailSeconds);
     const auto freq = logSpaced (20.0, std::min ({ 20000.0, 0.98 * fs / 2.0, 0.97 * endHz }), gridPoints);
+    // Only a linear-phase filter rings before its peak, and as long as it rings after it: of a
+    // reported latency, no more than the device's ring-out can be pre-ringing. A delay reported
+    // as latency, whose answer stops with its input, keeps none, however long it is: the sweep
+    // is not stretched to hold seconds of a pre-ringing that is not there.
+    const auto preRinging = std::min (latency, static_cast<int> (std::ceil (device.ringOutSeconds() * fs)));
 
     // One render of the sweep, deconvolved, with its delay and its linear response over the
     // window of its tail.
@@ -164,7 +177,7 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     const auto take = [&]
     {
         Take t;
-        t.plan = detail::essPlanFor (fs, settled, H, latency, channels);
+        t.plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels);
         juce::AudioBuffer<float> input (std::max (1, channels), t.plan->totalSamples);
         for (int c = 0; c < input.getNumChannels(); ++c)
             for (int i = 0; i < t.plan->totalSamples; ++i)
@@ -247,7 +260,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
 
     result.freq = freq;
 
-    // The delay beyond the reported latency goes back into phase and group delay.
+    // The delay beyond the reported latency goes back into the group delay, and into the phase
+    // at the bins.
     const auto excess = static_cast<double> (D - latency);
 
     // The linear response over a window as long as the device rings, at bins as fine as its
@@ -255,12 +269,18 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     const auto& reading = t.reading;
     result.windowSeconds = reading.windowSeconds;
     result.stillChanging = reading.stillChanging;
+
+    // The phase's whole turns are chosen at the first grid point from 1 kHz; for a delay beyond the
+    // reported latency of more than 0.1 ms, lower, where that delay turns the phase by a tenth of a
+    // turn (but not below the grid): a filter whose impulse rises slowly, its half-peak rise taken
+    // for a delay, then moves the phase there by no more than 36°, and its own phase decides.
     const auto oneKilohertz = std::find_if (freq.begin(), freq.end(), [] (double f) { return f >= 1000.0; });
-    result.bins = linearBins (reading.response, reading.delaySeconds, reading.binHz, freq.front(), freq.back(), excess / fs,
-                              oneKilohertz == freq.end() ? 0.0 : *oneKilohertz);
+    auto anchorHz = oneKilohertz == freq.end() ? 0.0 : *oneKilohertz;
+    if (anchorHz > 0.0 && excess != 0.0)
+        anchorHz = std::clamp (0.1 * fs / std::abs (excess), freq.front(), anchorHz);
+    result.bins = linearBins (reading.response, reading.delaySeconds, reading.binHz, freq.front(), freq.back(), excess / fs, anchorHz);
     if (reading.stillChanging)
         result.note += (result.note.isEmpty() ? "" : "; ") + stillChangingNote (result);
-    std::vector<double> phase (gridPoints);
     result.magnitudeDb.resize (gridPoints);
     result.groupDelayMs.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
@@ -268,25 +288,16 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto f = freq[j];
         const auto h1 = valueAt (reading.response, f, 1.0 / reading.binHz);
         result.magnitudeDb[j] = amplitudeToDb (std::abs (h1));
-        phase[j] = std::arg (h1);
         // At the bins' own delays: a notch 2 Hz wide delays by far more at its bottom than the slope
         // of the phase over neighbouring bins says.
         result.groupDelayMs[j] = result.bins->valueAt (ResponseValue::groupDelay, f);
     }
 
-    // The delay goes back into the phase after unwrapping, exactly: with the delay left out the
-    // phase moves little from one grid point to the next, while a delay of more than a few
-    // hundred samples turns it by over half a turn there, where no unwrapping could follow it.
-    unwrapPhase (phase);
-    for (size_t j = 0; j < (size_t) gridPoints; ++j)
-        phase[j] -= twoPi * freq[j] * excess / fs;
-
-    // Whole turns chosen so that the phase lies within ±180° at 1 kHz.
-    const auto offset = oneKilohertz == freq.end() ? 0.0
-                                                   : twoPi * std::round (phase[(size_t) (oneKilohertz - freq.begin())] / twoPi);
+    // The grid's phase is the bins' own: stepping 1.2 % at a time, the grid could not follow the
+    // phase of a filter whose impulse rises slowly, once that rise is taken out as a delay.
     result.phaseDeg.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
-        result.phaseDeg[j] = (phase[j] - offset) * 180.0 / std::numbers::pi;
+        result.phaseDeg[j] = result.bins->valueAt (ResponseValue::phase, freq[j]);
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
     // products in its window could make (they stand within 20 dB of it) is left out; so is THD
     // where what the orders left out could hold is not 20 dB under the rest.
@@ -331,6 +342,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             power += std::norm (at (m + 1, hz)) * leaks.above[b] * leaks.above[b];
         return std::sqrt (power);
     };
+    // Which readings are left out, by order and fundamental: the Hammerstein branches rest on them.
+    std::vector<std::vector<bool>> leftOutAt ((size_t) H + 1, std::vector<bool> (gridPoints, false));
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
         const auto f = freq[j];
@@ -365,12 +378,14 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;
+                leftOutAt[(size_t) m][j] = true;
             }
             else if (ringing * ringing >= 0.01 * level * level)
             {
                 // Its neighbours' ringing could make the reading: nothing is known of the
                 // harmonic but that it is no louder than the reading.
                 leftOut += level * level;
+                leftOutAt[(size_t) m][j] = true;
             }
             else
             {
@@ -383,8 +398,19 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             result.thdDbc[j] = amplitudeToDb (std::sqrt (kept) / fundamental);
     }
 
+    // Whether the harmonics left order m's reading out beside a fundamental of hz: at a grid
+    // point on either side of it, where their curve has a gap.
+    const auto leftOutBeside = [&] (int m, double hz)
+    {
+        const auto above = static_cast<size_t> (std::upper_bound (freq.begin(), freq.end(), hz) - freq.begin());
+        const auto& row = leftOutAt[(size_t) m];
+        return (above < row.size() && row[above]) || (above > 0 && above - 1 < row.size() && row[above - 1]);
+    };
+
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
-    // how each power of the input feeds each harmonic, from the top order down.
+    // how each power of the input feeds each harmonic, from the top order down. Kernel n is made
+    // of the readings of orders n, n + 2 ... at f, each the harmonic of a fundamental of f / order:
+    // where the harmonics leave one of those out, the kernel is left out too.
     result.hammersteinDb.assign ((size_t) H, std::vector<double> (gridPoints, nan));
     const auto A = plan->gain;
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
@@ -392,6 +418,10 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto f = freq[j];
         if (f < H * 1.2 * startHz || f > lim)
             continue;
+
+        std::vector<bool> unknown ((size_t) H + 3, false);
+        for (int m = H; m >= 1; --m)
+            unknown[(size_t) m] = unknown[(size_t) m + 2] || (m >= 2 && leftOutBeside (m, f / m));
 
         std::vector<Complex> kernels ((size_t) H + 1);
         for (int n = H; n >= 1; --n)
@@ -402,7 +432,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             kernels[(size_t) n] = remainder / harmonicFromPower (n, n, A);
         }
         for (int n = 1; n <= H; ++n)
-            result.hammersteinDb[(size_t) n - 1][j] = amplitudeToDb (std::abs (harmonicFromPower (n, n, A) * kernels[(size_t) n]));
+            if (! unknown[(size_t) n])
+                result.hammersteinDb[(size_t) n - 1][j] = amplitudeToDb (std::abs (harmonicFromPower (n, n, A) * kernels[(size_t) n]));
     }
 
     const auto twoMilliseconds = static_cast<int> (0.002 * fs);
@@ -488,5 +519,23 @@ juce::String aliasingNote (const FrequencyResponse& response)
     for (int i = 1; i < readings.size(); ++i)
         list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
     return list + " left out where aliasing falls in " + (readings.size() == 1 ? "its window" : "their windows");
+}
+
+juce::String thdName (int highestOrder)
+{
+    if (highestOrder < 2)
+        return "THD";
+    return highestOrder == 2 ? juce::String ("THD H2") : "THD H2-H" + juce::String (highestOrder);
+}
+
+juce::String thdName (const FrequencyResponse& response)
+{
+    return thdName (static_cast<int> (response.harmonicDbc.size()) + 1);
+}
+
+juce::String branchesAliasingNote (const FrequencyResponse& response)
+{
+    return aliasingNote (response).isEmpty() ? juce::String()
+                                              : "Branches left out where aliasing falls in the windows of the harmonics they rest on";
 }
 } // namespace trelka

@@ -23,7 +23,10 @@ struct FrequencyResponse
     int measuredLatency = 0;           // −1 when nothing clear arrived (see noClearArrivalNote)
     std::vector<double> freq;
     std::vector<double> magnitudeDb;
-    std::vector<double> phaseDeg;      // unwrapped, within ±180° at 1 kHz
+    // Unwrapped, read from the bins. Whole turns such that, with the measured delay beyond the
+    // reported latency left out, it lies within ±180° at 1 kHz (lower for a delay of more than
+    // 0.1 ms): a delay's phase is -360° · f · delay, its turns counted from 0 Hz.
+    std::vector<double> phaseDeg;
     std::vector<double> groupDelayMs;  // beyond the reported latency
     // The magnitude and phase at every bin from the grid's first frequency to its last, the phase
     // in the grid's whole turns: what the grid steps over is read there. Shared by every copy of
@@ -63,6 +66,14 @@ juce::String stillChangingNote (const FrequencyResponse& response);
 // What a chart of the harmonics says of the readings left out for aliasing: "H2, H4 and THD left
 // out where aliasing falls in their windows"; empty when none was.
 juce::String aliasingNote (const FrequencyResponse& response);
+
+// A THD named with the orders it counts up to `highestOrder`: "THD H2-H9" for nine, "THD H2" for
+// two, "THD" for one (it counts none).
+juce::String thdName (int highestOrder);
+// That of the response's THD, which counts the orders of its harmonicDbc.
+juce::String thdName (const FrequencyResponse& response);
+// The same of the Hammerstein branches, which rest on those readings; empty when none was left out.
+juce::String branchesAliasingNote (const FrequencyResponse& response);
 
 // The response's magnitude, phase or group delay on its 600-point grid.
 const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which);

@@ -3,6 +3,7 @@
 #include "engine/FoldedLines.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
+#include "engine/SettledReading.h"
 #include "engine/Spectrum.h"
 #include "engine/StimulusRender.h"
 
@@ -104,52 +105,59 @@ Intermodulation playTones (Device& device, const ImdSettings& settings, int chan
     const auto a1 = (kind == Kind::smpte ? 0.8 : 0.5) * amplitude;
     const auto a2 = (kind == Kind::smpte ? 0.2 : 0.5) * amplitude;
 
-    const auto settle = static_cast<int> (fs * device.settleAtLeast (settings.settleSeconds));
     const auto n = powerOfTwoAtLeast (static_cast<int> (fs * settings.analysisSeconds));
-
     const auto fade = 0.01 * fs;
-    std::vector<double> stimulus ((size_t) (settle + n));
-    for (size_t i = 0; i < stimulus.size(); ++i)
+    const auto stimulus = [=] (int length)
     {
-        const auto t = static_cast<double> (i) / fs;
-        auto value = a1 * std::sin (2.0 * std::numbers::pi * f1 * t) + a2 * std::sin (2.0 * std::numbers::pi * f2 * t);
-        if ((double) i < std::trunc (fade))
-            value *= static_cast<double> (i) / fade;
-        stimulus[i] = value;
-    }
-
-    const auto output = renderStimulus (device, stimulus);
-    const auto spectrum = kaiserSpectrum (channelSlice (output, channel, settle, n), fs, 20.0);
-
-    const auto reference = kind == Kind::dfd ? spectrum.amplitudeAt (f1) + spectrum.amplitudeAt (f2)
-                                             : spectrum.amplitudeAt (f2);
-    const FoldedLines lines (spectrum, f1, f2, kind == Kind::smpte ? 4 : 3, std::max (spectrum.amplitudeAt (f1), spectrum.amplitudeAt (f2)));
-    ProductSums sums (spectrum, reference, lines, result);
-    if (kind == Kind::smpte)
-    {
-        for (int k = 1; k <= 3; ++k)
+        std::vector<double> samples ((size_t) length);
+        for (size_t i = 0; i < samples.size(); ++i)
         {
-            sums.addImdProduct (k + 1, f2 - k * f1);
-            sums.addImdProduct (k + 1, f2 + k * f1);
+            const auto t = static_cast<double> (i) / fs;
+            auto value = a1 * std::sin (2.0 * std::numbers::pi * f1 * t) + a2 * std::sin (2.0 * std::numbers::pi * f2 * t);
+            if ((double) i < std::trunc (fade))
+                value *= static_cast<double> (i) / fade;
+            samples[i] = value;
         }
-    }
-    else
-    {
-        sums.addImdProduct (2, f2 - f1);
-        sums.addImdProduct (3, 2.0 * f1 - f2);
-        sums.addImdProduct (3, 2.0 * f2 - f1);
-    }
+        return samples;
+    };
 
-    if (reference > 0.0)
+    const auto read = [&] (const juce::AudioBuffer<float>& output, int settle)
     {
-        result.imdPercent = 100.0 * std::sqrt (sums.total) / reference;
-        result.imdDb = amplitudeToDb (std::sqrt (sums.total) / reference);
-        result.d2Db = amplitudeToDb (std::sqrt (sums.second) / reference);
-        result.d3Db = amplitudeToDb (std::sqrt (sums.third) / reference);
-    }
+        auto reading = result;
+        const auto spectrum = kaiserSpectrum (channelSlice (output, channel, settle, n), fs, 20.0);
+        const auto reference = kind == Kind::dfd ? spectrum.amplitudeAt (f1) + spectrum.amplitudeAt (f2)
+                                                 : spectrum.amplitudeAt (f2);
+        const FoldedLines lines (spectrum, f1, f2, kind == Kind::smpte ? 4 : 3, std::max (spectrum.amplitudeAt (f1), spectrum.amplitudeAt (f2)));
+        ProductSums sums (spectrum, reference, lines, reading);
+        if (kind == Kind::smpte)
+        {
+            for (int k = 1; k <= 3; ++k)
+            {
+                sums.addImdProduct (k + 1, f2 - k * f1);
+                sums.addImdProduct (k + 1, f2 + k * f1);
+            }
+        }
+        else
+        {
+            sums.addImdProduct (2, f2 - f1);
+            sums.addImdProduct (3, 2.0 * f1 - f2);
+            sums.addImdProduct (3, 2.0 * f2 - f1);
+        }
 
-    spectrum.toDisplay (result.displayHz, result.displayDb, 10.0, 1600);
-    return result;
+        if (reference > 0.0)
+        {
+            reading.imdPercent = 100.0 * std::sqrt (sums.total) / reference;
+            reading.imdDb = amplitudeToDb (std::sqrt (sums.total) / reference);
+            reading.d2Db = amplitudeToDb (std::sqrt (sums.second) / reference);
+            reading.d3Db = amplitudeToDb (std::sqrt (sums.third) / reference);
+        }
+
+        spectrum.toDisplay (reading.displayHz, reading.displayDb, 10.0, 1600);
+        return reading;
+    };
+
+    return readSettled<Intermodulation> (device, fs, settings.settleSeconds, n, 1, stimulus, read,
+                                         [] (const Intermodulation& reading) { return std::vector<double> { reading.imdDb }; });
 }
 } // namespace
 

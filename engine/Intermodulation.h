@@ -47,9 +47,10 @@ struct Intermodulation
 
 // Two-tone intermodulation: SMPTE (60 Hz and 7 kHz at 4:1, sidebands of the upper tone against
 // it), CCIF (equal tones 1 kHz apart near the top) or DFD (equal tones 80 Hz apart around a
-// centre, products against the sum of both tones). Where another product can reach one it reads,
-// the pair is played again with a block two or four times as long, whose finer bins read the
-// product away from the other, unless no such block could (up to four times the first in all);
-// what it still reaches stays aliased.
+// centre, products against the sum of both tones). A device with memory settles until its reading
+// holds (readSettled). Where another product can reach one it reads, the pair is played again
+// with a block two or four times as long, whose finer bins read the product away from the other,
+// unless no such block could (up to four times the first in all); what it still reaches stays
+// aliased.
 Intermodulation measureIntermodulation (Device& device, const ImdSettings& settings, int channel);
 } // namespace trelka

@@ -15,6 +15,7 @@ public:
     int latencySamples() const override { return inner.latencySamples(); }
     double ringOutSeconds() override { return inner.ringOutSeconds(); }
     double arrivalSeconds() override { return inner.arrivalSeconds(); }
+    void readingStillChanging (double settledSeconds) override { inner.readingStillChanging (settledSeconds); }
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
 
 private:

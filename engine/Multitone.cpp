@@ -3,6 +3,7 @@
 #include "engine/Fft.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
+#include "engine/SettledReading.h"
 #include "engine/Spectrum.h"
 #include "engine/StimulusRender.h"
 
@@ -86,21 +87,25 @@ MultitoneAnalysis measureMultitone (Device& device, const Multitone& multitone, 
     if (n < 1 || multitone.period.size() != (size_t) n)
         return analyseMultitone (multitone, {}); // not a multitone of makeMultitone: nothing to play
 
-    const auto before = static_cast<int> (std::ceil (fs * device.settleAtLeast (settleSeconds) / n));
     const auto fade = static_cast<int> (0.01 * fs);
-    const auto length = static_cast<size_t> (n) * static_cast<size_t> (std::max (0, before) + 1);
-
-    std::vector<double> stimulus (length);
-    for (size_t i = 0; i < length; ++i)
+    const auto stimulus = [&multitone, n, fade] (int length)
     {
-        auto value = multitone.period[i % (size_t) n];
-        if ((int) i < fade)
-            value *= static_cast<double> (i) / fade;
-        stimulus[i] = value;
-    }
-
-    const auto output = renderStimulus (device, stimulus);
-    return analyseMultitone (multitone, channelSlice (output, channel, n * std::max (0, before), n));
+        std::vector<double> samples ((size_t) length);
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            auto value = multitone.period[i % (size_t) n];
+            if ((int) i < fade)
+                value *= static_cast<double> (i) / fade;
+            samples[i] = value;
+        }
+        return samples;
+    };
+    const auto read = [&] (const juce::AudioBuffer<float>& output, int settle)
+    {
+        return analyseMultitone (multitone, channelSlice (output, channel, settle, n));
+    };
+    return readSettled<MultitoneAnalysis> (device, fs, settleSeconds, n, n, stimulus, read,
+                                           [] (const MultitoneAnalysis& reading) { return std::vector<double> { reading.tdnDb }; });
 }
 
 MultitoneAnalysis analyseMultitone (const Multitone& multitone, const std::vector<double>& capturedPeriod)

@@ -38,7 +38,8 @@ struct MultitoneAnalysis
 // The same arguments always give the same signal.
 Multitone makeMultitone (double sampleRate, int fftSize, int tones, double levelDb);
 
-// Plays whole periods (10 ms fade-in) for at least settleSeconds and analyses the period after.
+// Plays whole periods (10 ms fade-in) for at least settleSeconds and analyses the period after; a
+// device with memory settles until its reading holds (readSettled).
 MultitoneAnalysis measureMultitone (Device& device, const Multitone& multitone, double settleSeconds, int channel);
 
 // The analysis of one captured period: a rectangular FFT of exactly the period puts every tone

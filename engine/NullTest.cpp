@@ -3,6 +3,7 @@
 #include "engine/Fft.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
+#include "platform/CountText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@ namespace trelka
 {
 namespace
 {
-constexpr int minimumFrames = 1024;
 constexpr int widestLag = 4096;
 
 // Below this correlation between A and the shifted B, at most a quarter of A's energy nulls:
@@ -69,8 +69,18 @@ NullTest nullTest (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
 {
     NullTest result;
     const auto frames = std::min (a.getNumSamples(), b.getNumSamples());
-    if (a.getNumChannels() < 2 || b.getNumChannels() < 2 || frames < minimumFrames)
+    if (a.getNumChannels() < 2 || b.getNumChannels() < 2)
+    {
+        result.notRun = "a null test needs two channels of each render";
         return result;
+    }
+    if (frames < nullTestMinimumFrames)
+    {
+        result.notRun = "too short for a null test: " + countText (frames, "sample", "samples") + ", at least "
+                      + juce::String (nullTestMinimumFrames);
+        return result;
+    }
+    result.ran = true;
 
     const auto lag = findLag (a, b, frames, sampleRate, expectedLag);
 

@@ -2,6 +2,7 @@
 
 #include "engine/FractionalDelay.h"
 #include "engine/Fft.h"
+#include "engine/RateText.h"
 
 #include <cmath>
 #include <complex>
@@ -12,10 +13,26 @@ namespace trelka
 {
 namespace
 {
-const char* const shorterText = "the capture is shorter than the sequence";
-const char* const silentText = "sequence not found: nothing came back";
-const char* const notFoundText = "sequence not found: play it from a Trelka in SEND, and check the routing";
-const char* const memoryText = "sequence not found: not enough memory to search the capture";
+// Why the sequence is not in what was decoded. A file rendered elsewhere has no routing to
+// check: what goes wrong there is its rate, where it starts and how loud it is.
+struct NotFoundTexts
+{
+    juce::String shorter, silent, notFound, memory;
+};
+
+NotFoundTexts notFoundTexts (ProbeSource source, double rate)
+{
+    if (source == ProbeSource::file)
+        return { "the file is shorter than the sequence: render all of it, from its first sample",
+                 "the file is silent",
+                 "check its rate (the sequence saved at " + rateText (rate) + ", the file's, and rendered without conversion), its "
+                 "start (the render begins before the sequence) and its level (not far below the sequence's)",
+                 "not enough memory to search the file" };
+    return { "the capture is shorter than the sequence",
+             "nothing came back",
+             "play it from a Trelka in SEND, and check the routing",
+             "not enough memory to search the capture" };
+}
 
 // Answers each render of the measurement list with the matching part of the aligned capture, so
 // the analysers see the device under test's responses as if they had rendered through it.
@@ -159,13 +176,14 @@ double parabolicPeak (const std::vector<double>& values, int index)
     return std::abs (s) > 1e-30 ? index + 0.5 * (a - d) / s : index;
 }
 
-ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::AudioBuffer<float>& capture)
+ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::AudioBuffer<float>& capture, ProbeSource source)
 {
+    const auto texts = notFoundTexts (source, sequence.sampleRate);
     ProbeResult result;
     const auto N = capture.getNumSamples();
     if (capture.getNumChannels() < 1 || N < sequence.audio.getNumSamples() - sequence.syncStart)
     {
-        result.message = shorterText;
+        result.message = texts.shorter;
         return result;
     }
 
@@ -178,7 +196,7 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
         const auto strongest = std::abs (q[(size_t) largestIn (q, 0, lags - 1)]);
         if (! (strongest > 0.0))
         {
-            result.message = silentText;
+            result.message = texts.silent;
             return result;
         }
 
@@ -199,7 +217,7 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
 
         if (! hasSecond || result.chirpMatch < 0.01 || std::abs (q[(size_t) J]) < 0.3 * std::abs (q[(size_t) I]))
         {
-            result.message = notFoundText;
+            result.message = texts.notFound;
             return result;
         }
 
@@ -218,11 +236,11 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
     // we cannot search, not a failure of the program.
     catch (const std::bad_alloc&)
     {
-        result.message = memoryText;
+        result.message = texts.memory;
     }
     catch (const std::length_error&)
     {
-        result.message = memoryText;
+        result.message = texts.memory;
     }
     // A part that does not match, or any analyser's failure: the fields filled so far stay.
     catch (const std::exception& e)

@@ -25,13 +25,15 @@ bool readProbeFile (const juce::File& file, const std::function<const ProbeSeque
         return limit;
     };
 
+    // A lossy codec would be measured with the device under test: only formats that keep every
+    // sample are read.
     juce::AudioBuffer<float> audio;
-    double rate = 0.0;
-    bool truncated = false;
-    juce::int64 stated = 0;
-    if (! readAudioFile (file, limitFor, audio, rate, truncated, stated, error))
+    AudioFileFacts facts;
+    if (! readAudioFile (file, limitFor, AudioFormats::lossless, audio, facts, error))
         return false;
-    if (truncated)
+    const auto rate = facts.sampleRate;
+    const auto stated = facts.statedFrames;
+    if (facts.truncated)
     {
         // Only what the header states is told: nothing past the limit was decoded.
         error = file.getFileName() + " lasts " + (stated > limit ? seconds (stated, rate) : "more than " + seconds (limit, rate))

@@ -113,6 +113,11 @@ std::vector<double> smoothFractionalOctave (const std::vector<double>& power, do
     return smoothed;
 }
 
+int programFrameLength (double sampleRate)
+{
+    return std::max (4, powerOfTwoAtLeast (std::floor (0.0427 * sampleRate)));
+}
+
 ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& processed,
                                 double sampleRate)
 {
@@ -125,7 +130,7 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
 
     // The power of two at or above the whole samples of 42.7 ms, and at least four samples, so
     // that frames move on by a hop and have bins beside DC even at absurdly low rates.
-    const auto m = (size_t) std::max (4, powerOfTwoAtLeast (std::floor (0.0427 * sampleRate)));
+    const auto m = (size_t) programFrameLength (sampleRate);
     const auto hop = (int) m / 2;
     const auto window = hannWindow (m);
     double windowSquares = 0.0;

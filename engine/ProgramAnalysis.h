@@ -32,6 +32,10 @@ struct ProgramAnalysis
     std::vector<std::vector<float>> spectrogramIn, spectrogramOut; // at most 1600 rows, floor −200
 };
 
+// The length of one analysis frame at the rate: the power of two at or above 0.0427 s (2048 at
+// 44.1 kHz, 4096 at 48 kHz). Material shorter than that has no frame, so no spectrum.
+int programFrameLength (double sampleRate);
+
 // Both buffers are read as aligned; only their common length is framed.
 ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& processed,
                                 double sampleRate);

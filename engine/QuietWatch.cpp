@@ -12,10 +12,9 @@ constexpr double fallingDb = 1.0;
 } // namespace
 
 QuietWatch::QuietWatch (const QuietRule& ruleToUse)
-    : rule (ruleToUse),
-      loudest (ruleToUse.loudestBeforeDb)
+    : rule (ruleToUse)
 {
-    hasSounded = loudest > floorNow();
+    hasSounded = rule.loudestBeforeDb > floorNow();
 }
 
 QuietWatch::Verdict QuietWatch::add (double blockPeak, int blockLength)
@@ -35,6 +34,8 @@ QuietWatch::Verdict QuietWatch::add (double blockPeak, int blockLength)
             arrival = heard - length;
             cameLate = true;
         }
+        if (hasSounded)
+            gap = std::max (gap, heard - length - lastLoudEnd);
         hasSounded = true;
         lastLoudEnd = heard;
     }
@@ -51,7 +52,8 @@ QuietWatch::Verdict QuietWatch::add (double blockPeak, int blockLength)
         return current;
     }
 
-    if (heard - lastLoudEnd >= rule.holdSamples + arrival && heard >= rule.leastSamples)
+    const auto afterSound = lastLoudEnd > 0 ? rule.tailHoldSamples : 0;
+    if (heard - lastLoudEnd >= rule.holdSamples + arrival + afterSound && heard >= rule.leastSamples)
         current = Verdict::quiet;
     else if (stoppedFalling())
         current = Verdict::plateau;

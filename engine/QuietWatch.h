@@ -10,10 +10,11 @@ namespace trelka
 struct QuietRule
 {
     double floorDb = -140.0;            // a block whose peak is at or below this is quiet
-    double belowLoudestDb = 0.0;        // above 0: the floor rises to this far below the loudest block yet
-    double loudestBeforeDb = noLevelDb; // the loudest heard before the listening began
+    double belowLoudestDb = 0.0;        // above 0: the floor rises to this far below the loudest block heard yet
+    double loudestBeforeDb = noLevelDb; // the loudest heard before the listening began: a sound already come, not one the floor follows
     int holdSamples = 0;                // at rest once quiet for this long after the last loud block
     int leastSamples = 0;               // and no sooner than this much silence: a state the output does not show recovers
+    int tailHoldSamples = 0;            // once sound came in the listening, quiet this much longer: a tail that beats may rise over the floor again
     int waitSamples = 0;                // above 0, and nothing loud heard before: how long its first sound may take
     int boundSamples = 0;               // no rest within this much silence (after a sound waited for): give up
     int plateauSamples = 0; // a level that fell less than 1 dB from one such window to the next stays; 0 never says so
@@ -25,7 +26,9 @@ struct QuietRule
 //
 // A device may answer late (an effect delay without its dry signal): where the rule waits, a
 // first sound that comes within the wait is listened to until it has died away, and the silence
-// it came after may come again between its echoes, so the hold grows by it.
+// it came after may come again between its echoes, so the hold grows by it. Its sound may also
+// stop and come back (a delay's echoes after their dry sound): the longest such silence is told,
+// for the rests that follow to wait out.
 class QuietWatch
 {
 public:
@@ -56,6 +59,10 @@ public:
     bool sounded() const { return hasSounded; }
     int firstSound() const { return cameLate ? arrival : -1; }
 
+    // The longest silence between two sounds (the first may have come before the listening
+    // began), in samples: 0 when sound never stopped and came back.
+    int longestGap() const { return gap; }
+
     // The loudest block of the last plateau window, dBFS: what remained when it did not fall silent.
     double levelDb() const;
 
@@ -82,6 +89,7 @@ private:
     bool hasSounded = false;
     bool cameLate = false;
     int arrival = 0; // where a sound waited for began; 0 when none was
+    int gap = 0;
     Verdict current = Verdict::listening;
 };
 } // namespace trelka

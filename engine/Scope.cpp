@@ -21,13 +21,17 @@ Scope measureScope (Device& device, double freqHz, const std::vector<double>& le
     const auto period = std::max (4, static_cast<int> (std::round (fs / freqHz)));
     const auto length = 4 * period + static_cast<int> (device.settleAtLeast (0.3) * fs);
     const auto middle = levelsDb.size() / 2;
+    // The sine rises through zero where the waveform window begins, however long the device
+    // settles: every device's window then holds the same input, so one plug-in's output can be
+    // drawn against another's input trace.
+    const auto first = length - 3 * period;
 
     for (size_t e = 0; e < levelsDb.size(); ++e)
     {
         const auto amplitude = std::pow (10.0, levelsDb[e] / 20.0);
         std::vector<double> stimulus ((size_t) length);
         for (int i = 0; i < length; ++i)
-            stimulus[(size_t) i] = amplitude * std::sin (2.0 * std::numbers::pi * freqHz * i / fs);
+            stimulus[(size_t) i] = amplitude * std::sin (2.0 * std::numbers::pi * freqHz * (i - first) / fs);
         const auto output = renderStimulusToArrival (device, stimulus);
 
         // The input as the device received it, in float.
@@ -41,7 +45,6 @@ Scope measureScope (Device& device, double freqHz, const std::vector<double>& le
 
         if (e == middle)
         {
-            const auto first = length - 3 * period;
             scope.scopeLevelDb = levelsDb[e];
             scope.scopeOut = channelSlice (output, channel, first, 3 * period);
             for (int i = first; i < length; ++i)

@@ -20,6 +20,7 @@ struct Scope
     double scopeLevelDb = 0.0;
 };
 
-// Each level plays 0.3 s plus four periods of the sine, without a fade.
+// Each level plays 0.3 s (or the device's ring-out) plus four periods of the sine, without a
+// fade; the sine rises through zero where the three periods kept begin, on every device.
 Scope measureScope (Device& device, double freqHz, const std::vector<double>& levelsDb, int channel);
 } // namespace trelka

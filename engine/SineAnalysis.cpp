@@ -3,6 +3,7 @@
 #include "engine/FoldedLines.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
+#include "engine/SettledReading.h"
 #include "engine/Spectrum.h"
 #include "engine/StimulusRender.h"
 
@@ -49,23 +50,30 @@ namespace
 SineAnalysis playSine (Device& device, const SineSettings& settings, int channel)
 {
     const auto fs = device.sampleRate();
-    const auto settle = static_cast<int> (std::round (fs * device.settleAtLeast (settings.settleSeconds)));
     const auto n = sineBlockLength (settings, fs);
     const auto amplitude = std::pow (10.0, settings.levelDb / 20.0);
     const auto fade = static_cast<int> (fs * 0.005);
 
-    std::vector<double> stimulus ((size_t) (settle + n));
-    for (size_t i = 0; i < stimulus.size(); ++i)
+    const auto stimulus = [=] (int length)
     {
-        auto value = amplitude * std::sin (2.0 * std::numbers::pi * settings.freqHz * static_cast<double> (i) / fs);
-        if ((int) i < fade)
-            value *= 0.5 - 0.5 * std::cos (std::numbers::pi * static_cast<double> (i) / fade);
-        stimulus[i] = value;
-    }
-
-    const auto output = renderStimulus (device, stimulus);
-    return analyseSine (channelSlice (output, channel, settle, n), fs, settings.freqHz, settings.levelDb,
-                        settings.maxHarmonic, settings.kaiserBeta);
+        std::vector<double> samples ((size_t) length);
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            auto value = amplitude * std::sin (2.0 * std::numbers::pi * settings.freqHz * static_cast<double> (i) / fs);
+            if ((int) i < fade)
+                value *= 0.5 - 0.5 * std::cos (std::numbers::pi * static_cast<double> (i) / fade);
+            samples[i] = value;
+        }
+        return samples;
+    };
+    const auto read = [&] (const juce::AudioBuffer<float>& output, int settle)
+    {
+        return analyseSine (channelSlice (output, channel, settle, n), fs, settings.freqHz, settings.levelDb,
+                            settings.maxHarmonic, settings.kaiserBeta);
+    };
+    // THD+N and the content that is no harmonic: what a start still ringing raises.
+    return readSettled<SineAnalysis> (device, fs, settings.settleSeconds, n, 1, stimulus, read,
+                                      [] (const SineAnalysis& reading) { return std::vector<double> { reading.thdnDb, reading.noiseDb }; });
 }
 
 bool anyAliased (const SineAnalysis& analysis)

@@ -62,10 +62,10 @@ struct SineAnalysis
 int sineBlockLength (const SineSettings& settings, double sampleRate);
 
 // Plays the sine (5 ms raised-cosine fade-in), lets the device settle and analyses the block that
-// follows on the chosen output channel. Where a folded line can reach a harmonic, the sine is
-// played again with a block two or four times as long, whose finer bins read the harmonic away
-// from the line, unless no such block could (up to four times the first in all); what it still
-// reaches stays aliased.
+// follows on the chosen output channel; a device with memory settles until its reading holds
+// (readSettled). Where a folded line can reach a harmonic, the sine is played again with a block
+// two or four times as long, whose finer bins read the harmonic away from the line, unless no
+// such block could (up to four times the first in all); what it still reaches stays aliased.
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel);
 
 // The analysis of one block of a sine's output.

@@ -21,4 +21,8 @@ struct SweepSettings
     // quick sweep and one that only looks for the latency.
     bool windowFollowsRing = true;
 };
+
+// The highest harmonic order of a refined harmonics sweep, on the screen and in the report alike,
+// so that both count the same orders in a THD.
+inline constexpr int refinedHarmonicOrders = 9;
 } // namespace trelka

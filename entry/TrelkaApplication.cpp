@@ -1,6 +1,7 @@
 // The program's application object: JUCE's standalone window and audio set-up, with a quit that
 // no plug-in can hold up for ever, and a window settings file checked before JUCE reads it.
 
+#include "entry/WindowTitle.h"
 #include "platform/ExitDeadline.h"
 #include "processor/SavedState.h"
 #include "processor/SettingsFile.h"
@@ -51,6 +52,7 @@ public:
     {
         window = std::make_unique<Window> (*this);
         window->setVisible (true);
+        trelka::setWindowManagerTitle (*window, window->getName());
     }
 
     void shutdown() override

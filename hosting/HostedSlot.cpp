@@ -106,6 +106,7 @@ bool HostedSlot::load (juce::AudioPluginFormatManager& formats,
     const auto ownDescription = created->getPluginDescription();
     instance = std::move (created);
     layout = choice;
+    restored = state.getSize() > 0;
     playback = std::make_unique<Playback>();
     playback->instance = instance.get();
     playback->layout = choice;
@@ -375,8 +376,23 @@ void HostedSlot::showEditor (bool show)
     window->toFront (true);
 }
 
+// Any thread the plug-in reports on. A parameter that is not automatable (a meter, say) is no
+// setting.
+void HostedSlot::audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float)
+{
+    if (processor != nullptr)
+    {
+        const auto& parameters = processor->getParameters();
+        if (juce::isPositiveAndBelow (index, parameters.size()) && ! parameters[index]->isAutomatable())
+            return;
+    }
+    ++settingsChanges;
+}
+
 void HostedSlot::audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details)
 {
+    if (details.programChanged || details.nonParameterStateChanged)
+        ++settingsChanges;
     if (! details.latencyChanged || processor == nullptr)
         return;
     latency = processor->getLatencySamples();

@@ -95,7 +95,11 @@ public:
     juce::String stuckInAudioThread() const;
 
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float) override;
+
+    // Any thread: how many times the loaded plug-in said its settings changed (an automatable
+    // parameter, a program, its other state). Results made on copies are tied to this count.
+    int getSettingsChanges() const noexcept { return settingsChanges.load(); }
 
     // The largest block ever handed to an instance is never below this.
     static constexpr int minimumChunk = 32;
@@ -119,6 +123,10 @@ public:
     // Any thread.
     bool isPrepared() const noexcept { return prepared.load(); }
     int getLatency() const noexcept { return latency.load(); }
+
+    // Message thread: whether the loaded instance was given a saved state when it was loaded (a
+    // restored session), rather than starting from its own defaults.
+    bool wasRestored() const noexcept { return restored; }
 
     // Message thread: the slot keeps the description and state of a plug-in that could not be
     // opened (or was set aside), and why.
@@ -145,7 +153,9 @@ private:
     trelka::BusLayoutChoice layout;
     std::atomic<bool> prepared { false };
     std::atomic<int> latency { 0 };
+    std::atomic<int> settingsChanges { 0 };
     int maxChunk = 512;
+    bool restored = false;
     juce::CriticalSection storedLock; // guards what is kept for saving, and missing, error
     juce::PluginDescription storedDescription;
     juce::MemoryBlock storedState;

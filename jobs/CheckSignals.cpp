@@ -19,22 +19,103 @@ juce::AudioBuffer<float> makeNoise (int samples, double amplitude, std::int32_t 
     return noise;
 }
 
-double maxDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+bool Difference::none() const
+{
+    return nonFinite == 0 && trelka::isNoLevel (largestDb);
+}
+
+bool Difference::withinArithmetic() const
+{
+    return nonFinite == 0 && (trelka::isNoLevel (largestDb) || largestDb <= peakDb + arithmeticBelowPeakDb);
+}
+
+bool Difference::atMost (double db) const
+{
+    return nonFinite == 0 && largestDb <= db;
+}
+
+Difference compareOutputs (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     const auto channels = juce::jmin (a.getNumChannels(), b.getNumChannels());
     const auto length = juce::jmin (a.getNumSamples(), b.getNumSamples());
-    auto largest = 0.0;
+    Difference result;
+    auto largest = 0.0, peak = 0.0;
     for (int c = 0; c < channels; ++c)
     {
         const auto* x = a.getReadPointer (c);
         const auto* y = b.getReadPointer (c);
         for (int i = 0; i < length; ++i)
         {
-            const auto difference = std::abs (static_cast<double> (x[i]) - static_cast<double> (y[i]));
-            largest = std::isfinite (difference) ? juce::jmax (largest, difference) : juce::jmax (largest, 1.0e9);
+            const auto finiteX = std::isfinite (x[i]), finiteY = std::isfinite (y[i]);
+            if (finiteX && finiteY)
+            {
+                largest = juce::jmax (largest, std::abs (static_cast<double> (x[i]) - static_cast<double> (y[i])));
+                peak = juce::jmax (peak, std::abs (static_cast<double> (x[i])), std::abs (static_cast<double> (y[i])));
+            }
+            else if (! (std::isnan (x[i]) && std::isnan (y[i])) && x[i] != y[i])
+            {
+                ++result.nonFinite;
+            }
         }
     }
-    return trelka::amplitudeToDb (largest);
+    result.largestDb = trelka::amplitudeToDb (largest);
+    result.peakDb = trelka::amplitudeToDb (peak);
+    return result;
+}
+
+juce::String differenceText (const Difference& difference)
+{
+    juce::String finitePart;
+    if (trelka::isNoLevel (difference.largestDb))
+        finitePart = "the same, bit for bit";
+    else if (difference.largestDb <= difference.peakDb + arithmeticBelowPeakDb)
+        finitePart = "the same within the arithmetic";
+    else
+        finitePart = "differ by " + levelText (difference.largestDb);
+    if (difference.nonFinite == 0)
+        return finitePart;
+    return "NaN or infinity apart at " + juce::String (difference.nonFinite)
+           + (difference.nonFinite == 1 ? " sample" : " samples") + "; elsewhere " + finitePart;
+}
+
+juce::String ConstantGain::text() const
+{
+    const auto level = std::abs (db) < 0.05 ? juce::String() : juce::String (std::abs (db), 1) + (db < 0.0 ? " dB quieter" : " dB louder");
+    if (! inverted)
+        return level;
+    return level.isEmpty() ? juce::String ("inverted") : "inverted and " + level;
+}
+
+ConstantGain constantGain (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& other)
+{
+    const auto channels = juce::jmin (reference.getNumChannels(), other.getNumChannels());
+    const auto length = juce::jmin (reference.getNumSamples(), other.getNumSamples());
+    auto cross = 0.0, power = 0.0;
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const double x = reference.getSample (c, i), y = other.getSample (c, i);
+            if (! std::isfinite (x) || ! std::isfinite (y))
+                return {};
+            cross += x * y;
+            power += x * x;
+        }
+    if (power <= 0.0 || cross == 0.0)
+        return {};
+
+    // The factor that fits best, then whether every sample keeps to it within the arithmetic.
+    const auto factor = cross / power;
+    auto residual = 0.0, peak = 0.0;
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const double x = reference.getSample (c, i), y = other.getSample (c, i);
+            residual = juce::jmax (residual, std::abs (y - factor * x));
+            peak = juce::jmax (peak, std::abs (x), std::abs (y));
+        }
+    if (trelka::amplitudeToDb (residual) > trelka::amplitudeToDb (peak) + arithmeticBelowPeakDb)
+        return {};
+    return { true, trelka::amplitudeToDb (std::abs (factor)), factor < 0.0 };
 }
 
 bool allFinite (const juce::AudioBuffer<float>& buffer, int first)
@@ -86,11 +167,6 @@ juce::String levelText (double db)
     return trelka::isNoLevel (db) ? juce::String ("silence") : juce::String (db, 1) + " dB";
 }
 
-juce::String differenceText (double db)
-{
-    return trelka::isNoLevel (db) ? juce::String ("the same, bit for bit") : "differ by " + levelText (db);
-}
-
 double secondDifference (const juce::AudioBuffer<float>& buffer, int channel, int n)
 {
     const auto* x = buffer.getReadPointer (channel);
@@ -111,13 +187,40 @@ double peakSecondDifference (const juce::AudioBuffer<float>& buffer, int from, i
     return peak;
 }
 
-double clickLevelDb (const juce::AudioBuffer<float>& buffer, int at, double sampleRate)
+bool Click::clicks (double inputPeakDb) const
+{
+    return outOfSilence ? holdsSignal (peakDbfs, inputPeakDb) : db > 12.0;
+}
+
+juce::String Click::text() const
+{
+    if (outOfSilence)
+        return "a click out of silence at " + juce::String (peakDbfs, 1) + " dBFS";
+    return (db >= 0.0 ? "+" : "") + juce::String (juce::roundToInt (db)) + " dB";
+}
+
+Click clickAt (const juce::AudioBuffer<float>& buffer, int at, double sampleRate, double inputPeakDb)
 {
     const auto ms = static_cast<int> (0.001 * sampleRate);
+    Click result;
+    result.heard = holdsSignal (peakLevelDb (buffer, at - 60 * ms, at + 90 * ms), inputPeakDb);
+    if (! result.heard)
+        return result;
+
+    // Silence before and after leaves no bend to read a click against: what comes out at the
+    // change is a click by its own level.
+    if (! holdsSignal (peakLevelDb (buffer, at - 60 * ms, at - 2), inputPeakDb)
+        && ! holdsSignal (peakLevelDb (buffer, at + 40 * ms, at + 90 * ms), inputPeakDb))
+    {
+        result.outOfSilence = true;
+        result.peakDbfs = peakLevelDb (buffer, at - 1, at + 20 * ms);
+        return result;
+    }
+
     const auto click = peakSecondDifference (buffer, at - 1, at + 20 * ms);
-    const auto before = peakSecondDifference (buffer, at - 60 * ms, at - 2);
-    const auto after = peakSecondDifference (buffer, at + 40 * ms, at + 90 * ms);
-    const auto ratio = click / juce::jmax (before, after, 1.0e-12);
-    return trelka::amplitudeToDb (ratio);
+    const auto around = juce::jmax (peakSecondDifference (buffer, at - 60 * ms, at - 2),
+                                    peakSecondDifference (buffer, at + 40 * ms, at + 90 * ms));
+    result.db = around > 0.0 ? trelka::amplitudeToDb (click / around) : trelka::noLevelDb;
+    return result;
 }
 } // namespace trelka::plugin

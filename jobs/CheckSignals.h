@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Levels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -11,9 +13,49 @@ namespace trelka::plugin
 // generator with this seed, so a seed always gives the same noise.
 juce::AudioBuffer<float> makeNoise (int samples, double amplitude, std::int32_t seed);
 
-// The largest sample difference over the channels and samples both buffers have, in dB; −300
-// when there is none. A difference that is not finite counts as 1e9 (180 dB).
-double maxDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+// How far below the peak of two outputs their difference may lie and still be only the float
+// noise of the arithmetic that made them: a float carries 24 bits, so one rounding moves a sample
+// by up to 2^-24 of the peak (-144.5 dB), and a chain of filters, gains and mixes stays within 16
+// times that (2^-20, -120.4 dB). Every fault the checks look for lies far above it.
+inline constexpr double arithmeticBelowPeakDb = -120.41199826559248; // 20 log10 (2^-20)
+
+// How two outputs differ, sample for sample over the channels and samples both have.
+struct Difference
+{
+    double largestDb = trelka::noLevelDb; // the largest difference of two finite samples, dB
+    int nonFinite = 0;                     // samples where one is NaN or infinite and the other is not the same
+    double peakDb = trelka::noLevelDb;    // the larger of the two outputs' finite peaks, dB
+
+    // Bit for bit, NaN at the same samples included.
+    bool none() const;
+    // Under the float noise of the arithmetic (none at all included), with no NaN or infinity apart.
+    bool withinArithmetic() const;
+    // At or below a level (dB), with no NaN or infinity apart.
+    bool atMost (double db) const;
+};
+
+// NaN against NaN, and an infinity against the same infinity, is no difference: the two put out
+// the same. A NaN or infinity against anything else is counted, never turned into a level.
+Difference compareOutputs (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
+// What a difference says in words: "the same, bit for bit", "the same within the arithmetic",
+// "differ by -120.3 dB", or, where one puts out NaN or infinity and the other does not, how many
+// samples ("NaN or infinity apart at 412 samples") followed by how the rest compares.
+juce::String differenceText (const Difference& difference);
+
+// Whether `other` is `reference` times one factor at every sample, within the arithmetic: a level
+// fault rather than another sound. Found only where the reference holds finite signal.
+struct ConstantGain
+{
+    bool found = false;
+    double db = 0.0;       // 20 log10 |factor|
+    bool inverted = false; // the factor is negative
+
+    // "18.1 dB quieter", "5.9 dB louder", "inverted and 6.0 dB quieter", "inverted".
+    juce::String text() const;
+};
+
+ConstantGain constantGain (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& other);
 
 // No NaN or infinity in any channel from `first` on.
 bool allFinite (const juce::AudioBuffer<float>& buffer, int first);
@@ -40,9 +82,6 @@ int countDenormals (const juce::AudioBuffer<float>& buffer);
 // "silence" at −299 dB and below, else the level with one decimal and " dB".
 juce::String levelText (double db);
 
-// What a difference of two outputs at that level says: "the same, bit for bit" at −299 dB and
-// below (no difference at all), else "differ by " and the level ("differ by -120.3 dB").
-juce::String differenceText (double db);
 
 // |x[n] − 2 x[n−1] + x[n−2]| of one channel, n ≥ 2.
 double secondDifference (const juce::AudioBuffer<float>& buffer, int channel, int n);
@@ -51,7 +90,23 @@ double secondDifference (const juce::AudioBuffer<float>& buffer, int channel, in
 // 0 for an empty range. NaN never raises it.
 double peakSecondDifference (const juce::AudioBuffer<float>& buffer, int from, int to);
 
-// How far the sharpest bend of the waveform just after `at` stands above the sharpest bend of
-// the undisturbed signal before (60 to 2 ms) and after (40 to 90 ms) it, in dB, not below −300.
-double clickLevelDb (const juce::AudioBuffer<float>& buffer, int at, double sampleRate);
+// What a change at sample `at` did to the waveform. Where the signal before (60 to 2 ms) and
+// after (40 to 90 ms) it holds no signal against `inputPeakDb` (see holdsSignal), a bend just
+// after it is a click out of silence, read as its peak in dBFS; otherwise the sharpest bend just
+// after it (to 20 ms) is read against the sharpest bend of the undisturbed signal around it.
+struct Click
+{
+    double db = trelka::noLevelDb; // the bend against those around it; not set for a click out of silence
+    bool outOfSilence = false;
+    double peakDbfs = trelka::noLevelDb; // out of silence: the peak from the change to 20 ms after it, dBFS
+    bool heard = false;       // anything at all came out from 60 ms before to 90 ms after it
+
+    // Whether a listener hears it as a click: a bend 12 dB above those around it, or anything
+    // that holds signal coming out of silence.
+    bool clicks (double inputPeakDb) const;
+    // "+23 dB", or "a click out of silence at -40.0 dBFS".
+    juce::String text() const;
+};
+
+Click clickAt (const juce::AudioBuffer<float>& buffer, int at, double sampleRate, double inputPeakDb);
 } // namespace trelka::plugin

@@ -41,6 +41,23 @@ struct LoadRow
     std::vector<double> maxPercent;
 };
 
+// What slot A and the bench were at: a result made at another stamp was made at settings the
+// slot no longer has.
+struct SettingsStamp
+{
+    juce::uint32 slotSerial = 0; // the slot's instance (HostedSlot::getSerial)
+    int settingsChanges = 0;     // its count of changed settings (HostedSlot::getSettingsChanges)
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
+
+    bool operator== (const SettingsStamp& other) const noexcept
+    {
+        return slotSerial == other.slotSerial && settingsChanges == other.settingsChanges
+            && sampleRate == other.sampleRate && blockSize == other.blockSize;
+    }
+    bool operator!= (const SettingsStamp& other) const noexcept { return ! operator== (other); }
+};
+
 // What one inspector job published; never changed once published.
 struct Inspection
 {
@@ -51,6 +68,7 @@ struct Inspection
     double seconds = 0.0;
     std::vector<CheckLine> lines;
     std::vector<LoadRow> load;
+    SettingsStamp madeAt; // checks and load: what slot A and the bench were at when it started
     int id = 0;
 };
 } // namespace trelka::plugin

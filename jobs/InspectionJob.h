@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/SampleRates.h"
+#include "jobs/Inspection.h"
 #include "jobs/OneJobWorker.h"
+#include "jobs/PluginCopy.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,5 +35,24 @@ public:
     bool savedBackSame = true; // checks: instance 2 saves back exactly what instance 0 gave it
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
     std::function<void (const juce::String&)> onStatus;
+
+    // The checks: slot A's settings as the copies were given them, whether the last instance
+    // holds them by its parameter values alone (its state still to be given, see RestoreCheck),
+    // whether the slot plays restored settings itself, and what the slot and the job were at.
+    SlotSettings settings;
+    bool restoreToHear = false;
+    bool slotRestored = false; // slot A's instance was itself given a saved state when loaded
+    SettingsStamp stamp;
+
+    // The kinds of fresh instance a check may ask for again.
+    enum class CopyKind
+    {
+        settings, // slot A's settings, as instances 0, 1, 3 and 4
+        roundTrip, // only what instance 0 saved, as instance 2
+        offline    // slot A's settings, rendering offline, as instance 3
+    };
+    // Message thread: a fresh instance of that kind, or null with the reason in the error text.
+    // Set by the start call for the checks.
+    std::function<std::unique_ptr<juce::AudioPluginInstance> (CopyKind, juce::String&)> makeCopy;
 };
 } // namespace trelka::plugin

@@ -67,6 +67,7 @@ private:
         result->mode = job.mode;
         result->pluginName = job.pluginName;
         result->sampleRate = job.sampleRate;
+        result->madeAt = job.stamp;
         return result;
     }
 
@@ -140,11 +141,10 @@ bool Inspector::start (int mode,
         auto& original = *slotA->getInstance();
         job->pluginName = slotA->getName();
         job->instrument = slotA->isInstrument();
-        juce::MemoryBlock originalState;
-        original.getStateInformation (originalState);
+        job->settings = SlotSettings::of (original);
+        job->slotRestored = slotA->wasRestored();
+        job->stamp = stampOf (*slotA, sampleRate, blockSize);
 
-        // The checks' fifth instance lets every output compared with instance 0's come from an
-        // instance whose only history is its preparation (see runChecks).
         for (int i = 0; i < (mode == 0 ? checkInstances : 1); ++i)
         {
             auto instance = createCopy (*slotA, formats, sampleRate, blockSize, error);
@@ -153,13 +153,20 @@ bool Inspector::start (int mode,
             job->instances.push_back (std::move (instance));
         }
 
-        // Instance 2 gets only what instance 0 saves, as a host's project round trip would.
+        // Instance 2 gets only what instance 0 saves, as a host's project round trip would; the
+        // last, where it can hold the slot's settings by its parameter values alone, gets the
+        // state in the job, which hears whether the state restores what the slot plays.
         for (const auto i : { 0, 1, 3, 4 })
             if (i < static_cast<int> (job->instances.size()))
-                copySettings (original, originalState, *job->instances[static_cast<size_t> (i)]);
+                copySettings (job->settings, *job->instances[static_cast<size_t> (i)]);
 
         if (mode == 0)
         {
+            auto& probe = *job->instances[checkInstances - 1];
+            job->restoreToHear = copyValuesOnly (job->settings, probe);
+            if (! job->restoreToHear)
+                copySettings (job->settings, probe);
+
             juce::MemoryBlock saved, savedBack;
             job->instances[0]->getStateInformation (saved);
             if (saved.getSize() > 0)
@@ -167,6 +174,32 @@ bool Inspector::start (int mode,
             job->instances[2]->getStateInformation (savedBack);
             job->savedBackSame = saved == savedBack;
             job->instances[3]->setNonRealtime (true);
+
+            // A comparison that fails is made again on fresh instances. The job asks for them on
+            // the message thread; one that was given up on never reaches the format manager,
+            // which may be gone by then.
+            const auto* ownJob = job.get();
+            job->makeCopy = [ownJob, &formats, description = slotA->getDescription(), sampleRate, blockSize, saved]
+                            (InspectionJob::CopyKind kind, juce::String& copyError) -> std::unique_ptr<juce::AudioPluginInstance>
+            {
+                TRELKA_ASSERT_MESSAGE_THREAD;
+                if (ownJob->isCancelled())
+                    throw trelka::Cancelled();
+                auto copy = formats.createPluginInstance (description, sampleRate, blockSize, copyError);
+                if (copy == nullptr)
+                    return nullptr;
+                if (kind == InspectionJob::CopyKind::roundTrip)
+                {
+                    if (saved.getSize() > 0)
+                        copy->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+                }
+                else
+                {
+                    copySettings (ownJob->settings, *copy);
+                }
+                copy->setNonRealtime (kind == InspectionJob::CopyKind::offline);
+                return copy;
+            };
         }
     }
 
@@ -187,6 +220,11 @@ juce::String Inspector::getStatus() const
 {
     const juce::ScopedLock hold (results->lock);
     return results->status;
+}
+
+SettingsStamp Inspector::stampOf (const HostedSlot& slotA, double sampleRate, int blockSize)
+{
+    return { slotA.getSerial(), slotA.getSettingsChanges(), sampleRate, blockSize };
 }
 
 bool Inspector::isBusy() const

@@ -40,6 +40,10 @@ public:
     // True from a successful start until its job has ended, queued time included.
     bool isBusy() const;
 
+    // What slot A and the bench are at now, as a result made at them records it (see
+    // Inspection::madeAt); the rate and block size those the start call would be given. Message thread.
+    static SettingsStamp stampOf (const HostedSlot& slotA, double sampleRate, int blockSize);
+
     static constexpr int wakeMilliseconds = 200;
     static constexpr int cancelTimeoutMilliseconds = 5000;
     static constexpr int stopTimeoutMilliseconds = 10000;

@@ -22,9 +22,20 @@ constexpr double absoluteFloorDb = -140.0;
 constexpr double belowDriveDb = 100.0;
 constexpr double aboveRemainingDb = 6.0;
 
-// The ring-out is the time the output takes to fall this far below the burst's peak: the settle
-// a start transient needs before it no longer moves a level (0.01 dB) or shows as a line (-60 dBc).
+// The ring-out is the time the output takes to fall this far below the loudest of its tail (what
+// came out after the burst had): a reverb's tail may start 20 or 30 dB under its dry sound, and
+// it is the tail that the next ring-out takes another 60 dB down.
 constexpr double ringOutDropDb = 60.0;
+
+// How long the burst is listened to after its last sound, for an echo that may still come: a
+// delay heard with its dry sound goes silent when the burst ends and sounds again a delay time
+// after the burst began, and its feedback echoes every delay time after that, each after the
+// same silence. A second takes in the delays of echoes heard beside their dry sound, from a
+// slapback's 50 to 150 ms to a quarter note at 60 bpm, and costs a plug-in without memory a
+// second of silence once per job (about a millisecond for a light one). A delay without its dry
+// sound is waited for as long as a rest may last, as its first answer. The longest silence heard
+// between two sounds is waited out by every rest after.
+constexpr double echoSpanSeconds = 1.0;
 
 // The burst that sets it ringing: a tenth of a second of noise peaking at -12 dBFS, the same
 // noise every time so that the same plug-in always settles for the same time.
@@ -60,10 +71,12 @@ constexpr double sameLevelDb = 0.01;
 
 // The longest silence played to bring a plug-in to rest: 20 s, or a longer tail the plug-in
 // reports, plus a second, up to a minute.
+constexpr double longestRestSeconds = 60.0;
+
 double restBoundSeconds (double reportedTail)
 {
     if (std::isfinite (reportedTail) && reportedTail + 1.0 > 20.0)
-        return std::min (reportedTail + 1.0, 60.0);
+        return std::min (reportedTail + 1.0, longestRestSeconds);
     return 20.0;
 }
 
@@ -97,7 +110,8 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
 {
     if (! learned)
         learnMemory();
-    bringToRest();
+    const auto playedDb = input.hasBeenCleared() ? trelka::noLevelDb : peakLevelDb (input, 0);
+    bringToRest (trelka::isNoLevel (playedDb));
 
     const auto inputLength = input.getNumSamples();
     const auto length = inputLength + juce::jmax (0, extraTail);
@@ -107,7 +121,7 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
     if (! input.hasBeenCleared() && input.getNumChannels() > 0)
         for (int c = 0; c < 2; ++c)
             output.copyFrom (c, 0, input, juce::jmin (c, input.getNumChannels() - 1), 0, inputLength);
-    drivenAtDb = peakLevelDb (input, 0);
+    drivenAtDb = playedDb;
     inputPeak = std::max (inputPeak, drivenAtDb);
 
     juce::AudioBuffer<float> blockBuffer (2, block);
@@ -139,6 +153,11 @@ double InstanceDevice::arrivalSeconds()
     return found.arrivalSeconds;
 }
 
+void InstanceDevice::readingStillChanging (double settledSeconds)
+{
+    found.stillChangingSeconds = std::max (found.stillChangingSeconds, settledSeconds);
+}
+
 void InstanceDevice::learnMemory()
 {
     learned = true;
@@ -161,26 +180,33 @@ void InstanceDevice::listenToBurst()
 {
     found.arrivalSeconds = 0.0;
     found.ringOutSeconds = 0.0;
+    found.echoGapSeconds = 0.0;
+    found.ringsPastBound = false;
     const auto burstLength = static_cast<int> (burstSeconds * rate);
-    const auto burstOut = playNoise (burstPeakDb, burstLength);
+    // What comes out within the reported latency after the burst is still the burst's own sound.
+    // Two statements: the burst must be played before the silence that carries its latency.
+    const auto noiseOut = playNoise (burstPeakDb, burstLength);
+    const auto burstOut = std::max (noiseOut, playSilence (std::max (0, latencySamples())));
 
-    // The ring-out counts from the end of the burst to where its answer, once come, has fallen
-    // 60 dB below its loudest. An answer that has not come by the end of the burst (a delay
-    // without its dry signal) is waited for as long as a rest may take.
+    // The ring-out counts from the end of the burst to where its tail, once come, has fallen
+    // 60 dB below the loudest of the tail. An answer that has not come by the end of the burst
+    // (a delay without its dry signal) is waited for as long as a rest may take; a silence after
+    // a sound is listened through for an echo that may follow.
     trelka::QuietRule rule;
     rule.floorDb = std::max (absoluteFloorDb, found.remainingDb + aboveRemainingDb);
     rule.belowLoudestDb = ringOutDropDb;
     rule.loudestBeforeDb = trelka::amplitudeToDb (burstOut);
-    rule.holdSamples = holdSamples();
+    // The latency was played out above: what is still on its way through comes within two blocks.
+    rule.holdSamples = holdSamples() - std::max (0, latencySamples()) + static_cast<int> (echoSpanSeconds * rate);
     rule.waitSamples = static_cast<int> (restBoundSeconds (reportedTail) * rate);
-    rule.boundSamples = static_cast<int> (longestRingOutSeconds * rate) + latencySamples();
+    rule.boundSamples = static_cast<int> (longestRingOutSeconds * rate);
     rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
     int firstSample = 0;
     const auto heard = listen (rule, &firstSample);
 
-    const auto latency = std::max (0, latencySamples());
     if (heard.firstSound() >= 0)
-        found.arrivalSeconds = std::max (0, burstLength + firstSample - latency) / rate;
+        found.arrivalSeconds = (burstLength + firstSample) / rate;
+    found.echoGapSeconds = heard.longestGap() / rate;
 
     using Verdict = trelka::QuietWatch::Verdict;
     if (heard.verdict() == Verdict::bound)
@@ -195,7 +221,7 @@ void InstanceDevice::listenToBurst()
     }
     else
     {
-        found.ringOutSeconds = std::max (0, heard.loudUntil() - latency) / rate;
+        found.ringOutSeconds = heard.loudUntil() / rate;
     }
 }
 
@@ -256,15 +282,18 @@ float InstanceDevice::playNoise (double peakDb, int length)
     return out;
 }
 
-void InstanceDevice::playSilence (int length)
+float InstanceDevice::playSilence (int length)
 {
     juce::AudioBuffer<float> silence (2, block);
+    auto out = 0.0f;
     for (int start = 0; start < length; start += block)
     {
         silence.setSize (2, juce::jmin (block, length - start), false, false, true);
         silence.clear();
         process (silence);
+        out = std::max (out, peakOf (silence));
     }
+    return out;
 }
 
 // The power of what comes out for a short sine, read where its latency puts it, in dB, and the
@@ -302,7 +331,7 @@ std::pair<double, int> InstanceDevice::probe (double levelDb)
     return { trelka::powerToDb (power / (2.0 * length)), played.getNumSamples() };
 }
 
-void InstanceDevice::bringToRest()
+void InstanceDevice::bringToRest (bool toOwnFloor)
 {
     {
         throwIfCancelled();
@@ -311,12 +340,26 @@ void InstanceDevice::bringToRest()
         reportedTail = instance->getTailLengthSeconds();
     }
 
-    // A plug-in that answers late may hold a silence that long before what it still holds.
+    // A plug-in that answers late may hold a silence that long before what it still holds, and
+    // one whose echoes follow their dry sound after a gap holds one as long as the delay: the
+    // gap and the burst it followed (a sound shorter than the burst leaves a longer silence).
+    const auto echoDelay = found.echoGapSeconds > 0.0 ? found.echoGapSeconds + burstSeconds : 0.0;
     trelka::QuietRule rule;
     rule.floorDb = std::max ({ absoluteFloorDb, drivenAtDb - belowDriveDb, found.remainingDb + aboveRemainingDb });
-    rule.holdSamples = holdSamples() + static_cast<int> (found.arrivalSeconds * rate);
+    rule.holdSamples = holdSamples() + static_cast<int> (std::max (found.arrivalSeconds, echoDelay) * rate);
     rule.leastSamples = static_cast<int> (found.releaseSeconds * rate);
     rule.boundSamples = static_cast<int> (restBoundSeconds (reportedTail) * rate);
+    if (toOwnFloor)
+    {
+        // Silence played in to hear what the plug-in makes of itself: whatever it still holds of
+        // the last render falls first to where nothing of it is read (a reverb that gives 0 from
+        // silence then reads silent), or to its own level, for as long as a rest may last.
+        rule.floorDb = trelka::isNoLevel (found.remainingDb) ? trelka::noLevelDb : found.remainingDb + aboveRemainingDb;
+        rule.boundSamples = static_cast<int> (longestRestSeconds * rate);
+        // A tail carried by modes that beat rises a few dB over the floor again after it first
+        // fell under it: one heard must stay under for as long as such a tail may stand still.
+        rule.tailHoldSamples = static_cast<int> (plateauSeconds * rate);
+    }
     rule.plateauSamples = static_cast<int> (plateauSeconds * rate);
     const auto heard = listen (rule);
 

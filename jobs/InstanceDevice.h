@@ -19,7 +19,8 @@ namespace trelka::plugin
 //
 // Every render starts from the plug-in at rest: its state cleared (reset) and then silence played
 // until nothing of an earlier render comes out any more, and at least as long as a state that
-// silence does not show takes to recover. The first render (or the first question about its
+// silence does not show takes to recover. A render of silence (what the plug-in makes of
+// itself) waits until nothing of the earlier one is left to read at all. The first render (or the first question about its
 // ring-out or arrival) also plays a burst of noise and listens to how late the plug-in answers
 // and how long it rings, which the engine's measurements settle for, and finds that recovery.
 class InstanceDevice final : public trelka::Device
@@ -36,6 +37,7 @@ public:
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
     double ringOutSeconds() override;
     double arrivalSeconds() override;
+    void readingStillChanging (double settledSeconds) override;
 
     // What the renders so far found out about the plug-in's memory.
     const PluginMemory& memory() const { return found; }
@@ -53,11 +55,11 @@ private:
     void learnMemory();
     void listenToBurst();
     void learnRelease();
-    void bringToRest();
+    void bringToRest (bool toOwnFloor = false);
     // Until the rule decides; where given, the first sample of a late answer goes to firstSample.
     trelka::QuietWatch listen (const trelka::QuietRule& rule, int* firstSample = nullptr);
     float playNoise (double peakDb, int length);
-    void playSilence (int length);
+    float playSilence (int length); // returns the peak of what came out
     std::pair<double, int> probe (double levelDb);
     void process (juce::AudioBuffer<float>& chunk);
     int holdSamples() const;

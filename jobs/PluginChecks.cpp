@@ -6,30 +6,51 @@
 #include "jobs/CheckSignals.h"
 #include "jobs/Host.h"
 #include "jobs/InstanceDevice.h"
+#include "jobs/OnMessageThread.h"
+#include "jobs/RestoreCheck.h"
 #include "jobs/ScopedDenormalsAllowed.h"
 #include "platform/CountText.h"
 #include "hosting/HostedSlot.h"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 
 namespace trelka::plugin
 {
 namespace
 {
-juce::String integerText (double value)
-{
-    return juce::String (juce::roundToInt (value));
-}
-
 // The samples from..to of a buffer, as a buffer of their own.
 juce::AudioBuffer<float> part (const juce::AudioBuffer<float>& buffer, int from, int to)
 {
     juce::AudioBuffer<float> result (buffer.getNumChannels(), juce::jmax (0, to - from));
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         result.copyFrom (c, 0, buffer, c, from, result.getNumSamples());
+    return result;
+}
+
+// The buffer followed by that many samples of silence.
+juce::AudioBuffer<float> followedBySilence (const juce::AudioBuffer<float>& buffer, int silence)
+{
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), buffer.getNumSamples() + juce::jmax (0, silence));
+    result.clear();
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        result.copyFrom (c, 0, buffer, c, 0, buffer.getNumSamples());
+    return result;
+}
+
+// The buffer's first `length` samples moved `delay` samples later, silence before them.
+juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& buffer, int delay, int length)
+{
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), length);
+    result.clear();
+    const auto count = juce::jmin (buffer.getNumSamples(), length - delay);
+    if (count > 0)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            result.copyFrom (c, delay, buffer, c, 0, count);
     return result;
 }
 
@@ -45,66 +66,124 @@ bool heardIn (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<fl
     return holdsSignal (peakLevelDb (output, from, end), peakLevelDb (input, from, end));
 }
 
-// What a check without signal to judge says; an instrument fed noise and no notes stays silent.
+// What a check without signal to judge says; an instrument fed audio and no notes stays silent.
 juce::String silentOnNoise (bool instrument)
 {
     return juce::String ("no signal came out of plain noise") + (instrument ? " (an instrument needs notes)" : "");
+}
+
+// A delay in samples with its time: "48000 samples (1.000 s)", "64 samples (1.3 ms)".
+juce::String delayText (int samples, double rate)
+{
+    const auto seconds = samples / rate;
+    return countText (samples, "sample", "samples") + " ("
+           + (seconds >= 1.0 ? juce::String (seconds, 3) + " s" : juce::String (seconds * 1000.0, 1) + " ms") + ")";
+}
+
+// "a second", or the time in seconds where it is not one.
+juce::String secondsText (double seconds)
+{
+    return std::abs (seconds - 1.0) < 0.0005 ? juce::String ("a second") : juce::String (seconds, 1) + " s";
+}
+
+const juce::String instancesDiffer ("state left uninitialised, random, or time-dependent");
+
+// How a failed comparison reads after "change the output", "sounds different": its level, or the
+// NaN and infinity that set the two apart.
+juce::String byText (const Difference& difference)
+{
+    return difference.nonFinite > 0 ? ": " + differenceText (difference) : " by " + levelText (difference.largestDb);
 }
 
 // Which instance each check renders on. A comparison with instance 0's output is only fair
 // from an instance whose only history is its preparation: many plug-ins keep delay lines, tails
 // and envelopes through release and prepare. So the block sizes get instance 4 of their own, the
 // NaN input goes to instance 4 afterwards (no later check uses it), and the denormal, parameter
-// and bypass checks run on instance 1, which has only rendered plain noise.
+// and bypass checks run on instance 1, which has only rendered plain noise. Instance 5 learns how
+// late the plug-in answers and how long it rings, first hearing whether its state restores what
+// the slot plays. Every render is followed by silence for as long as that ring, so its whole
+// answer is heard and the instance is left at rest for the next.
 class Checks
 {
 public:
     explicit Checks (InspectionJob& jobToRun)
         : job (jobToRun),
           rate (job.sampleRate),
-          block (job.blockSize),
-          hosts { Host (*job.instances[0], job, &job.calls), Host (*job.instances[1], job, &job.calls),
-                  Host (*job.instances[2], job, &job.calls), Host (*job.instances[3], job, &job.calls),
-                  Host (*job.instances[4], job, &job.calls) }
+          block (job.blockSize)
     {
+        for (auto& instance : job.instances)
+            hosts.emplace_back (*instance, job, &job.calls);
     }
 
     std::vector<CheckLine> run()
     {
+        learnMemory();
+
         const auto noise = makeNoise (static_cast<int> (2.0 * rate), 0.25, 11);
+        const auto input = followedBySilence (noise, listen);
         job.setStatus ("Rendering...");
         hosts[0].prepare (rate, block);
         hosts[1].prepare (rate, block);
-        const auto o0 = hosts[0].render (noise, { block }, job);
-        const auto o1 = hosts[1].render (noise, { block }, job);
+        const auto o0 = hosts[0].render (input, { block }, job);
+        const auto o1 = hosts[1].render (input, { block }, job);
         // A pass needs evidence: outputs that the comparisons find equal must hold signal.
         heard = heardIn (o0, noise, 0);
 
+        std::vector<CheckLine> lines;
         lines.push_back (noNaN (o0, o1, heardIn (o1, noise, 0)));
         lines.push_back (transparency (noise, o0));
-        lines.push_back (deterministic (o0, o1));
-        if (lines.back().status != CheckStatus::failed)
+
+        const auto fresh = compareOutputs (o0, o1);
+        if (! fresh.atMost (-140.0))
+            differ = fresh;
+        lines.push_back ({});
+        for (const auto& comparison : { &Checks::blockSizes, &Checks::stateRoundTrip, &Checks::offline })
+            lines.push_back (differ.has_value() ? CheckLine() : (this->*comparison) (input, o0));
+        // Outputs that fresh instances do not share cannot show a fault of their own.
+        lines[2] = deterministic (fresh);
+        if (differ.has_value())
         {
-            lines.push_back (blockSizes (noise, o0));
-            lines.push_back (stateRoundTrip (noise, o0));
-            lines.push_back (offline (noise, o0));
+            const auto detail = "not compared: two fresh instances differ: " + instancesDiffer;
+            lines[3] = { CheckStatus::notApplicable, "Independent of the block size", detail };
+            lines[4] = stateRoundTripWithoutComparison (detail);
+            lines[5] = { CheckStatus::notApplicable, "Offline renders the same as real time", detail };
         }
-        else
-        {
-            // Outputs that two fresh instances do not share cannot show a fault of their own.
-            const juce::String detail ("not compared: two fresh instances already differ");
-            lines.push_back ({ CheckStatus::notApplicable, "Independent of the block size", detail });
-            lines.push_back ({ CheckStatus::notApplicable, "State round trip", detail });
-            lines.push_back ({ CheckStatus::notApplicable, "Offline renders the same as real time", detail });
-        }
+
         lines.push_back (latency());
         lines.push_back (recovery (o0));
-        lines.push_back (denormals (o0, noise));
-        smoothParametersAndBypass();
-        return std::move (lines);
+        lines.push_back (denormals());
+        smoothParametersAndBypass (lines);
+        return lines;
     }
 
 private:
+    // On the last instance: whether its state restores what the slot plays, then how late it
+    // answers and how long it rings, at the settings every copy has.
+    void learnMemory()
+    {
+        job.setStatus ("Listening to its memory...");
+        const auto deviceBlock = juce::jmax (HostedSlot::minimumChunk, block);
+        auto& host = hosts.back();
+        auto& instance = *job.instances.back();
+        host.prepare (rate, deviceBlock);
+        if (job.restoreToHear)
+        {
+            auto given = false;
+            restore = checkRestore (instance, host.getLayout(), rate, deviceBlock, job.settings, job, &job.calls, given);
+        }
+        InstanceDevice device (instance, host.getLayout(), rate, deviceBlock);
+        device.job = &job;
+        device.watch = &job.calls;
+        device.ringOutSeconds();
+        memory = device.memory();
+
+        hosts[0].prepare (rate, block);
+        reported = juce::jmax (0, job.instances[0]->getLatencySamples());
+        arrival = juce::roundToInt (memory.arrivalSeconds * rate);
+        answerDelay = reported + arrival;
+        listen = reported + juce::roundToInt (memory.ringOutSeconds * rate) + 2 * block;
+    }
+
     CheckLine noNaN (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1, bool heardO1) const
     {
         const juce::String name ("No NaN or infinity in the output");
@@ -117,73 +196,191 @@ private:
 
     CheckLine transparency (const juce::AudioBuffer<float>& noise, const juce::AudioBuffer<float>& o0) const
     {
-        const auto latency = juce::jmax (0, job.instances[0]->getLatencySamples());
-        juce::AudioBuffer<float> expected (2, noise.getNumSamples());
-        expected.clear();
-        if (latency < noise.getNumSamples())
-            for (int c = 0; c < 2; ++c)
-                expected.copyFrom (c, latency, noise, c, 0, noise.getNumSamples() - latency);
+        const juce::String transparent ("Transparent at these settings"), changes ("Changes the sound at these settings");
+        // The copies play what a restore gives; the slot does too where it was restored itself.
+        const auto restored = restore.verdict == RestoreCheck::Verdict::doesNot && ! job.slotRestored
+                                  ? " (" + juce::String (restoredSettingsNote) + ")"
+                                  : juce::String();
+        if (! heard)
+            return { CheckStatus::information, changes, silentOnNoise (job.instrument) + restored };
 
-        const auto d = maxDifferenceDb (o0, expected);
-        if (trelka::isNoLevel (d))
-            return { CheckStatus::information, "Transparent at these settings",
-                     "the input, bit for bit, " + countText (latency, "sample later", "samples later") };
-        return { CheckStatus::information, "Changes the sound at these settings",
-                 "differs from the input by up to " + juce::String (d, 1) + " dB" };
+        const auto length = o0.getNumSamples();
+        const auto d = compareOutputs (o0, delayed (noise, reported, length));
+        const auto later = ", " + countText (reported, "sample later", "samples later") + restored;
+        if (d.none())
+            return { CheckStatus::information, transparent, "the input, bit for bit" + later };
+        if (d.withinArithmetic())
+            return { CheckStatus::information, transparent, "the input within the arithmetic" + later };
+        if (arrival > 0 && compareOutputs (o0, delayed (noise, answerDelay, length)).withinArithmetic())
+            return { CheckStatus::information, changes,
+                     "the input alone, " + delayText (arrival, rate) + " later than its latency: a delay without its dry signal"
+                         + restored };
+        if (d.nonFinite > 0)
+        {
+            const auto elsewhere = trelka::isNoLevel (d.largestDb) ? juce::String ("the input, bit for bit")
+                                   : d.largestDb <= d.peakDb + arithmeticBelowPeakDb
+                                       ? juce::String ("the input within the arithmetic")
+                                       : "differs from the input by up to " + levelText (d.largestDb);
+            return { CheckStatus::information, changes,
+                     "NaN or infinity where the input is finite, at " + countText (d.nonFinite, "sample", "samples")
+                         + "; elsewhere " + elsewhere + restored };
+        }
+        return { CheckStatus::information, changes, "differs from the input by up to " + levelText (d.largestDb) + restored };
     }
 
-    CheckLine deterministic (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1) const
+    CheckLine deterministic (const Difference& fresh) const
     {
         const juce::String name ("Deterministic");
-        const auto d = maxDifferenceDb (o0, o1);
-        if (d <= -140.0 && ! heard)
+        if (differ.has_value())
+        {
+            const auto& d = *differ;
+            const auto how = d.nonFinite > 0 ? ": one puts out NaN or infinity where the other does not, at "
+                                                   + countText (d.nonFinite, "sample", "samples")
+                                             : " by " + levelText (d.largestDb);
+            return { CheckStatus::failed, name, "two fresh instances differ" + how + ": " + instancesDiffer };
+        }
+        if (! heard)
             return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
-        if (d <= -140.0)
-            return { CheckStatus::passed, name,
-                     juce::String ("two instances give the same output") + (trelka::isNoLevel (d) ? ", bit for bit" : "") };
-        return { CheckStatus::failed, name,
-                 "two instances differ by " + levelText (d) + ": random, time-dependent, or a demo noise" };
+        return { CheckStatus::passed, name,
+                 juce::String ("two instances give the same output") + (fresh.none() ? ", bit for bit" : "") };
     }
 
-    CheckLine blockSizes (const juce::AudioBuffer<float>& noise, const juce::AudioBuffer<float>& o0)
+    // A fresh instance of that kind, prepared, with a host of its own.
+    Host& freshHost (InspectionJob::CopyKind kind)
+    {
+        std::unique_ptr<juce::AudioPluginInstance> copy;
+        juce::String error;
+        onMessageThread (job, [this, kind, &copy, &error] { copy = job.makeCopy (kind, error); });
+        if (copy == nullptr)
+            throw std::runtime_error (("a fresh instance for a second look: " + error).toStdString());
+        job.instances.push_back (std::move (copy));
+        hosts.emplace_back (*job.instances.back(), job, &job.calls);
+        return hosts.back();
+    }
+
+    // A comparison that failed is made once more, on two fresh instances: a plain one at the
+    // job's block size and one of the kind under test, rendered by `renderKind`. The difference
+    // between those two, or none when fresh instances differ among themselves (then noted): the
+    // plain one against instance 0, or the second look finding nothing of what the first did.
+    std::optional<std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>>>
+        secondLook (const juce::String& status, InspectionJob::CopyKind kind, const Difference& first,
+                    const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& o0,
+                    const std::function<juce::AudioBuffer<float> (Host&)>& renderKind, double limitDb)
+    {
+        job.setStatus (status + " again, on fresh instances...");
+        auto& plain = freshHost (InspectionJob::CopyKind::settings);
+        plain.prepare (rate, block);
+        auto plainOutput = plain.render (input, { block }, job);
+        if (const auto againstFirst = compareOutputs (o0, plainOutput); ! againstFirst.atMost (-140.0))
+        {
+            differ = againstFirst;
+            return std::nullopt;
+        }
+        auto kindOutput = renderKind (freshHost (kind));
+        if (compareOutputs (plainOutput, kindOutput).atMost (limitDb))
+        {
+            differ = first;
+            return std::nullopt;
+        }
+        return std::make_pair (std::move (plainOutput), std::move (kindOutput));
+    }
+
+    CheckLine blockSizes (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& o0)
     {
         const juce::String name ("Independent of the block size");
         job.setStatus ("Block sizes...");
-        hosts[4].prepare (rate, 1024);
-        const auto d = maxDifferenceDb (o0, hosts[4].render (noise, { 1, 17, 64, 333, 1024, 128, 7, 500 }, job));
-        if (d <= -100.0 && ! heard)
+        const auto varied = [this, &input] (Host& host)
+        {
+            host.prepare (rate, 1024);
+            return host.render (input, { 1, 17, 64, 333, 1024, 128, 7, 500 }, job);
+        };
+        auto d = compareOutputs (o0, varied (hosts[4]));
+        if (! d.atMost (-100.0))
+        {
+            const auto again = secondLook ("Block sizes", InspectionJob::CopyKind::settings, d, input, o0, varied, -100.0);
+            if (! again.has_value())
+                return {};
+            d = compareOutputs (again->first, again->second);
+        }
+        if (d.atMost (-100.0) && ! heard)
             return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
-        if (d <= -100.0)
+        if (d.atMost (-100.0))
             return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + differenceText (d) };
-        return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output by " + levelText (d) };
+        return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output" + byText (d) };
     }
 
-    CheckLine stateRoundTrip (const juce::AudioBuffer<float>& noise, const juce::AudioBuffer<float>& o0)
+    CheckLine stateRoundTripWithoutComparison (const juce::String& detail) const
+    {
+        if (restore.verdict == RestoreCheck::Verdict::doesNot)
+            return restoreFails();
+        return { CheckStatus::notApplicable, "State round trip", detail };
+    }
+
+    CheckLine restoreFails() const
+    {
+        return { CheckStatus::failed, "State round trip",
+                 "the saved state does not restore what it plays: a copy given it " + restore.difference };
+    }
+
+    CheckLine stateRoundTrip (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& o0)
     {
         const juce::String name ("State round trip");
         job.setStatus ("State...");
-        hosts[2].prepare (rate, block);
-        const auto d = maxDifferenceDb (o0, hosts[2].render (noise, { block }, job));
-        if (d <= -140.0 && ! heard)
+        const auto plain = [this, &input] (Host& host)
+        {
+            host.prepare (rate, block);
+            return host.render (input, { block }, job);
+        };
+        auto d = compareOutputs (o0, plain (hosts[2]));
+        if (! d.atMost (-140.0))
+        {
+            const auto again = secondLook ("State", InspectionJob::CopyKind::roundTrip, d, input, o0, plain, -140.0);
+            if (! again.has_value())
+                return {};
+            d = compareOutputs (again->first, again->second);
+        }
+        if (restore.verdict == RestoreCheck::Verdict::doesNot)
+            return restoreFails();
+        if (d.atMost (-140.0) && ! heard)
             return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
-        if (d <= -140.0)
+        if (d.atMost (-140.0))
             return { CheckStatus::passed, name,
                      juce::String ("the saved state gives the same sound")
                          + (job.savedBackSame ? ", and saves back the same" : ", though it saves back differently") };
-        return { CheckStatus::failed, name, "the saved state sounds different: " + levelText (d) };
+        return { CheckStatus::failed, name, "the saved state sounds different" + byText (d) };
     }
 
-    CheckLine offline (const juce::AudioBuffer<float>& noise, const juce::AudioBuffer<float>& o0)
+    CheckLine offline (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& o0)
     {
         job.setStatus ("Offline rendering...");
-        hosts[3].prepare (rate, block);
-        const auto d = maxDifferenceDb (o0, hosts[3].render (noise, { block }, job));
-        if (d <= -140.0 && ! heard)
+        const auto plain = [this, &input] (Host& host)
+        {
+            host.prepare (rate, block);
+            return host.render (input, { block }, job);
+        };
+        auto realTime = o0;
+        auto offlineOutput = plain (hosts[3]);
+        auto d = compareOutputs (realTime, offlineOutput);
+        if (! d.atMost (-140.0))
+        {
+            auto again = secondLook ("Offline rendering", InspectionJob::CopyKind::offline, d, input, o0, plain, -140.0);
+            if (! again.has_value())
+                return {};
+            realTime = std::move (again->first);
+            offlineOutput = std::move (again->second);
+            d = compareOutputs (realTime, offlineOutput);
+        }
+        if (d.atMost (-140.0) && ! heard)
             return { CheckStatus::toKnow, "Offline renders the same as real time", silentOnNoise (job.instrument) };
-        if (d <= -140.0)
+        if (d.atMost (-140.0))
             return { CheckStatus::passed, "Offline renders the same as real time", {} };
+        // The same sound at another level is no higher quality: the render comes out at the
+        // wrong level.
+        if (const auto gain = constantGain (realTime, offlineOutput); gain.found)
+            return { CheckStatus::failed, "Offline renders differently",
+                     gain.text() + " at every sample: a level fault, not a higher quality" };
         return { CheckStatus::toKnow, "Offline renders differently",
-                 "by up to " + levelText (d) + " (often a higher quality on purpose)" };
+                 "by up to " + levelText (d.largestDb) + " (often a higher quality on purpose)" };
     }
 
     CheckLine latency()
@@ -204,75 +401,92 @@ private:
         settings.windowFollowsRing = false; // only the latency is read
         const auto response = trelka::measureFrequencyResponse (device, settings, 0);
 
-        const auto reported = job.instances[0]->getLatencySamples();
+        const auto reportedNow = job.instances[0]->getLatencySamples();
         const auto measured = response.measuredLatency;
-        answerDelay = std::max (0, measured >= 0 ? measured : reported);
+        if (measured >= 0)
+            answerDelay = measured;
+        const auto reportedText = countText (reportedNow, "sample reported", "samples reported");
         if (measured < 0) // silent, or later than the measurement lasts: no latency to compare
-            return { CheckStatus::toKnow, name,
-                     juce::String (reported) + " reported, but nothing clear arrived within the measurement" };
-        if (std::abs (measured - reported) <= 2)
-            return { CheckStatus::passed, name,
-                     countText (reported, "sample reported", "samples reported") + ", " + juce::String (measured) + " measured" };
-        if (measured < reported)
+            return { CheckStatus::toKnow, name, reportedText + ", but nothing clear arrived within the measurement" };
+        if (std::abs (measured - reportedNow) <= 2)
+            return { CheckStatus::passed, name, reportedText + ", " + juce::String (measured) + " measured" };
+        if (measured < reportedNow)
             return { CheckStatus::failed, name,
-                     juce::String (reported) + " reported but the sound comes after " + juce::String (measured) + ": the DAW will put it early" };
+                     reportedText + ", but the sound comes after " + delayText (measured, rate) + ": the DAW will put it "
+                         + countText (reportedNow - measured, "sample", "samples") + " early" };
+        if (arrival > 0)
+            return { CheckStatus::toKnow, name,
+                     reportedText + ", its answer comes " + delayText (measured, rate)
+                         + " later, with nothing before it: an effect delay without its dry signal, not a latency" };
         return { CheckStatus::toKnow, name,
-                 juce::String (reported) + " reported, its peak comes after " + juce::String (measured)
-                     + " (a filter's delay, or latency not reported)" };
+                 reportedText + ", its peak comes after " + delayText (measured, rate) + ": a filter's delay, or latency not reported" };
     }
 
-    // On instance 4: whatever the NaN leaves behind reaches no later check. A second later
-    // counts from when its answer comes out: an effect delay of a second puts out the NaN itself
-    // a second late, once, and is clean after it.
+    // On instance 4: whatever the NaN leaves behind reaches no later check. Noise with a NaN, then
+    // noise with an infinity, each read a second (or its release, where longer) after its answer
+    // comes out, against plain noise through instance 0 a second after its answer.
     CheckLine recovery (const juce::AudioBuffer<float>& o0)
     {
         const juce::String name ("Recovers from a NaN at its input");
         job.setStatus ("NaN and infinity...");
-        auto input = makeNoise (static_cast<int> (1.5 * rate) + answerDelay, 0.25, 12);
+        const auto wait = juce::jlimit (1.0, longestRingOutSeconds, memory.releaseSeconds + 0.1);
+        const auto from = answerDelay + static_cast<int> (wait * rate);
+        const auto phase = from + static_cast<int> (0.5 * rate);
+        auto input = makeNoise (2 * phase, 0.25, 12);
+        const float faults[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
         for (int c = 0; c < 2; ++c)
-        {
-            input.setSample (c, 100, std::numeric_limits<float>::quiet_NaN());
-            input.setSample (c, 200, std::numeric_limits<float>::infinity());
-        }
+            for (int k = 0; k < 2; ++k)
+                input.setSample (c, k * phase + 100, faults[k]);
         hosts[4].prepare (rate, block);
-        const auto output = hosts[4].render (input, { block }, job);
-        const auto second = static_cast<int> (rate) + answerDelay;
-        if (! allFinite (output, second))
-            return { CheckStatus::failed, name, "still NaN or infinite a second later: it must be reloaded" };
+        const auto output = hosts[4].render (followedBySilence (input, listen), { block }, job);
 
-        // Finite is not enough: a plug-in stuck at a constant far above what it gives on the same
-        // noise has not recovered either.
-        const auto peakDb = peakLevelDb (output, second);
-        const auto referenceDb = peakLevelDb (o0, 0);
-        if (peakDb > referenceDb + 20.0)
-            return { CheckStatus::failed, name,
-                     "finite a second later but stuck at " + levelText (peakDb) + ", against "
-                         + levelText (referenceDb) + " on plain noise: it must be reloaded" };
-
-        // Silence a second later shows no recovery: either nothing ever comes out, or its sound
-        // comes later than the input lasts, or the NaN left it mute.
-        if (! heardIn (output, input, second))
+        // Plain noise through instance 0, a second after its answer began.
+        const auto plainFrom = answerDelay + static_cast<int> (rate);
+        const auto plainDb = peakLevelDb (o0, plainFrom, plainFrom + static_cast<int> (0.5 * rate));
+        const auto plainHeard = holdsSignal (plainDb, peakLevelDb (input, 0));
+        const juce::String after[] = { " after a NaN at its input", " after an infinity at its input" };
+        for (int k = 0; k < 2; ++k)
         {
-            if (! heard)
-                return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
-            if (heardIn (o0, input, second, input.getNumSamples()))
-                return { CheckStatus::toKnow, name, "silent a second later, where plain noise comes through: the NaN may have muted it" };
-            return { CheckStatus::toKnow, name, "no signal came out from 1 to 1.5 s, so its recovery was not seen" };
+            const auto start = k * phase + from, end = (k + 1) * phase;
+            const auto when = secondsText (wait) + after[k];
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                for (int i = start; i < end; ++i)
+                    if (! std::isfinite (output.getSample (c, i)))
+                        return { CheckStatus::failed, name, "still NaN or infinite " + when + ": it must be reloaded" };
+
+            // Finite is not enough: a plug-in stuck far above what it gives on the same noise,
+            // or silent where plain noise comes through, has not recovered either.
+            const auto peakDb = peakLevelDb (output, start, end);
+            if (peakDb > plainDb + 20.0)
+                return { CheckStatus::failed, name,
+                         "finite " + when + " but stuck at " + levelText (peakDb) + "FS, against " + levelText (plainDb)
+                             + "FS on plain noise: it must be reloaded" };
+            if (! heardIn (output, input, start, end) && plainHeard)
+                return { CheckStatus::failed, name,
+                         "silent " + when + ", where plain noise comes through at " + levelText (plainDb)
+                             + "FS: muted for good, it must be reloaded" };
         }
-        return { CheckStatus::passed, name, "clean again a second later" };
+        if (! plainHeard)
+            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
+        return { CheckStatus::passed, name, "clean again " + secondsText (wait) + " after a NaN and after an infinity" };
     }
 
-    // The tiny signal's output cannot show denormals that never reach it: its path must carry
-    // plain noise within the same time.
-    CheckLine denormals (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& noise)
+    // A tiny noise, then silence for as long as its echoes take to fall from it through the whole
+    // range of denormal numbers at the rate the plug-in rings (bounded): a feedback that decays
+    // slowly puts them out seconds after its input stops.
+    CheckLine denormals()
     {
         const juce::String name ("Denormals");
         job.setStatus ("Denormals...");
-        const auto loud = makeNoise (static_cast<int> (0.5 * rate), 0.25, 13);
-        auto tiny = makeNoise (static_cast<int> (1.25 * rate), 1.0e-30, 14);
+        // From 1e-30 to the smallest denormal (2^-149) is 297 dB; the ring-out is a fall of 60 dB.
+        constexpr double fallDb = 297.0, ringOutDb = 60.0, longestWatchSeconds = 20.0;
+        const auto watchSeconds = juce::jlimit (1.0, longestWatchSeconds,
+                                                (answerDelay + 2 * block) / rate + memory.ringOutSeconds * fallDb / ringOutDb);
         const auto fadeEnd = static_cast<int> (0.25 * rate);
+        auto tiny = makeNoise (fadeEnd + static_cast<int> (watchSeconds * rate), 1.0e-30, 14);
         for (int c = 0; c < 2; ++c)
             tiny.clear (c, fadeEnd, tiny.getNumSamples() - fadeEnd);
+        const auto loud = followedBySilence (makeNoise (static_cast<int> (0.5 * rate), 0.25, 13), listen);
 
         hosts[1].prepare (rate, block);
         std::vector<double> loudTimes, tinyTimes;
@@ -286,24 +500,26 @@ private:
 
         const auto loudSum = std::accumulate (loudTimes.begin(), loudTimes.end(), 0.0);
         const auto ratio = loudSum == 0.0 || tinyTimes.empty() ? 1.0 : mean (tinyTimes) / mean (loudTimes);
+        const auto watched = " within " + juce::String (watchSeconds + 0.25, 1) + " s";
+        const auto denormalsOut = countText (count, "denormal sample comes out", "denormal samples come out")
+                                  + " as a tiny signal fades" + watched;
         if (ratio > 4.0)
-            return { CheckStatus::failed, name, "a tiny input makes it " + juce::String (ratio, 1) + " times slower" };
+            return { CheckStatus::failed, name,
+                     "a tiny input makes it " + juce::String (ratio, 1) + " times slower" + (count > 0 ? ", and " + denormalsOut : juce::String()) };
         if (count > 0)
-            return { CheckStatus::toKnow, name,
-                     countText (count, "denormal sample comes out", "denormal samples come out") + " as a tiny signal fades" };
+            return { CheckStatus::toKnow, name, denormalsOut };
         if (! heard)
             return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
-        if (! heardIn (o0, noise, 0, tiny.getNumSamples()))
-            return { CheckStatus::toKnow, name, "no signal came out within 1.25 s, so no denormal could show" };
-        return { CheckStatus::passed, name, "none out, and no slower (" + juce::String (ratio, 1) + "x)" };
+        return { CheckStatus::passed, name, "none out" + watched + ", and no slower (" + juce::String (ratio, 1) + "x)" };
     }
 
     // Checks 10 and 11 share instance 1 prepared at blocks of 64 and the test sine.
-    void smoothParametersAndBypass()
+    void smoothParametersAndBypass (std::vector<CheckLine>& lines)
     {
         hosts[1].prepare (rate, 64);
         auto& instance = *job.instances[1];
         auto* bypass = instance.getBypassParameter();
+        const auto notes = juce::String (job.instrument ? " (an instrument needs notes)" : "");
 
         auto tested = 0, untested = 0, unheard = 0;
         juce::StringArray clicks;
@@ -319,24 +535,24 @@ private:
             ++tested;
             job.setStatus ("Parameter " + parameter->getName (40) + "...");
             const auto value = parameter->getValue();
-            const auto click = jumpClickDb (*parameter, value < 0.5f ? value + 0.4f : value - 0.4f);
-            if (! click.has_value())
+            const auto click = jumpClick (*parameter, value < 0.5f ? value + 0.4f : value - 0.4f);
+            if (! click.heard)
                 ++unheard;
-            else if (*click > 12.0)
-                clicks.add (parameter->getName (24)
-                            + (parameter->isDiscrete() || parameter->isBoolean() ? " (a switch)" : "")
-                            + " +" + integerText (*click) + " dB");
+            else if (click.clicks (sinePeakDb))
+                clicks.add (parameter->getName (24) + (parameter->isDiscrete() || parameter->isBoolean() ? " (a switch)" : "")
+                            + (click.outOfSilence ? ": " : " ") + click.text());
         }
 
         const juce::String smooth ("Smooth parameters");
         if (tested == 0)
             lines.push_back ({ CheckStatus::notApplicable, smooth, "no automatable parameter" });
+        else if (clicks.isEmpty() && unheard == tested)
+            lines.push_back ({ CheckStatus::toKnow, smooth,
+                               "no signal came out of the 997 Hz sine around the jumps, so no click could show" + notes });
         else if (clicks.isEmpty() && unheard > 0)
             lines.push_back ({ CheckStatus::toKnow, smooth,
-                               ! heard ? silentOnNoise (job.instrument)
-                                       : "no signal came out around " + (unheard == tested ? juce::String ("the jumps")
-                                                                                           : juce::String (unheard) + " of " + juce::String (tested) + " jumps")
-                                             + ", so no click could show" });
+                               "no signal came out around " + juce::String (unheard) + " of " + juce::String (tested)
+                                   + " jumps, so no click could show" });
         else if (clicks.isEmpty())
             lines.push_back ({ CheckStatus::passed, smooth,
                                countText (tested, "parameter jumps without a click", "parameters jump without a click")
@@ -354,26 +570,27 @@ private:
             return;
         }
         job.setStatus ("Bypass...");
-        const auto click = jumpClickDb (*bypass, bypass->getValue() < 0.5f ? 1.0f : 0.0f);
-        if (! click.has_value())
+        const auto click = jumpClick (*bypass, bypass->getValue() < 0.5f ? 1.0f : 0.0f);
+        if (! click.heard)
             lines.push_back ({ CheckStatus::toKnow, bypassName,
-                               ! heard ? silentOnNoise (job.instrument) : juce::String ("no signal came out around the switch, so no click could show") });
-        else if (*click > 12.0)
-            lines.push_back ({ CheckStatus::failed, bypassName, "its bypass clicks: +" + integerText (*click) + " dB" });
+                               "no signal came out of the 997 Hz sine around the switch, so no click could show" + notes });
+        else if (click.clicks (sinePeakDb))
+            lines.push_back ({ CheckStatus::failed, bypassName,
+                               click.outOfSilence ? "its bypass makes " + click.text() : "its bypass clicks: " + click.text() });
         else
             lines.push_back ({ CheckStatus::passed, bypassName, {} });
     }
 
-    // The click a sudden jump of one of instance 1's parameters makes in a 997 Hz sine; none when
-    // the output around the jump holds no signal, where no click could show.
-    std::optional<double> jumpClickDb (juce::AudioProcessorParameter& parameter, float target)
+    // The click a sudden jump of one of instance 1's parameters makes in a 997 Hz sine. The jump
+    // comes once the plug-in's answer to the sine has come out; its click may come out at once (a
+    // change at its output: its latency later) or with the answer (a change at its input: the
+    // whole answer's delay later), so both are read and the worse counts.
+    Click jumpClick (juce::AudioProcessorParameter& parameter, float target)
     {
-        auto& instance = *job.instances[1];
         const auto old = parameter.getValue();
-        const auto jump = static_cast<int> (0.15 * rate);
-        // The click comes out the plug-in's latency after the jump: the sine runs on long enough
-        // for the whole after-jump window to follow it.
-        const auto length = static_cast<int> (0.3 * rate) + juce::jmax (0, instance.getLatencySamples());
+        const auto jump = static_cast<int> (0.15 * rate) + arrival;
+        const auto atOnce = jump + reported, withAnswer = jump + answerDelay;
+        const auto length = withAnswer + static_cast<int> (0.1 * rate);
         juce::AudioBuffer<float> sine (2, length);
         for (int i = 0; i < length; ++i)
         {
@@ -381,6 +598,7 @@ private:
             sine.setSample (0, i, value);
             sine.setSample (1, i, value);
         }
+        sinePeakDb = peakLevelDb (sine, 0);
 
         const auto setValue = [this, &parameter] (float value)
         {
@@ -391,7 +609,7 @@ private:
         setValue (target);
         const auto second = hosts[1].render (part (sine, jump, length), { 64 }, job);
         setValue (old);
-        juce::AudioBuffer<float> silence (2, static_cast<int> (0.1 * rate));
+        juce::AudioBuffer<float> silence (2, juce::jmax (static_cast<int> (0.1 * rate), listen));
         silence.clear();
         hosts[1].render (silence, { 64 }, job);
 
@@ -401,21 +619,30 @@ private:
             joined.copyFrom (c, 0, first, c, 0, jump);
             joined.copyFrom (c, jump, second, c, 0, length - jump);
         }
-        // The span clickLevelDb looks at: 60 ms before the jump to 90 ms after it.
-        const auto at = jump + juce::jmax (0, instance.getLatencySamples());
-        const auto ms = static_cast<int> (0.001 * rate);
-        if (! holdsSignal (peakLevelDb (joined, at - 60 * ms, at + 90 * ms), peakLevelDb (sine, 0)))
-            return std::nullopt;
-        return clickLevelDb (joined, at, rate);
+        const auto soon = clickAt (joined, atOnce, rate, sinePeakDb);
+        if (withAnswer == atOnce)
+            return soon;
+        const auto late = clickAt (joined, withAnswer, rate, sinePeakDb);
+        if (soon.clicks (sinePeakDb) || ! late.heard)
+            return soon;
+        if (late.clicks (sinePeakDb) || ! soon.heard)
+            return late;
+        return soon.db >= late.db ? soon : late;
     }
 
     InspectionJob& job;
     const double rate;
     const int block;
-    Host hosts[checkInstances];
-    std::vector<CheckLine> lines;
+    std::deque<Host> hosts; // one per instance, in their order; a fresh instance adds its own
+    RestoreCheck restore;
+    PluginMemory memory;
+    std::optional<Difference> differ; // how two fresh instances were found to differ, if they were
     bool heard = false; // instance 0's output of plain noise holds signal
-    int answerDelay = 0; // samples from an input to the plug-in's answer: measured, else reported
+    int reported = 0;    // instance 0's reported latency, samples
+    int arrival = 0;     // how much later than its latency its answer comes, samples
+    int answerDelay = 0; // samples from an input to the plug-in's answer: measured, else learned
+    int listen = 0;      // the silence after an input until its answer has come and rung out, samples
+    double sinePeakDb = trelka::noLevelDb;
 };
 } // namespace
 

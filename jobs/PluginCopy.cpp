@@ -27,19 +27,43 @@ std::unique_ptr<juce::AudioPluginInstance> createCopy (const HostedSlot& slot,
     return copy;
 }
 
-void copySettings (juce::AudioPluginInstance& original, const juce::MemoryBlock& state, juce::AudioPluginInstance& copy)
+SlotSettings SlotSettings::of (juce::AudioPluginInstance& original)
 {
     TRELKA_ASSERT_MESSAGE_THREAD;
-    if (state.getSize() > 0)
-        copy.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    SlotSettings settings;
+    original.getStateInformation (settings.state);
+    const auto& parameters = original.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->isAutomatable())
+            settings.values.emplace_back (i, parameters[i]->getValue());
+    return settings;
+}
 
-    const auto& source = original.getParameters();
+namespace
+{
+void copyValues (const SlotSettings& settings, juce::AudioPluginInstance& copy)
+{
     const auto& target = copy.getParameters();
-    for (int i = 0; i < juce::jmin (source.size(), target.size()); ++i)
-    {
-        const auto value = source[i]->getValue();
-        if (source[i]->isAutomatable() && std::abs (value - target[i]->getValue()) > 1.0e-7f)
-            target[i]->setValue (value);
-    }
+    for (const auto& [index, value] : settings.values)
+        if (index < target.size() && std::abs (value - target[index]->getValue()) > 1.0e-7f)
+            target[index]->setValue (value);
+}
+} // namespace
+
+void copySettings (const SlotSettings& settings, juce::AudioPluginInstance& copy)
+{
+    TRELKA_ASSERT_MESSAGE_THREAD;
+    if (settings.state.getSize() > 0)
+        copy.setStateInformation (settings.state.getData(), static_cast<int> (settings.state.getSize()));
+    copyValues (settings, copy);
+}
+
+bool copyValuesOnly (const SlotSettings& settings, juce::AudioPluginInstance& copy)
+{
+    TRELKA_ASSERT_MESSAGE_THREAD;
+    copyValues (settings, copy);
+    juce::MemoryBlock saved;
+    copy.getStateInformation (saved);
+    return saved == settings.state;
 }
 } // namespace trelka::plugin

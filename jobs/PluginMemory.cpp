@@ -21,6 +21,8 @@ juce::StringArray memoryNotes (const PluginMemory& memory)
     if (memory.ringsPastBound)
         notes.add ("still ringing after " + juce::String (juce::roundToInt (memory.ringOutSeconds))
                    + " s: its ring may be in the figures");
+    if (memory.stillChangingSeconds > 0.0)
+        notes.add ("settled " + juce::String (juce::roundToInt (memory.stillChangingSeconds)) + " s, still changing");
     return notes;
 }
 } // namespace trelka::plugin

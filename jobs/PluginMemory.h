@@ -11,10 +11,12 @@ namespace trelka::plugin
 struct PluginMemory
 {
     double arrivalSeconds = 0.0; // its answer to a sound came this long after it, beyond its latency (an echo without the dry signal)
-    double ringOutSeconds = 0.0; // its output, once come, falls 60 dB within this after the input stops
+    double ringOutSeconds = 0.0; // its output, once come, falls 60 dB below the loudest of its tail within this after the input stops
+    double echoGapSeconds = 0.0; // its output, once come, fell silent for up to this long and sounded again (echoes after their dry sound)
     double releaseSeconds = 0.0; // a state its silent output does not show (a compressor's gain) recovers within this
     bool ringsPastBound = false; // it still rang at the longest the bench waits; ringOutSeconds is that bound
     double remainingDb = trelka::noLevelDb; // what it never fell below, dBFS; no level when it fell silent
+    double stillChangingSeconds = 0.0; // a reading still moved after settling this long, the longest a reading settles; 0 when none did
 };
 
 // The longest ring-out a measurement settles for, s: a reverb of several seconds is waited out,

@@ -8,6 +8,7 @@
 #include "platform/ThreadContract.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace trelka::plugin
@@ -123,6 +124,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
 
         busy = true;
         const auto name = taken.getFileName();
+        juce::String refused;
         try
         {
             // A file at another rate gets a sequence of its own; the current one stays. The
@@ -145,12 +147,12 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
             juce::String error;
             if (! trelka::readProbeFile (taken, sequenceFor, audio, rate, error))
             {
-                publishFailure (name, error, rate);
+                refused = error;
             }
             else
             {
                 const auto& sequence = used->sequence;
-                auto result = trelka::decodeProbeCapture (sequence, audio);
+                auto result = trelka::decodeProbeCapture (sequence, audio, trelka::ProbeSource::file);
                 const auto found = result.found;
                 const auto latency = found ? result.startSample - sequence.syncStart : 0.0;
                 publish (std::move (result), name, found, latency, rate);
@@ -158,9 +160,26 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
         }
         catch (const std::exception& e)
         {
-            publishFailure (name, e.what(), defaultSampleRate);
+            refused = name + ": " + e.what();
         }
         busy = false;
+        // Told once the engine takes requests again: a user who reads it may hand over the next.
+        if (refused.isNotEmpty())
+            refuse (refused);
+    }
+
+    // A file that was never decoded leaves the last outcome as it was: its reason stands in the
+    // status until the next request.
+    void refuse (const juce::String& reason)
+    {
+        const juce::ScopedLock sl (resultLock);
+        refusal = reason;
+    }
+
+    juce::String takeRefusal()
+    {
+        const juce::ScopedLock sl (resultLock);
+        return std::exchange (refusal, {});
     }
 
     void publish (trelka::ProbeResult result, const juce::String& name, bool timesKnown, double latency, double rate)
@@ -175,6 +194,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
         const juce::ScopedLock sl (resultLock);
         outcome->id = ++id;
         published = std::move (outcome);
+        refusal.clear();
     }
 
     void publishFailure (const juce::String& name, const juce::String& message, double rate)
@@ -206,6 +226,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
     juce::CriticalSection resultLock;
     std::shared_ptr<const Outcome> published;
     int id = 0;
+    juce::String refusal; // why the last file handed over was not decoded
 };
 
 ProbeEngine::ProbeEngine()
@@ -339,6 +360,7 @@ bool ProbeEngine::play (juce::String& error)
     TRELKA_ASSERT_MESSAGE_THREAD;
     if (refusesRequest (error))
         return false;
+    state->takeRefusal();
     state->playRequested = true;
     return true;
 }
@@ -348,6 +370,7 @@ bool ProbeEngine::listen (juce::String& error)
     TRELKA_ASSERT_MESSAGE_THREAD;
     if (refusesRequest (error))
         return false;
+    state->takeRefusal();
     state->listenRequested = true;
     return true;
 }
@@ -382,6 +405,7 @@ bool ProbeEngine::analyseFile (const juce::File& rendered, juce::String& error)
         error = "the probe is busy";
         return false;
     }
+    state->takeRefusal();
     {
         const juce::ScopedLock sl (state->fileLock);
         state->pendingFile = rendered;
@@ -399,6 +423,12 @@ std::shared_ptr<const ProbeEngine::Outcome> ProbeEngine::getOutcome() const
 juce::String ProbeEngine::getStatus() const
 {
     const auto& s = *state;
+    // Set only while nothing else goes on, and cleared by the next request.
+    {
+        const juce::ScopedLock sl (s.resultLock);
+        if (s.refusal.isNotEmpty())
+            return s.refusal;
+    }
     const auto* now = s.current.load();
     if (now == nullptr)
         return "Making the sequence...";

@@ -64,7 +64,10 @@ public:
     bool saveSequence (const juce::File& destination, juce::String& error);
     bool analyseFile (const juce::File& rendered, juce::String& error);
 
+    // The last decoding: a file that could not be read leaves it as it was.
     std::shared_ptr<const Outcome> getOutcome() const;
+    // What the engine does now; when idle, why the last file handed over was not decoded, until
+    // the next request.
     juce::String getStatus() const;
     double sequenceSeconds() const;
 

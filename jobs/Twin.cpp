@@ -5,11 +5,14 @@
 #include "hosting/HostedSlot.h"
 #include "jobs/InstanceDevice.h"
 #include "jobs/PluginCallWatch.h"
+#include "jobs/PluginCopy.h"
+#include "jobs/RestoreCheck.h"
 #include "jobs/StateHash.h"
 #include "jobs/TwinMeasurement.h"
 #include "platform/ThreadContract.h"
 
 #include <chrono>
+#include <optional>
 
 namespace trelka::plugin
 {
@@ -34,6 +37,8 @@ struct JobSetup
     juce::String pluginName;
     bool instrument = false;
     int openGeneration = 0;
+    std::optional<SlotSettings> restore; // the state still to be given, heard against the values alone
+    bool slotRestored = false;           // the slot's own instance was given a saved state when loaded
 };
 } // namespace
 
@@ -43,6 +48,7 @@ struct JobSetup
 struct Twin::Core final
 {
     void step (Lane& lane);
+    void hearRestore (Lane& lane, const JobSetup& setup);
 
     void wakeThread();
 
@@ -69,7 +75,24 @@ struct Twin::Core final
     {
         const juce::ScopedLock hold (resultLock);
         result.reset();
+        running.reset();
         ++openGeneration;
+    }
+
+    // Marks a job as running; the mark it returns ends it, unless a later job or a forget
+    // already took its place.
+    int beginRunning (const Settings& jobSettings, bool refined)
+    {
+        const juce::ScopedLock hold (resultLock);
+        running = Running { jobSettings, refined, now() };
+        return ++runningMark;
+    }
+
+    void endRunning (int mark)
+    {
+        const juce::ScopedLock hold (resultLock);
+        if (mark == runningMark)
+            running.reset();
     }
 
     void publish (std::shared_ptr<Result> finished, int jobOpenGeneration)
@@ -83,6 +106,11 @@ struct Twin::Core final
 
     std::unique_ptr<juce::AudioPluginInstance> twinInstance;
     std::vector<ParameterPair> parameterPairs;
+    // Where the twin instance holds the slot's settings by its parameter values alone, the slot's
+    // settings, whose state the next job gives it while hearing whether it restores them.
+    std::optional<SlotSettings> restoreToHear;
+    bool slotRestored = false;
+    std::atomic<bool> restoredNotSlot { false }; // it did not, and the slot plays no restored state itself
     trelka::BusLayoutChoice layout;
     double sampleRate = defaultSampleRate;
     int blockSize = defaultBlockSize;
@@ -105,6 +133,8 @@ struct Twin::Core final
     std::shared_ptr<const Result> result;
     int resultCounter = 0;
     int openGeneration = 0;
+    std::optional<Running> running;
+    int runningMark = 0;
 
     // The lane of the thread that serves the twin now; a lane given up on is never deleted.
     std::atomic<Lane*> currentLane { nullptr };
@@ -209,6 +239,15 @@ void Twin::Core::step (Lane& lane)
         setup.blockSize = blockSize;
         setup.pluginName = pluginName;
         setup.instrument = instrument;
+        // The state the twin was opened with, and the values the slot has now, which the job
+        // follows: what it is given must not take it back to the values it had then.
+        if (restoreToHear.has_value())
+        {
+            setup.restore = SlotSettings { restoreToHear->state, {} };
+            for (const auto& [mainParameter, twinParameter] : parameterPairs)
+                setup.restore->values.emplace_back (twinParameter->getParameterIndex(), mainParameter->getValue());
+        }
+        setup.slotRestored = slotRestored;
     }
     {
         const juce::ScopedLock hold (resultLock);
@@ -220,6 +259,14 @@ void Twin::Core::step (Lane& lane)
     lane.jobPluginGeneration = plugin;
     lane.jobSettingsGeneration = settingsNow;
     lane.jobIsLong = longJob;
+
+    // Told while the job runs, whichever way it ends.
+    struct RunningTold
+    {
+        Core& core;
+        const int mark;
+        ~RunningTold() { core.endRunning (mark); }
+    } const told { *this, beginRunning (jobSettings, longJob) };
 
     {
         const juce::ScopedNoDenormals noDenormals;
@@ -240,6 +287,9 @@ void Twin::Core::step (Lane& lane)
                     twinParameter->setValue (value);
                 }
 
+            if (setup.restore.has_value())
+                hearRestore (lane, setup);
+
             InstanceDevice device (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize);
             device.job = &lane;
             device.watch = &lane.calls;
@@ -253,7 +303,9 @@ void Twin::Core::step (Lane& lane)
             const auto start = std::chrono::steady_clock::now();
             measureTwinKind (*finished, { chosen, outputChannel, device, jobSettings, longJob, audio.get() });
             finished->seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            finished->memoryNotes = memoryNotes (device.memory());
+            if (restoredNotSlot)
+                finished->memoryNotes.add (restoredSettingsNote);
+            finished->memoryNotes.addArray (memoryNotes (device.memory()));
             finished->inputPeakDb = device.inputPeakDb();
             finished->outputPeakDb = device.outputPeakDb();
         }
@@ -276,6 +328,33 @@ void Twin::Core::step (Lane& lane)
         lane.lastWasLong = longJob;
     }
     lane.busy = false;
+}
+
+// The twin instance, holding the slot's settings by its values alone, gets the slot's state as
+// every copy does, and the twin says from then on whether that changed what it plays.
+void Twin::Core::hearRestore (Lane& lane, const JobSetup& setup)
+{
+    auto given = false;
+    const auto done = [this, &setup, &given]
+    {
+        if (! given)
+            return;
+        const juce::ScopedLock hold (pauseLock);
+        if (twinInstance.get() == setup.instance)
+            restoreToHear.reset();
+    };
+    try
+    {
+        const auto heard = checkRestore (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize, *setup.restore,
+                                         lane, &lane.calls, given);
+        restoredNotSlot = heard.verdict == RestoreCheck::Verdict::doesNot && ! setup.slotRestored;
+    }
+    catch (const trelka::Cancelled&)
+    {
+        done();
+        throw;
+    }
+    done();
 }
 
 Twin::Twin (int which)
@@ -326,12 +405,15 @@ bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, doub
     const auto chosenLayout = trelka::chooseBusLayout (*created, 2);
     created->setRateAndBufferSizeDetails (rate, chunk);
 
-    juce::MemoryBlock state;
-    slot.getInstance()->getStateInformation (state);
-    if (state.getSize() > 0)
-        created->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    lastStateHash = stateHash (state);
-
+    // Where the twin can hold the slot's settings by its parameter values alone, its first job
+    // gives it the state and hears whether that restores them; otherwise it gets the state now.
+    auto settings = SlotSettings::of (*slot.getInstance());
+    std::optional<SlotSettings> restore;
+    if (copyValuesOnly (settings, *created))
+        restore = settings;
+    else
+        copySettings (settings, *created);
+    lastStateHash = stateHash (settings.state);
     created->setNonRealtime (false);
     created->prepareToPlay (rate, chunk);
 
@@ -353,6 +435,9 @@ bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, doub
         core->blockSize = chunk;
         core->pluginName = slot.getName();
         core->instrument = slot.isInstrument();
+        core->restoreToHear = std::move (restore);
+        core->slotRestored = slot.wasRestored();
+        core->restoredNotSlot = false;
     }
 
     mainInstance->addListener (this);
@@ -394,6 +479,7 @@ void Twin::close()
         const juce::ScopedLock hold (core->pauseLock);
         old = std::move (core->twinInstance);
         core->parameterPairs.clear();
+        core->restoreToHear.reset();
     }
     old->releaseResources();
 }
@@ -409,6 +495,7 @@ void Twin::setAside()
         core->paused = true;
         stuck = std::move (core->twinInstance);
         core->parameterPairs.clear();
+        core->restoreToHear.reset();
     }
     abandon (stuck);
     thread->giveUp();
@@ -465,6 +552,12 @@ std::shared_ptr<const Twin::Result> Twin::getResult() const
 {
     const juce::ScopedLock hold (core->resultLock);
     return core->result;
+}
+
+std::optional<Twin::Running> Twin::getRunning() const
+{
+    const juce::ScopedLock hold (core->resultLock);
+    return core->running;
 }
 
 bool Twin::isCancelled() const
@@ -543,7 +636,20 @@ void Twin::syncState()
 
     if (lane->waitIdle (syncTimeoutMs))
     {
-        core->twinInstance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        // The twin follows the values first, as its jobs do; where it then saves the slot's
+        // state already, it holds the slot's settings and a restore could only lose them.
+        auto& twin = *core->twinInstance;
+        for (const auto& [mainParameter, twinParameter] : core->parameterPairs)
+            if (const auto value = mainParameter->getValue(); std::abs (twinParameter->getValue() - value) > 1.0e-7f)
+                twinParameter->setValue (value);
+        juce::MemoryBlock twinState;
+        twin.getStateInformation (twinState);
+        if (twinState != state)
+            twin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        {
+            const juce::ScopedLock hold (core->pauseLock);
+            core->restoreToHear.reset();
+        }
         lastStateHash = hash;
         core->resume (true);
     }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trelka::plugin
@@ -56,7 +57,10 @@ enum class MeasurementKind
     current tab is rendered offline, so the instance the audio plays is never driven with test
     signals. It follows the slot's instance: changed parameter values are copied before each job,
     and the whole state 250 ms after a gesture ends or when the plug-in reports a state change,
-    whenever the state's bytes changed.
+    whenever the state's bytes changed and the twin, its values followed, does not save them
+    already. Where it holds the slot's settings by its values alone when opened, its first job
+    gives it the state and hears whether that changes what it plays; its results say so when it
+    does (see RestoreCheck).
 
     What its jobs touch lives in shared heap objects (see WorkerThread): the core (settings,
     results, the twin instance) for the twin's whole life, and a lane for each thread (what one
@@ -129,6 +133,14 @@ public:
         int id = 0;
     };
 
+    // The job a twin is rendering now: what it measures, and since when.
+    struct Running
+    {
+        Settings settings;
+        bool refined = false;        // a long job
+        juce::uint32 startedMs = 0;  // on juce::Time::getMillisecondCounter()
+    };
+
     // 0 follows slot A ("Trelka twin A"), anything else slot B. Starts the thread.
     explicit Twin (int which);
     ~Twin() override;
@@ -149,6 +161,8 @@ public:
     void setAudio (std::shared_ptr<const ProgramAudio> audio);
     void requestLongSweep();
     std::shared_ptr<const Result> getResult() const;
+    // Any thread. The job running now; empty while none runs, and once a stuck one was set aside.
+    std::optional<Running> getRunning() const;
 
     // Any thread. Whether the running job is to stop: the thread is ending, the twin is paused,
     // the settings changed since the job began, or the plug-in changed during a long job.

@@ -27,7 +27,7 @@ trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double level
     if (kind == MeasurementKind::harmonics)
     {
         sweep.seconds = longJob ? 8.0 : 0.9;
-        sweep.harmonics = longJob ? 9 : 5;
+        sweep.harmonics = longJob ? trelka::refinedHarmonicOrders : 5;
         sweep.minWindowSeconds = longJob ? 0.06 : 0.015;
         sweep.keepPreRinging = false;
     }

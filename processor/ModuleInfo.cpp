@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace trelka::plugin
 {
@@ -10,6 +13,50 @@ namespace
 {
 // A module's description is a few kilobytes; a larger file is not one.
 constexpr juce::int64 largestModuleInfo = 1024 * 1024;
+
+// The VST3 SDK writes its module descriptions in a relaxed JSON: comments (// to the end of the
+// line, /* to */) and a comma after the last member of an object or array. The text without them,
+// strings left as they are, is strict JSON; anything else stays for the strict parser to refuse.
+std::string withoutRelaxations (const char* text, size_t size)
+{
+    std::string strict;
+    strict.reserve (size);
+    size_t pendingComma = std::string::npos; // where in `strict` a comma waits for what follows it
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+        if (c == '"')
+        {
+            // A string, escapes and all, copied whole.
+            const auto start = i++;
+            while (i < size && text[i] != '"')
+                i += text[i] == '\\' ? 2 : 1;
+            strict.append (text + start, std::min (i + 1, size) - start);
+            pendingComma = std::string::npos;
+            continue;
+        }
+        if (c == '/' && i + 1 < size && text[i + 1] == '/')
+        {
+            while (i < size && text[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < size && text[i + 1] == '*')
+        {
+            const auto end = std::string_view (text, size).find ("*/", i + 2);
+            i = end == std::string_view::npos ? size : end + 1;
+            continue;
+        }
+        if ((c == '}' || c == ']') && pendingComma != std::string::npos)
+            strict.erase (pendingComma, 1);
+        if (c == ',')
+            pendingComma = strict.size();
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            pendingComma = std::string::npos;
+        strict.push_back (c);
+    }
+    return strict;
+}
 
 // The first candidate file that parses to a JSON object; discarded when there is none. The file
 // comes with a bundle from anywhere: it is read with nlohmann's parser, which checks UTF-8,
@@ -29,8 +76,8 @@ nlohmann::json findModuleInfo (const juce::File& bundle)
 
         try
         {
-            const auto* text = static_cast<const char*> (bytes.getData());
-            auto parsed = nlohmann::json::parse (text, text + bytes.getSize(), nullptr, false);
+            const auto strict = withoutRelaxations (static_cast<const char*> (bytes.getData()), bytes.getSize());
+            auto parsed = nlohmann::json::parse (strict, nullptr, false);
             // A JSON array is no module description.
             if (parsed.is_object())
                 return parsed;

@@ -1,10 +1,13 @@
 #include "processor/ProgramLoader.h"
 
 #include "engine/AudioFile.h"
+#include "engine/RateText.h"
 #include "engine/SampleRates.h"
 #include "platform/ThreadContract.h"
 
+#include <cmath>
 #include <new>
+#include <stdexcept>
 
 namespace trelka::plugin
 {
@@ -12,9 +15,9 @@ std::shared_ptr<ProgramAudio> readProgramAudio (const juce::File& file, double r
 {
     // Only the kept part is ever decoded: a file of several hours costs no more than a minute.
     juce::AudioBuffer<float> source;
-    auto fileRate = defaultSampleRate;
-    auto truncated = false;
-    if (! trelka::readAudioFile (file, programSeconds, source, fileRate, truncated, error))
+    trelka::AudioFileFacts facts;
+    const auto kept = [] (double fileRate) { return static_cast<juce::int64> (std::floor (programSeconds * fileRate)); };
+    if (! trelka::readAudioFile (file, kept, trelka::AudioFormats::offered, source, facts, error))
         return nullptr;
     if (source.getNumSamples() == 0 || source.getNumChannels() == 0)
     {
@@ -24,10 +27,20 @@ std::shared_ptr<ProgramAudio> readProgramAudio (const juce::File& file, double r
 
     auto program = std::make_shared<ProgramAudio>();
     program->file = file;
-    program->fileSampleRate = fileRate;
+    program->fileSampleRate = facts.sampleRate;
+    program->fileChannels = facts.channels;
     program->sampleRate = rate;
-    program->truncated = truncated;
-    program->audio = convertProgramRate (source, fileRate, rate);
+    program->truncated = facts.truncated;
+    try
+    {
+        program->audio = convertProgramRate (source, facts.sampleRate, rate);
+    }
+    catch (const std::runtime_error& e)
+    {
+        error = "cannot convert " + file.getFileName() + " from " + trelka::rateText (facts.sampleRate) + " to " + trelka::rateText (rate)
+              + ": " + e.what();
+        return nullptr;
+    }
     return program;
 }
 

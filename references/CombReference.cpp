@@ -9,6 +9,8 @@ CombReference::CombReference (const juce::String& spec, double rt60Seconds, int 
     : ReferenceProcessor ("comb", "Reference Decay", spec),
       delay (std::clamp (delaySamples, 1, maxDelaySamples))
 {
+    if (delay != delaySamples)
+        noteClamped ("Delay", delaySamples, delay, "samples");
     rt60Parameter = addReferenceParameter ("rt60", "Decay", "s", { 0.05f, 10.0f, 0.0f, 0.4f }, static_cast<float> (rt60Seconds));
     for (auto& ring : rings)
         ring.assign (static_cast<size_t> (delay), 0.0);

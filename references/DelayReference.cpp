@@ -8,6 +8,8 @@ DelayReference::DelayReference (const juce::String& spec, int samples)
     : ReferenceProcessor ("delay", "Reference Delay", spec),
       length (std::clamp (samples, 1, maxDelaySamples))
 {
+    if (length != samples)
+        noteClamped ("Delay", samples, length, "samples");
     for (auto& ring : rings)
         ring.assign (static_cast<size_t> (length), 0.0);
     setLatencySamples (length);

@@ -158,11 +158,26 @@ void ReferenceProcessor::fillInPluginDescription (juce::PluginDescription& descr
     description.hasARAExtension = false;
 }
 
+void ReferenceProcessor::noteClamped (const juce::String& what, double asked, double used, const juce::String& unit)
+{
+    // Whole numbers whole (a count of samples), others in the general form; ":1" of a ratio
+    // follows its number, any other unit stands apart from it.
+    const auto withUnit = [&unit] (double value)
+    {
+        const auto number = std::abs (value) < 1.0e15 && value == std::round (value) ? juce::String (static_cast<juce::int64> (value))
+                                                                                      : juce::String (value);
+        return number + (unit.isEmpty() || unit.startsWithChar (':') ? unit : " " + unit);
+    };
+    clampNotes.add (what + " " + withUnit (asked) + " is out of range: clamped to " + withUnit (used));
+}
+
 ReferenceParameter* ReferenceProcessor::addReferenceParameter (const juce::String& id, const juce::String& name,
                                                                const juce::String& label,
                                                                juce::NormalisableRange<float> range,
                                                                float plainDefault)
 {
+    if (const auto used = juce::jlimit (range.start, range.end, plainDefault); used != plainDefault)
+        noteClamped (name, plainDefault, used, label);
     auto parameter = std::make_unique<ReferenceParameter> (id, name, label, range, plainDefault);
     auto* raw = parameter.get();
     addHostedParameter (std::move (parameter));

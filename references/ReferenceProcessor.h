@@ -44,6 +44,10 @@ public:
     const juce::String& getKind() const { return processorKind; }
     const juce::String& getSpec() const { return processorSpec; }
 
+    // What the spec asked for outside the processor's ranges, and what it runs at instead, a
+    // line each: "Gain -120 dB is out of range: clamped to -60 dB". Empty when nothing was.
+    const juce::StringArray& getClampNotes() const { return clampNotes; }
+
 protected:
     // One sample of channel 0 or 1.
     virtual double processSample (int channel, double x) = 0;
@@ -54,7 +58,12 @@ protected:
     // Reads the parameters once per block and refreshes what is computed from them.
     virtual void updateParameters() {}
 
-    // Adds a parameter the processor owns and returns it for reading.
+    // Tells that the spec asked for `asked` (in the unit, "" for none) of what it names, and the
+    // processor runs at `used`.
+    void noteClamped (const juce::String& what, double asked, double used, const juce::String& unit);
+
+    // Adds a parameter the processor owns and returns it for reading; a plain default outside
+    // the range is clamped into it, and told (noteClamped).
     ReferenceParameter* addReferenceParameter (const juce::String& id, const juce::String& name,
                                                const juce::String& label,
                                                juce::NormalisableRange<float> range, float plainDefault);
@@ -65,6 +74,7 @@ private:
     const juce::String processorKind;
     const juce::String displayName;
     const juce::String processorSpec;
+    juce::StringArray clampNotes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReferenceProcessor)
 };

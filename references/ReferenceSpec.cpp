@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace trelka
@@ -40,11 +41,12 @@ public:
         return std::isnan (value) ? 0.0 : value;
     }
 
-    // Truncated toward zero, after limiting while still a double: a count like 1e12 would
-    // overflow the integer, and 2e9 would ask for tens of gigabytes of delay line.
+    // Truncated toward zero, after limiting to the int range while still a double: a count like
+    // 1e12 would overflow the integer. The processor limits it to the delay it can hold, and
+    // tells what it asked.
     int sampleCount (int index, int fallback) const
     {
-        const auto limit = static_cast<double> (ReferenceProcessor::maxDelaySamples);
+        const auto limit = static_cast<double> (std::numeric_limits<int>::max());
         return static_cast<int> (std::clamp (number (index, fallback), -limit, limit));
     }
 

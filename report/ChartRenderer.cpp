@@ -75,7 +75,7 @@ struct LineChartFrame
 
     bool usable (double x, double y) const
     {
-        if (! (std::isfinite (x) && std::isfinite (y) && ! trelka::isNoLevel (y)))
+        if (! (std::isfinite (x) && std::isfinite (y) && ! (spec.yIsLevel && trelka::isNoLevel (y))))
             return false;
         if (spec.logX)
             return x > 0.0 && x >= 0.98 * spec.xMin && x <= 1.02 * spec.xMax;

@@ -20,10 +20,10 @@ double envelopeLevel (double db)
     return db <= trelka::envelopeFloorDb ? trelka::noLevelDb : db;
 }
 
-// A step time not measured (negative) carries the no-level mark, as a level not measured does.
-double timeToJson (double ms)
+// A step time not measured (negative, or none where no signal came out) is null.
+juce::var timeToJson (double ms)
 {
-    return ms < 0.0 ? trelka::noLevelDb : ms;
+    return ms < 0.0 ? juce::var() : toJsonNumber (ms);
 }
 
 // A step whose gain did not settle has no times: it says so rather than "-".
@@ -48,7 +48,7 @@ juce::StringArray dynamicsRow (const juce::String& label, const trelka::AttackRe
 
 juce::String timeText (double ms)
 {
-    return ms < 0.0 ? juce::String ("-") : numberText (ms, 1);
+    return ms < 0.0 ? juce::String ("-") : valueText (ms, 1);
 }
 
 trelka::StaticCurve reportedCurve (trelka::StaticCurve curve)
@@ -66,7 +66,7 @@ trelka::AttackRelease reportedSteps (trelka::AttackRelease steps)
     const auto silent = trelka::isNoLevel (steps.lowGainDb) || trelka::isNoLevel (steps.highGainDb);
     for (auto* ms : { &steps.attack63Ms, &steps.attack90Ms, &steps.release63Ms, &steps.release90Ms })
         if (silent)
-            *ms = trelka::noLevelDb;
+            *ms = -1.0;
     return steps;
 }
 

@@ -17,7 +17,8 @@ juce::String timeText (double ms);
 trelka::StaticCurve reportedCurve (trelka::StaticCurve curve);
 
 // The step response as the report gives it: the envelope's floor (no output in a window) is no
-// level, and so are the settled gains read there and, with no output, the step times.
+// level, and so are the settled gains read there; with no output the step times are not
+// measured (negative, as the engine marks them).
 trelka::AttackRelease reportedSteps (trelka::AttackRelease steps);
 
 // A's or B's object under "dynamics": the static curve and the step response; a step time not

@@ -1,5 +1,6 @@
 #include "report/HarmonicsSection.h"
 
+#include "engine/FloatNoise.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ConsoleLog.h"
@@ -25,6 +26,29 @@ juce::var curvesToJson (const std::vector<std::vector<double>>& curves)
     return array;
 }
 
+// The curves from `first` on without their float noise; those before it (the linear branch) whole.
+std::vector<std::vector<double>> distortionCurves (std::vector<std::vector<double>> curves, size_t first = 0)
+{
+    for (auto k = first; k < curves.size(); ++k)
+        curves[k] = trelka::withoutFloatNoise (std::move (curves[k]));
+    return curves;
+}
+
+// The branches of order 2 and up: the first is the linear response, no distortion.
+std::vector<std::vector<double>> distortionBranches (const trelka::FrequencyResponse& response)
+{
+    if (response.hammersteinDb.empty())
+        return {};
+    return { response.hammersteinDb.begin() + 1, response.hammersteinDb.end() };
+}
+
+// A chart's note for a slot whose every reading is the float noise, as the screen says it.
+void addFloatNoiseNote (PlotSpec& chart, const juce::String& label, const juce::String& text)
+{
+    if (text.isNotEmpty())
+        chart.notes.push_back (label + text);
+}
+
 // Whether aliasing left a reading of order `order` out near f (a THD reading for order 0: any
 // order's).
 bool leftOutAt (const trelka::FrequencyResponse& response, int order, double f)
@@ -36,14 +60,14 @@ bool leftOutAt (const trelka::FrequencyResponse& response, int order, double f)
     return false;
 }
 
-// A table cell of a harmonic (order 0: THD) at f: its level, or "aliased" where aliasing left it
-// out.
+// A table cell of a harmonic (order 0: THD) at f: its level, "aliased" where aliasing left it
+// out, or "float noise" under the float noise.
 juce::String harmonicCell (const trelka::FrequencyResponse& response, const std::vector<double>& curve, int order, double f)
 {
     const auto value = interpolateLogFrequency (response.freq, curve, f);
     if (! std::isfinite (value) && leftOutAt (response, order, f))
         return "aliased";
-    return numberText (value, 1);
+    return distortionText (value, 1);
 }
 } // namespace
 
@@ -51,12 +75,13 @@ juce::var harmonicsToJson (const trelka::FrequencyResponse& response)
 {
     return makeJsonObject ({
         { "freq", toJsonArray (response.freq) },
-        { "harmonicDbc", curvesToJson (response.harmonicDbc) },
+        { "harmonicDbc", curvesToJson (distortionCurves (response.harmonicDbc)) },
         { "foldedDbc", curvesToJson (response.foldedDbc) },
-        { "thdDbc", toJsonArray (response.thdDbc) },
-        { "hammersteinDb", curvesToJson (response.hammersteinDb) },
+        { "thdDbc", toJsonArray (trelka::withoutFloatNoise (response.thdDbc)) },
+        { "hammersteinDb", curvesToJson (distortionCurves (response.hammersteinDb, 1)) },
         { "sweepSeconds", response.sweepSeconds },
         { "note", response.note },
+        { "floatNoiseDb", trelka::floatNoiseDb },
     });
 }
 
@@ -72,26 +97,43 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
     for (int order = 2; order <= a.harmonics; ++order)
     {
         const auto index = static_cast<size_t> (order - 2);
-        harmonics.addSeries ("H" + juce::String (order), a.freq, curveAt (a.harmonicDbc, index), orderColour (order), false, 2.2f);
+        harmonics.addSeries ("H" + juce::String (order), a.freq, trelka::withoutFloatNoise (curveAt (a.harmonicDbc, index)),
+                             orderColour (order), false, 2.2f);
         if (b != nullptr && index < b->harmonicDbc.size())
-            harmonics.addSeries ({}, b->freq, b->harmonicDbc[index], orderColour (order), true, 1.8f);
+            harmonics.addSeries ({}, b->freq, trelka::withoutFloatNoise (b->harmonicDbc[index]), orderColour (order), true, 1.8f);
     }
-    harmonics.addSeries ("THD", a.freq, a.thdDbc, thdColour, false, 1.4f);
+    harmonics.addSeries (trelka::thdName (a), a.freq, trelka::withoutFloatNoise (a.thdDbc), thdColour, false, 1.4f);
     harmonics.notes.push_back ("x axis: fundamental frequency");
     for (const auto& [label, response] : { std::pair { "A: ", &a }, std::pair { "B: ", b } })
-        if (response != nullptr && trelka::aliasingNote (*response).isNotEmpty())
+    {
+        if (response == nullptr)
+            continue;
+        if (trelka::aliasingNote (*response).isNotEmpty())
             harmonics.notes.push_back (label + trelka::aliasingNote (*response));
+        addFloatNoiseNote (harmonics, label, trelka::floatNoiseText ("Harmonics", response->harmonicDbc, "dBc", "frequency"));
+    }
 
     auto hammerstein = makeFrequencyPlot ("Hammerstein branches at " + level + " dBFS", subtitle, "Branch level (dB)");
     setDistortionRange (hammerstein, 12.0);
     for (int order = 1; order <= a.harmonics; ++order)
     {
         const auto index = static_cast<size_t> (order - 1);
-        hammerstein.addSeries ("order " + juce::String (order), a.freq, curveAt (a.hammersteinDb, index), orderColour (order), false, 2.2f);
+        const auto branch = [order] (const std::vector<double>& levels)
+        { return order == 1 ? levels : trelka::withoutFloatNoise (levels); };
+        hammerstein.addSeries ("order " + juce::String (order), a.freq, branch (curveAt (a.hammersteinDb, index)), orderColour (order),
+                               false, 2.2f);
         if (b != nullptr && index < b->hammersteinDb.size())
-            hammerstein.addSeries ({}, b->freq, b->hammersteinDb[index], orderColour (order), true, 1.8f);
+            hammerstein.addSeries ({}, b->freq, branch (b->hammersteinDb[index]), orderColour (order), true, 1.8f);
     }
     hammerstein.notes.push_back ("x axis: output frequency");
+    for (const auto& [label, response] : { std::pair { "A: ", &a }, std::pair { "B: ", b } })
+    {
+        if (response == nullptr)
+            continue;
+        addFloatNoiseNote (hammerstein, label, trelka::floatNoiseText ("Branches", distortionBranches (*response), "dBc", "frequency"));
+        if (trelka::branchesAliasingNote (*response).isNotEmpty())
+            hammerstein.notes.push_back (label + trelka::branchesAliasingNote (*response));
+    }
 
     return {
         { harmonics, "harmonics_" + suffix, "Harmonic levels at " + level + " dBFS (x = fundamental)" },
@@ -99,9 +141,10 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
     };
 }
 
-PlotSpec harmonicsThdPlot (const juce::String& subtitle)
+PlotSpec harmonicsThdPlot (const juce::String& subtitle, int highestOrder)
 {
-    auto spec = makeFrequencyPlot ("THD against frequency (swept sine)", subtitle, "THD (dB re fundamental)");
+    auto spec = makeFrequencyPlot (trelka::thdName (highestOrder) + " against frequency (swept sine)", subtitle,
+                                   "THD (dB re fundamental)");
     setDistortionRange (spec, 5.0);
     return spec;
 }
@@ -110,9 +153,13 @@ void addHarmonicsThdLevel (PlotSpec& chart, int position, double levelDb, const 
                            const trelka::FrequencyResponse* b)
 {
     const auto colour = seriesColour (2 * position);
-    chart.addSeries ("A " + plainNumber (levelDb) + " dBFS", a.freq, a.thdDbc, colour, false, 2.2f);
+    const auto level = plainNumber (levelDb) + " dBFS";
+    chart.addSeries ("A " + level, a.freq, trelka::withoutFloatNoise (a.thdDbc), colour, false, 2.2f);
     if (b != nullptr)
-        chart.addSeries ("B " + plainNumber (levelDb) + " dBFS", b->freq, b->thdDbc, colour, true, 1.8f);
+        chart.addSeries ("B " + level, b->freq, trelka::withoutFloatNoise (b->thdDbc), colour, true, 1.8f);
+    for (const auto& [label, response] : { std::pair { "A ", &a }, std::pair { "B ", b } })
+        if (response != nullptr)
+            addFloatNoiseNote (chart, label + level + ": ", trelka::floatNoiseText ("THD", { response->thdDbc }, "dB", "frequency"));
 }
 
 juce::StringArray harmonicsTableHeader (int highestOrder, bool withB)
@@ -120,9 +167,10 @@ juce::StringArray harmonicsTableHeader (int highestOrder, bool withB)
     juce::StringArray header { "dBFS", "Hz" };
     for (int order = 2; order <= juce::jmin (highestOrder, 4); ++order)
         header.add ("A H" + juce::String (order));
-    header.add ("A THD");
+    const auto thd = trelka::thdName (highestOrder);
+    header.add ("A " + thd);
     if (withB)
-        header.add ("B THD");
+        header.add ("B " + thd);
     return header;
 }
 
@@ -153,7 +201,7 @@ void ReportWriter::writeHarmonics (trelka::Device& deviceA, trelka::Device* devi
                          "of each order at the output frequency.");
 
     const auto common = subtitle (deviceA, deviceB);
-    auto thdChart = harmonicsThdPlot (common);
+    auto thdChart = harmonicsThdPlot (common, highestOrder);
     std::vector<juce::StringArray> rows;
     juce::Array<juce::var> levels;
 

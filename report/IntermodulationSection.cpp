@@ -26,7 +26,7 @@ juce::String levelWithPercent (double db, double percent, bool aliased = false)
 {
     // A level not measured has no percentage either.
     if (aliased || numberText (db, 1) == "n/a")
-        return readingText (db, 1, aliased);
+        return readingText (numberText (db, 1), aliased);
     return numberText (db, 1) + " (" + numberText (percent, 4) + " %)";
 }
 
@@ -70,9 +70,9 @@ std::vector<juce::StringArray> imdRows (const juce::String& kind, const trelka::
     std::vector<juce::StringArray> rows;
     for (size_t i = 0; i < a.products.size(); ++i)
     {
-        juce::StringArray row { test, tickLabel (a.products[i].hz), readingText (a.products[i].relativeDb, 1, a.products[i].aliased) };
+        juce::StringArray row { test, tickLabel (a.products[i].hz), readingText (numberText (a.products[i].relativeDb, 1), a.products[i].aliased) };
         if (b != nullptr && i < b->products.size())
-            row.add (readingText (b->products[i].relativeDb, 1, b->products[i].aliased));
+            row.add (readingText (numberText (b->products[i].relativeDb, 1), b->products[i].aliased));
         rows.push_back (row);
     }
     juce::StringArray total { test, "total", levelWithPercent (a.imdDb, a.imdPercent, a.imdAliased) };

@@ -1,6 +1,7 @@
 #include "report/NullTestSection.h"
 
 #include "report/ChartColours.h"
+#include "report/ConsoleLog.h"
 #include "report/ReportJson.h"
 #include "report/ReportValues.h"
 #include "report/ReportWriter.h"
@@ -28,18 +29,23 @@ SectionChart nullTestChart (const trelka::ProgramAnalysis& analysis, const juce:
 
 SectionTable nullTestTable (const trelka::NullTest& result)
 {
+    // A figure only for what was measured: a lag and a gain only where B lines up with A.
+    const juce::String notMeasured ("n/a");
     return { { "lag samples", "gain applied to B", "residual dB re A", "residual peak dBFS" },
-             { { result.aligned ? juce::String (result.lag) : juce::String ("no alignment"), numberText (result.gainDb, 3) + " dB", numberText (result.residualDb, 1),
-                 numberText (result.residualPeakDbfs, 1) } } };
+             { { ! result.ran ? notMeasured : result.aligned ? juce::String (result.lag) : juce::String ("no alignment"),
+                 result.aligned ? numberText (result.gainDb, 3) + " dB" : notMeasured,
+                 result.ran ? numberText (result.residualDb, 1) : notMeasured,
+                 result.ran ? numberText (result.residualPeakDbfs, 1) : notMeasured } } };
 }
 
 juce::var nullTestToJson (const trelka::NullTest& result)
 {
     return makeJsonObject ({
+        { "aligned", result.aligned },
         { "lag", result.aligned ? juce::var (result.lag) : juce::var() },
-        { "gainDb", toJsonNumber (result.gainDb) },
-        { "residualDb", toJsonNumber (result.residualDb) },
-        { "residualPeakDbfs", toJsonNumber (result.residualPeakDbfs) },
+        { "gainDb", result.aligned ? toJsonNumber (result.gainDb) : juce::var() },
+        { "residualDb", result.ran ? toJsonNumber (result.residualDb) : juce::var() },
+        { "residualPeakDbfs", result.ran ? toJsonNumber (result.residualPeakDbfs) : juce::var() },
     });
 }
 
@@ -48,13 +54,22 @@ void ReportWriter::writeNullTest (const juce::AudioBuffer<float>& outputA, const
 {
     section ("Null test: " + fileName);
     const auto result = trelka::nullTest (outputA, outputB, sampleRate, true, expectedNullLag);
-    // A residual that cannot be written is logged and becomes the report's error. Material too
-    // short to null leaves no residual at all: there is nothing to write, and nothing failed.
-    if (result.residual.getNumChannels() > 0)
+    // Material too short to null leaves no residual and no spectrum: said, with no figure made
+    // up for it. Nothing failed, so nothing is written.
+    if (! result.ran)
+    {
+        const auto told = result.notRun.substring (0, 1).toUpperCase() + result.notRun.substring (1) + ".";
+        logLine ("  " + told);
+        if (page != nullptr)
+            page->paragraph (told);
+    }
+    else
+    {
+        // A residual that cannot be written is logged and becomes the report's error.
         wavFile (residualFileName (fileName), result.residual, sampleRate);
-
-    const auto analysis = trelka::analyseProgram (outputA, result.residual, sampleRate);
-    lineChart (nullTestChart (analysis, nameA, nameB));
+        const auto analysis = trelka::analyseProgram (outputA, result.residual, sampleRate);
+        lineChart (nullTestChart (analysis, nameA, nameB));
+    }
     table (nullTestTable (result));
     json->setProperty ("null", nullTestToJson (result));
 }

@@ -44,7 +44,8 @@ ChartRange chartYRange (const PlotSpec& spec)
         for (size_t i = 0; i < points; ++i)
         {
             const auto x = series.xs[i], y = series.ys[i];
-            if (! (std::isfinite (x) && std::isfinite (y) && ! trelka::isNoLevel (y) && x >= spec.xMin && x <= spec.xMax))
+            if (! (std::isfinite (x) && std::isfinite (y) && ! (spec.yIsLevel && trelka::isNoLevel (y)) && x >= spec.xMin
+                   && x <= spec.xMax))
                 continue;
             lo = juce::jmin (lo, y);
             hi = juce::jmax (hi, y);

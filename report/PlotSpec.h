@@ -37,6 +37,9 @@ struct PlotSpec
     double autoYMinSpan = 6.0;   // smallest span autoY may choose
     double autoYFloor = -1.0e9;  // lowest yMin autoY may choose
     double autoYCeiling = 1.0e9; // highest yMax autoY may choose
+    // The y values are levels in dB, whose -300 marks no level: such a point is none. Off for a
+    // chart of any other quantity, where -300 (degrees, ms) is a value like any other.
+    bool yIsLevel = true;
     std::vector<PlotSeries> series; // drawn in order, later ones on top
     std::vector<PlotMark> marks;
     std::vector<juce::String> notes; // legend lines under the series names
@@ -66,7 +69,8 @@ inline constexpr double chartEdgeShare = 0.02;
 // kept within the floor and ceiling and widened to the minimum span around its centre; then
 // widened so that every point inside the floor and ceiling, and every measured point (a series
 // with markers) wherever it lies, is at least chartEdgeShare of the span inside the frame. Only
-// finite points inside the x range count, and no-level marks (-300 dB) count as no point. AutoY
+// finite points inside the x range count, and on a chart of levels no-level marks (-300 dB)
+// count as no point. AutoY
 // without such a point keeps the spec's range.
 ChartRange chartYRange (const PlotSpec& spec);
 

@@ -1,10 +1,13 @@
 #include "report/ProgramSection.h"
 
 #include "engine/Levels.h"
+#include "engine/RateText.h"
+#include "platform/CountText.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ReportJson.h"
 #include "report/ReportValues.h"
+#include "report/ConsoleLog.h"
 #include "report/ReportWriter.h"
 
 #include <optional>
@@ -182,10 +185,35 @@ std::vector<SectionTable> programTables (const trelka::ProgramAnalysis& a, const
     return { loudness, bands };
 }
 
+juce::String programPlayedParagraph (const ProgramAudio& source)
+{
+    auto text = source.file.getFileName() + ": " + trelka::rateText (source.fileSampleRate) + ", "
+              + countText (source.fileChannels, "channel", "channels");
+    if (const auto played = programPlayedText (source); played.isNotEmpty())
+        text << "; " << played;
+    if (source.truncated)
+        text << "; its first minute";
+    if (const auto frame = trelka::programFrameLength (source.sampleRate); source.audio.getNumSamples() < frame)
+        text << "; " << countText (source.audio.getNumSamples(), "sample", "samples")
+             << ", shorter than one analysis frame of " << frame << ": no spectrum";
+    text << ".";
+    if (wasConverted (source))
+        text << " The rate was converted by libsoxr's band-limited, linear-phase resampler at its high-quality setting.";
+    return text;
+}
+
 void ReportWriter::writeProgram (const juce::AudioBuffer<float>& dry, double sampleRate, const juce::AudioBuffer<float>& outputA,
-                                 const juce::AudioBuffer<float>* outputB, const juce::String& fileName)
+                                 const juce::AudioBuffer<float>* outputB, const juce::String& fileName, const ProgramAudio* source)
 {
     section ("Program material: " + fileName);
+    // The figures below are of the material as played, not of the file as it is.
+    if (source != nullptr)
+    {
+        const auto played = programPlayedParagraph (*source);
+        logLine ("  " + played);
+        if (page != nullptr)
+            page->paragraph (played);
+    }
     const auto a = trelka::analyseProgram (dry, outputA, sampleRate);
     std::optional<trelka::ProgramAnalysis> b;
     if (outputB != nullptr)
@@ -208,8 +236,16 @@ void ReportWriter::writeProgram (const juce::AudioBuffer<float>& dry, double sam
 
     for (const auto& t : programTables (a, resultB))
         table (t);
-    json->setProperty ("program", makeJsonObject ({ { "file", fileName },
-                                                    { "A", programToJson (a) },
-                                                    { "B", resultB != nullptr ? programToJson (*resultB) : juce::var() } }));
+    auto program = makeJsonObject ({ { "file", fileName },
+                                     { "A", programToJson (a) },
+                                     { "B", resultB != nullptr ? programToJson (*resultB) : juce::var() } });
+    if (source != nullptr)
+        if (auto* object = program.getDynamicObject())
+        {
+            object->setProperty ("sampleRate", sampleRate);
+            object->setProperty ("fileSampleRate", source->fileSampleRate);
+            object->setProperty ("fileChannels", source->fileChannels);
+        }
+    json->setProperty ("program", program);
 }
 } // namespace trelka::plugin

@@ -2,6 +2,7 @@
 
 #include "engine/Loudness.h"
 #include "engine/ProgramAnalysis.h"
+#include "hosting/ProgramAudio.h"
 #include "report/SectionParts.h"
 
 #include <juce_core/juce_core.h>
@@ -26,6 +27,11 @@ SpectrogramSpec programSpectrogramSpec (const juce::String& label, const std::ve
 
 // The charts' subtitle: both plug-ins' names and the file's.
 juce::String programSubtitle (const juce::String& nameA, const juce::String* nameB, const juce::String& fileName);
+
+// The file as the bench played it: its rate and channels, and what was done to it ("take1.wav:
+// 44.1 kHz, 1 channel; converted from 44.1 kHz to 48 kHz; mono, played on both channels. The
+// rate was converted by ...").
+juce::String programPlayedParagraph (const ProgramAudio& source);
 
 // "Frames: ... silent (...)." from the input's frame classes.
 juce::String programFramesText (const trelka::ProgramAnalysis& analysis);

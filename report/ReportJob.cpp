@@ -2,12 +2,14 @@
 
 #include "jobs/InstanceDevice.h"
 #include "jobs/OnMessageThread.h"
+#include "jobs/RestoreCheck.h"
 #include "hosting/HostedSlot.h"
 #include "report/ReportFolder.h"
 #include "report/ReportJson.h"
 
 #include <chrono>
 #include <optional>
+#include <tuple>
 
 namespace trelka::plugin
 {
@@ -52,10 +54,28 @@ std::shared_ptr<Report> ReportJob::run (const std::function<void (const juce::St
                 copy.setRateAndBufferSizeDetails (sampleRate, deviceBlock);
                 copy.prepareToPlay (sampleRate, deviceBlock);
             };
-            prepare (*copyA, layoutA);
-            if (copyB != nullptr)
-                prepare (*copyB, layoutB);
+            prepare (*a.instance, layoutA);
+            if (b.instance != nullptr)
+                prepare (*b.instance, layoutB);
         });
+
+        // Whether each copy plays what its slot plays once it has the slot's state.
+        juce::StringArray restoredNotesA, restoredNotesB;
+        for (auto [copy, layout, notes] : { std::tuple { &a, &layoutA, &restoredNotesA }, std::tuple { &b, &layoutB, &restoredNotesB } })
+        {
+            if (copy->instance == nullptr || ! copy->restoreToHear)
+                continue;
+            phase = "Hearing the copies' settings";
+            setStatus (phase + "...");
+            auto given = false;
+            const auto heard = checkRestore (*copy->instance, *layout, sampleRate, deviceBlock, copy->settings, *this, &calls, given);
+            // A slot restored from a state itself plays what its copies play.
+            if (heard.verdict == RestoreCheck::Verdict::doesNot && ! copy->slotRestored)
+                notes->add (juce::String (restoredSettingsNote) + ": given its saved state, a copy " + heard.difference);
+        }
+
+        auto* copyA = a.instance.get();
+        auto* copyB = b.instance.get();
 
         InstanceDevice deviceA (*copyA, layoutA, sampleRate, deviceBlock);
         deviceA.job = this;
@@ -82,6 +102,9 @@ std::shared_ptr<Report> ReportJob::run (const std::function<void (const juce::St
         plugins << "  " << juce::String (sampleRate / 1000.0, 1) << " kHz, blocks of " << blockSize
                 << " samples, left channel.  Measured on copies of the plug-ins with their settings of "
                 << juce::Time::getCurrentTime().formatted ("%d/%m/%Y %H:%M") << ".";
+        for (const auto& [slot, notes] : { std::pair { "A", &restoredNotesA }, std::pair { "B", &restoredNotesB } })
+            if (! notes->isEmpty())
+                plugins << "  " << slot << " is " << restoredSettingsNote << ": its saved state does not restore what it plays.";
         page.heading ("Plug-ins", 2);
         page.paragraph (plugins);
 
@@ -97,7 +120,11 @@ std::shared_ptr<Report> ReportJob::run (const std::function<void (const juce::St
             step.call (context);
         }
         stopIfCancelled();
-        writer.writeMemory (memoryNotes (deviceA.memory()), deviceB ? memoryNotes (deviceB->memory()) : juce::StringArray());
+        auto notesA = restoredNotesA, notesB = restoredNotesB;
+        notesA.addArray (memoryNotes (deviceA.memory()));
+        if (deviceB)
+            notesB.addArray (memoryNotes (deviceB->memory()));
+        writer.writeMemory (notesA, notesB);
 
         page.heading ("Processing load", 2);
         page.paragraph ("See the PERFORMANCE tab of the Trelka: the load against block size and sample rate, and in the DAW.");
@@ -134,9 +161,9 @@ std::shared_ptr<Report> ReportJob::run (const std::function<void (const juce::St
         {
             onMessageThread (*this, [this]
             {
-                copyA->releaseResources();
-                if (copyB != nullptr)
-                    copyB->releaseResources();
+                a.instance->releaseResources();
+                if (b.instance != nullptr)
+                    b.instance->releaseResources();
             });
         }
         catch (const trelka::Cancelled&)

@@ -3,6 +3,7 @@
 #include "engine/SampleRates.h"
 #include "jobs/OneJobWorker.h"
 #include "hosting/ProgramAudio.h"
+#include "jobs/PluginCopy.h"
 #include "report/Report.h"
 #include "report/ReportSteps.h"
 
@@ -27,8 +28,18 @@ public:
     // each step's text.
     std::shared_ptr<Report> run (const std::function<void (const juce::String&)>& setStatus);
 
-    std::unique_ptr<juce::AudioPluginInstance> copyA; // deleted after copyB
-    std::unique_ptr<juce::AudioPluginInstance> copyB; // empty without slot B
+    // A slot's copy with the settings it was given, and whether its state is still to be given
+    // (see RestoreCheck).
+    struct Copy
+    {
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        SlotSettings settings;
+        bool restoreToHear = false;
+        bool slotRestored = false; // the slot's own instance was given a saved state when loaded
+    };
+
+    Copy a; // deleted after b
+    Copy b; // no instance without slot B
     juce::String nameA, nameB;
     juce::File folder;
     std::shared_ptr<const ProgramAudio> audio;

@@ -1,6 +1,7 @@
 #include "report/ReportSteps.h"
 
 #include "engine/SineAnalysis.h"
+#include "engine/SweepSettings.h"
 
 namespace trelka::plugin
 {
@@ -8,7 +9,7 @@ std::vector<ReportStep> reportSteps (const ProgramAudio* audio, bool withB)
 {
     std::vector<ReportStep> steps {
         { "Frequency response", [] (ReportRun& run) { run.writer.writeResponse (run.deviceA, run.deviceB, -18.0, 8.0); } },
-        { "Harmonics", [] (ReportRun& run) { run.writer.writeHarmonics (run.deviceA, run.deviceB, { -18.0, -6.0 }, 5, 8.0); } },
+        { "Harmonics", [] (ReportRun& run) { run.writer.writeHarmonics (run.deviceA, run.deviceB, { -18.0, -6.0 }, trelka::refinedHarmonicOrders, 8.0); } },
         { "Spectrum of a sine", [] (ReportRun& run) { run.writer.writeSineSpectrum (run.deviceA, run.deviceB, trelka::testSineHz, -12.0); } },
         { "THD against frequency and level", [] (ReportRun& run) { run.writer.writeThd (run.deviceA, run.deviceB, -12.0, trelka::testSineHz); } },
         { "Aliasing", [] (ReportRun& run) { run.writer.writeAliasing (run.deviceA, run.deviceB, -6.0, 8.0); } },
@@ -24,7 +25,8 @@ std::vector<ReportStep> reportSteps (const ProgramAudio* audio, bool withB)
     steps.push_back ({ "Rendering " + fileName, renderProgram });
     steps.push_back ({ "Analysing " + fileName, [fileName] (ReportRun& run)
     {
-        run.writer.writeProgram (run.dry, run.audio->sampleRate, run.outputA, run.deviceB != nullptr ? &run.outputB : nullptr, fileName);
+        run.writer.writeProgram (run.dry, run.audio->sampleRate, run.outputA, run.deviceB != nullptr ? &run.outputB : nullptr, fileName,
+                                 run.audio);
     } });
     if (withB)
         steps.push_back ({ "Null test", [fileName] (ReportRun& run)

@@ -1,5 +1,6 @@
 #include "report/ReportValues.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/Levels.h"
 #include "report/SectionParts.h"
 
@@ -11,7 +12,17 @@ namespace trelka::plugin
 {
 juce::String numberText (double value, int decimals)
 {
-    if (! std::isfinite (value) || trelka::isNoLevel (value))
+    return trelka::isNoLevel (value) ? juce::String ("n/a") : valueText (value, decimals);
+}
+
+juce::String distortionText (double db, int decimals)
+{
+    return trelka::isFloatNoise (db) ? juce::String ("float noise") : numberText (db, decimals);
+}
+
+juce::String valueText (double value, int decimals)
+{
+    if (! std::isfinite (value))
         return "n/a";
     if (decimals <= 0)
         return juce::String (value == 0.0 ? 0.0 : value);
@@ -19,9 +30,9 @@ juce::String numberText (double value, int decimals)
     return text.startsWithChar ('-') && text.containsOnly ("-0.") ? text.substring (1) : text;
 }
 
-juce::String readingText (double value, int decimals, bool aliased)
+juce::String readingText (const juce::String& text, bool aliased)
 {
-    return aliased ? juce::String ("aliased") : numberText (value, decimals);
+    return aliased ? juce::String ("aliased") : text;
 }
 
 double gainOfOutputDb (double gainDb, double inputDb)

@@ -6,14 +6,23 @@
 
 namespace trelka::plugin
 {
-// A value for a report table: "n/a" when it is not finite or marks no level (at or below
-// -299 dB); otherwise JUCE's text of it with that many decimals (its general form for 0). A
-// value that rounds to zero reads without a sign: "0.00", never "-0.00".
+// A level in dB (or a value in dB made from levels) for a report table: "n/a" when it is not
+// finite or marks no level (at or below -299 dB); otherwise as valueText writes it.
 juce::String numberText (double value, int decimals);
 
+// A distortion reading in dB re its fundamental for a report table: "float noise" where it lies
+// under trelka::floatNoiseDb, as the screen says of it; otherwise as numberText writes it.
+juce::String distortionText (double db, int decimals);
+
+// A value of any other quantity (degrees, milliseconds, percent, hertz) for a report table:
+// "n/a" only when it is not finite, where nothing was measured; otherwise JUCE's text of it with
+// that many decimals (its general form for 0). A value that rounds to zero reads without a sign:
+// "0.00", never "-0.00". A phase of -300 degrees is a value like any other.
+juce::String valueText (double value, int decimals);
+
 // A reading a folded line (or another product not read) can reach reads "aliased": it is not the
-// plug-in's own; otherwise numberText.
-juce::String readingText (double value, int decimals, bool aliased);
+// plug-in's own; otherwise its text.
+juce::String readingText (const juce::String& text, bool aliased);
 
 // The gain of a point measured with a sine of `inputDb`, as a report gives it: no level when
 // the output was none (the gain then only says the output's floor less the input).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Device.h"
+#include "hosting/ProgramAudio.h"
 #include "report/HtmlPage.h"
 #include "report/PlotSpec.h"
 #include "report/SectionParts.h"
@@ -65,9 +66,12 @@ struct ReportWriter
     void writeScope (trelka::Device& deviceA, trelka::Device* deviceB, double freqHz, const std::vector<double>& levelsDb);
 
     // The program material before (`dry`, two channels) and after A and B (aligned with it, as
-    // long; `outputB` null without B), named by its file's name with extension.
+    // long; `outputB` null without B), named by its file's name with extension. With `source`,
+    // what was done to the file to play it (a rate converted, one channel played on both) is
+    // said on the page and its own rate and channels go into results.json.
     void writeProgram (const juce::AudioBuffer<float>& dry, double sampleRate, const juce::AudioBuffer<float>& outputA,
-                       const juce::AudioBuffer<float>* outputB, const juce::String& fileName);
+                       const juce::AudioBuffer<float>* outputB, const juce::String& fileName,
+                       const ProgramAudio* source = nullptr);
     // B's render of the program material nulled against A's, with the residual as a WAV file.
     void writeNullTest (const juce::AudioBuffer<float>& outputA, const juce::AudioBuffer<float>& outputB, double sampleRate,
                         const juce::String& fileName);

@@ -90,29 +90,30 @@ bool Reporter::start (HostedSlot* slotA,
         return false;
     }
 
-    const auto copyOf = [&] (HostedSlot& slot, juce::String& copyError)
+    // A copy that can hold the slot's settings by its parameter values alone gets its state in
+    // the job, which hears whether the state restores what the slot plays.
+    const auto copyOf = [&] (HostedSlot& slot, ReportJob::Copy& copy, juce::String& copyError)
     {
-        auto copy = createCopy (slot, formats, sampleRate, blockSize, copyError);
-        if (copy != nullptr)
-        {
-            juce::MemoryBlock settings;
-            slot.getInstance()->getStateInformation (settings);
-            copySettings (*slot.getInstance(), settings, *copy);
-        }
-        return copy;
+        copy.instance = createCopy (slot, formats, sampleRate, blockSize, copyError);
+        if (copy.instance == nullptr)
+            return false;
+        copy.settings = SlotSettings::of (*slot.getInstance());
+        copy.slotRestored = slot.wasRestored();
+        copy.restoreToHear = copyValuesOnly (copy.settings, *copy.instance);
+        if (! copy.restoreToHear)
+            copySettings (copy.settings, *copy.instance);
+        return true;
     };
 
     auto job = std::make_unique<ReportJob>();
-    job->copyA = copyOf (*slotA, error);
-    if (job->copyA == nullptr)
+    if (! copyOf (*slotA, job->a, error))
         return false;
     job->nameA = slotA->getName();
 
     if (slotB != nullptr && slotB->isLoaded())
     {
         juce::String copyError;
-        job->copyB = copyOf (*slotB, copyError);
-        if (job->copyB == nullptr)
+        if (! copyOf (*slotB, job->b, copyError))
         {
             error = "B: " + copyError;
             return false;
@@ -126,7 +127,7 @@ bool Reporter::start (HostedSlot* slotA,
     job->audio = std::move (programAudio);
     job->sampleRate = sampleRate;
     job->blockSize = blockSize;
-    job->steps = stepTable (job->audio.get(), job->copyB != nullptr);
+    job->steps = stepTable (job->audio.get(), job->b.instance != nullptr);
 
     results->setStatus ("Starting...");
     worker.start (std::move (job));

@@ -39,13 +39,13 @@ juce::String latencyText (const trelka::FrequencyResponse& response)
 
 namespace
 {
-// Where nothing came out there is no phase and no delay either: the mark of no level in their
-// place, not the 0 that the arithmetic of silence gives.
-std::vector<double> whereSomethingCameOut (std::vector<double> values, const std::vector<double>& magnitudeDb, double mark)
+// Where nothing came out there is no phase and no delay either: not measured (NaN, null in
+// results.json) in their place, not the 0 that the arithmetic of silence gives.
+std::vector<double> whereSomethingCameOut (std::vector<double> values, const std::vector<double>& magnitudeDb)
 {
     for (size_t i = 0; i < std::min (values.size(), magnitudeDb.size()); ++i)
         if (trelka::isNoLevel (magnitudeDb[i]))
-            values[i] = mark;
+            values[i] = std::numeric_limits<double>::quiet_NaN();
     return values;
 }
 } // namespace
@@ -58,8 +58,8 @@ juce::var responseToJson (const trelka::FrequencyResponse& response)
         { "measuredLatency", response.measuredLatency },
         { "freq", toJsonArray (response.freq) },
         { "magnitudeDb", toJsonArray (response.magnitudeDb) },
-        { "phaseDeg", toJsonArray (whereSomethingCameOut (response.phaseDeg, response.magnitudeDb, trelka::noLevelDb)) },
-        { "groupDelayMs", toJsonArray (whereSomethingCameOut (response.groupDelayMs, response.magnitudeDb, trelka::noLevelDb)) },
+        { "phaseDeg", toJsonArray (whereSomethingCameOut (response.phaseDeg, response.magnitudeDb)) },
+        { "groupDelayMs", toJsonArray (whereSomethingCameOut (response.groupDelayMs, response.magnitudeDb)) },
     });
 }
 
@@ -76,7 +76,7 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
         {
             std::vector<double> magnitudeXs, magnitudeDb;
             trelka::drawnResponse (response, trelka::ResponseValue::magnitude, magnitudeXs, magnitudeDb);
-            ys = whereSomethingCameOut (std::move (ys), magnitudeDb, std::numeric_limits<double>::quiet_NaN());
+            ys = whereSomethingCameOut (std::move (ys), magnitudeDb);
         }
         spec.addSeries (name, xs, ys, colour, false, width);
     };
@@ -84,6 +84,7 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
                                      trelka::ResponseValue which, const juce::String& nameA, const juce::String& nameB)
     {
         auto spec = makeFrequencyPlot (title, subtitle, yLabel);
+        spec.yIsLevel = which == trelka::ResponseValue::magnitude;
         spec.autoY = true;
         spec.autoYPad = pad;
         spec.autoYMinSpan = minSpan;
@@ -108,6 +109,7 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
     impulse.autoY = true;
     impulse.autoYPad = 0.05;
     impulse.autoYMinSpan = 0.2;
+    impulse.yIsLevel = false;
     impulse.addSeries ("A", a.impulseMs, a.impulse, seriesColour (0), false, 1.6f);
     if (b != nullptr)
         impulse.addSeries ("B", b->impulseMs, b->impulse, seriesColour (1), false, 1.4f);
@@ -161,10 +163,10 @@ SectionTable responseTable (const trelka::FrequencyResponse& a, const trelka::Fr
     for (const auto f : frequencyGrid)
     {
         juce::StringArray row { tickLabel (f), numberText (responseAt (a, ResponseValue::magnitude, f), 2),
-                                numberText (responseAt (a, ResponseValue::phase, f), 1) };
+                                valueText (responseAt (a, ResponseValue::phase, f), 1) };
         if (b != nullptr)
             row.addArray ({ numberText (responseAt (*b, ResponseValue::magnitude, f), 2),
-                            numberText (responseAt (*b, ResponseValue::phase, f), 1) });
+                            valueText (responseAt (*b, ResponseValue::phase, f), 1) });
         table.rows.push_back (row);
     }
     return table;

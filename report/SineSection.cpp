@@ -1,5 +1,6 @@
 #include "report/SineSection.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
@@ -17,10 +18,23 @@ namespace
 {
 constexpr size_t harmonicRows = 9;
 
+// Whether the sine's THD is the float noise: under it, beside a fundamental.
+bool thdIsFloatNoise (const trelka::SineAnalysis& analysis)
+{
+    return ! trelka::isNoLevel (analysis.fundamentalDb) && trelka::isFloatNoise (analysis.thdDb);
+}
+
 juce::String spectrumName (const juce::String& label, const trelka::SineAnalysis& analysis)
 {
-    return label + "  THD " + readingText (analysis.thdDb, 1, analysis.thdAliased) + (analysis.thdAliased ? "" : " dB") + ", worst spur "
-           + numberText (analysis.worstSpurDb, 1) + " dBc";
+    const auto thd = thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : numberText (analysis.thdDb, 1) + " dB";
+    return label + "  THD " + readingText (thd, analysis.thdAliased) + ", worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
+}
+
+// A distortion reading for results.json: null where it is not finite, lies under the float noise
+// or a folded line can reach it.
+juce::var distortionToJson (double db, bool aliased = false)
+{
+    return toJsonNumber (aliased || trelka::isFloatNoise (db) ? std::numeric_limits<double>::quiet_NaN() : db);
 }
 } // namespace
 
@@ -50,11 +64,12 @@ trelka::SineAnalysis reportedSine (trelka::SineAnalysis analysis)
     constexpr auto none = std::numeric_limits<double>::quiet_NaN();
     if (trelka::isNoLevel (analysis.fundamentalDb))
     {
-        for (auto* db : { &analysis.gainDb, &analysis.thdDb, &analysis.thdnDb, &analysis.worstSpurDb, &analysis.noiseDb })
+        for (auto* db : { &analysis.gainDb, &analysis.thdnDb, &analysis.worstSpurDb, &analysis.noiseDb })
             *db = trelka::noLevelDb;
-        analysis.thdPercent = analysis.thdnPercent = none;
+        // No harmonic relative to no fundamental: not measured, not the float noise.
+        analysis.thdDb = analysis.thdPercent = analysis.thdnPercent = none;
         for (auto& harmonic : analysis.harmonics)
-            harmonic.relativeDb = trelka::noLevelDb;
+            harmonic.relativeDb = none;
     }
     if (! std::isfinite (analysis.worstSpurDb) || trelka::isNoLevel (analysis.worstSpurDb))
         analysis.worstSpurHz = none;
@@ -66,8 +81,8 @@ juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAna
     return { label,
              numberText (analysis.fundamentalDb, 2),
              numberText (analysis.gainDb, 2),
-             readingText (analysis.thdPercent, 4, analysis.thdAliased),
-             readingText (analysis.thdDb, 1, analysis.thdAliased),
+             readingText (thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : valueText (analysis.thdPercent, 4), analysis.thdAliased),
+             readingText (thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : numberText (analysis.thdDb, 1), analysis.thdAliased),
              numberText (analysis.thdnDb, 1),
              std::isfinite (analysis.worstSpurHz) && ! trelka::isNoLevel (analysis.worstSpurDb) ? numberText (analysis.worstSpurDb, 1) + " @ " + tickLabel (analysis.worstSpurHz)
                                                    : juce::String ("n/a"),
@@ -92,9 +107,9 @@ SectionTable sineHarmonicsTable (const trelka::SineAnalysis& a, const trelka::Si
     {
         const auto& harmonic = a.harmonics[i];
         juce::StringArray row { "H" + juce::String (harmonic.order), tickLabel (harmonic.hz),
-                                readingText (harmonic.relativeDb, 1, harmonic.aliased) };
+                                readingText (distortionText (harmonic.relativeDb, 1), harmonic.aliased) };
         if (b != nullptr && i < b->harmonics.size())
-            row.add (readingText (b->harmonics[i].relativeDb, 1, b->harmonics[i].aliased));
+            row.add (readingText (distortionText (b->harmonics[i].relativeDb, 1), b->harmonics[i].aliased));
         table.rows.push_back (row);
     }
     return table;
@@ -106,20 +121,21 @@ juce::var sineToJson (const trelka::SineAnalysis& analysis)
     for (const auto& harmonic : analysis.harmonics)
         harmonics.add (makeJsonObject ({ { "order", harmonic.order },
                                          { "freq", harmonic.hz },
-                                         { "dbc", harmonic.aliased ? juce::var() : toJsonNumber (harmonic.relativeDb) } }));
+                                         { "dbc", distortionToJson (harmonic.relativeDb, harmonic.aliased) } }));
     return makeJsonObject ({
         { "freq", analysis.freqHz },
         { "levelDb", analysis.levelDb },
         { "outDbfs", toJsonNumber (analysis.fundamentalDb) },
         { "gainDb", toJsonNumber (analysis.gainDb) },
-        { "thdPercent", analysis.thdAliased ? juce::var() : toJsonNumber (analysis.thdPercent) },
-        { "thdDb", analysis.thdAliased ? juce::var() : toJsonNumber (analysis.thdDb) },
+        { "thdPercent", toJsonNumber (analysis.thdAliased || thdIsFloatNoise (analysis) ? std::numeric_limits<double>::quiet_NaN() : analysis.thdPercent) },
+        { "thdDb", analysis.thdAliased || thdIsFloatNoise (analysis) ? juce::var() : toJsonNumber (analysis.thdDb) },
         { "thdnDb", toJsonNumber (analysis.thdnDb) },
         { "worstSpurDbc", toJsonNumber (analysis.worstSpurDb) },
         { "worstSpurFreq", toJsonNumber (analysis.worstSpurHz) },
         { "nonHarmonicDbc", toJsonNumber (analysis.noiseDb) },
         { "noiseFloorDbfs", toJsonNumber (analysis.noiseFloorDb) },
         { "harmonics", harmonics },
+        { "floatNoiseDb", trelka::floatNoiseDb },
     });
 }
 

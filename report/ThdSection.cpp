@@ -1,5 +1,6 @@
 #include "report/ThdSection.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
@@ -8,6 +9,7 @@
 #include "report/ReportWriter.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace trelka::plugin
@@ -36,20 +38,27 @@ bool thdAliasedAt (const trelka::ThdSweep& sweep, size_t i)
     return i < sweep.thdAliased.size() && sweep.thdAliased[i];
 }
 
-// THD, H2 and H3 of A (and the worst non-harmonic line when asked) and of B.
-void addDistortionSeries (PlotSpec& spec, const trelka::ThdSweep& a, const trelka::ThdSweep* b, bool withWorstLine)
+// THD, H2 and H3 of A (and the worst non-harmonic line when asked) and of B, without their
+// float noise; a slot whose THD is float noise at every point says so, as the screen does.
+void addDistortionSeries (PlotSpec& spec, const trelka::ThdSweep& a, const trelka::ThdSweep* b, bool withWorstLine,
+                          const juce::String& every)
 {
-    spec.addSeries ("A THD", a.x, a.thdDb, thdColour, false, 2.4f, true);
-    spec.addSeries ("A H2", a.x, harmonicRow (a, 0), secondColour, false, 1.8f, true);
-    spec.addSeries ("A H3", a.x, harmonicRow (a, 1), thirdColour, false, 1.8f, true);
+    using trelka::withoutFloatNoise;
+    spec.addSeries ("A THD", a.x, withoutFloatNoise (a.thdDb), thdColour, false, 2.4f, true);
+    spec.addSeries ("A H2", a.x, withoutFloatNoise (harmonicRow (a, 0)), secondColour, false, 1.8f, true);
+    spec.addSeries ("A H3", a.x, withoutFloatNoise (harmonicRow (a, 1)), thirdColour, false, 1.8f, true);
     if (withWorstLine)
         spec.addSeries ("A worst non-harmonic", a.x, a.worstSpurDb, spurColour, false, 1.4f, true);
     if (b != nullptr)
     {
-        spec.addSeries ("B THD", b->x, b->thdDb, thdColour, true, 2.0f, true);
-        spec.addSeries ("B H2", b->x, harmonicRow (*b, 0), secondColour, true, 1.6f, false);
-        spec.addSeries ("B H3", b->x, harmonicRow (*b, 1), thirdColour, true, 1.6f, false);
+        spec.addSeries ("B THD", b->x, withoutFloatNoise (b->thdDb), thdColour, true, 2.0f, true);
+        spec.addSeries ("B H2", b->x, withoutFloatNoise (harmonicRow (*b, 0)), secondColour, true, 1.6f, false);
+        spec.addSeries ("B H3", b->x, withoutFloatNoise (harmonicRow (*b, 1)), thirdColour, true, 1.6f, false);
     }
+    for (const auto& [label, sweep] : { std::pair { "A: ", &a }, std::pair { "B: ", b } })
+        if (sweep != nullptr)
+            if (const auto text = trelka::floatNoiseText ("THD", { sweep->thdDb }, "dB", every); text.isNotEmpty())
+                spec.notes.push_back (label + text);
 }
 } // namespace
 
@@ -73,12 +82,15 @@ trelka::ThdSweep reportedSweep (trelka::ThdSweep sweep, const std::vector<double
     {
         if (! trelka::isNoLevel (gains[i]))
             continue;
-        for (auto* values : { &sweep.gainDb, &sweep.thdDb, &sweep.worstSpurDb, &sweep.noiseDb })
+        for (auto* values : { &sweep.gainDb, &sweep.worstSpurDb, &sweep.noiseDb })
             if (i < values->size())
                 (*values)[i] = trelka::noLevelDb;
+        // No harmonic relative to no fundamental: not measured, not the float noise.
+        if (i < sweep.thdDb.size())
+            sweep.thdDb[i] = std::numeric_limits<double>::quiet_NaN();
         for (auto& row : sweep.harmonicDbc)
             if (i < row.size())
-                row[i] = trelka::noLevelDb;
+                row[i] = std::numeric_limits<double>::quiet_NaN();
     }
     return sweep;
 }
@@ -88,17 +100,18 @@ juce::var thdSweepToJson (const trelka::ThdSweep& sweep)
     juce::Array<juce::var> harmonics, folded;
     for (size_t row = 0; row < 4; ++row)
     {
-        harmonics.add (toJsonArray (harmonicRow (sweep, row)));
+        harmonics.add (toJsonArray (trelka::withoutFloatNoise (harmonicRow (sweep, row))));
         folded.add (toJsonArray (curveAt (sweep.foldedDbc, row)));
     }
     return makeJsonObject ({
         { "x", toJsonArray (sweep.x) },
-        { "thdDb", toJsonArray (sweep.thdDb) },
+        { "thdDb", toJsonArray (trelka::withoutFloatNoise (sweep.thdDb)) },
         { "gainDb", toJsonArray (sweep.gainDb) },
         { "harmonicDbc", harmonics },
         { "foldedDbc", folded },
         { "worstSpurDbc", toJsonArray (sweep.worstSpurDb) },
         { "nonHarmonicDbc", toJsonArray (sweep.noiseDb) },
+        { "floatNoiseDb", trelka::floatNoiseDb },
     });
 }
 
@@ -107,7 +120,7 @@ SectionChart thdFrequencyChart (double levelDb, const trelka::ThdSweep& a, const
     auto spec = makeFrequencyPlot ("THD against frequency at " + plainNumber (levelDb) + " dBFS (stepped sines)", subtitle,
                                    "dB re fundamental");
     setDistortionRange (spec, 5.0);
-    addDistortionSeries (spec, a, b, true);
+    addDistortionSeries (spec, a, b, true, "frequency");
     return { spec, "thd_vs_frequency", "THD, H2, H3 and the worst non-harmonic line against frequency" };
 }
 
@@ -135,7 +148,7 @@ std::vector<SectionChart> thdLevelCharts (double freqHz, const std::vector<doubl
     if (b != nullptr)
         gain.addSeries ("B", b->x, b->gainDb, seriesColour (1), false, 2.0f, true);
 
-    addDistortionSeries (distortion, a, b, false);
+    addDistortionSeries (distortion, a, b, false, "level");
     return {
         { distortion, "thd_vs_level", "THD, H2 and H3 against input level" },
         { gain, "gain_vs_level", "Gain of the fundamental against input level" },
@@ -151,11 +164,11 @@ SectionTable thdLevelTable (const trelka::ThdSweep& a, const trelka::ThdSweep* b
     {
         juce::StringArray row { plainNumber (a.x[i]),
                                 numberText (valueAt (a.gainDb, i), 2),
-                                readingText (valueAt (harmonicRow (a, 0), i), 1, aliasedAt (a, 0, i)),
-                                readingText (valueAt (harmonicRow (a, 1), i), 1, aliasedAt (a, 1, i)),
-                                readingText (valueAt (a.thdDb, i), 1, thdAliasedAt (a, i)) };
+                                readingText (distortionText (valueAt (harmonicRow (a, 0), i), 1), aliasedAt (a, 0, i)),
+                                readingText (distortionText (valueAt (harmonicRow (a, 1), i), 1), aliasedAt (a, 1, i)),
+                                readingText (distortionText (valueAt (a.thdDb, i), 1), thdAliasedAt (a, i)) };
         if (b != nullptr && i < b->x.size())
-            row.addArray ({ numberText (valueAt (b->gainDb, i), 2), readingText (valueAt (b->thdDb, i), 1, thdAliasedAt (*b, i)) });
+            row.addArray ({ numberText (valueAt (b->gainDb, i), 2), readingText (distortionText (valueAt (b->thdDb, i), 1), thdAliasedAt (*b, i)) });
         table.rows.push_back (row);
     }
     return table;

@@ -13,6 +13,8 @@ packages=(
     # the readers of outside files: XML (saved states, settings, the plug-in cache), audio files
     # and the JSON module descriptions of plug-in bundles
     libexpat1-dev libsndfile1-dev nlohmann-json3-dev
+    # converts program material at another rate to the device's
+    libsoxr-dev
     # the typeface embedded into the program, and the one the report's charts are drawn in
     fonts-inter fonts-dejavu-core
     # opens a finished report with the desktop's default application

@@ -57,6 +57,15 @@ juce::String axisNumber (double value, const Chart::Axis& axis)
 }
 
 const juce::String readoutSeparator ("   ");
+
+// What the read-out box and the legend stand on: the panel's own near-black, so that no curve
+// shows through their text.
+const juce::Colour boxFill (0xe6050607);
+
+juce::Rectangle<float> legendBacking (juce::Rectangle<float> legend)
+{
+    return legend.isEmpty() ? legend : legend.expanded (6.0f, 2.0f);
+}
 } // namespace
 
 juce::String frequencyText (double value, bool withUnit)
@@ -371,15 +380,15 @@ juce::String Chart::spectrogramReadout() const
         }
     }
 
-    auto text = axisLabel (xv, xAxis, true) + readoutSeparator + axisLabel (yv, yAxis, true);
+    auto text = readoutValue (xv, xAxis) + readoutSeparator + readoutValue (yv, yAxis);
     if (std::isfinite (level))
-        text << readoutSeparator << juce::roundToInt (level) << " " << spectrogram.unit;
+        text << readoutSeparator << decimalText (level, 1) << " " << spectrogram.unit;
     return text;
 }
 
 juce::String Chart::curveReadout (double xValue, const std::vector<Curve>& curves, const Axis& xAxis, const Axis& yAxis)
 {
-    juce::StringArray parts (axisLabel (xValue, xAxis, true));
+    juce::StringArray parts (readoutValue (xValue, xAxis));
     for (const auto& curve : curves)
     {
         const double v = curve.valueAt (xValue, xAxis.scale == 0);
@@ -393,13 +402,41 @@ juce::String Chart::curveReadout (double xValue, const std::vector<Curve>& curve
     return parts.joinIntoString (readoutSeparator);
 }
 
+double Chart::readoutX (double pointerX, const std::vector<Curve>& curves, const Axis& xAxis)
+{
+    const auto distance = [&xAxis] (double a, double b)
+    { return xAxis.scale == 0 && a > 0.0 && b > 0.0 ? std::abs (std::log (a / b)) : std::abs (a - b); };
+
+    auto nearest = pointerX;
+    auto best = std::numeric_limits<double>::infinity();
+    for (const auto& curve : curves)
+    {
+        if (! curve.pointsOnly)
+            continue;
+        const auto n = std::min (curve.x.size(), curve.y.size());
+        for (size_t i = 0; i < n; ++i)
+            if (std::isfinite (curve.y[i]) && xAxis.min <= curve.x[i] && curve.x[i] <= xAxis.max
+                && distance (curve.x[i], pointerX) < best)
+            {
+                best = distance (curve.x[i], pointerX);
+                nearest = curve.x[i];
+            }
+    }
+    return nearest;
+}
+
+double Chart::hoverValueX() const
+{
+    return readoutX (pixelToX (hoverX), curves, xAxis);
+}
+
 juce::String Chart::readoutText() const
 {
     const auto plot = plotArea();
     if (spectrogram.levels != nullptr && curves.empty() && hoverInsidePlot())
         return spectrogramReadout();
     if (! curves.empty() && hoverX >= plot.getX() && hoverX <= plot.getRight())
-        return curveReadout (pixelToX (hoverX), curves, xAxis, yAxis);
+        return curveReadout (hoverValueX(), curves, xAxis, yAxis);
     return {};
 }
 
@@ -428,7 +465,8 @@ void Chart::paint (juce::Graphics& g)
     {
         g.setFont (font (10.5f, SemiBold, 0.08f));
         g.setColour (white (0.62f));
-        g.drawText (message, plot, juce::Justification::centred, true);
+        // Wrapped at words, never squeezed or cut: a reason is read whole.
+        g.drawFittedText (message, plot.reduced (plot.getWidth() / 8.0f, 0.0f).toNearestInt(), juce::Justification::centred, 6, 1.0f);
     }
 
     paintReadout (g);
@@ -565,7 +603,13 @@ void Chart::paintLegend (juce::Graphics& g) const
     const auto plot = plotArea();
     // Without curves the message says what the note would.
     const bool noted = note.isNotEmpty() && ! curves.empty();
-    float y = legendBounds().getY();
+    const auto bounds = legendBounds();
+    if (bounds.isEmpty())
+        return;
+    float y = bounds.getY();
+
+    g.setColour (boxFill);
+    g.fillRoundedRectangle (legendBacking (bounds), 6.0f);
 
     g.setFont (readoutFont());
     for (size_t i = 0; i < curves.size(); ++i)
@@ -613,21 +657,23 @@ void Chart::paintReadout (juce::Graphics& g) const
     }
     else
     {
+        // On a chart of points the line stands at the point read, not at the pointer.
+        const double xv = hoverValueX();
+        const float px = xToPixel (xv);
         g.setColour (white (0.18f));
-        g.fillRect (hoverX, plot.getY(), 1.0f, plot.getHeight());
-        const double xv = pixelToX (hoverX);
+        g.fillRect (px, plot.getY(), 1.0f, plot.getHeight());
         g.setColour (white (0.9f));
         for (const auto& curve : curves)
         {
             const double v = curve.valueAt (xv, xAxis.scale == 0);
             const float py = yToPixel (v);
             if (std::isfinite (v) && plot.getY() <= py && py <= plot.getBottom())
-                g.fillEllipse (hoverX - 2.5f, py - 2.5f, 5.0f, 5.0f);
+                g.fillEllipse (px - 2.5f, py - 2.5f, 5.0f, 5.0f);
         }
     }
 
     const auto box = readoutBox (text);
-    g.setColour (juce::Colour (0xe6050607));
+    g.setColour (boxFill);
     g.fillRoundedRectangle (box, 10.5f);
     g.setColour (white (0.3f));
     g.drawRoundedRectangle (box, 10.5f, 1.0f);
@@ -638,7 +684,7 @@ void Chart::paintReadout (juce::Graphics& g) const
 
 juce::Rectangle<float> Chart::readoutBox (const juce::String& text) const
 {
-    return placeReadout (plotArea(), legendBounds(), hoverX, textWidth (readoutFont(), text) + 20.0f);
+    return placeReadout (plotArea(), legendBacking (legendBounds()), hoverX, textWidth (readoutFont(), text) + 20.0f);
 }
 
 juce::Rectangle<float> Chart::placeReadout (juce::Rectangle<float> plot, juce::Rectangle<float> legend, float pointerX,
@@ -656,7 +702,7 @@ void Chart::mouseMove (const juce::MouseEvent& event)
     hoverX = event.position.x;
     hoverY = event.position.y;
     hoverIndex = -1;
-    const double xv = pixelToX (hoverX);
+    const double xv = hoverValueX();
     float nearest = 10.0f;
     for (size_t i = 0; i < curves.size(); ++i)
     {

@@ -15,7 +15,8 @@ juce::String frequencyText (double value, bool withUnit);
 
 // The editor's one plotting component: white curves over a logarithmic or linear x axis and a
 // linear y axis, or a greyscale spectrogram, with grid, labels, legend, hover read-out and a
-// message when there is nothing to plot. It is transparent: its owner paints the dark panel.
+// message when there is nothing to plot. It is transparent: its owner paints the dark panel. The
+// legend and the read-out stand on the panel's own near-black, so that no curve runs through them.
 class Chart : public juce::Component
 {
 public:
@@ -92,9 +93,15 @@ public:
     static juce::String axisLabel (double value, const Axis& axis, bool withUnit);
 
     // The read-out of the curves at x: x itself, then each named curve's value there (see
-    // readoutValue; "n/a" in a gap), named by its read-out name or the first word of its name.
+    // readoutValue; "n/a" in a gap and past the curve's ends), named by its read-out name or the
+    // first word of its name.
     static juce::String curveReadout (double xValue, const std::vector<Curve>& curves, const Axis& xAxis,
                                       const Axis& yAxis);
+
+    // The x the pointer reads at the pointer's x: where curves of points only are drawn, their
+    // point nearest to it along the axis (nothing was measured between them), else the pointer's
+    // own x.
+    static double readoutX (double pointerX, const std::vector<Curve>& curves, const Axis& xAxis);
 
     // Where the pointer's read-out box of the width goes: at the top of the plot, right of the
     // pointer (left of it near the right edge, never left of the plot), and below the legend
@@ -129,6 +136,8 @@ private:
     double pixelToX (float pixel) const;
     float yToPixel (double y) const;
     float curveOpacity (size_t index) const;
+    // The x the read-out reads at the pointer, in the x axis' unit.
+    double hoverValueX() const;
     bool hoverInsidePlot() const;
     juce::String spectrogramReadout() const;
     juce::Rectangle<float> readoutBox (const juce::String& text) const;

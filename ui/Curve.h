@@ -23,10 +23,15 @@ struct Curve
     // The curve's value at any x, where the points are only what is drawn of a finer measurement;
     // empty for a curve whose points are all there is.
     std::function<double (double)> reader;
+    // Each point is a measurement of its own (a block size, a level, a test sine): nothing was
+    // measured between them, so the pointer reads the points and never between them.
+    bool pointsOnly = false;
 
-    // The curve's value at x: the reader's when there is one, else interpolated between its
-    // neighbours (along ln x on a logarithmic axis). Outside the curve's x range the nearest end
-    // value; NaN for an empty curve or next to a gap.
+    // The curve's value at x: the reader's when there is one; for a curve of points only, the
+    // point at x; else interpolated along the first stretch between two points that spans x
+    // (along ln x on a logarithmic axis), so that a figure whose x turns back (a transfer loop)
+    // reads its first pass. NaN where nothing was measured: outside the curve's x range, next to
+    // a gap, between the points of a curve of points only, or on an empty curve.
     double valueAt (double xValue, bool logarithmic) const;
 
     // Where a curve comes from: the plug-in in slot A, the one in slot B, or a held result of A.

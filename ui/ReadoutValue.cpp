@@ -30,8 +30,11 @@ juce::String readoutValue (double value, const Chart::Axis& axis)
 {
     if (! std::isfinite (value))
         return "n/a";
-    if (axis.scale == 0 && axis.unit == "Hz")
+    // A frequency reads to 3 or 4 significant digits on any axis.
+    if (axis.unit == "Hz")
         return frequencyText (value, true);
+    if (axis.unit == "kHz")
+        return frequencyText (value * 1000.0, true);
     auto text = numberOfItsKind (value, axis);
     if (axis.unit.isNotEmpty())
         text << " " << axis.unit;

@@ -1,4 +1,5 @@
 #include "engine/AudioFile.h"
+#include "hosting/ProgramAudio.h"
 #include "tests/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,9 @@ public:
         juce::FlacAudioFormat flac;
         write (wav, wavFile(), audio);
         write (flac, flacFile(), audio);
+        // Most music is at 44.1 kHz: the same minute at that rate, for the bench to convert.
+        audio.setSize (2, 60 * 44100, true);
+        write (wav, wav44kFile(), audio, 44100.0);
 
         juce::ChildProcess lame;
         if (lame.start (juce::StringArray { "lame", "--quiet", "-b", "256", wavFile().getFullPathName(),
@@ -39,12 +43,14 @@ public:
     juce::File wavFile() const { return folder / "minute.wav"; }
     juce::File flacFile() const { return folder / "minute.flac"; }
     juce::File mp3File() const { return folder / "minute.mp3"; }
+    juce::File wav44kFile() const { return folder / "minute44k.wav"; }
 
 private:
-    static void write (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio)
+    static void write (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                       double fileRate = rate)
     {
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+            format.createWriterFor (new juce::FileOutputStream (file), fileRate, 2, 24, {}, 0));
         if (writer != nullptr)
             writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
@@ -82,4 +88,21 @@ void readMinuteOfMp3 (benchmark::State& state) { readMinute (state, files().mp3F
 BENCHMARK (readMinuteOfWav)->Unit (benchmark::kMillisecond);
 BENCHMARK (readMinuteOfFlac)->Unit (benchmark::kMillisecond);
 BENCHMARK (readMinuteOfMp3)->Unit (benchmark::kMillisecond);
+
+// Program material as the bench loads it: a stereo minute at 44.1 kHz read and converted to
+// 48 kHz.
+void loadMinuteAt44k (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        juce::AudioBuffer<float> audio;
+        double fileRate = 0.0;
+        juce::String error;
+        if (! trelka::readAudioFile (files().wav44kFile(), audio, fileRate, error))
+            state.SkipWithError (error.toRawUTF8());
+        const auto converted = trelka::plugin::convertProgramRate (audio, fileRate, rate);
+        benchmark::DoNotOptimize (converted.getReadPointer (0));
+    }
+}
+BENCHMARK (loadMinuteAt44k)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -80,7 +80,7 @@ void longFrequencyResponsePlan (benchmark::State& state)
     settings.endHz = 22000.0; // the band the measurement settles at 48 kHz
     for (auto _ : state)
     {
-        const auto plan = trelka::detail::buildEssPlan (48000.0, settings, 9, 0, 2);
+        const auto plan = trelka::detail::buildEssPlan (48000.0, settings, 9, 0, 0, 2);
         benchmark::DoNotOptimize (plan.get());
     }
 }

@@ -47,12 +47,15 @@ TEST (ChecksPlan, WhatTheFirstSectionSays)
     const auto foo = inspection ("Foo", 3);
     const auto bar = inspection ("Bar", 3);
     const auto stopped = inspection ("Foo", 3, "x");
+    // Made when slot A had reported one change of its settings fewer than now.
+    SettingsStamp changed;
+    changed.settingsChanges = 1;
     struct Case
     {
         const char* what;
         ChecksInput input;
         const char* title;
-        const char* message; // the section's one line, or null when it lists its rows
+        const char* message; // the section's one line, over its rows where it has any; or null
         int rows;
     };
     const Case cases[] = {
@@ -61,8 +64,12 @@ TEST (ChecksPlan, WhatTheFirstSectionSays)
         { "never checked", { nullptr, nullptr, "Foo", "" }, "PLUG-IN A  -  FOO", "Press RUN to check it", 0 },
         { "checking", { nullptr, nullptr, "Foo", "nan" }, "PLUG-IN A  -  FOO", "Checking: nan", 0 },
         { "another plug-in's result", { bar.get(), nullptr, "Foo", "" }, "PLUG-IN A  -  FOO", "Press RUN to check it", 0 },
-        { "checking again", { foo.get(), nullptr, "Foo", "latency" }, "PLUG-IN A  -  FOO", nullptr, 3 },
+        // The lines being replaced stay, dimmed under what replaces them.
+        { "checking again", { foo.get(), nullptr, "Foo", "latency" }, "PLUG-IN A  -  FOO", "Checking: latency", 3 },
         { "stopped", { stopped.get(), nullptr, "Foo", "" }, "PLUG-IN A  -  FOO", "Stopped: x", 0 },
+        { "the settings changed since", { foo.get(), nullptr, "Foo", "", changed }, "PLUG-IN A  -  FOO",
+          "Made before slot A's settings changed: press RUN to check it as it is now", 3 },
+        { "the same settings", { foo.get(), nullptr, "Foo", "", {} }, "PLUG-IN A  -  FOO", nullptr, 3 },
     };
     for (const auto& c : cases)
     {
@@ -73,16 +80,29 @@ TEST (ChecksPlan, WhatTheFirstSectionSays)
         EXPECT_EQ (lines[0].text, c.title);
         EXPECT_EQ (lines[0].area, juce::Rectangle<int> (24, 14, width - 48, 14));
         EXPECT_EQ (icons (plan), c.rows);
-        if (c.message != nullptr)
+        if (c.message != nullptr && c.rows == 0)
         {
             EXPECT_EQ (lines[1].text, c.message);
             EXPECT_EQ (lines[1].area, juce::Rectangle<int> (24, 35, width - 48, 16)); // 14 + 21
             EXPECT_EQ (lines[2].text, analyserTitle);
             EXPECT_EQ (lines[2].area.getY(), 61); // 35 + 26
         }
+        else if (c.message != nullptr)
+        {
+            // Over the rows, which start 22 px lower and keep 0.45 of their opacity.
+            EXPECT_EQ (lines[1].text, c.message);
+            EXPECT_EQ (lines[1].area, juce::Rectangle<int> (24, 35, width - 48, 16));
+            EXPECT_EQ (lines[2].text, "check 0");
+            EXPECT_EQ (lines[2].area.getY(), 57); // 35 + 22
+            EXPECT_FLOAT_EQ (lines[2].alpha, 0.92f * 0.45f);
+            for (const auto& item : plan.items)
+                if (item.icon)
+                    EXPECT_FLOAT_EQ (item.alpha, 0.45f);
+        }
         else
         {
             EXPECT_EQ (lines[1].text, "check 0");
+            EXPECT_FLOAT_EQ (lines[1].alpha, 0.92f);
         }
         EXPECT_EQ (lines.back().text, analyserMessage);
     }
@@ -235,6 +255,15 @@ TEST_F (ChecksTab, TheTabChecksThePlugInInSlotAAndThePanelListsTheLines)
     const auto counted = std::stoi (counts[1]) + std::stoi (counts[2]) + std::stoi (counts[3]);
     EXPECT_GE (counted, 1);
     EXPECT_LE (counted, 11);
+
+    // Its gain moved: the lines were made at other settings, and say so until RUN.
+    processor->getSlot (0).getInstance()->getParameters()[0]->setValueNotifyingHost (0.3f);
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return v.parts().checksView.now != shown.madeAt; }, 5000));
+    const auto plan = planChecksPanel ({ v.parts().checksView.checks.get(), nullptr, "Reference Gain", "", v.parts().checksView.now }, width);
+    EXPECT_EQ (texts (plan)[1].text, "Made before slot A's settings changed: press RUN to check it as it is now");
+    ASSERT_TRUE (trelka::test::pumpUntil (
+        [&] { return v.statusLines().joinIntoString ("|").contains ("  -  BEFORE THE SETTINGS CHANGED"); }, 5000))
+        << v.statusLines().joinIntoString ("|");
 }
 
 TEST_F (ChecksTab, VerifyingTheAnalyserPassesOnEveryReference)

@@ -452,8 +452,8 @@ TEST (HarmonicsChart, EachHarmonicStopsAt18kHzAndTheThdAt6kHz)
     auto held = harmonicsResult ("Tape", { -70 }, -30.0);
     input.held = { held };
     const auto plan = planHarmonicsChart (input);
-    ASSERT_EQ (names (plan.curves), (std::vector<juce::String> { "H1  Tape  THD", "B THD  Ref", "H2", "H3", "H4", "H5",
-                                                                 "H6", "THD  Drive" }));
+    ASSERT_EQ (names (plan.curves), (std::vector<juce::String> { "H1  Tape  THD H2", "B THD H2  Ref", "H2", "H3", "H4",
+                                                                 "H5", "H6", "THD H2-H6  Drive" }));
 
     // H2 above 18000 / 2, H6 above 18000 / 6; every curve below 25 Hz.
     EXPECT_TRUE (gapsWhere (plan.curves[2], [] (double x) { return x > 9000.0 || x < 25.0; }));
@@ -551,7 +551,7 @@ TEST (ChartPlan, ASlotThatGaveNoSignalBackDrawsNoCurveAndTheChartSaysSo)
         { "B against A", Tab::linear, good, silent ("Synth"), true, { "A  Eq" }, silentB, silentB },
         { "both", Tab::linear, silent ("Synth"), silent ("Synth"), true, {}, silentA + "  -  " + silentB,
           silentA + "  -  " + silentB },
-        { "HARMONICS", Tab::harmonics, silent ("Synth"), good, false, { "B THD  Eq" }, silentA, silentA },
+        { "HARMONICS", Tab::harmonics, silent ("Synth"), good, false, { "B THD H2  Eq" }, silentA, silentA },
         // PERFORMANCE measures no twin: its load table waits for RUN.
         { "PERFORMANCE measures no twin", Tab::performance, silent ("Synth"), nullptr, false, {},
           "Press RUN to measure the plug-in", "" },

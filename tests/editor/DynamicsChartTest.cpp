@@ -30,7 +30,7 @@ TEST (DynamicsChart, StaticAlwaysDrawsTheUnityLine)
     EXPECT_EQ (namesOf (plan.curves), (std::vector<juce::String> { "1:1", "A  Comp" }));
 }
 
-TEST (DynamicsChart, AttackAndScopeTakeTheirTimeSpan)
+TEST (DynamicsChart, AttackTakesItsTimeSpan)
 {
     auto a = makeResult ("Comp", 7);
     a->attackRelease.envelopeMs = { 0.0, 2000.0, 4000.0 };
@@ -45,35 +45,52 @@ TEST (DynamicsChart, AttackAndScopeTakeTheirTimeSpan)
     EXPECT_FALSE (plan.legendAtBottom);
     input.resultA = nullptr;
     expectAxis (planDynamicsChart (input, false).xAxis, 1, 0.0, 1.0, "ms", 0);
+}
 
-    // SCOPE: B drawn over A's span, which is 1 ms without A, and no IN curve then.
-    auto b = makeResult ("Ref", 8);
-    b->scope.scopeMs = { 0.0, 1.0, 2.0, 3.0 };
-    b->scope.scopeOut = { 0.0, 0.5, 0.0, -0.5 };
-    input = twoSlots (3, nullptr, b);
-    input.yview = 2;
-    plan = planDynamicsChart (input, false);
-    expectAxis (plan.xAxis, 1, 0.0, 1.0, "ms", 1);
-    EXPECT_EQ (namesOf (plan.curves), std::vector<juce::String> { "B  Ref" });
-
+// SCOPE draws each output against its own input: A's input trace fixes the span, and an output
+// that did not play that input (another level, or no A to compare with) is not drawn over it.
+TEST (DynamicsChart, ScopeDrawsEachOutputAgainstItsOwnInput)
+{
+    const auto scoped = [] (const juce::String& plugIn, double levelDb, std::vector<double> in)
+    {
+        auto result = makeResult (plugIn, 8);
+        result->scope.freqHz = 997.0;
+        result->scope.scopeMs = { 0.0, 1.5, 3.0 };
+        result->scope.scopeIn = std::move (in);
+        result->scope.scopeOut = { 0.0, 0.25, 0.0 };
+        result->scope.scopeLevelDb = levelDb;
+        return result;
+    };
+    const std::vector<double> sine { 0.0, 0.5, 0.0 };
     struct Case
     {
-        double levelDb;
-        const char* name; // rounded half away from zero
+        const char* what;
+        ResultPtr a, b;
+        std::vector<juce::String> names;
     };
-    const Case cases[] = { { -6.0, "IN  -6 dBFS" }, { -2.5, "IN  -3 dBFS" }, { 0.4, "IN  0 dBFS" } };
+    const Case cases[] = {
+        { "B against A's input", scoped ("Comp", -6.0, sine), scoped ("Ref", -6.0, sine), { "IN  -6 dBFS", "B  Ref", "A  Comp" } },
+        { "B played another input", scoped ("Comp", -6.0, sine), scoped ("Ref", -6.0, { 0.0, -0.5, 0.0 }), { "IN  -6 dBFS", "A  Comp" } },
+        { "B at another level", scoped ("Comp", -6.0, sine), scoped ("Ref", -3.0, sine), { "IN  -6 dBFS", "A  Comp" } },
+        { "no A: B against its own", nullptr, scoped ("Ref", -2.5, sine), { "IN  -3 dBFS", "B  Ref" } }, // half away from zero
+        { "A alone", scoped ("Comp", 0.4, sine), nullptr, { "IN  0 dBFS", "A  Comp" } },
+    };
     for (const auto& c : cases)
     {
-        auto scoped = makeResult ("Comp", 8);
-        scoped->scope.scopeMs = { 0.0, 1.5, 3.0 };
-        scoped->scope.scopeIn = { 0.0, 0.5, 0.0 };
-        scoped->scope.scopeOut = { 0.0, 0.25, 0.0 };
-        scoped->scope.scopeLevelDb = c.levelDb;
-        input.resultA = scoped;
-        plan = planDynamicsChart (input, false);
+        SCOPED_TRACE (c.what);
+        auto input = twoSlots (3, c.a, c.b);
+        input.slotALoaded = c.a != nullptr;
+        input.yview = 2;
+        const auto plan = planDynamicsChart (input, false);
         expectAxis (plan.xAxis, 1, 0.0, 3.0, "ms", 1);
-        EXPECT_EQ (namesOf (plan.curves), (std::vector<juce::String> { "B  Ref", c.name, "A  Comp" }));
+        EXPECT_EQ (namesOf (plan.curves), c.names);
     }
+
+    auto input = twoSlots (3, nullptr);
+    input.yview = 2;
+    const auto empty = planDynamicsChart (input, false);
+    expectAxis (empty.xAxis, 1, 0.0, 1.0, "ms", 1);
+    EXPECT_TRUE (empty.curves.empty());
 }
 
 TEST (DynamicsChart, TransferDrawsOnePeriodPerLevelOfAOnly)
@@ -94,6 +111,9 @@ TEST (DynamicsChart, TransferDrawsOnePeriodPerLevelOfAOnly)
     {
         EXPECT_NEAR (plan.curves[i].alpha, alphas[i], 1e-6);
         EXPECT_EQ (plan.curves[i].glow, i == 3);
+        // The period's loop is closed: it ends where it began.
+        EXPECT_EQ (plan.curves[i].x, (std::vector<double> { -0.5, 0.0, 0.5, -0.5 }));
+        EXPECT_EQ (plan.curves[i].y, (std::vector<double> { -0.4, 0.0, 0.4, -0.4 }));
     }
     expectAxis (plan.yAxis, 1, -1.0, 1.0, "OUT", 1);
 

@@ -8,6 +8,8 @@
 #include "editor/Choosers.h"
 #include "editor/PluginFileTypes.h"
 
+#include <functional>
+
 namespace
 {
 using namespace trelka::plugin;
@@ -115,10 +117,28 @@ TEST_F (Loading, TheBrowsersRowsReachTheSlots)
     EXPECT_EQ (v.parts().slotKeyB.getText(), "B  REFERENCE GAIN");
 }
 
+// A reference whose spec asks for more than its range allows runs clamped, and the status block
+// says so, and at what, from the moment it is loaded.
+TEST_F (Loading, AReferenceClampedByItsRangeSaysWhatItRunsAt)
+{
+    openEditor();
+    auto& v = view();
+    PluginBrowser::Row quiet;
+    quiet.name = "Reference Gain";
+    quiet.description = trelka::test::reference ("gain:-120");
+    v.parts().browser.onLoad (0, quiet);
+    EXPECT_TRUE (v.statusLines().contains ("A: GAIN -120 DB IS OUT OF RANGE: CLAMPED TO -60 DB"))
+        << v.statusLines().joinIntoString (" | ");
+
+    PluginBrowser::Row plain;
+    plain.description = trelka::test::reference ("gain:-6");
+    v.parts().browser.onLoad (0, plain);
+    EXPECT_FALSE (v.statusLines().joinIntoString (" | ").contains ("OUT OF RANGE"));
+}
+
 TEST (Choosers, WhatEachChooserAsks)
 {
     trelka::test::TemporaryHome home;
-    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     const auto song = home.get().getChildFile ("takes/song.flac");
     const auto when = juce::Time (2024, 2, 9, 7, 5, 3, 0, true); // 9 March 2024, 07:05:03 local
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
@@ -132,10 +152,10 @@ TEST (Choosers, WhatEachChooserAsks)
         bool native;
         int flags;
     };
+    ASSERT_TRUE (song.getParentDirectory().createDirectory());
     const Case cases[] = {
         { audioChooser (song), "Choose an audio file", song.getParentDirectory(),
           "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3", false, 1 + 4 },
-        { audioChooser ({}), "Choose an audio file", music, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3", false, 1 + 4 },
         { pluginChooser(), "Choose a VST3 plug-in", trelka::vst3ChooserFolder(), "*.vst3", false, 1 + 4 + 8 },
         { chartChooser (when), "Save the chart", documents.getChildFile ("Corvane Trelka/Trelka 2024-03-09 07-05-03.png"),
           "*.png", true, 2 + 128 },
@@ -150,6 +170,36 @@ TEST (Choosers, WhatEachChooserAsks)
         EXPECT_EQ (c.spec.patterns, c.patterns);
         EXPECT_EQ (c.spec.native, c.native);
         EXPECT_EQ (c.spec.flags, c.flags);
+    }
+}
+
+// The audio chooser starts in a folder that exists, so JUCE's dialog opens there with an empty
+// name box: a start that is no folder would stand in it as the file's name ("Music").
+TEST (Choosers, TheAudioChooserStartsInAFolderThatExists)
+{
+    trelka::test::TemporaryHome home;
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const auto takes = home.get().getChildFile ("takes");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        juce::File programFile;
+        juce::File start;
+    };
+    const Case cases[] = {
+        { "no music folder: home", [] {}, {}, home.get() },
+        { "the music folder", [&] { music.createDirectory(); }, {}, music },
+        { "a loaded file's folder", [&] { takes.createDirectory(); }, takes.getChildFile ("song.flac"), takes },
+        { "a loaded file's folder since removed: the one above", [&] { takes.deleteRecursively(); },
+          takes.getChildFile ("song.flac"), home.get() },
+    };
+    for (const auto& c : cases)
+    {
+        c.prepare();
+        const auto spec = audioChooser (c.programFile);
+        EXPECT_EQ (spec.start, c.start) << c.what;
+        EXPECT_TRUE (spec.start.isDirectory()) << c.what;
     }
 }
 

@@ -90,10 +90,12 @@ TEST (PerformanceChart, BlockSizesDrawTheDawsRateBrightWithItsNinetyNinthPercent
     expectAxis (plan.yAxis, 1, 0.0, 38.0, "%", 1); // ceil(1.25 x 30) = 38: only drawn values count
     EXPECT_EQ (plan.message, "Press RUN to measure the plug-in");
 
-    // The pointer reads block sizes in samples, and tells the rate's mean from its 99 % curve.
+    // The pointer reads the block sizes measured, nearest along the axis, in samples, and tells
+    // the rate's mean from its 99 % curve.
+    using trelka::ui::Chart;
     EXPECT_EQ (
-        trelka::ui::Chart::curveReadout (358.4, plan.curves, *plan.xAxis, *plan.yAxis),
-        "358 samples   44.1 kHz mean 1.0 %   48.0 kHz mean 2.0 %   48.0 kHz 99 % under 3.0 %   96.0 kHz mean 4.0 %");
+        Chart::curveReadout (Chart::readoutX (358.4, plan.curves, *plan.xAxis), plan.curves, *plan.xAxis, *plan.yAxis),
+        "256 samples   44.1 kHz mean 1.0 %   48.0 kHz mean 2.0 %   48.0 kHz 99 % under 3.0 %   96.0 kHz mean 4.0 %");
 
     input.sampleRate = 88200.0;
     plan = planPerformanceChart (input);

@@ -77,7 +77,7 @@ TEST (ProbeChart, HarmonicsStopAtTheirLimits)
         const char* name;
         double limit; // Hz: 18000 / order, 6000 for the THD
     };
-    const Case cases[] = { { "H2", 9000.0 }, { "H3", 6000.0 }, { "H10", 1800.0 }, { "THD  LOOP", 6000.0 } };
+    const Case cases[] = { { "H2", 9000.0 }, { "H3", 6000.0 }, { "H10", 1800.0 }, { "THD H2-H10  LOOP", 6000.0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -86,7 +86,7 @@ TEST (ProbeChart, HarmonicsStopAtTheirLimits)
         for (size_t i = 0; i < freq.size(); ++i)
             EXPECT_EQ (std::isnan (curve->y[i]), freq[i] > c.limit || freq[i] < 25.0) << freq[i];
     }
-    EXPECT_TRUE (findCurve (plan, "THD  LOOP")->dashed);
+    EXPECT_TRUE (findCurve (plan, "THD H2-H10  LOOP")->dashed);
     EXPECT_TRUE (plan.legendAtBottom);
     // Every value is below -60: m stays -60, top = 10 ceil(-5.4) = -50.
     expectAxis (plan.yAxis, 1, -170.0, -50.0, "dBc", 0);

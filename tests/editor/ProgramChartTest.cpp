@@ -23,6 +23,7 @@ ResultPtr render (const juce::String& plugIn, int id, int programId = 1)
     p.diffVoiced = { -0.5, -0.5, -0.5 };
     p.diffSibilant = { gap, gap, gap };
     p.spectrogramOut = { { -50.0f, -60.0f } };
+    p.framesOther = 70; // 3 s of 4096-sample frames every 2048
     result->programOutput = std::make_shared<juce::AudioBuffer<float>> (2, 16);
     return result;
 }
@@ -40,6 +41,9 @@ std::shared_ptr<ProgramNull::Result> nulled (int idA, int idB, double residualDb
     auto result = std::make_shared<ProgramNull::Result>();
     result->idA = idA;
     result->idB = idB;
+    result->test.ran = true;
+    result->test.aligned = true;
+    result->program.framesOther = 70;
     result->program.freq = { 100.0, 1000.0 };
     result->program.ltasInDb = { -30.0, -40.0 };
     result->program.ltasOutDb = { residualDb, residualDb };
@@ -173,5 +177,79 @@ TEST (ProgramChart, SpectrumDifferenceAndSpectrogram)
     expectAxis (plan.xAxis, 1, 0.0, 3.0, "s", 1);
     expectAxis (plan.yAxis, 1, 0.0, 24.0, "kHz", 0);
     EXPECT_TRUE (plan.curves.empty());
+}
+
+// A null that did not run shows no curve and says why; one that found no lag to line B up
+// with A shows what is left, and says it is no null.
+TEST (ProgramChart, ANullThatDidNotRunOrFoundNoAlignmentIsSaid)
+{
+    auto input = program (render ("Eq", 7), render ("Ref", 8), 3);
+    auto notRun = nulled (7, 8, -80.0);
+    notRun->test = {};
+    notRun->test.notRun = "too short for a null test: 1000 samples, at least 1024";
+    notRun->program = {};
+    input.nulled = notRun;
+    auto plan = planChart (input);
+    EXPECT_TRUE (plan.curves.empty());
+    EXPECT_EQ (plan.message, "Too short for a null test: 1000 samples, at least 1024");
+
+    auto unaligned = nulled (7, 8, -0.3);
+    unaligned->test.aligned = false;
+    input.nulled = unaligned;
+    plan = planProgramChart (input);
+    EXPECT_EQ (namesOf (plan.curves), (std::vector<juce::String> { "A  Eq", "A - B  RESIDUAL" }));
+    EXPECT_EQ (plan.note, "No alignment: no lag lines B up with A, so the residual is not a null");
+}
+
+// Material shorter than one analysis frame (4096 samples at 48 kHz) has no spectrum: every view
+// says so instead of drawing nothing; the null, which runs on 1024 samples, too.
+TEST (ProgramChart, MaterialShorterThanAFrameIsSaid)
+{
+    const auto shortRender = [] (const juce::String& plugIn, int id)
+    {
+        auto result = render (plugIn, id);
+        result->program.framesOther = 0;
+        result->program.seconds = 2000.0 / 48000.0;
+        result->program.spectrogramOut.clear();
+        return result;
+    };
+    const juce::String told ("The audio is 2000 samples long, shorter than one analysis frame of 4096: no spectrum");
+    for (const int rview : { 0, 1, 2, 3 })
+    {
+        SCOPED_TRACE (rview);
+        auto input = program (shortRender ("Eq", 7), shortRender ("Ref", 8), rview);
+        auto ran = nulled (7, 8, -80.0);
+        ran->program.framesOther = 0;
+        ran->program.seconds = 2000.0 / 48000.0;
+        input.nulled = ran;
+        const auto plan = planChart (input);
+        EXPECT_TRUE (plan.curves.empty());
+        EXPECT_EQ (plan.message, told);
+    }
+}
+
+// A DIFFERENCE curve beyond ±48 dB (a band the plug-in mutes, 61 dB down) widens the range
+// until it is drawn whole, never off the chart.
+TEST (ProgramChart, DifferenceRangeFollowsItsCurves)
+{
+    struct Case
+    {
+        double deepest;
+        double halfSpan; // the first step of which 88 % holds the curve
+    };
+    const Case cases[] = { { -5.0, 6.0 }, { -40.0, 48.0 }, { -61.0, 96.0 }, { -150.0, 192.0 }, { -199.0, 384.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.deepest);
+        auto a = render ("Eq", 7);
+        a->program.diffAll = { -1.0, c.deepest, -1.0 };
+        auto input = program (a, nullptr, 1);
+        input.slotBLoaded = false;
+        const auto plan = planProgramChart (input);
+        ASSERT_TRUE (plan.xAxis.has_value() && plan.yAxis.has_value());
+        const auto fitted = trelka::ui::Chart::fitYAxis (plan.curves, *plan.xAxis, *plan.yAxis, plan.symmetric, plan.steps);
+        EXPECT_EQ (fitted.min, -c.halfSpan);
+        EXPECT_LE (fitted.min, c.deepest);
+    }
 }
 } // namespace

@@ -12,6 +12,8 @@
 #include "editor/LinearChart.h"
 #include "references/BiquadDesign.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace trelka::plugin;
@@ -164,6 +166,50 @@ TEST (ReferenceReadings, NoHarmonicIsDrawnThatIsFoldedAliasing)
                  && plan.note.endsWith (" left out where aliasing falls in their windows"))
         << plan.note;
 }
+// HAMMERSTEIN solves its branches from the very readings HARMONICS shows, read at the output
+// frequency: branch n at f rests on orders n, n + 2 ... at f, that is on each order p's reading
+// for a fundamental of f / p. Where HARMONICS left such a reading out as folded aliasing (at a
+// grid point beside f / p, where its curve has a gap), the branch is left out too, and the
+// chart says why.
+TEST (ReferenceReadings, HammersteinLeavesOutWhatHarmonicsLeaveOutAsAliasing)
+{
+    for (const auto* spec : { "tanh:20", "clip:0.001" })
+    {
+        SCOPED_TRACE (spec);
+        const auto result = measured (spec, MeasurementKind::harmonics, -18.0);
+        const auto& response = result->response;
+        const auto& freq = response.freq;
+        const auto orders = static_cast<int> (response.hammersteinDb.size());
+        ASSERT_GE (orders, 5);
+
+        const auto aliasedAt = [&] (int p, double fundamental)
+        {
+            const auto above = std::upper_bound (freq.begin(), freq.end(), fundamental);
+            if (above == freq.begin() || above == freq.end())
+                return false;
+            const auto i = static_cast<size_t> (above - freq.begin());
+            const auto& folded = response.foldedDbc[(size_t) p - 2];
+            return std::isfinite (folded[i - 1]) || std::isfinite (folded[i]);
+        };
+        int leftOut = 0;
+        for (size_t j = 0; j < freq.size(); ++j)
+            for (int n = 2; n <= orders; ++n)
+                for (int p = n; p <= orders; p += 2)
+                    if (aliasedAt (p, freq[j] / p))
+                    {
+                        EXPECT_TRUE (std::isnan (response.hammersteinDb[(size_t) n - 1][j]))
+                            << "branch " << n << " at " << freq[j] << " Hz rests on H" << p;
+                        ++leftOut;
+                        break;
+                    }
+        EXPECT_GT (leftOut, 100); // the shape does fold: the rule was put to the test
+
+        auto input = twoSlots (1, result);
+        input.hview = 1;
+        EXPECT_EQ (planHarmonicsChart (input).note, "Branches left out where aliasing falls in the windows of the harmonics they rest on");
+    }
+}
+
 TEST (ReferenceReadings, TheSweepsShowNoHarmonicAtTheBottomThatTheProcessorDoesNotMake)
 {
     // At -18 dBFS, quick and refined. A gain makes no harmonic: all its sweep may show is the

@@ -3,8 +3,11 @@
 
 #include "tests/editor/StatusFixtures.h"
 #include "ui/Fonts.h"
+#include "editor/LongSweepWait.h"
 #include "editor/StatusBlock.h"
 #include "editor/StatusLines.h"
+#include "engine/NullTest.h"
+#include "platform/CountText.h"
 
 #include <gtest/gtest.h>
 
@@ -198,8 +201,8 @@ TEST (StatusLines, ASlotThatGaveNoSignalBackSaysSoInsteadOfItsReadOuts)
     }
 }
 
-// A plug-in that never fell silent, or rang past the longest settle, is told beside the figures it
-// touched, last, on the tabs that measure through the twins.
+// A plug-in that never fell silent, rang past the longest settle or gave a reading that never held
+// is told beside the figures it touched, last, on the tabs that measure through the twins.
 TEST (StatusLines, WhatAPlugInsMemoryDidToTheFiguresIsToldBesideThem)
 {
     struct Case
@@ -218,6 +221,7 @@ TEST (StatusLines, WhatAPlugInsMemoryDidToTheFiguresIsToldBesideThem)
           {},
           { "A: NEVER FELL SILENT: -40.0 DBFS REMAINED BETWEEN RENDERS", "A: STILL RINGING AFTER 10 S: ITS RING MAY BE IN THE FIGURES" } },
         { Tab::live, { "never fell silent: -66.0 dBFS remained between renders" }, {}, {} },
+        { Tab::imd, { "settled 40 s, still changing" }, {}, { "A: SETTLED 40 S, STILL CHANGING" } },
     };
     for (const auto& c : cases)
     {
@@ -300,7 +304,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.sine.noiseFloorDb = -140.2;
           },
           { "THD 0.0050 % (-86.0 DB)  -  THD+N 0.020 % (-74.0 DB)  -  GAIN -6.0 DB",
-            "SPUR -102 DBC AT 3.0 KHZ  -  NON-HARM. -95 DBC  -  FLOOR -140 DBFS" } },
+            "SPUR -101.6 DBC AT 2.99 KHZ  -  NON-HARM. -95.4 DBC  -  FLOOR -140.2 DBFS" } },
         { "a perfect sine", 2, 2,
           [] (Twin::Result& r)
           {
@@ -319,6 +323,21 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.sine.noiseFloorDb = noLevel;
           },
           { "THD ALIASED  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB", "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
+        { "a bit-exact sine", 2, 2,
+          [] (Twin::Result& r)
+          {
+              // Its harmonics are the float noise of the render, as the report says too.
+              r.sine.fundamentalDb = -12.0;
+              r.sine.thdPercent = 4.6e-13;
+              r.sine.thdDb = -286.8;
+              r.sine.thdnPercent = 3.2e-6;
+              r.sine.thdnDb = -149.9;
+              r.sine.worstSpurDb = noLevel;
+              r.sine.noiseDb = -151.0;
+              r.sine.noiseFloorDb = -212.8;
+          },
+          { "THD FLOAT NOISE, UNDER -150 DB  -  THD+N 0.0000032 % (-149.9 DB)  -  GAIN 0.0 DB",
+            "SPUR NONE  -  NON-HARM. -151.0 DBC  -  FLOOR -212.8 DBFS" } },
         { "sine elsewhere", 2, 0, [] (Twin::Result&) {}, {} },
         { "compressor", 6, 3,
           [] (Twin::Result& r) { r.compression = { true, -20.04, 4.0, 6.0, -0.004 }; },
@@ -369,7 +388,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.noiseReached = true;
           },
           { "RT60 0.500 S (T30)  -  EDT 0.450 S  -  TAIL TO -60 DB 612 MS",
-            "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98 DB" } },
+            "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98.4 DB" } },
         { "an arrival one sample late", 9, 4,
           [] (Twin::Result& r)
           {
@@ -377,7 +396,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.noiseFloorDb = -98.4;
               r.decay.noiseReached = true;
           },
-          { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98 DB" } },
+          { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 1 SAMPLE  -  NOISE OF THE MEASUREMENT -98.4 DB" } },
         // Its last tenth still falling: the noise lies somewhere below where the response ended.
         { "a decay still falling at its end", 9, 4,
           [] (Twin::Result& r)
@@ -386,7 +405,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.rt60Basis = "T30";
               r.decay.noiseFloorDb = -99.2;
           },
-          { "RT60 8.15 S (T30)  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99 DB" } },
+          { "RT60 8.15 S (T30)  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99.2 DB" } },
         // A gain's decay is the measurement's own ring: no figure of it is the plug-in's.
         { "a decay the measurement does not resolve", 9, 4,
           [] (Twin::Result& r)
@@ -396,7 +415,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.noiseFloorDb = -230.0;
               r.decay.noiseReached = true;
           },
-          { "DECAY SHORTER THAN THE MEASUREMENT RESOLVES (15.0 MS)", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT -230 DB" } },
+          { "DECAY SHORTER THAN THE MEASUREMENT RESOLVES (15.0 MS)", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT -230.0 DB" } },
         { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
           { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
         { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },
@@ -410,7 +429,17 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.aliasing.lineWorstHz = { 3000.0, 33000.0, 38000.0 };
               r.aliasing.lineTotalDb = { -110.0, -85.5, -88.0, -20.0 }; // the fourth sine has no worst line
           },
-          { "WORST LINE -90 DBC AT 33.00 KHZ, FOR A SINE AT 5.00 KHZ", "ALL NON-HARMONIC, AT WORST -86 DBC" /* -85.5 rounds away from zero */ } },
+          { "WORST LINE -90.4 DBC AT 33 KHZ, FOR A SINE AT 5 KHZ", "ALL NON-HARMONIC, AT WORST -85.5 DBC" } },
+        // dB to 0.1 and frequencies to 3 or 4 significant digits, as the pointer reads them.
+        { "a clipper's worst line", 12, 5,
+          [] (Twin::Result& r)
+          {
+              r.aliasing.lineHz = { 12500.0 };
+              r.aliasing.lineWorstDb = { -9.54 };
+              r.aliasing.lineWorstHz = { 7190.66 };
+              r.aliasing.lineTotalDb = { -6.04 };
+          },
+          { "WORST LINE -9.5 DBC AT 7.19 KHZ, FOR A SINE AT 12.5 KHZ", "ALL NON-HARMONIC, AT WORST -6.0 DBC" } },
         { "no aliasing at all", 12, 5,
           [] (Twin::Result& r)
           {
@@ -419,7 +448,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.aliasing.lineWorstHz = { 0.0 };
               r.aliasing.lineTotalDb = { noLevel };
           },
-          { "WORST LINE NONE, FOR A SINE AT 1.00 KHZ", "ALL NON-HARMONIC, AT WORST NONE" } },
+          { "WORST LINE NONE, FOR A SINE AT 1 KHZ", "ALL NON-HARMONIC, AT WORST NONE" } },
         { "an empty line table", 12, 5, [] (Twin::Result& r) { r.aliasing.lineHz = { 1000.0 }; }, {} },
         { "smpte", 13, 6,
           [] (Twin::Result& r)
@@ -464,6 +493,43 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
     }
 }
 
+// The figures are of the material as played: a rate converted, one channel played on both and
+// material too short for a spectrum are said on the file's line, or on one of their own where
+// the two do not fit together.
+TEST (StatusLines, ProgramSaysHowItsFileIsPlayed)
+{
+    struct Case
+    {
+        const char* name;
+        int samples;
+        double fileRate;
+        int channels;
+        juce::StringArray shown;
+    };
+    const Case cases[] = {
+        { "take.wav", 96000, 48000.0, 2, { "FILE TAKE.WAV  -  2.0 S" } },
+        { "take.wav", 96000, 44100.0, 2, { "FILE TAKE.WAV  -  2.0 S  -  CONVERTED FROM 44.1 KHZ TO 48 KHZ" } },
+        { "take.wav", 96000, 48000.0, 1, { "FILE TAKE.WAV  -  2.0 S  -  MONO, PLAYED ON BOTH CHANNELS" } },
+        { "take.wav", 96000, 44100.0, 1,
+          { "FILE TAKE.WAV  -  2.0 S", "CONVERTED FROM 44.1 KHZ TO 48 KHZ; MONO, PLAYED ON BOTH CHANNELS" } },
+        { "click.wav", 1000, 48000.0, 2, { "FILE CLICK.WAV  -  1000 SAMPLES, SHORTER THAN ONE ANALYSIS FRAME OF 4096" } },
+        { "click.wav", 1, 44100.0, 2,
+          { "FILE CLICK.WAV  -  1 SAMPLE, SHORTER THAN ONE ANALYSIS FRAME OF 4096", "CONVERTED FROM 44.1 KHZ TO 48 KHZ" } },
+    };
+    for (const auto& c : cases)
+    {
+        auto input = aLoaded();
+        input.tab = Tab::program;
+        auto program = std::make_shared<ProgramAudio> (*trelka::test::programAudio (c.name, c.samples, 48000.0, false));
+        program->fileSampleRate = c.fileRate;
+        program->fileChannels = c.channels;
+        input.program = program;
+        auto lines = buildStatusLines (input);
+        lines.removeRange (0, 1);
+        EXPECT_EQ (lines, c.shown);
+    }
+}
+
 TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
 {
     auto input = aLoaded();
@@ -494,6 +560,8 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     input.rview = 3;
     input.program = trelka::test::programAudio ("a very long name of a recording session.flac", 48000 * 60, 48000.0, true);
     auto nulled = std::make_shared<ProgramNull::Result>();
+    nulled->test.ran = true;
+    nulled->test.aligned = true;
     nulled->test.residualDb = -42.14;
     nulled->test.lag = 3;
     nulled->test.gainDb = -0.001;
@@ -503,26 +571,41 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     EXPECT_EQ (lines[1], "FILE A VERY LONG NAME OF A RECORDING   -  60.0 S (FIRST MINUTE)");
     EXPECT_EQ (lines[4], "A - B  -42.1 DB  -  LAG 3 SAMPLES  -  GAIN ON B 0.00 DB  -  PEAK -60.0 DBFS");
 
-    // A lag with its unit, and none where no lag lines B up with A (a delay of a second or two
-    // against a gain): the best of lags that all miss is no alignment.
+    // A lag with its unit and the gain applied to B, and neither where no lag lines B up with A
+    // (a delay of a second or two against a gain): the best of lags that all miss is no
+    // alignment, and its gain is no figure.
     struct LagCase
     {
         int lag;
         bool aligned;
         const char* text;
     };
-    for (const auto& c : { LagCase { 1, true, "LAG 1 SAMPLE" }, LagCase { -3927, true, "LAG -3927 SAMPLES" },
+    for (const auto& c : { LagCase { 1, true, "LAG 1 SAMPLE  -  GAIN ON B 0.00 DB" },
+                           LagCase { -3927, true, "LAG -3927 SAMPLES  -  GAIN ON B 0.00 DB" },
                            LagCase { -1522, false, "NO ALIGNMENT" } })
     {
         auto lagged = std::make_shared<ProgramNull::Result> (*nulled);
         lagged->test.lag = c.lag;
         lagged->test.aligned = c.aligned;
         input.nulled = lagged;
-        EXPECT_EQ (buildStatusLines (input)[4], "A - B  -42.1 DB  -  " + juce::String (c.text) + "  -  GAIN ON B 0.00 DB  -  PEAK -60.0 DBFS");
+        EXPECT_EQ (buildStatusLines (input)[4], "A - B  -42.1 DB  -  " + juce::String (c.text) + "  -  PEAK -60.0 DBFS");
+    }
+
+    // Renders too short for the null's window: told as not run, never as a perfect null at lag 0.
+    for (const auto samples : { 1, 1000, 1023 })
+    {
+        const juce::AudioBuffer<float> render (2, samples);
+        auto tooShort = std::make_shared<ProgramNull::Result> (*nulled);
+        tooShort->test = trelka::nullTest (render, render, 48000.0, true);
+        input.nulled = tooShort;
+        EXPECT_EQ (buildStatusLines (input)[4], "A - B  TOO SHORT FOR A NULL TEST: " + trelka::countText (samples, "SAMPLE", "SAMPLES")
+                                                    + ", AT LEAST 1024");
     }
 
     // Two identical plug-ins null perfectly: no residual level to write.
     auto perfect = std::make_shared<ProgramNull::Result>();
+    perfect->test.ran = true;
+    perfect->test.aligned = true;
     input.nulled = perfect;
     EXPECT_EQ (buildStatusLines (input)[4], "A - B  NONE  -  LAG 0 SAMPLES  -  GAIN ON B 0.00 DB  -  PEAK SILENT");
 
@@ -612,6 +695,12 @@ TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
     outcome->latencyKnown = true;
     outcome->latencySamples = 1.4; // rounds to one
     EXPECT_EQ (buildStatusLines (input)[3], "LATENCY 1 SAMPLE (0.03 MS)");
+
+    // A file refused after this decoding: its reason whole on the status line, the decoding kept.
+    input.probeStatus = "long2h.wav lasts 7200.0 s, longer than the 77.6 s a probe file may last";
+    EXPECT_EQ (juce::StringArray (buildStatusLines (input)).joinIntoString (" | ").upToFirstOccurrenceOf (" | LATENCY", false, false),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | LONG2H.WAV LASTS 7200.0 S, LONGER THAN THE 77.6 S A PROBE | "
+               "FILE MAY LAST | FOUND IN LOOP  -  DRIFT -12.3 PPM");
 }
 
 TEST (StatusLines, LiveDropsTheMeasurementAndReadsTheAnalyser)
@@ -732,21 +821,96 @@ TEST (StatusLines, PerformanceAndChecksSummariseTheInspectorForThePlugInInA)
     input.checks = checks;
     EXPECT_EQ (buildStatusLines (input)[2], "3 PASSED  -  1 FAILED  -  3 TO KNOW  -  IN 42.3 S");
 
+    // Counts made before slot A's settings changed say so; a run that replaces them takes their
+    // place while it runs.
+    input.checksNow.settingsChanges = 1;
+    EXPECT_EQ (buildStatusLines (input)[2], "3 PASSED  -  1 FAILED  -  3 TO KNOW  -  IN 42.3 S  -  BEFORE THE SETTINGS CHANGED");
+    input.inspectorBusy = true;
+    input.inspectorStatus = "Latency...";
+    EXPECT_EQ (buildStatusLines (input)[2], "RUNNING: LATENCY...");
+    input.inspectorBusy = false;
+    input.checksNow = {};
+
     // Without a plug-in in A neither tab summarises anything.
     input.slots[0] = {};
     EXPECT_EQ (joined (buildStatusLines (input)), "NO PLUG-IN LOADED");
 }
 
-TEST (StatusLines, ErrorsAndTheStatusLineComeLastCutTo60Characters)
+TEST (StatusLines, ErrorsAndTheStatusLineComeLastWholeInLinesOf60)
 {
     auto input = aLoaded();
     input.twinErrors = { juce::String ("the plug-in refused a second instance"), juce::String() };
     input.statusLine = "Preset: Saturation, harmonics against frequency at -12 dBFS and more words";
-    const auto lines = buildStatusLines (input);
-    ASSERT_EQ (lines.size(), 4);
+    auto lines = buildStatusLines (input);
+    ASSERT_EQ (lines.size(), 5);
     EXPECT_EQ (lines[2], "A: THE PLUG-IN REFUSED A SECOND INSTANCE");
-    EXPECT_EQ (lines[3], "PRESET: SATURATION, HARMONICS AGAINST FREQUENCY AT -12 DBFS ");
-    EXPECT_EQ (lines[3].length(), 60);
+    EXPECT_EQ (lines[3], "PRESET: SATURATION, HARMONICS AGAINST FREQUENCY AT -12 DBFS");
+    EXPECT_EQ (lines[4], "AND MORE WORDS");
+
+    // The reasons a file is refused come after its path: never cut before them.
+    struct Case
+    {
+        const char* error;
+        juce::StringArray shown;
+    };
+    const Case cases[] = {
+        { "cannot read /home/someone/Music/Sessions/2024/a very long folder name/take.wav: its sample rate of 1 Hz is outside "
+          "1 kHz to 768 kHz",
+          { "CANNOT READ /HOME/SOMEONE/MUSIC/SESSIONS/2024/A VERY LONG", "FOLDER NAME/TAKE.WAV: ITS SAMPLE RATE OF 1 HZ IS OUTSIDE 1",
+            "KHZ TO 768 KHZ" } },
+        { "cannot read /home/someone/Music/Sessions/2024/AVeryLongFolderNameWithoutSpaces/take.wav (WAV, AIFF, FLAC, Ogg or MP3)",
+          { "CANNOT READ /HOME/SOMEONE/MUSIC/SESSIONS/2024/", "AVERYLONGFOLDERNAMEWITHOUTSPACES/TAKE.WAV (WAV, AIFF, FLAC,",
+            "OGG OR MP3)" } },
+    };
+    for (const auto& c : cases)
+    {
+        input.twinErrors = {};
+        input.statusLine = c.error;
+        lines = buildStatusLines (input);
+        lines.removeRange (0, 2);
+        EXPECT_EQ (lines, c.shown);
+    }
+}
+
+// While RUN's refined sweep runs for seconds, the block says so beside the last result's line,
+// in place of RUN's own "Measuring with a long sweep...", on the tabs of the twins' results.
+TEST (StatusLines, WhatTheTwinsMeasureNowIsToldWhileTheyDo)
+{
+    auto input = aLoaded();
+    input.resultA = measured (0);
+    input.statusLine = measuringText;
+    Twin::Settings response;
+    input.measuring[0] = MeasuringJob { response, true, 12.6 };
+    const auto last = "REFINED  -  SWEEP 0.00 S AT 0.0 DBFS  -  48.0 KHZ  -  MEASURED IN 900 MS";
+    EXPECT_EQ (joined (buildStatusLines (input)), "A  REFERENCE GAIN  -  CORVANE AUDIO | LATENCY IN SAMPLES  REPORTED 0  -  MEASURED 0 | "
+                                                  + juce::String (last) + " | MEASURING A: REFINED RESPONSE  -  12 S");
+
+    input.tab = Tab::live; // the twins' figures are not shown here
+    EXPECT_FALSE (joined (buildStatusLines (input)).contains ("MEASURING A"));
+
+    input.tab = Tab::linear;
+    input.measuring[0].reset(); // done: RUN's text stands until the view clears it
+    EXPECT_TRUE (joined (buildStatusLines (input)).endsWith ("MEASURING WITH A LONG SWEEP..."));
+}
+
+// A reference whose spec asked for more than its ranges allow is told, with what it runs at, on
+// every tab for as long as it is loaded.
+TEST (StatusLines, AReferenceClampedByItsRangesSaysWhatItRunsAt)
+{
+    auto input = aLoaded();
+    input.slots[0].clampNotes = juce::StringArray ("Gain -120 dB is out of range: clamped to -60 dB");
+    input.slots[1] = slot ("Reference Compressor", "Corvane Audio", 0);
+    input.slots[1].clampNotes = juce::StringArray ("Attack 1000 ms is out of range: clamped to 200 ms");
+    for (const auto tab : { Tab::linear, Tab::live, Tab::checks })
+    {
+        input.tab = tab;
+        const auto lines = joined (buildStatusLines (input));
+        EXPECT_TRUE (lines.endsWith ("A: GAIN -120 DB IS OUT OF RANGE: CLAMPED TO -60 DB | "
+                                     "B: ATTACK 1000 MS IS OUT OF RANGE: CLAMPED TO 200 MS"))
+            << lines;
+    }
+    input.slots[1].loaded = false;
+    EXPECT_FALSE (joined (buildStatusLines (input)).contains ("ATTACK"));
 }
 
 TEST (StatusLines, AReportInProgressComesBeforeTheErrorsAndOnlyWhileBusy)

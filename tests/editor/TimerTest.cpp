@@ -139,9 +139,14 @@ TEST_F (Timer, TheLongSweepTextGoesOnceEveryTwinAskedHasAnswered)
             v.parts().runKey.onClick();
             ASSERT_EQ (v.parts().statusLine, "Measuring with a long sweep...");
 
+            // A twin's first job gives its copy the slot's state on the message thread: the
+            // loop runs between the ticks as it does between the view's own.
             const auto end = juce::Time::getMillisecondCounter() + 30000;
             while (v.parts().statusLine.isNotEmpty() && juce::Time::getMillisecondCounter() < end)
+            {
                 v.timerCallback();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            }
             ASSERT_TRUE (v.parts().statusLine.isEmpty()) << v.parts().statusLine;
             ASSERT_NE (v.parts().resultB, nullptr);
             EXPECT_TRUE (v.parts().resultB->refined);

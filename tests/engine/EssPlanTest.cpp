@@ -25,7 +25,7 @@ TEST (EssPlan, LengthensTheSweepOnlyWhenAWindowNeedsIt)
     {
         const char* name;
         double seconds, minWindow;
-        int harmonics, latency;
+        int harmonics, latency, preRinging; // samples; the pre-ringing a part of the latency
         bool keepPreRinging;
         const char* note;
     };
@@ -33,12 +33,15 @@ TEST (EssPlan, LengthensTheSweepOnlyWhenAWindowNeedsIt)
     // (4800/48000 + 0.002) / (0.4 · ln 2) = 0.368 s of L: 1.05 · ln 1000 · 0.368 = 2.668 s.
     // For three harmonics 0.06 / (0.6 · ln 1.5) = 0.247 s of L beats the 0.015 s of 100 samples.
     const Case cases[] = {
-        { "one order, no pre-ringing", 0.1, 0.06, 1, 4800, false, "" },
-        { "nine orders", 0.9, 0.06, 9, 0, false, "sweep lengthened to 6.16 s so each harmonic's response fits its window" },
-        { "pre-ringing", 0.5, 0.06, 1, 4800, true, "sweep lengthened to 2.67 s so the response keeps its pre-ringing" },
-        { "pre-ringing beats harmonics", 0.5, 0.06, 3, 4800, true, "sweep lengthened to 2.67 s so the response keeps its pre-ringing" },
-        { "harmonics beat pre-ringing", 0.5, 0.06, 3, 100, true, "sweep lengthened to 1.79 s so each harmonic's response fits its window" },
-        { "long enough already", 4.0, 0.06, 2, 4800, true, "" },
+        { "one order, no pre-ringing", 0.1, 0.06, 1, 4800, 4800, false, "" },
+        { "nine orders", 0.9, 0.06, 9, 0, 0, false, "sweep lengthened to 6.16 s so each harmonic's response fits its window" },
+        { "pre-ringing", 0.5, 0.06, 1, 4800, 4800, true, "sweep lengthened to 2.67 s so the response keeps its pre-ringing" },
+        { "pre-ringing beats harmonics", 0.5, 0.06, 3, 4800, 4800, true, "sweep lengthened to 2.67 s so the response keeps its pre-ringing" },
+        { "harmonics beat pre-ringing", 0.5, 0.06, 3, 100, 100, true, "sweep lengthened to 1.79 s so each harmonic's response fits its window" },
+        { "long enough already", 4.0, 0.06, 2, 4800, 4800, true, "" },
+        // A delay reported as latency rings neither before nor after: 2 ms fit 0.5 s.
+        { "a latency that is no pre-ringing", 0.5, 0.06, 1, 4800, 0, true, "" },
+        { "a long latency with a short pre-ringing", 0.5, 0.06, 1, 2097152, 48, true, "" },
     };
     for (const auto& c : cases)
     {
@@ -48,14 +51,14 @@ TEST (EssPlan, LengthensTheSweepOnlyWhenAWindowNeedsIt)
         settings.keepPreRinging = c.keepPreRinging;
         settings.tailSeconds = 0.1;
         settings.preSilenceSeconds = 0.0;
-        const auto plan = buildEssPlan (48000.0, settings, c.harmonics, c.latency, 2);
+        const auto plan = buildEssPlan (48000.0, settings, c.harmonics, c.latency, c.preRinging, 2);
         EXPECT_EQ (plan->note, juce::String (c.note));
 
         // Whatever lengthened it, the windows it was lengthened for now fit.
         if (c.harmonics >= 2)
             EXPECT_GE (plan->postWindow[(size_t) c.harmonics], static_cast<int> (0.06 * 48000.0) - 1);
         if (c.keepPreRinging)
-            EXPECT_GE (plan->preWindow[1], c.latency + 96);
+            EXPECT_GE (plan->preWindow[1], c.preRinging + 96);
     }
 }
 
@@ -66,7 +69,7 @@ TEST (EssPlan, HoldsTheStimulusAndWindowsOfItsSettings)
     settings.tailSeconds = 0.5;
     settings.preSilenceSeconds = 0.25;
     const double fs = 48000.0;
-    const auto plan = buildEssPlan (fs, settings, 3, 200, 2);
+    const auto plan = buildEssPlan (fs, settings, 3, 200, 200, 2);
 
     // L = 0.5 s as in the sweep of the same band and duration; 184710 sweep samples.
     EXPECT_DOUBLE_EQ (plan->sweepRate, 0.5);
@@ -109,7 +112,7 @@ TEST (EssPlan, OrderStartingAboveNinetyFivePercentOfNyquistHasASilentReference)
     settings.minWindowSeconds = 0.001;
     settings.preSilenceSeconds = 0.0;
     settings.keepPreRinging = false;
-    const auto plan = buildEssPlan (48000.0, settings, 9, 0, 2);
+    const auto plan = buildEssPlan (48000.0, settings, 9, 0, 0, 2);
 
     ASSERT_EQ (plan->references.size(), 10u);
     EXPECT_TRUE (plan->references[0].empty());
@@ -142,7 +145,7 @@ TEST (EssPlan, AShortSweepWithALongTailHasRoomForTheDelayInTheFirstHalf)
         settings.tailSeconds = c.tailSeconds;
         settings.preSilenceSeconds = 0.08;
         settings.keepPreRinging = false; // which would lengthen the sweep for the latency
-        const auto plan = buildEssPlan (48000.0, settings, 1, c.latency, 2);
+        const auto plan = buildEssPlan (48000.0, settings, 1, c.latency, c.latency, 2);
         EXPECT_EQ (plan->fftSize, c.fftSize) << c.tailSeconds;
 
         // A copy as late as the tail is long comes back at its place in the first half.
@@ -158,7 +161,7 @@ TEST (EssPlan, AShortSweepWithALongTailHasRoomForTheDelayInTheFirstHalf)
 
 TEST (EssPlan, DeconvolutionFindsAScaledDelayedCopy)
 {
-    const auto plan = buildEssPlan (48000.0, sweepOf (20.0, 20000.0, 0.5), 1, 0, 2);
+    const auto plan = buildEssPlan (48000.0, sweepOf (20.0, 20000.0, 0.5), 1, 0, 0, 2);
     std::vector<double> recording (plan->stimulus.size() + 37, 0.0);
     for (size_t i = 0; i < plan->stimulus.size(); ++i)
         recording[i + 37] = 0.5 * plan->stimulus[i];
@@ -187,7 +190,7 @@ TEST (EssPlan, CacheKeepsTheFourMostRecentlyUsedPlans)
         settings.preSilenceSeconds = 0.0;
         return settings;
     };
-    const auto plan = [&] (double levelDb) { return essPlanFor (8011.0, settingsAt (levelDb), 1, 0, 2); };
+    const auto plan = [&] (double levelDb) { return essPlanFor (8011.0, settingsAt (levelDb), 1, 0, 0, 2); };
 
     const auto a = plan (-1.0);
     EXPECT_EQ (plan (-1.0), a);
@@ -195,8 +198,8 @@ TEST (EssPlan, CacheKeepsTheFourMostRecentlyUsedPlans)
     // impulseSeconds is not a key; the channel count is.
     auto other = settingsAt (-1.0);
     other.impulseSeconds = 3.0;
-    EXPECT_EQ (essPlanFor (8011.0, other, 1, 0, 2), a);
-    EXPECT_NE (essPlanFor (8011.0, settingsAt (-1.0), 1, 0, 1), a);
+    EXPECT_EQ (essPlanFor (8011.0, other, 1, 0, 0, 2), a);
+    EXPECT_NE (essPlanFor (8011.0, settingsAt (-1.0), 1, 0, 0, 1), a);
 
     // Now the cache, oldest first, is a, mono a. Fill it with b, c: a, mono, b, c.
     const auto b = plan (-2.0);
@@ -212,6 +215,7 @@ TEST (EssPlan, CacheKeepsTheFourMostRecentlyUsedPlans)
     EXPECT_EQ (plan (-1.0), a);
     EXPECT_EQ (plan (-4.0), d);
     EXPECT_EQ (plan (-5.0), e);
+    EXPECT_NE (essPlanFor (8011.0, settingsAt (-1.0), 1, 0, 40, 2), a); // the pre-ringing is a key too
 
     // A NaN key matches nothing, not even itself.
     const auto nan = std::numeric_limits<double>::quiet_NaN();

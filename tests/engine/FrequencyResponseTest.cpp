@@ -143,7 +143,7 @@ TEST (FrequencyResponse, TheDecaysResponseHoldsTwoMillisecondsBeforeTheDelay)
 
 TEST (FrequencyResponse, FindsADelayAndCompensatesWhatIsReported)
 {
-    // 100 samples at 48 kHz: 2.0833 ms, a phase of −360° · f · 100 / 48000, and −750° + 720° = −30° at 1 kHz.
+    // 100 samples at 48 kHz: 2.0833 ms, a phase of −360° · f · 100 / 48000, −750° at 1 kHz.
     for (const int reported : { 100, 0 })
     {
         SCOPED_TRACE (reported);
@@ -158,7 +158,7 @@ TEST (FrequencyResponse, FindsADelayAndCompensatesWhatIsReported)
         for (size_t j = 0; j < response.freq.size(); ++j)
         {
             const auto f = response.freq[j];
-            const auto phase = -360.0 * f * excess / fs + (reported == 0 ? 720.0 : 0.0);
+            const auto phase = -360.0 * f * excess / fs;
             ASSERT_NEAR (response.magnitudeDb[j], 0.0, 0.001) << f;
             ASSERT_NEAR (response.phaseDeg[j], phase, 0.01) << f;
             ASSERT_NEAR (response.groupDelayMs[j], excess * 1000.0 / fs, 0.0001) << f;
@@ -180,27 +180,123 @@ TEST (FrequencyResponse, FindsADelayAndCompensatesWhatIsReported)
 
 // A delay beyond the reported latency turns the phase by −360° · f · delay / fs, which over the
 // grid's steps near 20 kHz (230 Hz apart) is far more than half a turn for delays of a few
-// hundred samples: the phase is the delay's own line, whole turns taken off so that it lies
-// within ±180° at the first grid point from 1 kHz.
+// hundred samples, and between the bins (0.7 Hz apart) for delays of a second: the phase is the
+// delay's own line, its turns counted from 0 Hz, at the grid's points and at every bin.
 TEST (FrequencyResponse, ThePhaseOfALongDelayIsItsExactLine)
 {
     struct Case
     {
         int delay, reported;
     };
-    for (const auto& c : { Case { 4800, 0 }, Case { 12000, 0 }, Case { 12000, 11000 } })
+    for (const auto& c : { Case { 4800, 0 }, Case { 12000, 0 }, Case { 12000, 11000 }, Case { 48000, 0 } })
     {
         SCOPED_TRACE (c.delay);
         SCOPED_TRACE (c.reported);
         DelayDevice device (fs, c.delay, c.reported);
-        const auto response = trelka::measureFrequencyResponse (device, shortSweep(), 0);
+        auto settings = shortSweep();
+        settings.tailSeconds = c.delay / fs + 0.1;
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
         ASSERT_EQ (response.measuredLatency, c.delay);
 
         const auto line = [&] (double f) { return -360.0 * f * (c.delay - c.reported) / fs; };
-        const auto atOneKilohertz = *std::find_if (response.freq.begin(), response.freq.end(), [] (double f) { return f >= 1000.0; });
-        const auto turns = 360.0 * std::round (line (atOneKilohertz) / 360.0);
         for (size_t j = 0; j < response.freq.size(); ++j)
-            ASSERT_NEAR (response.phaseDeg[j], line (response.freq[j]) - turns, 0.01) << response.freq[j];
+            ASSERT_NEAR (response.phaseDeg[j], line (response.freq[j]), 0.01) << response.freq[j];
+        ASSERT_NE (response.bins, nullptr);
+        const auto& bins = *response.bins;
+        for (size_t b = 0; b < bins.phaseDeg.size(); b += 97)
+        {
+            const auto hz = bins.firstHz + static_cast<double> (b) * bins.binHz;
+            ASSERT_NEAR (bins.phaseDeg[b], line (hz), 0.01) << hz;
+        }
+    }
+}
+
+// The RBJ low-pass and peaking equaliser at fs. The low-pass's gain at hz is q and its group delay
+// there 2q / (2π hz); its impulse response rings at hz and falls by e every q / (π hz) seconds.
+trelka::BiquadCoefficients lowPass (double hz, double q)
+{
+    const auto w0 = 2.0 * std::numbers::pi * hz / fs;
+    const auto alpha = std::sin (w0) / (2.0 * q);
+    const auto a0 = 1.0 + alpha;
+    const auto c = std::cos (w0);
+    return { (1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+}
+
+trelka::BiquadCoefficients peak (double hz, double q, double gainDb)
+{
+    const auto A = std::pow (10.0, gainDb / 40.0);
+    const auto w0 = 2.0 * std::numbers::pi * hz / fs;
+    const auto alpha = std::sin (w0) / (2.0 * q);
+    const auto a0 = 1.0 + alpha / A;
+    return { (1.0 + alpha * A) / a0, -2.0 * std::cos (w0) / a0, (1.0 - alpha * A) / a0, -2.0 * std::cos (w0) / a0,
+             (1.0 - alpha / A) / a0 };
+}
+
+// A biquad whose output comes `delay` samples late, reporting no latency.
+class DelayedBiquad : public trelka::Device
+{
+public:
+    DelayedBiquad (trelka::BiquadCoefficients coefficients, int delayToUse) : filter (fs, coefficients), delay (delayToUse) {}
+
+    double sampleRate() const override { return fs; }
+    int blockSize() const override { return 512; }
+    int latencySamples() const override { return 0; }
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+    {
+        const auto filtered = filter.render (input, extraTail);
+        juce::AudioBuffer<float> output (filtered.getNumChannels(), filtered.getNumSamples());
+        output.clear();
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            if (delay < output.getNumSamples())
+                output.copyFrom (c, delay, filtered, c, 0, output.getNumSamples() - delay);
+        return output;
+    }
+
+private:
+    BiquadDevice filter;
+    int delay;
+};
+
+// Low-passes whose impulses rise over tens to hundreds of samples: the half-peak rise is taken
+// out as a delay and put back, and the phase stays the filter's own at every grid point, from
+// about -90° at a cut-off in the band to -180° at the top; a filter's behind a delay of a second
+// is its own on that delay's line.
+TEST (FrequencyResponse, AFiltersRiseIsNoDelay)
+{
+    struct Case
+    {
+        trelka::BiquadCoefficients filter;
+        int delay;
+    };
+    const Case cases[] = {
+        { lowPass (20.0, 0.7071), 0 },
+        { lowPass (200.0, 0.7071), 0 },
+        { lowPass (50.0, 5.0), 0 },
+        { lowPass (10.0, 0.7071), 0 },    // its corner below the band
+        { lowPass (20.0, 0.7071), 48000 },
+        { peak (1000.0, 4.0, 12.0), 48000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.filter.b0 << " " << c.filter.a1 << ", delay " << c.delay);
+        DelayedBiquad device (c.filter, c.delay);
+        auto settings = shortSweep();
+        settings.seconds = 4.0;
+        settings.tailSeconds = c.delay / fs + 0.5;
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+        int compared = 0;
+        for (size_t j = 0; j < response.freq.size(); ++j)
+        {
+            const auto f = response.freq[j];
+            // Where the low-passes are still 120 dB or more above their own float noise.
+            if (response.magnitudeDb[j] < -100.0)
+                continue;
+            const auto theory = std::arg (c.filter.response (f, fs)) * 180.0 / std::numbers::pi - 360.0 * f * c.delay / fs;
+            ASSERT_NEAR (response.phaseDeg[j], theory, 0.5) << f;
+            ++compared;
+        }
+        EXPECT_GT (compared, 300);
     }
 }
 
@@ -236,17 +332,6 @@ TEST (FrequencyResponse, PeakingFilterMatchesItsAnalyticResponse)
     EXPECT_GT (checked, 500);
     // +6 dB at the centre.
     EXPECT_NEAR (db (std::abs (analytic (1000.0))), 6.0, 1e-9);
-}
-
-// The RBJ low-pass at f0 with quality q: at f0 its gain is q and its group delay 2q / (2π f0);
-// its impulse response rings at f0 and falls by e every q / (π f0) seconds.
-trelka::BiquadCoefficients lowPass (double f0, double q)
-{
-    const auto w0 = 2.0 * std::numbers::pi * f0 / fs;
-    const auto alpha = std::sin (w0) / (2.0 * q);
-    const auto a0 = 1.0 + alpha;
-    const auto c = std::cos (w0);
-    return { (1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
 }
 
 // The refined response keeps, after its peak, as long as the device rings: eight times its delay
@@ -547,6 +632,43 @@ TEST (FrequencyResponse, ANoteOfItsOwnFollowsThePlansReason)
     EXPECT_EQ (response.measuredLatency, -1);
     EXPECT_EQ (response.note, "sweep lengthened to 3.62 s so each harmonic's response fits its window; "
                                   + juce::String (trelka::noClearArrivalNote));
+}
+
+// Only a linear-phase filter rings before its peak, as long as it rings after it: the sweep is
+// lengthened to keep as much of the reported latency as the device rings out, and a pure delay
+// reported as latency keeps none. Before, its whole latency was kept: a delay of 1 s asked for a
+// sweep of 29 s (and one of 43.7 s, for 1274 s).
+TEST (FrequencyResponse, OnlyWhatTheDeviceRingsOutOfItsLatencyIsKeptAsPreRinging)
+{
+    // Delays its input by its latency and says it rings out for this long.
+    struct Ringing final : DelayDevice
+    {
+        Ringing (int latency, double ringOut) : DelayDevice (fs, latency, latency), seconds (ringOut) {}
+        double ringOutSeconds() override { return seconds; }
+        const double seconds;
+    };
+    struct Case
+    {
+        int latency;
+        double ringOut;
+        const char* note; // (0.1 + 0.002) / (0.4 ln 2) = 0.368 s of L: 1.05 ln(2200) 0.368 = 2.97 s
+    };
+    const Case cases[] = {
+        { 48000, 0.0, "" },
+        { 4800, 0.0, "" },
+        { 4800, 0.1, "sweep lengthened to 2.97 s so the response keeps its pre-ringing" },
+        { 4800, 5.0, "sweep lengthened to 2.97 s so the response keeps its pre-ringing" }, // at most the latency
+    };
+    for (const auto& c : cases)
+    {
+        Ringing device (c.latency, c.ringOut);
+        auto settings = shortSweep();
+        settings.seconds = 0.5;
+        settings.keepPreRinging = true;
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+        EXPECT_EQ (response.note, juce::String (c.note)) << c.latency << " " << c.ringOut;
+        EXPECT_EQ (response.measuredLatency, c.latency);
+    }
 }
 
 TEST (FrequencyResponse, CancellationPassesThrough)

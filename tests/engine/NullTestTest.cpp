@@ -137,23 +137,37 @@ TEST (NullTest, CompareTheCommonLength)
     expectSilentResidual (t, 3000);
 }
 
-TEST (NullTest, NothingToCompareGivesTheDefaults)
+// Too little to compare is told as a null that did not run, never as a perfect one at lag 0.
+TEST (NullTest, NothingToCompareIsToldAsNotRun)
 {
-    const std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> cases[] = {
-        { noise (4800, 1), noise (4800) },
-        { noise (4800), noise (4800, 1) },
-        { noise (1023), noise (4800) },
-    };
-    for (const auto& [a, b] : cases)
+    struct Case
     {
-        const auto t = trelka::nullTest (a, b, 48000.0, true);
-        EXPECT_EQ (t.lag, 0);
-        EXPECT_EQ (t.gainDb, 0.0);
-        EXPECT_EQ (t.residualDb, -300.0);
-        EXPECT_EQ (t.residualPeakDbfs, -300.0);
+        juce::AudioBuffer<float> a, b;
+        const char* told;
+    };
+    const Case cases[] = {
+        { noise (4800, 1), noise (4800), "a null test needs two channels of each render" },
+        { noise (4800), noise (4800, 1), "a null test needs two channels of each render" },
+        { noise (1), noise (1), "too short for a null test: 1 sample, at least 1024" },
+        { noise (1000), noise (4800), "too short for a null test: 1000 samples, at least 1024" }, // the common length
+        { noise (1023), noise (1023), "too short for a null test: 1023 samples, at least 1024" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.told);
+        const auto t = trelka::nullTest (c.a, c.b, 48000.0, true);
+        EXPECT_FALSE (t.ran);
+        EXPECT_FALSE (t.aligned);
+        EXPECT_EQ (t.notRun, c.told);
         EXPECT_EQ (t.residual.getNumChannels(), 0);
         EXPECT_EQ (t.residual.getNumSamples(), 0);
     }
+
+    // The window itself runs.
+    const auto a = noise (1024);
+    const auto t = trelka::nullTest (a, a, 48000.0, true);
+    EXPECT_TRUE (t.ran);
+    EXPECT_TRUE (t.notRun.isEmpty());
 }
 } // namespace
 

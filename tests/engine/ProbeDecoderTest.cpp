@@ -18,7 +18,8 @@ namespace
 {
 using trelka::test::probeSequence48k;
 
-const juce::String notFound = "sequence not found: play it from a Trelka in SEND, and check the routing";
+// What the caller shows after "Sequence not found in ...: ", so never "not found" again.
+const juce::String notFound = "play it from a Trelka in SEND, and check the routing";
 
 // The sequence's own audio after `leadingZeros` samples of silence, in 1 or 2 channels.
 juce::AudioBuffer<float> capture (int leadingZeros = 0, int channels = 2)
@@ -161,18 +162,26 @@ TEST (ProbeDecoder, FailuresGiveTheirMessages)
         weakClosing.applyGain (c, s.closingStart, 12000, 0.25f);
     }
 
-    struct Case { const char* name; juce::AudioBuffer<float> capture; juce::String message; };
+    // A file rendered elsewhere has no routing: what to check there is its rate, start and level.
+    using trelka::ProbeSource;
+    const juce::String notInTheFile = "check its rate (the sequence saved at 48 kHz, the file's, and rendered without "
+                                      "conversion), its start (the render begins before the sequence) and its level (not far "
+                                      "below the sequence's)";
+    struct Case { const char* name; juce::AudioBuffer<float> capture; ProbeSource source; juce::String message; };
     const Case cases[] = {
-        { "silence", silent, "sequence not found: nothing came back" },
-        { "one sample too short", short1, "the capture is shorter than the sequence" },
-        { "no channel", juce::AudioBuffer<float> (0, length), "the capture is shorter than the sequence" },
-        { "only the sync chirp", noClosing, notFound },
-        { "closing chirp at a quarter", weakClosing, notFound },
+        { "silence", silent, ProbeSource::capture, "nothing came back" },
+        { "one sample too short", short1, ProbeSource::capture, "the capture is shorter than the sequence" },
+        { "no channel", juce::AudioBuffer<float> (0, length), ProbeSource::capture, "the capture is shorter than the sequence" },
+        { "only the sync chirp", noClosing, ProbeSource::capture, notFound },
+        { "closing chirp at a quarter", weakClosing, ProbeSource::capture, notFound },
+        { "a silent file", silent, ProbeSource::file, "the file is silent" },
+        { "a file one sample too short", short1, ProbeSource::file, "the file is shorter than the sequence: render all of it, from its first sample" },
+        { "a file with only the sync chirp", noClosing, ProbeSource::file, notInTheFile },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto r = trelka::decodeProbeCapture (s, c.capture);
+        const auto r = trelka::decodeProbeCapture (s, c.capture, c.source);
         EXPECT_FALSE (r.found);
         EXPECT_EQ (r.message, c.message);
         EXPECT_TRUE (r.response.freq.empty());
@@ -294,7 +303,7 @@ TEST (ProbeDecoder, RunningOutOfMemoryIsNotFound)
         r = trelka::decodeProbeCapture (s, longCapture);
     }
     EXPECT_FALSE (r.found);
-    EXPECT_EQ (r.message, "sequence not found: not enough memory to search the capture");
+    EXPECT_EQ (r.message, "not enough memory to search the capture");
 
     const auto unlimited = trelka::decodeProbeCapture (s, longCapture);
     EXPECT_TRUE (unlimited.found) << unlimited.message;

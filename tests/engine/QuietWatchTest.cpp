@@ -145,10 +145,11 @@ TEST (QuietWatch, WaitsForALateAnswerAndListensToItUntilItHasFallen)
         // 1.5 dB a window: -57 dBFS when the 30000 samples since its arrival have passed.
         { "the bound counts from the answer", noLevel, 30000,
           [&] (int b) { return silentUntil100 (b, -12.0 - 0.15 * (b - 100)); }, Verdict::bound, 40000, 40000, 10000 },
-        // Heard during the burst at -12 dBFS: nothing is waited for, the floor is -72 from the
-        // start, and -20 - 2b passes it at block 26.
+        // Heard during the burst at -12 dBFS: nothing is waited for. The floor follows what came
+        // after the burst, 60 dB under its loudest (-20 dBFS, its first block), not the burst:
+        // -20 - 2b reaches -80 at block 30.
         { "an answer heard during the burst is not waited for", -12.0, 50000, [] (int b) { return -20.0 - 2.0 * b; },
-          Verdict::quiet, 2800, 2600, -1 },
+          Verdict::quiet, 3200, 3000, -1 },
     };
 
     for (const auto& c : cases)
@@ -163,6 +164,75 @@ TEST (QuietWatch, WaitsForALateAnswerAndListensToItUntilItHasFallen)
         EXPECT_EQ (watch.firstSound(), c.firstSound) << c.what;
         EXPECT_EQ (watch.sounded(), c.loudUntil > 0 || ! trelka::isNoLevel (c.loudestBeforeDb)) << c.what;
     }
+}
+
+// After the dry sound of a burst (-6 dBFS): a reverb's tail far under it, and a delay's echoes
+// that come back after a silence each. The floor follows the tail, 60 dB under its loudest, and
+// the longest silence between two sounds is told.
+TEST (QuietWatch, FollowsATailFarUnderItsDrySoundAndListensThroughGapsToItsEchoes)
+{
+    QuietRule rule;
+    rule.floorDb = -140.0;
+    rule.belowLoudestDb = 60.0;
+    rule.loudestBeforeDb = -6.0;
+    rule.holdSamples = 200;
+    rule.boundSamples = 200000;
+    rule.plateauSamples = 1000;
+
+    // Echoes 17 blocks apart, each 10 blocks long and 6 dB under the one before, the first at
+    // -18 dBFS: the tenth (-72 dBFS, blocks 160 to 169) is the last above -78.
+    const auto echoes = [] (int b) { return b % 17 >= 7 ? -18.0 - 6.0 * (b / 17) : -300.0; };
+
+    struct Case
+    {
+        const char* what;
+        int holdSamples;
+        std::function<double (int)> level;
+        int samples;
+        int loudUntil;
+        int longestGap;
+    };
+
+    const Case cases[] = {
+        // From -32 dBFS, 26 dB under the dry sound, 0.5 dB a block: above -92 up to block 119.
+        { "a tail under its dry sound falls 60 dB under its own loudest", 200, [] (int b) { return -32.0 - 0.5 * b; },
+          12200, 12000, 0 },
+        // A hold longer than the silence after the dry sound hears every echo, and the longest
+        // silence between two sounds is told: 700 samples.
+        { "echoes after their dry sound are heard through the gaps between them", 800, echoes, 17800, 17000, 700 },
+        { "a hold shorter than the silence after the dry sound rests in it", 200, echoes, 200, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto caseRule = rule;
+        caseRule.holdSamples = c.holdSamples;
+        const auto watch = watchUntilDecided (caseRule, c.level);
+        EXPECT_EQ (watch.verdict(), Verdict::quiet) << c.what;
+        EXPECT_EQ (watch.samples(), c.samples) << c.what;
+        EXPECT_EQ (watch.loudUntil(), c.loudUntil) << c.what;
+        EXPECT_EQ (watch.longestGap(), c.longestGap) << c.what;
+        EXPECT_EQ (watch.firstSound(), -1) << c.what;
+    }
+
+}
+
+// Once a tail has come out, a rest that asks for it stays quiet longer after it: a tail of modes
+// that beat may rise over the floor again. Silence from the start pays nothing for it.
+TEST (QuietWatch, ATailMustStayUnderTheFloorForTheTailHold)
+{
+    QuietRule rule;
+    rule.floorDb = -100.0;
+    rule.holdSamples = 200;
+    rule.tailHoldSamples = 1000;
+    rule.boundSamples = 50000;
+
+    EXPECT_EQ (watchUntilDecided (rule, [] (int) { return -300.0; }).samples(), 200);
+    // Over the floor up to block 9, then once more at block 12: quiet from 1300 on.
+    const auto beating = watchUntilDecided (rule, [] (int b) { return b < 10 || b == 12 ? -90.0 : -110.0; });
+    EXPECT_EQ (beating.verdict(), Verdict::quiet);
+    EXPECT_EQ (beating.loudUntil(), 1300);
+    EXPECT_EQ (beating.samples(), 2500);
 }
 
 // At its bound a tail that still falls by the window is a ring, not a level it stays at.

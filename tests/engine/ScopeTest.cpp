@@ -15,7 +15,8 @@ constexpr double fs = 48000.0;
 
 TEST (Scope, LastPeriodsOfEachLevel)
 {
-    // 997 Hz: P = round(48.14) = 48 samples; each level plays 4 · 48 + 14400 = 14592 samples.
+    // 997 Hz: P = round(48.14) = 48 samples; each level plays 4 · 48 + 14400 = 14592 samples, and
+    // its sine rises through zero where the last three periods begin, at 14592 - 144 = 14448.
     const auto gain = 0.5;
     trelka::test::ShaperDevice half (fs, [gain] (double x, int, int) { return gain * x; });
     const std::vector<double> levels { -40.0, -20.0, -6.0, 0.0 };
@@ -31,7 +32,7 @@ TEST (Scope, LastPeriodsOfEachLevel)
         const auto a = std::pow (10.0, levels[e] / 20.0);
         for (int j = 0; j < 48; ++j)
         {
-            const auto i = 14592 - 48 + j;
+            const auto i = 14592 - 48 + j - 14448;
             EXPECT_NEAR (s.inputs[e][(size_t) j], a * std::sin (2.0 * std::numbers::pi * 997.0 * i / fs), 1e-7);
             EXPECT_NEAR (s.outputs[e][(size_t) j], gain * s.inputs[e][(size_t) j], 1e-7);
         }
@@ -60,6 +61,29 @@ TEST (Scope, ReportedLatencyIsRemoved)
     EXPECT_EQ (s.outputs[0], s.inputs[0]);
     EXPECT_EQ (s.outputs[1], s.inputs[1]);
     EXPECT_EQ (s.scopeOut, s.scopeIn);
+}
+
+// A device that settles longer (an echo that comes a second late) plays more of the sine before
+// the window, yet its window holds the very input another device's does: each output can be
+// drawn against one input trace.
+TEST (Scope, EveryDeviceSeesTheSameInputInItsWindow)
+{
+    struct Echo final : trelka::test::DelayDevice
+    {
+        Echo() : DelayDevice (fs, 48000, 0) {}
+        double ringOutSeconds() override { return 1.02; }
+        double arrivalSeconds() override { return 1.0; }
+    };
+    trelka::IdentityDevice wire (fs, 512);
+    Echo echo;
+    const auto direct = trelka::measureScope (wire, 997.0, { -12.0, -6.0, 0.0 }, 0);
+    const auto late = trelka::measureScope (echo, 997.0, { -12.0, -6.0, 0.0 }, 0);
+    EXPECT_EQ (late.scopeIn, direct.scopeIn);
+    EXPECT_EQ (late.inputs, direct.inputs);
+    // The echo, lined up by its arrival, is the input it answers.
+    EXPECT_EQ (late.scopeOut, direct.scopeIn);
+    EXPECT_NEAR (direct.scopeIn[0], 0.0, 1e-12);
+    EXPECT_GT (direct.scopeIn[1], 0.0);
 }
 
 TEST (Scope, ShortPeriodsAndNoLevels)

@@ -17,8 +17,8 @@ TEST (CheckSignals, NoiseIsRepeatableWithinItsAmplitudeAndFillsChannelZeroFirst)
     const auto noise = makeNoise (1000, 0.25, 11);
     ASSERT_EQ (noise.getNumChannels(), 2);
     ASSERT_EQ (noise.getNumSamples(), 1000);
-    EXPECT_EQ (maxDifferenceDb (noise, makeNoise (1000, 0.25, 11)), -300.0);
-    EXPECT_GT (maxDifferenceDb (noise, makeNoise (1000, 0.25, 12)), -20.0);
+    EXPECT_TRUE (compareOutputs (noise, makeNoise (1000, 0.25, 11)).none());
+    EXPECT_GT (compareOutputs (noise, makeNoise (1000, 0.25, 12)).largestDb, -20.0);
     EXPECT_LE (noise.getMagnitude (0, 1000), 0.25f);
     EXPECT_GT (noise.getMagnitude (0, 1000), 0.24f);
 
@@ -31,16 +31,98 @@ TEST (CheckSignals, NoiseIsRepeatableWithinItsAmplitudeAndFillsChannelZeroFirst)
     }
 }
 
-TEST (CheckSignals, MaxDifferenceComparesTheCommonPartAndCountsNonFiniteAs180dB)
+// Two outputs compared: 0.25 everywhere against what each case changes. A NaN or an infinity is
+// named and counted, never made a level; NaN against NaN, and an infinity against the same one,
+// is the same output. Float noise: 0.25 × 2^-20 is the arithmetic's limit under a peak of 0.25.
+TEST (CheckSignals, OutputsDifferByTheirFiniteSamplesAndCountNaNApart)
 {
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto infinity = std::numeric_limits<float>::infinity();
     const auto a = makeBuffer (2, 100, [] (int, int) { return 0.25f; });
-    EXPECT_EQ (maxDifferenceDb (a, a), -300.0);
-    EXPECT_NEAR (maxDifferenceDb (a, makeBuffer (2, 100, [] (int, int) { return -0.25f; })), 20.0 * std::log10 (0.5), 1e-9);
-    // Only the first 50 samples and the one channel both have are compared.
-    EXPECT_EQ (maxDifferenceDb (a, makeBuffer (1, 50, [] (int, int) { return 0.25f; })), -300.0);
-    EXPECT_EQ (maxDifferenceDb (a, juce::AudioBuffer<float> (0, 100)), -300.0);
-    const auto nan = makeBuffer (2, 100, [] (int c, int i) { return c == 1 && i == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.25f; });
-    EXPECT_NEAR (maxDifferenceDb (a, nan), 180.0, 1e-9);
+    // Sample 7 of channel 1 replaced by `value`.
+    const auto with = [] (float value, float elsewhere = 0.25f)
+    {
+        return makeBuffer (2, 100, [=] (int c, int i) { return c == 1 && i == 7 ? value : elsewhere; });
+    };
+    const auto withNaN = with (nan);
+
+    struct Case
+    {
+        const char* what;
+        juce::AudioBuffer<float> x, y;
+        double largestDb;
+        int nonFinite;
+        bool withinArithmetic;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "the same", a, a, -300.0, 0, true, "the same, bit for bit" },
+        { "inverted", a, makeBuffer (2, 100, [] (int, int) { return -0.25f; }), 20.0 * std::log10 (0.5), 0, false,
+          "differ by -6.0 dB" },
+        { "only the common part", a, makeBuffer (1, 50, [] (int, int) { return 0.25f; }), -300.0, 0, true, "the same, bit for bit" },
+        { "no common channel", a, juce::AudioBuffer<float> (0, 100), -300.0, 0, true, "the same, bit for bit" },
+        // 2^-24 (-144.5 dB), one rounding: under the limit 0.25 × 2^-20 (-132.5 dB).
+        { "a rounding", a, with (0.25f + std::ldexp (1.0f, -24)), 20.0 * std::log10 (std::ldexp (1.0, -24)), 0, true,
+          "the same within the arithmetic" },
+        // 2^-16 (-96.3 dB): far above it.
+        { "above the arithmetic", a, with (0.25f + std::ldexp (1.0f, -16)), 20.0 * std::log10 (std::ldexp (1.0, -16)), 0,
+          false, "differ by -96.3 dB" },
+        { "a NaN against a number", a, withNaN, -300.0, 1, false, "NaN or infinity apart at 1 sample; elsewhere the same, bit for bit" },
+        { "NaN against NaN", withNaN, withNaN, -300.0, 0, true, "the same, bit for bit" },
+        { "the same infinity", with (infinity), with (infinity), -300.0, 0, true, "the same, bit for bit" },
+        { "opposite infinities", with (infinity), with (-infinity), -300.0, 1, false,
+          "NaN or infinity apart at 1 sample; elsewhere the same, bit for bit" },
+        { "NaN against an infinity and a difference elsewhere", withNaN, with (infinity, 0.125f), 20.0 * std::log10 (0.125), 1,
+          false, "NaN or infinity apart at 1 sample; elsewhere differ by -18.1 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto d = compareOutputs (c.x, c.y);
+        EXPECT_NEAR (d.largestDb, c.largestDb, 1e-9);
+        EXPECT_EQ (d.nonFinite, c.nonFinite);
+        EXPECT_EQ (d.withinArithmetic(), c.withinArithmetic);
+        EXPECT_EQ (differenceText (d), c.text);
+    }
+}
+
+// One factor at every sample is a level, not another sound: found only within the arithmetic.
+TEST (CheckSignals, AConstantGainIsFoundWithItsLevelAndSign)
+{
+    const auto noise = makeNoise (1000, 0.25, 11);
+    const auto scaled = [&noise] (double factor, double extraAt10 = 0.0)
+    {
+        return makeBuffer (2, 1000, [&] (int c, int i)
+        {
+            return static_cast<float> (factor * noise.getSample (c, i) + (i == 10 ? extraAt10 : 0.0));
+        });
+    };
+    struct Case
+    {
+        const char* what;
+        juce::AudioBuffer<float> other;
+        bool found;
+        double db;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "an eighth", scaled (0.125), true, 20.0 * std::log10 (0.125), "18.1 dB quieter" },
+        { "twice", scaled (2.0), true, 20.0 * std::log10 (2.0), "6.0 dB louder" },
+        { "inverted", scaled (-1.0), true, 0.0, "inverted" },
+        { "inverted and halved", scaled (-0.5), true, 20.0 * std::log10 (0.5), "inverted and 6.0 dB quieter" },
+        { "an eighth and one sample off", scaled (0.125, 0.001), false, 0.0, "" },
+        { "silence", scaled (0.0), false, 0.0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto gain = constantGain (noise, c.other);
+        EXPECT_EQ (gain.found, c.found);
+        if (! c.found)
+            continue;
+        EXPECT_NEAR (gain.db, c.db, 1e-4);
+        EXPECT_EQ (gain.text(), c.text);
+    }
 }
 
 TEST (CheckSignals, FinitenessIsJudgedFromTheFirstSampleOn)
@@ -151,17 +233,56 @@ TEST (CheckSignals, PeakSecondDifferenceKeepsToItsRangeAndIgnoresNaN)
 TEST (CheckSignals, ClickLevelOfASteadySineIsZeroAndOfAStepItsSizeAgainstTheBends)
 {
     const auto rate = 48000.0;
+    const auto inputDb = 20.0 * std::log10 (0.25);
     const auto sine = [rate] (int i) { return 0.25 * std::sin (juce::MathConstants<double>::twoPi * 997.0 * i / rate); };
     const auto steady = makeBuffer (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i)); });
-    EXPECT_NEAR (clickLevelDb (steady, 7200, rate), 0.0, 0.05);
+    const auto still = clickAt (steady, 7200, rate, inputDb);
+    EXPECT_NEAR (still.db, 0.0, 0.05);
+    EXPECT_FALSE (still.clicks (inputDb));
 
     const auto stepped = makeBuffer (2, 14400, [&] (int, int i) { return static_cast<float> (sine (i) * (i < 7200 ? 0.5 : 1.0)); });
-    EXPECT_NEAR (clickLevelDb (stepped, 7200, rate), 19.08, 0.01);
+    const auto step = clickAt (stepped, 7200, rate, inputDb);
+    EXPECT_NEAR (step.db, 19.08, 0.01);
+    EXPECT_TRUE (step.clicks (inputDb));
+    EXPECT_EQ (step.text(), "+19 dB");
 
     // JUCE leaves a new buffer's memory as it finds it: silence must be written.
     juce::AudioBuffer<float> silence (2, 14400);
     silence.clear();
-    EXPECT_EQ (clickLevelDb (silence, 7200, rate), -300.0);
+    EXPECT_FALSE (clickAt (silence, 7200, rate, inputDb).heard);
+}
+
+// With nothing before and after the change, there is no bend to read a click against: what comes
+// out at the change is judged by its own level, in dBFS, as signal against the input or not.
+TEST (CheckSignals, AClickOutOfSilenceIsReadByItsLevel)
+{
+    const auto rate = 48000.0;
+    const auto inputDb = 20.0 * std::log10 (0.25);
+    struct Case
+    {
+        const char* what;
+        float spike; // at sample 7201, in silence
+        bool clicks;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "a loud spike", 0.01f, true, "a click out of silence at -40.0 dBFS" },
+        { "at -100 dBFS, signal against -12 dBFS", 1.0e-5f, true, "a click out of silence at -100.0 dBFS" },
+        { "at -120 dBFS, below what counts as signal", 1.0e-6f, false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto buffer = makeBuffer (2, 14400, [&c] (int, int i) { return i == 7201 ? c.spike : 0.0f; });
+        const auto click = clickAt (buffer, 7200, rate, inputDb);
+        EXPECT_EQ (click.clicks (inputDb), c.clicks);
+        EXPECT_EQ (click.heard, c.clicks);
+        if (c.clicks)
+        {
+            EXPECT_TRUE (click.outOfSilence);
+            EXPECT_EQ (click.text(), c.text);
+        }
+    }
 }
 
 TEST (CheckSignals, DenormalsAreAllowedOnlyInsideTheScope)

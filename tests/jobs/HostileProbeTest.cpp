@@ -43,24 +43,20 @@ TEST (HostileProbe, ARateOutsideTheDeviceRatesBuildsNothing)
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
     ProbeEngine engine;
-    std::shared_ptr<const ProbeEngine::Outcome> outcome;
+    const auto refusal = "cannot read " + file.getFullPathName() + ": its sample rate of 4000000 Hz is outside 1 kHz to 768 kHz";
     juce::String error;
     const auto seconds = trelka::test::secondsWithinMemory (trelka::test::hostileInputMemory, [&] {
         // The same rate from the stream: the thread looks at it before it takes the file.
         engine.setSampleRate (4000000.0);
         ASSERT_TRUE (engine.analyseFile (file, error)) << error;
-        for (int tries = 0; tries < 2000 && (outcome = engine.getOutcome()) == nullptr; ++tries)
+        for (int tries = 0; tries < 2000 && engine.getStatus() != refusal; ++tries)
             juce::Thread::sleep (5);
     });
     EXPECT_LT (seconds, 15.0);
-    ASSERT_NE (outcome, nullptr);
-    EXPECT_EQ (outcome->name, "four-megahertz.wav");
-    EXPECT_FALSE (outcome->result.found);
-    EXPECT_FALSE (outcome->latencyKnown);
-    EXPECT_EQ (outcome->result.message,
-               "cannot read " + file.getFullPathName() + ": its sample rate of 4000000 Hz is outside 1 kHz to 768 kHz");
+    // Refused with its reason, before any sequence: no decoding is published for it.
+    EXPECT_EQ (engine.getStatus(), refusal);
+    EXPECT_EQ (engine.getOutcome(), nullptr);
     EXPECT_EQ (engine.sequenceSeconds(), 0.0);
-    EXPECT_EQ (engine.getStatus(), "Making the sequence...");
 }
 
 // The process's peak resident memory in bytes (VmHWM), after setting it back to what is resident
@@ -116,25 +112,20 @@ TEST (HostileProbe, AFileLongerThanACaptureCanHoldIsRefusedWithItsLengthQuicklyA
         { "stated31.flac", std::int64_t (1) << 31, true, "44739.2 s" },
         { "unstated31.flac", std::int64_t (1) << 31, false, "more than " + longest },
     };
-    auto seen = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto file = folder / c.name;
         ASSERT_TRUE (trelka::test::ExpandingFlac::write (file, c.frames, 48000, c.stated));
 
-        std::shared_ptr<const ProbeEngine::Outcome> outcome;
+        const auto refusal = juce::String (c.name) + " lasts " + c.lasts + ", longer than the " + longest + " a probe file may last";
         juce::String error;
         const auto residentBefore = peakResidentBytes (true);
         const auto cpuBefore = cpuSecondsOfThread ("Trelka probe");
         const auto seconds = trelka::test::secondsWithinMemory (200LL * 1024 * 1024, [&] {
             ASSERT_TRUE (engine.analyseFile (file, error)) << error;
-            for (int tries = 0; tries < 20000; ++tries)
-            {
-                if ((outcome = engine.getOutcome()) != nullptr && outcome->id > seen)
-                    break;
+            for (int tries = 0; tries < 20000 && engine.getStatus() != refusal; ++tries)
                 juce::Thread::sleep (1);
-            }
         });
         const auto grownMb = static_cast<double> (peakResidentBytes() - residentBefore) / (1024.0 * 1024.0);
         // The work the refusal took the probe's thread: on a busy machine the time it waits for
@@ -143,16 +134,12 @@ TEST (HostileProbe, AFileLongerThanACaptureCanHoldIsRefusedWithItsLengthQuicklyA
         std::cout << "  " << c.name << " (" << file.getSize() << " bytes): refused after " << cpu << " s of work in "
                   << seconds << " s, peak resident memory " << grownMb << " MB above the start\n";
 
-        ASSERT_NE (outcome, nullptr);
-        ASSERT_GT (outcome->id, seen);
-        seen = outcome->id;
+        // Refused with its length on the status line; nothing was decoded, so nothing is published.
+        EXPECT_EQ (engine.getStatus(), refusal);
+        EXPECT_EQ (engine.getOutcome(), nullptr);
         EXPECT_GE (cpuBefore, 0.0);
         EXPECT_LT (cpu, 1.0 * trelka::test::sanitizerSlowdown);
         EXPECT_LT (grownMb, 200.0);
-        EXPECT_EQ (outcome->name, c.name);
-        EXPECT_FALSE (outcome->result.found);
-        EXPECT_EQ (outcome->result.message,
-                   juce::String (c.name) + " lasts " + c.lasts + ", longer than the " + longest + " a probe file may last");
     }
 }
 } // namespace

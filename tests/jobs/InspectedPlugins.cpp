@@ -18,6 +18,7 @@ std::atomic<int> InspectedInstance::alive { 0 };
 std::atomic<int> InspectedInstance::hanging { 0 };
 std::atomic<int> InspectedInstance::saves { 0 };
 juce::WaitableEvent InspectedInstance::release { true };
+std::atomic<float> InspectedInstance::leftBehind { 0.0f };
 
 InspectedInstance::InspectedInstance (juce::String kindToUse)
     : InProcessInstance (BusesProperties()
@@ -49,6 +50,11 @@ void InspectedInstance::prepareToPlay (double rate, int block)
 {
     preparedRate = rate;
     preparedBlock = block;
+    if (kind == "leftover" && ! residueTaken)
+    {
+        residue = leftBehind.load();
+        residueTaken = true;
+    }
     blockSeconds.emplace_back();
     blockStarts.emplace_back();
 }
@@ -71,6 +77,23 @@ void InspectedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             now = std::chrono::steady_clock::now();
         blockSeconds.back().push_back (std::chrono::duration<double> (now - start).count());
         blockStarts.back().push_back (std::chrono::duration<double> (start.time_since_epoch()).count());
+    }
+    else if (kind == "leftover")
+    {
+        auto last = 0.0f;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+            {
+                auto* x = buffer.getWritePointer (c);
+                x[i] += static_cast<float> (residue);
+                if (x[i] != 0.0f)
+                    last = x[i];
+            }
+            residue = std::abs (residue) < 1.0e-12 ? 0.0 : residue * 0.999;
+        }
+        if (last != 0.0f)
+            leftBehind = last;
     }
     else if (kind.startsWith ("blocky") && buffer.getNumSamples() > 0)
     {

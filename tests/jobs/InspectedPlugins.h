@@ -13,7 +13,9 @@ namespace trelka::test
 // block until `release` is signalled; "counter" saves a state that counts every save of any instance, like a time stamp; "many" has
 // 30 automatable parameters and one that is not, none of which changes the sound; "wire" passes
 // audio through; "blocky<dB>" (say "blocky-120") adds that level to the first sample of every block,
-// so its output depends on the block size by exactly that much. Every one counts itself.
+// so its output depends on the block size by exactly that much; "leftover" passes audio through
+// plus a state it never initialises: at its first preparation it takes the last non-zero sample
+// any "leftover" put out, and adds it fading by 0.999 a sample. Every one counts itself.
 class InspectedInstance final : public InProcessInstance
 {
 public:
@@ -35,11 +37,14 @@ public:
     static std::atomic<int> hanging; // instances stopped inside a block now
     static std::atomic<int> saves;
     static juce::WaitableEvent release;
+    static std::atomic<float> leftBehind; // "leftover": the last non-zero sample any put out
 
     const juce::String kind;
     double preparedRate = 0.0;
     int preparedBlock = 0;
     std::atomic<int> blocks { 0 };
+    double residue = 0.0;
+    bool residueTaken = false;
     // Per preparation, how long each block took from its start to its end, seconds, as the
     // plug-in itself saw it, and when each began, seconds of the steady clock ("spin" only).
     std::vector<std::vector<double>> blockSeconds, blockStarts;

@@ -275,4 +275,127 @@ TEST (MeasuredFromRest, WhatACancelledJobLeftInADelayLineReachesNoLaterMeasureme
         expectOneGainOnDynamics (delay, c.plugin);
     }
 }
+// A pure delay reported as latency rings neither before nor after its answer, however long the
+// latency and whatever the rate: it is never called "still ringing" (at 10.4 s and 10.9 s of
+// latency it was, its answer long over when the bound came).
+TEST (MeasuredFromRest, ADelayReportedAsLatencyIsNeverStillRinging)
+{
+    struct Case
+    {
+        const char* spec;
+        double rate;
+    };
+    const Case cases[] = {
+        { "delay:500000", 48000.0 },   // 10.4 s
+        { "delay:2097152", 192000.0 }, // 10.9 s
+        { "delay:256", 192000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.spec) + " at " + juce::String (c.rate));
+        juce::String error;
+        auto processor = trelka::parseReferenceSpec (c.spec, error);
+        ASSERT_NE (processor, nullptr) << error;
+        processor->setRateAndBufferSizeDetails (c.rate, 512);
+        processor->prepareToPlay (c.rate, 512);
+
+        trelka::plugin::InstanceDevice device (*processor, trelka::chooseBusLayout (*processor, 2), c.rate, 512);
+        EXPECT_LT (device.ringOutSeconds(), 0.02);
+        EXPECT_FALSE (device.memory().ringsPastBound);
+        EXPECT_TRUE (trelka::plugin::memoryNotes (device.memory()).isEmpty())
+            << trelka::plugin::memoryNotes (device.memory()).joinIntoString ("; ");
+    }
+}
+} // namespace
+
+namespace
+{
+// The exact responses of the delay and the reverb heard with their dry sound, from the figures of
+// their rows (as the plug-in holds them, in float) at 48 kHz.
+std::complex<double> echoesResponse (double hz)
+{
+    // (1 - mix) + mix·z^-D / (1 - feedback·z^-D), D = 170 ms.
+    const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz * 8160.0 / rate);
+    const double mix = 0.33f, feedback = 0.69f;
+    return (1.0 - mix) + mix * z / (1.0 - feedback * z);
+}
+
+std::complex<double> reverbWithDryResponse (double hz)
+{
+    // 1 + 0.05·Σ z^-L / (1 - g·z^-L) over the four combs, each falling 60 dB in 3 s.
+    std::complex<double> h (1.0, 0.0);
+    for (const auto length : { 1557.0, 1617.0, 1491.0, 1422.0 })
+    {
+        const double g = static_cast<float> (std::pow (10.0, -3.0 * length / (3.0 * rate)));
+        const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz * length / rate);
+        h += static_cast<double> (0.05f) * z / (1.0 - g * z);
+    }
+    return h;
+}
+
+// A delay heard with its dry sound (echoes 170 ms apart at 69 % feedback, a third of the mix) and
+// the reverb with its dry sound and a tail 26 dB under it: linear processors whose sound stops,
+// or falls far under the dry, and comes back. Read through their whole tail, every distortion
+// figure is the float noise of their arithmetic (a linear plug-in in float reads about -145 dB),
+// so no worst line stands at the test sine's own frequency; silence put in gives silence out
+// after a sine; and their response is their exact one.
+TEST (MeasuredFromRest, ADelayAndAReverbHeardWithTheirDrySoundAreSettledThroughTheirWholeTail)
+{
+    struct Case
+    {
+        const char* plugin;
+        std::complex<double> (*response) (double hz);
+    };
+    const Case cases[] = {
+        { "vst3:TrelkaTestEchoes", echoesResponse },
+        { "vst3:TrelkaTestReverbDry", reverbWithDryResponse },
+    };
+    constexpr double floatNoiseAtMostDb = -130.0;
+
+    for (const auto& c : cases)
+    {
+        Reference plugin (c.plugin);
+        const auto sine = plugin.measure (MeasurementKind::sineSpectrum, -12.0);
+        EXPECT_NEAR (sine.sine.gainDb, 20.0 * std::log10 (std::abs (c.response (trelka::testSineHz))), 0.01) << c.plugin;
+        EXPECT_LE (sine.sine.thdnDb, floatNoiseAtMostDb) << c.plugin;
+        EXPECT_LE (sine.sine.worstSpurDb, floatNoiseAtMostDb) << c.plugin << " at " << sine.sine.worstSpurHz << " Hz";
+
+        const auto noise = plugin.measure (MeasurementKind::noise, -12.0).noise;
+        EXPECT_TRUE (trelka::isNoLevel (noise.peakDb)) << c.plugin << ": " << noise.peakDb << " dBFS";
+
+        const auto lines = plugin.measure (MeasurementKind::aliasingWorstLines, -6.0);
+        ASSERT_EQ (lines.aliasing.lineHz.size(), 12u) << c.plugin;
+        for (size_t i = 0; i < lines.aliasing.lineHz.size(); ++i)
+            EXPECT_LE (lines.aliasing.lineWorstDb[i], floatNoiseAtMostDb)
+                << c.plugin << " at " << lines.aliasing.lineHz[i] << " Hz: " << lines.aliasing.lineWorstHz[i] << " Hz";
+
+        for (const auto kind : { MeasurementKind::imdSmpte, MeasurementKind::imdCcif, MeasurementKind::imdDfd })
+            EXPECT_LE (plugin.measure (kind, -6.0, true, 12000.0).imd.imdDb, floatNoiseAtMostDb) << c.plugin << " IMD " << static_cast<int> (kind);
+        const auto multitone = plugin.measure (MeasurementKind::multitone, -6.0);
+        EXPECT_LE (multitone.multitone.tdnDb, floatNoiseAtMostDb) << c.plugin;
+
+        // Every bin, from which the charts, the pointer and the report's table read it, and the
+        // grid of results.json at its median point (the grid interpolates between bins 0.18 Hz
+        // apart, across resonances only 0.6 Hz wide).
+        const auto linear = plugin.measure (MeasurementKind::response, -18.0).response;
+        ASSERT_NE (linear.bins, nullptr) << c.plugin;
+        const auto errorDb = [&c] (double hz, double db) { return std::abs (db - 20.0 * std::log10 (std::abs (c.response (hz)))); };
+        const auto& bins = *linear.bins;
+        auto worstDb = 0.0, worstHz = 0.0;
+        for (size_t b = 0; b < bins.magnitudeDb.size(); ++b)
+            if (const auto hz = bins.firstHz + static_cast<double> (b) * bins.binHz; hz >= 20.0 && hz <= 20000.0)
+                if (const auto error = errorDb (hz, bins.magnitudeDb[b]); error > worstDb)
+                    std::tie (worstDb, worstHz) = std::pair (error, hz);
+        EXPECT_LE (worstDb, 0.1) << c.plugin << " at " << worstHz << " Hz";
+        std::vector<double> gridErrors;
+        for (size_t j = 0; j < linear.freq.size(); ++j)
+            gridErrors.push_back (errorDb (linear.freq[j], linear.magnitudeDb[j]));
+        ASSERT_FALSE (gridErrors.empty()) << c.plugin;
+        std::nth_element (gridErrors.begin(), gridErrors.begin() + (long) gridErrors.size() / 2, gridErrors.end());
+        EXPECT_LE (gridErrors[gridErrors.size() / 2], 0.1) << c.plugin;
+
+        for (const auto* notes : { &sine.memoryNotes, &lines.memoryNotes, &multitone.memoryNotes })
+            EXPECT_TRUE (notes->isEmpty()) << c.plugin << ": " << notes->joinIntoString ("; ");
+    }
+}
 } // namespace

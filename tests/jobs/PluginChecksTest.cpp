@@ -2,6 +2,7 @@
 #include "tests/TestAccess.h"
 #include "engine/FrequencyResponse.h"
 #include "jobs/InstanceDevice.h"
+#include "jobs/PluginChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,18 @@ struct Expected
 {
     CheckStatus status;
     const char* name;
-    const char* detail;
+    std::string detail;
 };
 
 void expectLine (const trelka::plugin::CheckLine& line, const Expected& expected, const juce::String& where)
 {
     EXPECT_EQ (static_cast<int> (line.status), static_cast<int> (expected.status)) << where << ": " << line.detail;
     EXPECT_EQ (line.name, juce::String (expected.name)) << where;
-    const std::string detail (expected.detail);
+    const auto& detail = expected.detail;
     if (detail.rfind ("^", 0) == 0)
         EXPECT_TRUE (std::regex_match (line.detail.toStdString(), std::regex (detail))) << where << ": " << line.detail;
     else
-        EXPECT_EQ (line.detail, juce::String (expected.detail)) << where;
+        EXPECT_EQ (line.detail.toStdString(), detail) << where;
 }
 
 const Expected noNaN { CheckStatus::passed, "No NaN or infinity in the output", "" };
@@ -46,16 +47,26 @@ const Expected anyBlock { CheckStatus::passed, "Independent of the block size", 
 const Expected sameState { CheckStatus::passed, "State round trip", "the saved state gives the same sound, and saves back the same" };
 const Expected sameOffline { CheckStatus::passed, "Offline renders the same as real time", "" };
 const Expected noLatency { CheckStatus::passed, "Latency as reported", "0 samples reported, 0 measured" };
-const Expected recovers { CheckStatus::passed, "Recovers from a NaN at its input", "clean again a second later" };
-const Expected staysNaN { CheckStatus::failed, "Recovers from a NaN at its input", "still NaN or infinite a second later: it must be reloaded" };
-const Expected noDenormals { CheckStatus::passed, "Denormals", "^none out, and no slower \\(\\d+\\.\\dx\\)$" };
+const Expected recovers { CheckStatus::passed, "Recovers from a NaN at its input", "clean again a second after a NaN and after an infinity" };
+const Expected staysNaN { CheckStatus::failed, "Recovers from a NaN at its input",
+                          "still NaN or infinite a second after a NaN at its input: it must be reloaded" };
+// Without memory the tiny signal is watched for its quarter second and a second of silence.
+const Expected noDenormals { CheckStatus::passed, "Denormals", "^none out within 1\\.2 s, and no slower \\(\\d+\\.\\dx\\)$" };
 const Expected gainSmooth { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click" };
 const Expected faultGainClicks { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" };
 const Expected noBypass { CheckStatus::notApplicable, "Click-free bypass", "no bypass parameter of its own" };
 
 Expected changes (const char* detail) { return { CheckStatus::information, "Changes the sound at these settings", detail }; }
 Expected transparent (const char* detail) { return { CheckStatus::information, "Transparent at these settings", detail }; }
-Expected notCompared (const char* name) { return { CheckStatus::notApplicable, name, "not compared: two fresh instances already differ" }; }
+Expected notCompared (const char* name)
+{
+    return { CheckStatus::notApplicable, name, "not compared: two fresh instances differ: state left uninitialised, random, or time-dependent" };
+}
+Expected freshDiffer (const char* level)
+{
+    return { CheckStatus::failed, "Deterministic",
+             std::string ("^two fresh instances differ by ") + level + " dB: state left uninitialised, random, or time-dependent$" };
+}
 
 struct Row
 {
@@ -80,7 +91,7 @@ const Row rows[] = {
     { "builtin:fault:denormal", -1.0f,
       { noNaN, changes ("^differs from the input by up to -1[12]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, staysNaN,
-        { CheckStatus::toKnow, "Denormals", "^\\d+ denormal samples come out as a tiny signal fades$" },
+        { CheckStatus::toKnow, "Denormals", "^\\d+ denormal samples come out as a tiny signal fades within 1\\.2 s$" },
         gainSmooth, noBypass } },
     { "builtin:fault:bypass", -1.0f,
       { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock, sameState, sameOffline,
@@ -90,7 +101,7 @@ const Row rows[] = {
       { noNaN, changes ("differs from the input by up to -66.0 dB"),
         // Two independent ±0.0005 noises differ by up to 0.001 (-60 dB); the largest of 192000
         // differences falls short of it by more than 0.05 dB about once in 550 runs.
-        { CheckStatus::failed, "Deterministic", "^two instances differ by -60\\.[01] dB: random, time-dependent, or a demo noise$" },
+        freshDiffer ("-60\\.[01]"),
         // Two fresh instances already differ, so its block sizes, saved state and offline
         // rendering cannot be told apart from that and are not judged.
         notCompared ("Independent of the block size"), notCompared ("State round trip"),
@@ -99,27 +110,30 @@ const Row rows[] = {
         // ±0.0005 of noise roughens the undisturbed sine's bends by up to 0.002 against 0.0043.
         { CheckStatus::failed, "Smooth parameters", "^1 of 1 clicks when it jumps: Gain \\+(19|2[0-3]) dB$" }, noBypass } },
     { "builtin:fault:offline", -1.0f,
+      // Half its gain offline at every sample: the same sound at the wrong level, no higher quality.
       { noNaN, transparent ("the input, bit for bit, 0 samples later"), bitForBit, anyBlock, sameState,
-        { CheckStatus::toKnow, "Offline renders differently", "by up to -18.1 dB (often a higher quality on purpose)" },
+        { CheckStatus::failed, "Offline renders differently", "6.0 dB quieter at every sample: a level fault, not a higher quality" },
         noLatency, recovers, noDenormals, faultGainClicks, noBypass } },
     { "builtin:fault:nan", -1.0f,
       { noNaN, changes ("^differs from the input by up to -1[23]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, staysNaN,
         // Its output halves every sample once the input stops: 24 of them per channel fall
         // between the smallest normal float (2^-126) and the smallest denormal (2^-149).
-        { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades" },
+        { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades within 1.2 s" },
         { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +18 dB" }, noBypass } },
     { "builtin:fault:latency", -1.0f,
       { noNaN, changes ("^differs from the input by up to -6\\.[01] dB$"), bitForBit, anyBlock, sameState, sameOffline,
-        { CheckStatus::failed, "Latency as reported", "100 reported but the sound comes after 0: the DAW will put it early" },
+        { CheckStatus::failed, "Latency as reported",
+          "100 samples reported, but the sound comes after 0 samples (0.0 ms): the DAW will put it 100 samples early" },
         recovers, noDenormals,
-        // The click is looked for 100 samples after the jump, where there is none.
-        gainSmooth, noBypass } },
+        // The click is looked for where the sound comes out (at once, as measured), not 100
+        // samples after the jump as reported: its gain jumps unsmoothed.
+        faultGainClicks, noBypass } },
     // Its saved state is empty, so only settings away from the defaults show the fault: slot A's
     // gain at -6 dB (normalised 0.5) reaches instances 0, 1 and 3, and instance 2 plays 0 dB.
     { "builtin:fault:state", 0.5f,
       { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock,
-        { CheckStatus::failed, "State round trip", "the saved state sounds different: -18.1 dB" },
+        { CheckStatus::failed, "State round trip", "the saved state sounds different by -18.1 dB" },
         sameOffline, noLatency, recovers, noDenormals, faultGainClicks, noBypass } },
 };
 
@@ -127,7 +141,7 @@ const Row rows[] = {
 bool slowedByTheMachine (const trelka::plugin::CheckLine& line)
 {
     return line.status == CheckStatus::failed
-           && std::regex_match (line.detail.toStdString(), std::regex ("^a tiny input makes it \\d+\\.\\d times slower$"));
+           && std::regex_match (line.detail.toStdString(), std::regex ("^a tiny input makes it \\d+\\.\\d times slower(, and .*)?$"));
 }
 
 // Loads the row's plug-in into slot A, runs the checks and compares all eleven lines.
@@ -169,7 +183,9 @@ const Row habits[] = {
     // loud noise's echoes (0.25 × 2^-60 after the tiny signal) stay far above the denormals.
     { "vst3:TrelkaTestFeedbackDelay", -1.0f,
       { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
-        noLatency, staysNaN, noDenormals, gainSmooth,
+        // Its echoes fall 6 dB each 1000 samples: 60 dB under its tail's loudest in 0.26 s,
+        // and the 297 dB down to the smallest denormal in 4.95 times that.
+        noLatency, staysNaN, { CheckStatus::passed, "Denormals", "^none out within 1\\.3 s, and no slower \\(\\d+\\.\\dx\\)$" }, gainSmooth,
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +27 dB" } } },
     // NaN for ever after check 8; checks 9 to 11 run on an instance that never saw it, so its
     // unsmoothed gain clicks at its real level (within 3 dB of 17.44) and its 24 denormal
@@ -177,7 +193,7 @@ const Row habits[] = {
     { "vst3:TrelkaTestPoisonedFilter", -1.0f,
       { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, staysNaN,
-        { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades" },
+        { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades within 1.2 s" },
         { CheckStatus::failed, "Smooth parameters", "^1 of 1 clicks when it jumps: Gain \\+(1[5-9]|20) dB$" },
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +18 dB" } } },
     // Finite but stuck at 65535 (+96.33 dB) against noise of ±0.25 (−12.04 dB) once it met the
@@ -186,41 +202,60 @@ const Row habits[] = {
       { noNaN, transparent ("the input, bit for bit, 0 samples later"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency,
         { CheckStatus::failed, "Recovers from a NaN at its input",
-          "finite a second later but stuck at 96.3 dB, against -12.0 dB on plain noise: it must be reloaded" },
+          "finite a second after an infinity at its input but stuck at 96.3 dBFS, against -12.0 dBFS on plain noise: it must be reloaded" },
         noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::passed, "Click-free bypass", "" } } },
-    // The latency sweep waits for its answer: the delay, unreported, 72000 samples. The NaN
-    // comes out that late, once, and a second after it the output is clean noise. Its output in
-    // the first 1.5 s is silence, so the fading tiny signal and the parameter jump show nothing
-    // and are not judged; its bypass brings in the input at once. Noise against noise 1.5 s later
-    // differs by up to 0.5 (−6.02 dB).
+    // The delay, unreported, 72000 samples without its dry signal: every check listens until its
+    // answer has come and rung out. The NaN comes out that late, once, and a second after it the
+    // output is clean noise. Its gain jumps unsmoothed in front of the delay: the click comes out
+    // with the answer. Its bypass (JUCE's) jumps, once the answer has come, from the sine 1.5 s
+    // late (1495.5 cycles: inverted) to the sine: a step of 2 × 0.0773 against bends of 0.00426,
+    // +31.2 dB.
     { "vst3:TrelkaTestLongDelay", -1.0f,
-      { noNaN, changes ("^differs from the input by up to -6\\.[0-2] dB$"), bitForBit, anyBlock, sameState, sameOffline,
-        { CheckStatus::toKnow, "Latency as reported", "0 reported, its peak comes after 72000 (a filter's delay, or latency not reported)" },
-        recovers,
-        { CheckStatus::toKnow, "Denormals", "no signal came out within 1.25 s, so no denormal could show" },
-        { CheckStatus::toKnow, "Smooth parameters", "no signal came out around the jumps, so no click could show" },
-        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +25 dB" } } },
-    // An effect delay of 1 s: its NaN comes out 1 s late, where a second after the input falls,
-    // and is gone a second after that. Its noise reaches the tiny signal's 1.25 s; the bypass
-    // jumps from the delay's silence to the input.
+      { noNaN, changes ("the input alone, 72000 samples (1.500 s) later than its latency: a delay without its dry signal"),
+        bitForBit, anyBlock, sameState, sameOffline,
+        { CheckStatus::toKnow, "Latency as reported",
+          "0 samples reported, its answer comes 72000 samples (1.500 s) later, with nothing before it: an effect delay without its dry signal, not a latency" },
+        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower \\(\\d+\\.\\dx\\)$" },
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +31 dB" } } },
+    // An effect delay of 1 s whose gain jumps unsmoothed: the click comes out a second after the
+    // jump, and is heard there. Its bypass jumps from the sine a second late to the sine, which
+    // at 997 cycles a second is the same wave: no click.
     { "vst3:TrelkaTestDelay1s", -1.0f,
-      { noNaN, changes ("^differs from the input by up to -6\\.[0-2] dB$"), bitForBit, anyBlock, sameState, sameOffline,
-        { CheckStatus::toKnow, "Latency as reported", "0 reported, its peak comes after 48000 (a filter's delay, or latency not reported)" },
-        recovers, noDenormals,
-        { CheckStatus::toKnow, "Smooth parameters", "no signal came out around the jumps, so no click could show" },
-        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +25 dB" } } },
+      { noNaN, changes ("the input alone, 48000 samples (1.000 s) later than its latency: a delay without its dry signal"),
+        bitForBit, anyBlock, sameState, sameOffline,
+        { CheckStatus::toKnow, "Latency as reported",
+          "0 samples reported, its answer comes 48000 samples (1.000 s) later, with nothing before it: an effect delay without its dry signal, not a latency" },
+        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower \\(\\d+\\.\\dx\\)$" },
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
+        { CheckStatus::passed, "Click-free bypass", "" } } },
+    // A tempo delay's whole note at 120 bpm: 96000 samples, no dry signal. Before, eight checks
+    // heard nothing of plain noise in 2 s and recovery took the noise coming back on time for a
+    // plug-in stuck. Every check now hears it: the answer to 2 s of noise, the NaN and the
+    // infinity each 2 s late and gone a second after, the gain's click 2 s after its jump. Its
+    // bypass jumps from the sine 2 s late (1994 cycles: the same wave) to the sine.
+    { "vst3:TrelkaTestDelay2s", -1.0f,
+      { noNaN, changes ("the input alone, 96000 samples (2.000 s) later than its latency: a delay without its dry signal"),
+        bitForBit, anyBlock, sameState, sameOffline,
+        { CheckStatus::toKnow, "Latency as reported",
+          "0 samples reported, its answer comes 96000 samples (2.000 s) later, with nothing before it: an effect delay without its dry signal, not a latency" },
+        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower \\(\\d+\\.\\dx\\)$" },
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
+        { CheckStatus::passed, "Click-free bypass", "" } } },
     // A compressor whose envelope stays through every reset: deterministic, and its instances,
     // each with its preparation as its only history, agree bit for bit on every comparison. Its
     // 4:1 above -20 dBFS keeps noise of ±0.25 within 18.1 dB of itself; its gain jumps unsmoothed.
+    // Its NaN and infinity are read once its release has passed, as learned (about 3 s).
     { "vst3:TrelkaTestEnvelope", -1.0f,
       { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock, sameState, sameOffline,
-        noLatency, recovers, noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
+        noLatency, { CheckStatus::passed, "Recovers from a NaN at its input", "^clean again \\d\\.\\d s after a NaN and after an infinity$" },
+        noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +19 dB" } } },
     // ±0.0005 from one generator for all instances: instance 1 draws where instance 0 stopped.
     { "vst3:TrelkaTestSharedNoise", -1.0f,
       { noNaN, changes ("differs from the input by up to -66.0 dB"),
-        { CheckStatus::failed, "Deterministic", "^two instances differ by -60\\.[01] dB: random, time-dependent, or a demo noise$" },
+        freshDiffer ("-60\\.[01]"),
         notCompared ("Independent of the block size"), notCompared ("State round trip"),
         notCompared ("Offline renders the same as real time"), noLatency, recovers, noDenormals,
         // The noise roughens the undisturbed sine's bends by up to 0.002 against 0.0043.
@@ -243,22 +278,25 @@ Expected unheardEffect (const char* name) { return { CheckStatus::toKnow, name, 
 
 const Row silences[] = {
     // An instrument without notes: zeros whatever comes in, its bypass (JUCE's, which passes
-    // the input it has not got) too. Only the transparency line, information, tells the zeros
-    // from the noise (peak 0.25, -12.04 dB).
+    // the input it has not got) too. The transparency line says it is silent, not how far
+    // silence lies from the noise; the parameter and bypass checks play a sine, and say so.
     { "vst3:TrelkaTestSilent", -1.0f,
-      { unheard ("No NaN or infinity in the output"), changes ("^differs from the input by up to -12\\.[01] dB$"),
+      { unheard ("No NaN or infinity in the output"), changes (silentOnNoise),
         unheard ("Deterministic"), unheard ("Independent of the block size"), unheard ("State round trip"),
         unheard ("Offline renders the same as real time"),
-        { CheckStatus::toKnow, "Latency as reported", "0 reported, but nothing clear arrived within the measurement" },
-        unheard ("Recovers from a NaN at its input"), unheard ("Denormals"), unheard ("Smooth parameters"),
-        unheard ("Click-free bypass") } },
+        { CheckStatus::toKnow, "Latency as reported", "0 samples reported, but nothing clear arrived within the measurement" },
+        unheard ("Recovers from a NaN at its input"), unheard ("Denormals"),
+        { CheckStatus::toKnow, "Smooth parameters",
+          "no signal came out of the 997 Hz sine around the jumps, so no click could show (an instrument needs notes)" },
+        { CheckStatus::toKnow, "Click-free bypass",
+          "no signal came out of the 997 Hz sine around the switch, so no click could show (an instrument needs notes)" } } },
     // An effect turned down to nothing is no instrument: no word of notes. Its gain (×0 to ×0.4,
     // unsmoothed) jumps from silence; its bypass (JUCE's) from silence to the input.
     { "vst3:TrelkaTestGain", 0.0f,
-      { unheardEffect ("No NaN or infinity in the output"), changes ("^differs from the input by up to -12\\.[01] dB$"),
+      { unheardEffect ("No NaN or infinity in the output"), changes ("no signal came out of plain noise"),
         unheardEffect ("Deterministic"), unheardEffect ("Independent of the block size"), unheardEffect ("State round trip"),
         unheardEffect ("Offline renders the same as real time"),
-        { CheckStatus::toKnow, "Latency as reported", "64 reported, but nothing clear arrived within the measurement" },
+        { CheckStatus::toKnow, "Latency as reported", "64 samples reported, but nothing clear arrived within the measurement" },
         unheardEffect ("Recovers from a NaN at its input"), unheardEffect ("Denormals"),
         { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +25 dB" },
         { CheckStatus::passed, "Click-free bypass", "" } } },
@@ -268,7 +306,7 @@ const Row silences[] = {
     // bypass jumps from ×0.001 to ×1.
     { "vst3:TrelkaTestQuiet", -1.0f,
       { noNaN, changes ("^differs from the input by up to -12\\.[01] dB$"), bitForBit, anyBlock, sameState, sameOffline,
-        noLatency, recovers, { CheckStatus::toKnow, "Denormals", "1 denormal sample comes out as a tiny signal fades" },
+        noLatency, recovers, { CheckStatus::toKnow, "Denormals", "1 denormal sample comes out as a tiny signal fades within 1.2 s" },
         gainSmooth,
         { CheckStatus::failed, "Click-free bypass", "^its bypass clicks: \\+\\d+ dB$" } } },
 };
@@ -306,12 +344,14 @@ TEST (PluginChecks, TheDenormalFaultPutsOutDenormalsAsItsTinySignalFades)
     const auto& line = result->lines.at (8);
     EXPECT_EQ (line.name, "Denormals");
     if (line.status == CheckStatus::failed)
-    {
         EXPECT_TRUE (slowedByTheMachine (line)) << line.detail;
-        return;
-    }
-    EXPECT_EQ (line.status, CheckStatus::toKnow) << line.detail;
-    const auto count = line.detail.getIntValue();
+    else
+        EXPECT_EQ (line.status, CheckStatus::toKnow) << line.detail;
+    std::smatch found;
+    const auto detail = line.detail.toStdString();
+    ASSERT_TRUE (std::regex_search (detail, found, std::regex ("(\\d+) denormal samples come out as a tiny signal fades within 1\\.2 s$")))
+        << detail;
+    const auto count = std::stoi (found[1]);
     EXPECT_GT (count, 2 * (48000 - 20000)) << line.detail;
     EXPECT_LE (count, 2 * 48000) << line.detail;
 }
@@ -329,7 +369,7 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         { "vst3:TrelkaTestNaN", 0, { CheckStatus::failed, "No NaN or infinity in the output", "NaN or infinity on plain noise" } },
         { "vst3:TrelkaTestHiddenDelay", 1, changes ("^differs from the input by up to -6\\.[01] dB$") },
         { "vst3:TrelkaTestHiddenDelay", 6, { CheckStatus::toKnow, "Latency as reported",
-                                             "0 reported, its peak comes after 64 (a filter's delay, or latency not reported)" } },
+                                             "0 samples reported, its peak comes after 64 samples (1.3 ms): a filter's delay, or latency not reported" } },
         { "vst3:TrelkaTestGain", 6, { CheckStatus::passed, "Latency as reported", "64 samples reported, 64 measured" } },
         // Its gain glides; its three-way mode jumps from normal to inverted.
         { "vst3:TrelkaTestSmooth", 9, { CheckStatus::failed, "Smooth parameters", "1 of 2 clicks when it jumps: Mode (a switch) +31 dB" } },
@@ -348,5 +388,116 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         ASSERT_EQ (result->lines.size(), 11u) << c.plugin << ": " << result->error;
         expectLine (result->lines[c.line], c.expected, juce::String (c.plugin) + " line " + juce::String (static_cast<int> (c.line + 1)));
     }
+}
+
+// Faults that only listening long enough, hearing the copies against the slot, naming NaN, and
+// deciding where the evidence decides can show; each plug-in is checked once for its lines.
+struct MemoryCase
+{
+    const char* plugin;
+    float slotGain; // slot A's gain, normalised, set before the checks; below 0: left alone
+    size_t line;
+    Expected expected;
+};
+
+TEST (PluginChecks, LateAnswersCopiesNaNAndDecidableFaultsGetTheRightVerdict)
+{
+    const MemoryCase cases[] = {
+        // Its gain moved to 0.5066 (normalised 0.2533) in the slot; its state gives the parameter
+        // back but the sound its default, ×1: copies play 20 log10 (1 / 0.5066) = 5.9 dB louder
+        // than the slot, and say so where they are measured.
+        { "vst3:TrelkaTestStateLost", 0.2533f, 1,
+          transparent ("the input, bit for bit, 0 samples later (measured at its restored settings, not the slot's)") },
+        { "vst3:TrelkaTestStateLost", 0.2533f, 4,
+          { CheckStatus::failed, "State round trip",
+            "the saved state does not restore what it plays: a copy given it plays 5.9 dB louder" } },
+        // At its defaults the state holds what it plays: nothing to tell.
+        { "vst3:TrelkaTestStateLost", -1.0f, 4, sameState },
+        // NaN wherever the noise is below -0.2 (a tenth of the samples), the same samples in both
+        // instances: a count, not 180 dB, and no difference between them.
+        { "vst3:TrelkaTestNaN", -1.0f, 1,
+          changes ("^NaN or infinity where the input is finite, at 19\\d\\d\\d samples; elsewhere the input, bit for bit$") },
+        { "vst3:TrelkaTestNaN", -1.0f, 2, bitForBit },
+        // A state taken from whatever the last instance left behind: instances prepared before
+        // and after a render differ, so no comparison is blamed on the block size, the state or
+        // offline rendering; the instances themselves are.
+        { "vst3:TrelkaTestUninitialised", -1.0f, 2, freshDiffer ("-?\\d+\\.\\d") },
+        { "vst3:TrelkaTestUninitialised", -1.0f, 3, notCompared ("Independent of the block size") },
+        { "vst3:TrelkaTestUninitialised", -1.0f, 4, notCompared ("State round trip") },
+        { "vst3:TrelkaTestUninitialised", -1.0f, 5, notCompared ("Offline renders the same as real time") },
+        // Plain noise through its compressor (4:1 above -20 dBFS) peaks at -18.1 dBFS; once an
+        // infinity has come in, its envelope stays infinite and it puts out nothing, read after
+        // its release (about 3 s) has passed.
+        { "vst3:TrelkaTestInfinityMute", -1.0f, 7,
+          { CheckStatus::failed, "Recovers from a NaN at its input",
+            "^silent \\d\\.\\d s after an infinity at its input, where plain noise comes through at -18\\.[01] dBFS: muted for good, it must be reloaded$" } },
+        // ×0.125 offline at every sample: 20 log10 0.125 = -18.06 dB.
+        { "vst3:TrelkaTestQuietOffline", -1.0f, 5,
+          { CheckStatus::failed, "Offline renders differently", "18.1 dB quieter at every sample: a level fault, not a higher quality" } },
+    };
+
+    juce::String checked;
+    float checkedGain = 0.0f;
+    std::shared_ptr<const trelka::plugin::Inspection> result;
+    for (const auto& c : cases)
+    {
+        const auto where = juce::String (c.plugin) + " line " + juce::String (static_cast<int> (c.line + 1));
+        if (checked != c.plugin || checkedGain != c.slotGain)
+        {
+            trelka::test::InspectorBench bench;
+            ASSERT_TRUE (bench.load (c.plugin));
+            if (c.slotGain >= 0.0f)
+                bench.processor.getSlot (0).getInstance()->getParameters()[0]->setValue (c.slotGain);
+            result = bench.run (0);
+            checked = c.plugin;
+            checkedGain = c.slotGain;
+        }
+        ASSERT_NE (result, nullptr) << where;
+        ASSERT_EQ (result->lines.size(), 11u) << where << ": " << result->error;
+        expectLine (result->lines[c.line], c.expected, where);
+    }
+}
+
+// A float feedback y = x + 0.99985 y, scaled by 0.00015: the tiny noise (1e-30) leaves an echo
+// near 5e-33 that falls 65 dB a second (60 dB in about 0.92 s) and reaches the smallest normal
+// float (1.2e-38, 126 dB lower) about 1.9 s after the noise stops, past the second the check
+// used to watch. Watched for the fall of 297 dB at its rate, the denormals come out; computing
+// them may also slow it down.
+TEST (PluginChecks, DenormalsOfASlowFeedbackAreWatchedForAsLongAsItRings)
+{
+    trelka::test::InspectorBench bench;
+    ASSERT_TRUE (bench.load ("vst3:TrelkaTestSlowDenormals"));
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr);
+    ASSERT_EQ (result->lines.size(), 11u) << result->error;
+    const auto& line = result->lines[8];
+    EXPECT_NE (line.status, CheckStatus::passed) << line.detail;
+    std::smatch found;
+    const auto detail = line.detail.toStdString();
+    ASSERT_TRUE (std::regex_search (detail, found, std::regex ("(\\d+) denormal samples come out as a tiny signal fades within (\\d+\\.\\d) s$")))
+        << detail;
+    EXPECT_GT (std::stoi (found[1]), 1000) << detail;
+    EXPECT_GT (std::stod (found[2]), 2.5) << detail;
+}
+
+// A state never initialised, taken from the last sample any instance put out: instances 0 and 1,
+// prepared one after the other, agree, while the one for the block sizes, prepared after they
+// played, does not. The first comparison to fail is made again on two fresh instances, the plain
+// one of which differs from instance 0 in turn: the instances, not the block size, are at fault.
+TEST (PluginChecks, AFailedComparisonIsMadeAgainBeforeItIsBlamed)
+{
+    trelka::test::InspectorBench bench;
+    ASSERT_TRUE (bench.load ("inspected:leftover"));
+    const auto allowedBefore = bench.fixtures->allowed;
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr);
+    ASSERT_EQ (result->lines.size(), 11u) << result->error;
+    expectLine (result->lines[2], freshDiffer ("-?\\d+\\.\\d"), "leftover line 3");
+    expectLine (result->lines[3], notCompared ("Independent of the block size"), "leftover line 4");
+    expectLine (result->lines[4], notCompared ("State round trip"), "leftover line 5");
+    expectLine (result->lines[5], notCompared ("Offline renders the same as real time"), "leftover line 6");
+    // The six of the start, and the plain fresh one of the second look at the block sizes, which
+    // differs from instance 0 already: the second look needs no more.
+    EXPECT_EQ (allowedBefore - bench.fixtures->allowed, trelka::plugin::checkInstances + 1);
 }
 } // namespace

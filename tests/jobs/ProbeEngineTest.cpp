@@ -354,23 +354,91 @@ TEST_F (ProbeFiles, AFileAtAnotherRateDecodesAgainstItsOwnSequence)
     EXPECT_EQ (engine.sequenceSeconds(), seconds48); // the stream's sequence stays current
 }
 
-TEST_F (ProbeFiles, MissingAndUnreadableFiles)
+// An outcome is published just before the engine takes requests again.
+void waitUntilDecoded (const ProbeEngine& engine)
 {
-    juce::String error;
-    EXPECT_FALSE (engine.analyseFile (folder.getChildFile ("none.wav"), error));
-    EXPECT_EQ (error, "no such file");
+    for (int tries = 0; tries < generousTries && engine.getStatus() == "Decoding..."; ++tries)
+        juce::Thread::sleep (5);
+}
 
-    const auto text = folder.getChildFile ("notes.wav");
-    ASSERT_TRUE (folder.createDirectory());
-    ASSERT_TRUE (text.replaceWithText ("not audio"));
-    error = {};
-    ASSERT_TRUE (engine.analyseFile (text, error)) << error;
+// The engine's status once it has taken a file in: neither empty nor decoding.
+juce::String statusAfterTheFile (const ProbeEngine& engine)
+{
+    for (int tries = 0; tries < generousTries; ++tries)
+    {
+        if (const auto status = engine.getStatus(); status.isNotEmpty() && status != "Decoding...")
+            return status;
+        juce::Thread::sleep (5);
+    }
+    ADD_FAILURE() << "no status";
+    return {};
+}
+
+// A file that cannot be decoded at all leaves the last decoding on the chart and gives its
+// reason on the status line until the next request. The formats offered are the ones read:
+// WAV, AIFF and FLAC, which keep every sample of a render.
+TEST_F (ProbeFiles, ARefusedFileKeepsTheLastResultAndGivesItsReason)
+{
+    const auto& sequence = trelka::buildProbeSequence (rate);
+    const auto good = folder.getChildFile ("good.wav");
+    ASSERT_TRUE (trelka::writeWavFile (good, sequence.audio, rate));
+    juce::String error;
+    ASSERT_TRUE (engine.analyseFile (good, error)) << error;
+    const auto decoded = waitForOutcome (engine);
+    ASSERT_NE (decoded, nullptr);
+    ASSERT_TRUE (decoded->result.found) << decoded->result.message;
+    waitUntilDecoded (engine);
+
+    juce::MemoryOutputStream midi;
+    midi.write ("MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk\0\0\0\x04\0\xff\x2f\0", 26);
+    const auto notes = folder.getChildFile ("notes.wav");
+    const auto song = folder.getChildFile ("song.wav");
+    const auto ogg = folder.getChildFile ("render.ogg");
+    ASSERT_TRUE (notes.replaceWithText ("not audio"));
+    ASSERT_TRUE (song.replaceWithData (midi.getData(), midi.getDataSize()));
+    ASSERT_TRUE (ogg.replaceWithText ("OggS and nothing else of a lossless format"));
+
+    struct Case
+    {
+        const juce::File& file;
+        juce::String reason;
+    };
+    const Case cases[] = {
+        { notes, "cannot read " + notes.getFullPathName() + " (WAV, AIFF or FLAC)" },
+        { song, "cannot read " + song.getFullPathName() + " (WAV, AIFF or FLAC)" }, // a MIDI file renamed
+        { ogg, "cannot read " + ogg.getFullPathName() + " (WAV, AIFF or FLAC)" },   // lossy: not offered, not read
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        ASSERT_TRUE (engine.analyseFile (c.file, error)) << error;
+        EXPECT_EQ (statusAfterTheFile (engine), c.reason);
+        EXPECT_EQ (engine.getOutcome(), decoded);
+    }
+
+    // The next request clears the reason.
+    ASSERT_TRUE (engine.analyseFile (good, error)) << error;
+    const auto again = waitForOutcome (engine, decoded->id);
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->result.found);
+    waitUntilDecoded (engine);
+    EXPECT_EQ (engine.getStatus(), "");
+}
+
+// A file whose header gives another rate than its audio's (48 kHz audio marked 44.1 kHz) is
+// decoded and not found: what to check is said for a file, once.
+TEST_F (ProbeFiles, ASequenceNotFoundInAFileSaysWhatToCheck)
+{
+    const auto file = folder.getChildFile ("mislabelled.wav");
+    ASSERT_TRUE (trelka::writeWavFile (file, trelka::buildProbeSequence (rate).audio, 44100.0));
+    juce::String error;
+    ASSERT_TRUE (engine.analyseFile (file, error)) << error;
     const auto outcome = waitForOutcome (engine);
     ASSERT_NE (outcome, nullptr);
-    EXPECT_EQ (outcome->name, "notes.wav");
     EXPECT_FALSE (outcome->result.found);
-    EXPECT_TRUE (outcome->result.message.startsWith ("cannot read " + text.getFullPathName()));
-    EXPECT_FALSE (outcome->latencyKnown);
+    EXPECT_EQ (outcome->result.message,
+               "check its rate (the sequence saved at 44.1 kHz, the file's, and rendered without conversion), its start (the "
+               "render begins before the sequence) and its level (not far below the sequence's)");
 }
 
 TEST_F (ProbeFiles, SavedSequenceIsAFloatWaveOfItsLength)

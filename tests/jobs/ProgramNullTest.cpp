@@ -70,18 +70,44 @@ TEST (ProgramNull, AViewMayStoreThePairItselfAndSignalTheThread)
     EXPECT_EQ (worker.result, result);
 }
 
-TEST (ProgramNull, TooShortRendersPublishTheNullTestsDefaultsWithoutAnalysis)
+// Renders shorter than the null's window are published as a null that did not run, with its
+// reason and no analysis; a render missing its audio is as short as none.
+TEST (ProgramNull, TooShortRendersPublishANullThatDidNotRun)
 {
-    juce::AudioBuffer<float> shortAudio (2, 100);
-    shortAudio.clear();
+    struct Case
+    {
+        int samplesA, samplesB; // -1: no audio
+        const char* told;
+    };
+    const Case cases[] = {
+        { 1, 1, "too short for a null test: 1 sample, at least 1024" },
+        { 1000, 1000, "too short for a null test: 1000 samples, at least 1024" },
+        { 1023, 48000, "too short for a null test: 1023 samples, at least 1024" },
+        { 100, -1, "a null test needs two channels of each render" },
+    };
     ProgramNull worker;
-    auto missing = std::make_shared<Twin::Result>();
-    missing->id = 8;
-    worker.setInputs (render (7, shortAudio), missing);
-    const auto result = waitForResult (worker, 7, 8);
-
-    EXPECT_EQ (result->test.lag, 0);
-    EXPECT_EQ (result->test.residualDb, -300.0);
-    EXPECT_TRUE (result->program.freq.empty());
+    int id = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.told);
+        juce::AudioBuffer<float> audioA (2, c.samplesA);
+        audioA.clear();
+        auto b = std::make_shared<Twin::Result>();
+        if (c.samplesB >= 0)
+        {
+            juce::AudioBuffer<float> audioB (2, c.samplesB);
+            audioB.clear();
+            b = std::const_pointer_cast<Twin::Result> (render (0, audioB));
+        }
+        const auto idA = ++id, idB = ++id;
+        b->id = idB;
+        worker.setInputs (render (idA, audioA), b);
+        const auto result = waitForResult (worker, idA, idB);
+        ASSERT_NE (result, nullptr);
+        EXPECT_FALSE (result->test.ran);
+        EXPECT_FALSE (result->test.aligned);
+        EXPECT_EQ (result->test.notRun, c.told);
+        EXPECT_TRUE (result->program.freq.empty());
+    }
 }
 } // namespace

@@ -13,9 +13,10 @@ constexpr double rate = 48000.0;
 constexpr int block = 512;
 
 // A plug-in with memory: per channel y[n] = x[n] + g·y[n - delay], with g such that its echoes
-// fall 60 dB in `rt60` seconds, plus noise of its own; y[n], or like an effect delay without its
-// dry signal only the echoes, y[n - delay]. Like many real reverbs it may keep its ring through a
-// reset. It counts the samples it processed.
+// fall 60 dB in `rt60` seconds, plus noise of its own; its echoes may be heard `wet` times as
+// loud beside the dry input (y = x + wet·g·y[n - delay] of the line), or, like an effect delay
+// without its dry signal, only the echoes, y[n - delay]. Like many real reverbs it may keep its
+// ring through a reset. It counts the samples it processed.
 class MemoryInstance final : public trelka::test::InProcessInstance
 {
 public:
@@ -26,6 +27,7 @@ public:
         bool forgetsOnReset = true;
         float noise = 0.0f; // peak of the noise it adds, full scale 1
         bool dry = true;    // false: only the echoes come out, the first a whole delay late
+        double wet = 1.0;   // the echoes' level beside the dry input
     };
 
     explicit MemoryInstance (Options optionsToUse)
@@ -58,8 +60,9 @@ public:
             {
                 auto& slot = rings[c][(size_t) position];
                 const auto echo = slot;
-                slot = buffer.getSample (c, i) + feedback * slot;
-                buffer.setSample (c, i, static_cast<float> (options.dry ? slot : echo)
+                const double x = buffer.getSample (c, i);
+                slot = x + feedback * slot;
+                buffer.setSample (c, i, static_cast<float> (options.dry ? x + options.wet * feedback * echo : echo)
                                             + options.noise * (2.0f * noise.nextFloat() - 1.0f));
             }
             position = (position + 1) % options.delay;
@@ -107,44 +110,59 @@ double peakDb (const juce::AudioBuffer<float>& buffer)
                                               buffer.getMagnitude (1, 0, buffer.getNumSamples())));
 }
 
+// After a full-scale render, the next render of sound starts from rest: what comes out before
+// its input does (silence, then a click at its last sample) is what the rest left. A render of
+// silence listens to what the plug-in makes of itself: nothing of the earlier render is left.
 TEST (RestingDevice, EveryRenderStartsFromRestAndAPlugInWithoutMemoryPaysTwoBlocks)
 {
     struct Case
     {
         const char* what;
         MemoryInstance::Options options;
-        double silenceAtMostDb; // what a render of silence after a full-scale one may still hold
-        int restAtMost;         // samples the rest before that render may take
+        double leftAtMostDb;   // what a render of sound after a full-scale one may still hold
+        int restAtMost;        // samples the rest before it may take
+        int silentRestAtMost;  // samples the rest before a render of silence may take
     };
 
     const Case cases[] = {
         // A delay of one sample without feedback is no memory at all.
-        { "no memory", { 1.0e-9, 1, true, 0.0f }, trelka::noLevelDb, 2 * block },
-        { "a comb that forgets on reset", { 1.0, 241, true, 0.0f }, trelka::noLevelDb, 2 * block },
+        { "no memory", { 1.0e-9, 1, true, 0.0f }, trelka::noLevelDb, 2 * block, 2 * block },
+        { "a comb that forgets on reset", { 1.0, 241, true, 0.0f }, trelka::noLevelDb, 2 * block, 2 * block },
         // Its echoes pile up to about +15 dBFS on a full-scale drive; from there to 100 dB under
-        // the drive at 60 dB a second is a little under 2 s.
-        { "a comb that keeps its ring", { 1.0, 241, false, 0.0f }, -100.0, 100800 },
+        // the drive at 60 dB a second is a little under 2 s. To 300 dB under full scale, where
+        // nothing is read any more, 5.25 s, then 3 s more for a tail that may rise again.
+        { "a comb that keeps its ring", { 1.0, 241, false, 0.0f }, -100.0, 100800, 400000 },
         // Its line holds the half second of silence before the noise, then the noise: 1 s of
-        // it out, and a hold as long as its answer is late (1 s) on top.
-        { "an echo 1 s late that keeps its line", { 1.0e-3, 48000, false, 0.0f, false }, trelka::noLevelDb, 100800 },
+        // it out, and a hold as long as its answer is late (1 s) on top; before silence the 3 s
+        // more of a tail.
+        { "an echo 1 s late that keeps its line", { 1.0e-3, 48000, false, 0.0f, false }, trelka::noLevelDb, 100800, 242000 },
     };
 
     for (const auto& c : cases)
     {
         MemoryInstance instance (c.options);
         trelka::plugin::InstanceDevice device (instance, {}, rate, block);
+
         device.render (loudNoise (24000), 0);
-
-        const auto before = instance.processed;
-        const auto resetsBefore = instance.resets;
-        juce::AudioBuffer<float> silence (2, 48000);
-        silence.clear();
-        const auto output = device.render (silence, 0);
-
-        EXPECT_LE (peakDb (output), c.silenceAtMostDb) << c.what;
+        auto before = instance.processed;
+        auto resetsBefore = instance.resets;
+        juce::AudioBuffer<float> click (2, 48000);
+        click.clear();
+        click.setSample (0, 47999, 1.0f);
+        click.setSample (1, 47999, 1.0f);
+        auto output = device.render (click, 0);
+        output.setSize (2, 47999, true);
+        EXPECT_LE (peakDb (output), c.leftAtMostDb) << c.what;
         EXPECT_EQ (instance.resets, resetsBefore + 1) << c.what;
         EXPECT_LE (instance.processed - before - 48000, c.restAtMost) << c.what;
         EXPECT_GE (instance.processed - before - 48000, 2 * block) << c.what;
+
+        device.render (loudNoise (24000), 0);
+        before = instance.processed;
+        juce::AudioBuffer<float> silence (2, 48000);
+        silence.clear();
+        EXPECT_TRUE (trelka::isNoLevel (peakDb (device.render (silence, 0)))) << c.what;
+        EXPECT_LE (instance.processed - before - 48000, c.silentRestAtMost) << c.what;
         EXPECT_TRUE (trelka::plugin::memoryNotes (device.memory()).isEmpty()) << c.what;
     }
 }
@@ -168,6 +186,13 @@ TEST (RestingDevice, RingOutIsTheTimeItTakesToFall60DbAfterABurst)
         // the burst did, within a block.
         { "an echo 1 s late", { 1.0e-3, 48000, true, 0.0f, false }, 1.0, 1.0 + block / rate },
         { "an echo 2 s late", { 1.0e-3, 96000, false, 0.0f, false }, 2.0, 2.0 + block / rate },
+        // Its tail starts about 20 dB under the burst (echoes of 0.02, piled up a few times over)
+        // and falls 60 dB under its own loudest in about the rt60.
+        { "a comb of 1 s heard far under its dry sound", { 1.0, 241, true, 0.0f, true, 0.02 }, 0.9, 1.05 },
+        // Echoes 170 ms apart, 0.69 of the one before (g = 10^(-3·8160 / (3.165·48000))): the
+        // burst of 0.1 s leaves 70 ms of silence before each. 0.69^19 is 61 dB down: the last
+        // echo above 60 dB under the first is the nineteenth, ending 19·0.17 s after the burst.
+        { "echoes that come back after their dry sound", { 3.165, 8160, true, 0.0f, true, 1.0 }, 3.2, 3.25 },
     };
 
     for (const auto& c : cases)
@@ -183,6 +208,9 @@ TEST (RestingDevice, RingOutIsTheTimeItTakesToFall60DbAfterABurst)
             EXPECT_NEAR (device.memory().arrivalSeconds, c.options.delay / rate, block / rate) << c.what;
         else
             EXPECT_EQ (device.memory().arrivalSeconds, 0.0) << c.what;
+        // The silence before each echo of the burst, heard only where the delay outlasts the burst.
+        const auto gap = c.options.dry ? std::max (0.0, (c.options.delay - 0.1 * rate) / rate) : 0.0;
+        EXPECT_NEAR (device.memory().echoGapSeconds, gap, block / rate) << c.what;
 
         // Found once: asking again plays nothing more.
         const auto processed = instance.processed;
@@ -208,13 +236,40 @@ TEST (RestingDevice, APlugInThatNeverFallsSilentOrRingsPastTheBoundIsMeasuredAnd
     device.render (loudNoise (4800), 0);
     EXPECT_LE (noisy.processed - before - 4800, 2 * block);
 
-    // Echoes that fall 60 dB in 30 s still ring at the bench's longest settle.
-    MemoryInstance long_ ({ 30.0, 4800, true, 0.0f });
+    // Echoes that fall 60 dB in 30 s still ring at the bench's longest settle, whether the bound
+    // finds them sounding or falling silent between two echoes of an effect delay.
+    struct Ringing
+    {
+        const char* what;
+        MemoryInstance::Options options;
+        double arrival; // s
+    };
+    const Ringing cases[] = {
+        { "a comb", { 30.0, 4800, true, 0.0f }, 0.0 },
+        { "an effect delay's echoes 1.5 s apart", { 30.0, 72000, true, 0.0f, false }, 1.5 },
+    };
+    for (const auto& c : cases)
+    {
+        MemoryInstance long_ (c.options);
+        trelka::plugin::InstanceDevice ringing (long_, {}, rate, block);
+        EXPECT_NEAR (ringing.ringOutSeconds(), c.arrival + trelka::plugin::longestRingOutSeconds, block / rate) << c.what;
+        EXPECT_TRUE (ringing.memory().ringsPastBound) << c.what;
+        EXPECT_TRUE (trelka::isNoLevel (ringing.memory().remainingDb)) << c.what;
+        EXPECT_EQ (trelka::plugin::memoryNotes (ringing.memory()),
+                   juce::StringArray ("still ringing after " + juce::String (juce::roundToInt (c.arrival + 10.0))
+                                      + " s: its ring may be in the figures"))
+            << c.what;
+    }
+
+    // Readings that still moved at the longest settle their measurement gives: the longest of
+    // those settles is told, in whole seconds.
+    MemoryInstance long_ (cases[0].options);
     trelka::plugin::InstanceDevice ringing (long_, {}, rate, block);
-    EXPECT_EQ (ringing.ringOutSeconds(), trelka::plugin::longestRingOutSeconds);
-    EXPECT_TRUE (ringing.memory().ringsPastBound);
-    EXPECT_TRUE (trelka::isNoLevel (ringing.memory().remainingDb));
+    ringing.ringOutSeconds(); // learns what it holds first: a reading comes after that
+    ASSERT_TRUE (ringing.memory().ringsPastBound);
+    for (const auto seconds : { 32.8, 39.9, 36.9 })
+        ringing.readingStillChanging (seconds);
     EXPECT_EQ (trelka::plugin::memoryNotes (ringing.memory()),
-               juce::StringArray ("still ringing after 10 s: its ring may be in the figures"));
+               juce::StringArray ({ "still ringing after 10 s: its ring may be in the figures", "settled 40 s, still changing" }));
 }
 } // namespace

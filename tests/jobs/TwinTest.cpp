@@ -583,6 +583,48 @@ TEST_F (TwinBench, ARunCancelledByAChangeStandsUntilALongJobCompletes)
     }
 }
 
+// While a job renders, the twin says what it measures and since when; once it has published,
+// or once its plug-in was closed, it says nothing.
+TEST_F (TwinBench, TellsTheJobItIsRunningUntilItEnds)
+{
+    auto& gate = *fixtures->gate;
+    load ("fixture:1:1");
+    twin.setLive (false);
+    auto settings = Twin::Settings {};
+    settings.kind = MeasurementKind::harmonics;
+    settings.levelDb = -12.0f;
+    twin.setSettings (settings);
+    ASSERT_TRUE (open (twin));
+    EXPECT_FALSE (twin.getRunning().has_value());
+
+    gate.closed = true;
+    const auto asked = juce::Time::getMillisecondCounter();
+    twin.requestLongSweep();
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
+    const auto running = twin.getRunning();
+    ASSERT_TRUE (running.has_value());
+    EXPECT_TRUE (running->settings == settings);
+    EXPECT_TRUE (running->refined);
+    EXPECT_GE (running->startedMs, asked);
+    EXPECT_LE (running->startedMs, juce::Time::getMillisecondCounter());
+
+    gate.closed = false;
+    gate.opened.signal();
+    const auto result = nextResult (0);
+    ASSERT_NE (result, nullptr);
+    ASSERT_TRUE (pumpUntil ([this] { return ! twin.getRunning().has_value(); }));
+
+    gate.opened.reset();
+    gate.closed = true;
+    twin.requestLongSweep();
+    ASSERT_TRUE (gate.entered.wait (generousWaitMs));
+    EXPECT_TRUE (twin.getRunning().has_value());
+    gate.closed = false;
+    gate.opened.signal();
+    twin.close();
+    EXPECT_FALSE (twin.getRunning().has_value());
+}
+
 TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
 {
     auto& gate = *fixtures->gate;
@@ -593,6 +635,9 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     twin.requestLongSweep();
     ASSERT_TRUE (gate.entered.wait (generousWaitMs));
 
+    // Open gave the state, or (holding the slot's settings by its values alone) left it to the
+    // job now stuck: none is given while the job stays.
+    const auto givenBefore = twinInstance().statesGiven.load();
     slotInstance().program = 5;
     slotInstance().updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
@@ -613,12 +658,13 @@ TEST_F (TwinBench, AStateCopyHeldUpByAStuckJobWaitsForItsEndWithoutBlocking)
     pumpFor (1500);
     heartbeat.stopTimer();
     EXPECT_LE (heartbeat.stalls, 1);
-    EXPECT_EQ (twinInstance().statesGiven.load(), 1);
+    EXPECT_EQ (twinInstance().statesGiven.load(), givenBefore);
 
     gate.closed = false;
     gate.opened.signal();
-    ASSERT_TRUE (pumpUntil ([this] { return twinInstance().statesGiven > 1; }));
-    EXPECT_EQ (twinInstance().program.load(), 5);
+    // Once it has ended, the copy goes through.
+    EXPECT_TRUE (pumpUntil ([this] { return twinInstance().program.load() == 5; }));
+    EXPECT_GT (twinInstance().statesGiven.load(), givenBefore);
 }
 
 TEST_F (TwinBench, IsCancelledWhilePausedOrOnceTheSettingsChange)

@@ -43,6 +43,30 @@ struct Behaviour
     // A compressor that turns 4 dB above -20 dBFS into 1, from a peak envelope that falls back in
     // this many seconds (to 1/e); 0 for none.
     double envelopeSeconds = 0.0;
+    // Its saved state is read back in another layout than it is written: the parameter comes back,
+    // what the sound uses comes back at 1 (as a plug-in whose controller and processor read the
+    // state apart).
+    bool stateLosesGain = false;
+    // A part of its state is never initialised: it starts from whatever the process last left
+    // behind (the last non-zero sample any instance put out when this one was first prepared),
+    // and fades out of the output by 0.999 a sample.
+    bool uninitialisedResidue = false;
+    // Its compressor's envelope (envelopeSeconds) turns infinite with an infinite input and stays.
+    bool mutedByInfinity = false;
+    // Its gain when rendering offline, times the real-time one; 1 for the same.
+    float offlineGain = 1.0f;
+    // Only a feedback's echo of its input, in float, y = x + a y scaled by 1 - a: its tail falls
+    // 65 dB a second, so what a tiny input leaves falls into denormal numbers seconds later; 0 for none.
+    float slowFeedback = 0.0f;
+    // An effect delay with its dry sound, as most are used: (1 - echoMix) of the input and echoMix
+    // of its echoes, the first echoSeconds after it and each later one echoFeedback times the one
+    // before; 0 for none.
+    double echoSeconds = 0.0;
+    float echoFeedback = 0.0f;
+    float echoMix = 0.0f;
+    // Above 0: the reverb's combs heard only through their echoes, at this factor under the dry
+    // input and without the swell, so the tail of a click starts that far under the click.
+    float reverbWet = 0.0f;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -68,6 +92,17 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestDelay2s", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 2.0, .keepsDelay = true },
     { .bundle = "TrelkaTestReverb", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .reverbSeconds = 8.0 },
     { .bundle = "TrelkaTestEnvelope", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .envelopeSeconds = 1.0 },
+    { .bundle = "TrelkaTestDelay250ms", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 0.25, .keepsDelay = true },
+    { .bundle = "TrelkaTestStateLost", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .stateLosesGain = true },
+    { .bundle = "TrelkaTestUninitialised", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .uninitialisedResidue = true },
+    { .bundle = "TrelkaTestInfinityMute", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .envelopeSeconds = 1.0, .mutedByInfinity = true },
+    { .bundle = "TrelkaTestQuietOffline", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .offlineGain = 0.125f },
+    { .bundle = "TrelkaTestSlowDenormals", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .slowFeedback = 0.99985f },
+    // A delay heard with its dry sound, echoes 170 ms apart at 69 % feedback and a third in the mix,
+    // and the reverb with its dry sound and a tail 26 dB under it (20 log 0.05): linear processors
+    // whose sound stops, or falls far below the dry, and comes back.
+    { .bundle = "TrelkaTestEchoes", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .echoSeconds = 0.17, .echoFeedback = 0.69f, .echoMix = 0.33f },
+    { .bundle = "TrelkaTestReverbDry", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .reverbSeconds = 3.0, .reverbWet = 0.05f },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -84,6 +119,9 @@ void logHangingThread()
     if (juce::File::isAbsolutePath (path))
         juce::File (path).appendText (juce::String (name) + "\n");
 }
+
+// The last non-zero sample any instance of this library put out: what memory left behind holds.
+std::atomic<float> lastLeftBehind { 0.0f };
 
 // One generator for every instance in the process: each draw moves it on for all of them.
 float sharedNoiseSample()
@@ -108,7 +146,7 @@ const Behaviour& ownBehaviour()
 
 // Main input times "gain", delayed by the latency it reports (and any hidden delay); a side-chain,
 // when there is one, is added to the output unscaled, so a fed side-chain shows in the result.
-class TestPlugin final : public juce::AudioProcessor
+class TestPlugin final : public juce::AudioProcessor, private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit TestPlugin (const Behaviour& b)
@@ -116,6 +154,9 @@ public:
     {
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain",
                                                             juce::NormalisableRange<float> (0.0f, 2.0f), b.gain));
+        appliedGain = b.gain;
+        if (behaviour.stateLosesGain)
+            gain->addListener (this);
         if (behaviour.modeSwitch)
             addParameter (mode = new juce::AudioParameterChoice (juce::ParameterID { "mode", 1 }, "Mode",
                                                                  juce::StringArray { "Normal", "Inverted", "Muted" }, 0));
@@ -144,7 +185,20 @@ public:
             setUpCombs (rate);
         if (behaviour.envelopeSeconds > 0.0)
             envelopeFall = std::exp (-1.0 / (behaviour.envelopeSeconds * rate));
+        if (behaviour.echoSeconds > 0.0 && echoRate != rate)
+        {
+            for (auto& line : echoLines)
+                line.assign (static_cast<size_t> (juce::roundToInt (behaviour.echoSeconds * rate)), 0.0f);
+            echoPosition = 0;
+            echoRate = rate;
+        }
         setLatencySamples (behaviour.latency);
+        if (behaviour.uninitialisedResidue && ! residueTaken)
+        {
+            residue = lastLeftBehind.load();
+            residueTaken = true;
+        }
+        slowEchoes[0] = slowEchoes[1] = 0.0f;
         smoothedGain.reset (rate, behaviour.smoothGain ? 0.02 : 0.0);
         smoothedGain.setCurrentAndTargetValue (gain->get());
         bypassMix.reset (rate, 0.02);
@@ -191,9 +245,11 @@ public:
         bypassMix.setTargetValue (bypass != nullptr && bypass->get() ? 1.0f : 0.0f);
         const auto length = delay.getNumSamples();
 
+        const auto offline = isNonRealtime() ? behaviour.offlineGain : 1.0f;
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            const auto factor = polarity * smoothedGain.getNextValue();
+            const auto gainNow = smoothedGain.getNextValue();
+            const auto factor = polarity * offline * (behaviour.stateLosesGain ? appliedGain.load() : gainNow);
             const auto dry = bypassMix.getNextValue();
             for (int ch = 0; ch < outputs; ++ch)
             {
@@ -209,11 +265,20 @@ public:
             }
             if (behaviour.reverbSeconds > 0.0)
                 advanceReverb();
+            if (echoRate > 0.0)
+                echoPosition = (echoPosition + 1) % static_cast<int> (echoLines[0].size());
             const auto readPos = (delayPos + 1) % length; // the oldest sample, the whole delay ago
             for (int ch = 0; ch < outputs; ++ch)
-                buffer.setSample (ch, i, delay.getSample (ch, readPos));
+            {
+                const auto out = delay.getSample (ch, readPos);
+                buffer.setSample (ch, i, out);
+                if (out != 0.0f && std::isfinite (out))
+                    lastOut = out;
+            }
             delayPos = readPos;
         }
+        if (lastOut != 0.0f)
+            lastLeftBehind = lastOut;
     }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
@@ -237,12 +302,36 @@ public:
     void setStateInformation (const void* data, int size) override
     {
         if (auto xml = getXmlFromBinary (data, size))
+        {
+            const juce::ScopedValueSetter<bool> restoringNow (restoring, true);
             *gain = static_cast<float> (xml->getDoubleAttribute ("gain", gain->get()));
+            // The fault: the sound's gain is read from an attribute the state never holds.
+            if (behaviour.stateLosesGain)
+                appliedGain = static_cast<float> (xml->getDoubleAttribute ("level", 1.0));
+        }
     }
 
 private:
+    void parameterValueChanged (int, float) override
+    {
+        if (! restoring)
+            appliedGain = gain->get();
+    }
+    void parameterGestureChanged (int, bool) override {}
+
     float persistentFaults (int channel, float value, float input)
     {
+        if (behaviour.uninitialisedResidue)
+        {
+            value += static_cast<float> (residue);
+            residue *= 0.999;
+        }
+        if (behaviour.slowFeedback > 0.0f)
+        {
+            auto& y = slowEchoes[channel];
+            y = value + behaviour.slowFeedback * y;
+            value = (1.0f - behaviour.slowFeedback) * y;
+        }
         if (behaviour.persistentFilter)
         {
             filterStates[channel] = value + 0.5 * filterStates[channel];
@@ -257,8 +346,12 @@ private:
         }
         if (behaviour.reverbSeconds > 0.0)
             value += reverbTail (channel, value);
+        if (behaviour.echoSeconds > 0.0)
+            value = withEchoes (channel, value);
         if (behaviour.envelopeSeconds > 0.0)
             value *= compressorGain (channel, value);
+        if (behaviour.mutedByInfinity && std::isinf (input))
+            envelopes[channel] = std::numeric_limits<double>::infinity();
         if (behaviour.sharedNoise > 0.0f)
             value += behaviour.sharedNoise * sharedNoiseSample();
         if (behaviour.stuckAfterInfinity && std::isinf (input))
@@ -290,14 +383,29 @@ private:
     {
         if (combRate <= 0.0) // not prepared yet: no combs to run
             return 0.0f;
-        auto sum = 0.0f;
+        auto sum = 0.0f, echoes = 0.0f;
         for (auto& comb : combs)
         {
             auto& slot = comb.lines[static_cast<size_t> (channel)][static_cast<size_t> (comb.position)];
+            echoes += slot;
             slot = input + comb.feedback * slot;
             sum += slot;
         }
+        if (behaviour.reverbWet > 0.0f)
+            return behaviour.reverbWet * echoes;
         return static_cast<float> (0.1 * (1.0 + 0.6 * std::sin (lfoPhase)) * sum);
+    }
+
+    // The line holds what went in and what came back a delay ago: echo[n] = x[n - D] +
+    // feedback·echo[n - D].
+    float withEchoes (int channel, float input)
+    {
+        if (echoRate <= 0.0) // not prepared yet: no line to run
+            return input;
+        auto& slot = echoLines[static_cast<size_t> (channel)][static_cast<size_t> (echoPosition)];
+        const auto echo = slot;
+        slot = input + behaviour.echoFeedback * echo;
+        return (1.0f - behaviour.echoMix) * input + behaviour.echoMix * echo;
     }
 
     // After every channel of a sample: the combs and the swell move on by one sample.
@@ -359,6 +467,16 @@ private:
     double combRate = 0.0, lfoPhase = 0.0, lfoStep = 0.0;
     double envelopes[2] = { 0.0, 0.0 };
     double envelopeFall = 0.0;
+    std::atomic<float> appliedGain { 1.0f }; // the gain the sound uses where the state loses it
+    bool restoring = false;
+    double residue = 0.0; // never initialised: taken from what the process left behind
+    bool residueTaken = false;
+    float lastOut = 0.0f;
+    float slowEchoes[2] = { 0.0f, 0.0f };
+    // The delay's lines, kept through release and prepare as well.
+    std::array<std::vector<float>, 2> echoLines;
+    int echoPosition = 0;
+    double echoRate = 0.0;
 };
 } // namespace
 

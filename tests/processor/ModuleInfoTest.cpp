@@ -88,6 +88,42 @@ TEST (ModuleInfo, WithoutAUsableFileNothingChanges)
 
 namespace
 {
+// The VST3 SDK writes every moduleinfo.json with a comma after the last member and may comment
+// it: that relaxed JSON is read, while what is inside strings stays as it is and anything else
+// that is not JSON is still refused.
+TEST (ModuleInfo, TheSdksRelaxedJsonIsRead)
+{
+    const struct
+    {
+        const char* label;
+        const char* json;
+        bool found;
+        const char* name;
+        const char* vendor;
+    } cases[] = {
+        { "trailing commas, as the SDK writes them",
+          "{\n  \"Name\": \"Delay\",\n  \"Factory Info\": {\n    \"Vendor\": \"Maker\",\n  },\n  \"Classes\": [ ],\n}\n",
+          true, "Delay", "Maker" },
+        { "a comma before a closing bracket", R"({ "Name": "Delay", "Classes": [ { "Category": "Audio Module Class", "Vendor": "V", }, ], })",
+          true, "Delay", "V" },
+        { "line and block comments", "// made by the SDK\n{ /* the name */ \"Name\": \"Delay\", // here\n }", true, "Delay", "" },
+        { "a comment between a comma and the brace", "{ \"Name\": \"Delay\", /* none */ }", true, "Delay", "" },
+        { "commas, slashes and braces inside strings", R"({ "Name": "A, /* b */ // c }", "Factory Info": { "Vendor": "\"q\", }" } })",
+          true, "A, /* b */ // c }", "\"q\", }" },
+        { "two commas are no relaxation", R"({ "Name": "Delay",, })", false, "kept", "kept" },
+        { "a comment never closed", R"({ "Name": "Delay" /* })", false, "kept", "kept" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const Bundle bundle { { inResources, c.json } };
+        juce::String name = "kept", vendor = "kept";
+        EXPECT_EQ (readModuleInfo (bundle.get(), name, vendor), c.found);
+        EXPECT_EQ (name.toStdString(), c.name);
+        EXPECT_EQ (vendor.toStdString(), c.vendor);
+    }
+}
+
 // Files a bundle from anywhere may carry: JUCE's JSON reader overflowed an integer on the first
 // and recursed once per level of the second.
 TEST (ModuleInfo, HostileFilesGiveTheSoundValueQuickly)

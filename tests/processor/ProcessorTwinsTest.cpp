@@ -1,6 +1,7 @@
 #include "engine/AudioFile.h"
 #include "tests/TestAccess.h"
 #include "processor/TrelkaProcessor.h"
+#include "jobs/PluginCopy.h"
 #include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -158,5 +159,49 @@ TEST_F (ProcessorTwins, TheChecksTabTurnsLiveOffAndRunStillMeasures)
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (static_cast<int> (result->settings.kind), 0);
     EXPECT_TRUE (result->refined);
+}
+
+// A plug-in whose state gives its parameter back but the sound its default (×1). Its gain moved
+// to 0.5066 (-5.9 dB) in the slot, the twin hears that restoring the state changes what it plays:
+// it measures the restored sound, 0 dB, and says so beside its figures. At its defaults there is
+// nothing to tell.
+TEST_F (ProcessorTwins, ATwinThatDoesNotPlayWhatItsSlotPlaysSaysSo)
+{
+    const auto path = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestStateLost.vst3").getFullPathName();
+    juce::PluginDescription description;
+    for (auto* format : processor.getFormatManager().getFormats())
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        if (format->getName() == "VST3")
+            format->findAllTypesForFile (found, path);
+        if (! found.isEmpty())
+            description = *found[0];
+    }
+    struct Case
+    {
+        float gain; // slot A's, normalised; below 0 left at its default
+        double measuredDb;
+        bool told;
+    };
+    const Case cases[] = { { 0.2533f, 0.0, true }, { -1.0f, 0.0, false } };
+    auto lastId = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gain);
+        juce::String error;
+        processor.closeTwins();
+        ASSERT_TRUE (processor.loadSlot (0, description, {}, error, TrelkaProcessor::keepWhatWasLoaded)) << error;
+        if (c.gain >= 0.0f)
+            processor.getSlot (0).getInstance()->getParameters()[0]->setValue (c.gain);
+        processor.openTwins();
+        TestAccess::twin (processor, 0).requestLongSweep();
+        std::shared_ptr<const Twin::Result> result;
+        while ((result = nextResult (processor, lastId)) != nullptr && ! result->refined)
+            lastId = result->id;
+        ASSERT_NE (result, nullptr);
+        lastId = result->id;
+        EXPECT_NEAR (magnitudeAt1k (result->response), c.measuredDb, 0.05);
+        EXPECT_EQ (result->memoryNotes.contains (trelka::plugin::restoredSettingsNote), c.told) << result->memoryNotes.joinIntoString ("; ");
+    }
 }
 } // namespace

@@ -100,12 +100,15 @@ TEST_F (ProgramMaterial, ALongFileIsCutToAMinuteAndConverted)
     ASSERT_EQ (program->audio.getNumChannels(), 2);
     ASSERT_EQ (program->audio.getNumSamples(), 48000 * 60);
 
-    // Still the sine, now at 48 kHz, two 44.1 kHz samples late (the interpolator's centre),
-    // within 16-bit quantisation and interpolation error; both channels from the one.
+    // Still the sine, now at 48 kHz and at the same instants, within 16-bit quantisation and the
+    // resampler's error, but for the resampler's ring where the kept minute ends; both channels
+    // from the one, which is said.
+    EXPECT_EQ (program->fileChannels, 1);
+    EXPECT_EQ (programPlayedText (*program), "converted from 44.1 kHz to 48 kHz; mono, played on both channels");
     double worst = 0.0;
-    for (int k = 1000; k < program->audio.getNumSamples(); k += 997)
+    for (int k = 1000; k < program->audio.getNumSamples() - 1000; k += 997)
     {
-        const auto expected = 0.5 * std::sin (2.0 * std::numbers::pi * 1000.0 * (k / 48000.0 - 2.0 / 44100.0));
+        const auto expected = 0.5 * std::sin (2.0 * std::numbers::pi * 1000.0 * k / 48000.0);
         worst = std::max (worst, std::abs (program->audio.getSample (0, k) - expected));
         ASSERT_EQ (program->audio.getSample (0, k), program->audio.getSample (1, k));
     }

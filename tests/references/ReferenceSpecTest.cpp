@@ -94,6 +94,41 @@ TEST (ReferenceSpec, ValidSpecsMakeTheirProcessorsWithDefaultsAndClampedArgument
     }
 }
 
+// What a spec asks for outside a processor's ranges is clamped, and the processor says what it
+// asked and what it runs at instead; a spec within the ranges says nothing.
+TEST (ReferenceSpec, AnArgumentOutOfRangeIsToldWithWhatItRunsAt)
+{
+    struct Case
+    {
+        const char* spec;
+        std::vector<const char*> notes;
+    };
+    const Case cases[] = {
+        { "gain:-120", { "Gain -120 dB is out of range: clamped to -60 dB" } },
+        { "gain:-60", {} },
+        { "gain:-6", {} },
+        { "comp:-20:4:1000:100", { "Attack 1000 ms is out of range: clamped to 200 ms" } },
+        { "comp:-99:50:5:100", { "Threshold -99 dB is out of range: clamped to -60 dB", "Ratio 50:1 is out of range: clamped to 20:1" } },
+        { "peak:30000:1:6", { "Frequency 30000 Hz is out of range: clamped to 20000 Hz" } },
+        { "tanh:50", { "Drive 50 is out of range: clamped to 20" } },
+        { "comb:20:241", { "Decay 20 s is out of range: clamped to 10 s" } },
+        { "delay:0", { "Delay 0 samples is out of range: clamped to 1 samples" } },
+        { "delay:5000000", { "Delay 5000000 samples is out of range: clamped to 2097152 samples" } },
+        { "delay:10.9", {} }, // a count is whole: 10 samples asks for nothing out of range
+        { "fault:bypass", {} },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        const auto reference = trelka::parseReferenceSpec (c.spec, error);
+        ASSERT_NE (reference, nullptr) << c.spec;
+        juce::StringArray expected;
+        for (const auto* note : c.notes)
+            expected.add (note);
+        EXPECT_EQ (reference->getClampNotes().joinIntoString (" | "), expected.joinIntoString (" | ")) << c.spec;
+    }
+}
+
 TEST (ReferenceSpec, UnknownKindsFailWithTheSpecAsPassed)
 {
     for (const char* spec : { "", "   ", "gainx", "unknown:1", ":gain", "builtin:gain:0", " fault-block ", "g ain:1" })

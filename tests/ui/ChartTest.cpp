@@ -376,6 +376,23 @@ TEST (ChartReadout, TheBoxNeverCoversTheLegend)
     EXPECT_EQ (Chart::placeReadout (plot, {}, 40.0f, 200.0f), (juce::Rectangle<float> { 50.0f, 14.0f, 200.0f, 21.0f }));
 }
 
+// A curve through the legend passes under it: the legend stands on the panel's near-black.
+TEST_F (ChartTest, NoCurveCoversTheLegend)
+{
+    chart.setSize (600, 300);
+    chart.autoRangeEnabled = false;
+    chart.setYAxis (decibels);
+    // The first legend line spans y 16 .. 31 from x 26; 10.782 dB lies at y 23.5.
+    chart.setCurves ({ line ({ 20.0, 20000.0 }, { 10.782, 10.782 }, "A  Gain") });
+    const auto image = trelka::test::paintToImage (chart);
+
+    const auto underTheLegend = image.getPixelAt (23, 23); // left of the swatch, inside its backing
+    EXPECT_GE (underTheLegend.getAlpha(), 0xe0);
+    EXPECT_LT (underTheLegend.getBrightness(), 0.2f);
+    const auto pastIt = image.getPixelAt (560 - 16 - 48, 23); // the curve, right of the legend
+    EXPECT_GT (pastIt.getAlpha(), 0x80);
+}
+
 TEST_F (ChartTest, SpectrogramReadout)
 {
     chart.setSize (600, 300);
@@ -388,12 +405,47 @@ TEST_F (ChartTest, SpectrogramReadout)
 
     // x 284 is 1.5 s (frame 1), y 143 is 500 Hz (bin 5 of 0 .. 10).
     chart.mouseMove (trelka::test::mouseEvent (chart, { 284.0f, 143.0f }));
-    EXPECT_EQ (chart.readoutText(), "1.5 s   500 Hz   -47 dBFS");
+    EXPECT_EQ (chart.readoutText(), "1.5 s   500 Hz   -47.4 dBFS"); // a level to 0.1 dB
 
     chart.setSpectrogram ({ levels (frames), 250.0, -150.0f, 0.0f, "dBFS" });
     EXPECT_EQ (chart.readoutText(), "1.5 s   500 Hz"); // above the image
 
     chart.mouseMove (trelka::test::mouseEvent (chart, { 284.0f, 280.0f }));
     EXPECT_EQ (chart.readoutText(), ""); // below the plot
+
+    // A frequency in kHz reads to 3 or 4 significant digits: y 150 is 24 - 140 / 266 x 24 =
+    // 11.368 kHz, bin 5 of 0 .. 10 over 0 .. 24 kHz.
+    chart.setYAxis ({ 1, 0.0, 24.0, "kHz", 0 });
+    chart.setSpectrogram ({ levels (frames), 24.0, -150.0f, 0.0f, "dBFS" });
+    chart.mouseMove (trelka::test::mouseEvent (chart, { 284.0f, 150.0f }));
+    EXPECT_EQ (chart.readoutText(), "1.5 s   11.4 kHz   -47.4 dBFS");
+}
+
+// The pointer's x reads to the precision of its kind, not in the axis' general form: a level to
+// 0.1 dB, a time in ms to 0.1 below 100.
+TEST_F (ChartTest, ThePointersXReadsToItsPrecision)
+{
+    chart.setSize (600, 300);
+    chart.autoRangeEnabled = false;
+    chart.setYAxis ({ 1, -60.0, 12.0, "dBFS", 0 });
+    struct Case
+    {
+        Chart::Axis xAxis;
+        float pointer;
+        const char* x;
+    };
+    const Case cases[] = {
+        { { 1, -60.0, 0.0, "dBFS", 0 }, 284.0f, "-30.0 dBFS" },   // 16 + 268 of 536 pixels
+        { { 1, -60.0, 0.0, "dBFS", 0 }, 300.0f, "-28.2 dBFS" },   // not -28.209
+        { { 1, 0.0, 50.0, "ms", 0 }, 300.0f, "26.5 ms" },        // not 26.4925
+        { { 1, 0.0, 5000.0, "ms", 0 }, 300.0f, "2649 ms" },
+    };
+    for (const auto& c : cases)
+    {
+        chart.setXAxis (c.xAxis);
+        chart.setCurves ({ line ({ c.xAxis.min, c.xAxis.max }, { -6.0, -6.0 }, "A  Gain") });
+        chart.mouseMove (trelka::test::mouseEvent (chart, { c.pointer, 100.0f }));
+        EXPECT_EQ (chart.readoutText(), juce::String (c.x) + "   A -6.0 dBFS") << c.x;
+    }
 }
 } // namespace

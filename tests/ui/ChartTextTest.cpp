@@ -205,7 +205,7 @@ TEST (ChartText, NoLabelOrReadoutReadsMinusZero)
     const auto flat = [] (double y, const char* name)
     {
         trelka::ui::Curve c;
-        c.x = { 0.0, 20000.0 };
+        c.x = { -1.0, 20000.0 };
         c.y = { y, y };
         c.name = name;
         return c;
@@ -226,18 +226,61 @@ TEST (ChartText, CurveValueAt)
     {
         double x;
         bool logarithmic;
-        double value;
+        double value; // NaN: nothing was measured there, the read-out says n/a
     } cases[] = {
-        { 50.0, true, 0.0 },                 // before the first point
+        { 50.0, true, NAN },                 // before the first point
         { 100.0, true, 0.0 },
         { std::sqrt (1e5), true, 5.0 },      // halfway along ln x
         { 550.0, false, 5.0 },               // halfway along x
         { 1000.0, true, 10.0 },
-        { 30000.0, true, 4.0 },              // beyond the last point
+        { 3000.0, true, NAN },               // next to the gap
+        { 20000.0, true, 4.0 },              // the last point, beside the gap
+        { 20000.0 * (1.0 + 1e-12), true, 4.0 }, // the pointer's rounding at the axis' end
+        { 30000.0, true, NAN },              // beyond the last point
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (curve.valueAt (c.x, c.logarithmic), c.value, 1e-9) << c.x;
-    EXPECT_TRUE (std::isnan (curve.valueAt (3000.0, true)));  // next to the gap
+    {
+        const auto value = curve.valueAt (c.x, c.logarithmic);
+        if (std::isnan (c.value))
+            EXPECT_TRUE (std::isnan (value)) << c.x << ": " << value;
+        else
+            EXPECT_NEAR (value, c.value, 1e-9) << c.x;
+    }
     EXPECT_TRUE (std::isnan (trelka::ui::Curve().valueAt (1.0, false)));
+}
+
+// A figure whose x turns back (a transfer loop) reads its first pass over x, and nothing beyond
+// the x it reaches; a curve of points only reads its points and nothing between them.
+TEST (ChartText, CurveValueAtOfLoopsAndPoints)
+{
+    trelka::ui::Curve loop; // out = 2 in on the way up, in on the way down, closed
+    loop.x = { 0.0, 0.5, 0.0, -0.5, 0.0 };
+    loop.y = { 0.0, 1.0, 0.0, -0.5, 0.0 };
+    trelka::ui::Curve blocks;
+    blocks.x = { 32.0, 64.0, 128.0 };
+    blocks.y = { 1.0, 2.0, 4.0 };
+    blocks.pointsOnly = true;
+    const struct
+    {
+        const trelka::ui::Curve& curve;
+        double x;
+        double value;
+    } cases[] = {
+        { loop, 0.25, 0.5 },    // the first pass, on the way up
+        { loop, -0.25, -0.25 }, // the first pass through negative inputs, on the way down
+        { loop, 0.6, NAN },     // beyond the loop's end
+        { loop, -0.7, NAN },
+        { blocks, 64.0, 2.0 },
+        { blocks, 90.0, NAN },  // no block of 90 samples was measured
+        { blocks, 256.0, NAN },
+    };
+    for (const auto& c : cases)
+    {
+        const auto value = c.curve.valueAt (c.x, false);
+        if (std::isnan (c.value))
+            EXPECT_TRUE (std::isnan (value)) << c.x << ": " << value;
+        else
+            EXPECT_NEAR (value, c.value, 1e-9) << c.x;
+    }
 }
 } // namespace

@@ -45,7 +45,7 @@ TEST_F (FullReportOfAComb, ItsStaticCurveIsOneGainAndItsThdAgainstLevelFlat)
     const auto thd = jsonNumbers (results()["thd"]["vsLevel"]["A"]["thdDb"]);
     ASSERT_FALSE (thd.empty());
     for (const auto point : thd)
-        EXPECT_LE (point, -120.0);
+        EXPECT_TRUE (std::isnan (point) || point <= -120.0) << point; // null: the float noise
 
     // It falls silent and rings for well under the longest settle: nothing to tell.
     EXPECT_FALSE (jsonKeys (results()).contains ("memory"));
@@ -105,16 +105,21 @@ TEST_F (FullReportOfLateDelays, ReadAsUnityGainWithTheirDelayShown)
         EXPECT_EQ (static_cast<int> (response["measuredLatency"]), c.delaySamples) << c.slot;
         for (const auto db : jsonNumbers (response["magnitudeDb"]))
             EXPECT_NEAR (db, 0.0, 0.01) << c.slot;
+        // The delay's phase, -360 degrees x f x delay, its turns counted from 0 Hz.
+        const auto freq = jsonNumbers (response["freq"]);
+        const auto phase = jsonNumbers (response["phaseDeg"]);
+        for (size_t j = 0; j < freq.size(); j += 50)
+            EXPECT_NEAR (phase[j], -360.0 * freq[j] * c.delaySamples / 48000.0, 0.1) << c.slot << " at " << freq[j] << " Hz";
 
         // The sine and its THD at every frequency and level: the float's rounding, no more.
         const auto& sine = results()["sine"][c.slot];
         EXPECT_NEAR (static_cast<double> (sine["outDbfs"]), -12.0, 0.01) << c.slot;
-        EXPECT_LE (static_cast<double> (sine["thdDb"]), -140.0) << c.slot;
+        EXPECT_TRUE (sine["thdDb"].isVoid() || static_cast<double> (sine["thdDb"]) <= -140.0) << c.slot << " " << sine["thdDb"].toString();
         for (const auto* sweep : { "vsFrequency", "vsLevel" })
         {
             const auto& thd = results()["thd"][sweep][c.slot];
             for (const auto db : jsonNumbers (thd["thdDb"]))
-                EXPECT_LE (db, -140.0) << c.slot << " " << sweep;
+                EXPECT_TRUE (std::isnan (db) || db <= -140.0) << c.slot << " " << sweep << " " << db; // null: the float noise
             for (const auto db : jsonNumbers (thd["gainDb"]))
                 EXPECT_NEAR (db, 0.0, 0.01) << c.slot << " " << sweep;
         }

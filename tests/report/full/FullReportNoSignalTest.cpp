@@ -37,7 +37,8 @@ void collectNumbers (const juce::var& value, const juce::String& path, std::vect
 
 // The figures that silence used to give, each a placeholder or computed from one: a floor (-300,
 // the step envelope's -200), a gain of the floor against the input (-240 to -294) or a time not
-// found (-1). Only -300 itself, the no-level mark, may stand for "not measured".
+// found (-1). Only -300 itself, the no-level mark, may stand for a level not measured; a time,
+// a phase or a delay not measured is null.
 TEST_F (FullReportOfASilentSlot, ItsJsonMarksWhatWasNotMeasured)
 {
     std::vector<std::pair<juce::String, double>> numbers;
@@ -50,8 +51,7 @@ TEST_F (FullReportOfASilentSlot, ItsJsonMarksWhatWasNotMeasured)
     for (const auto& [path, value] : numbers)
     {
         EXPECT_FALSE (value < -199.0 && value != -300.0) << path << " " << value;
-        if (path.endsWith ("Ms"))
-            EXPECT_EQ (value, -300.0) << path;
+        EXPECT_FALSE (path.endsWith ("Ms") || path.contains ("/phaseDeg/") || path.contains ("/groupDelayMs/")) << path << " " << value;
     }
 
     struct Case
@@ -62,8 +62,6 @@ TEST_F (FullReportOfASilentSlot, ItsJsonMarksWhatWasNotMeasured)
     const Case marks[] = {
         { "dynamics/B/gainLow", -300.0 },
         { "dynamics/B/gainHigh", -300.0 },
-        { "dynamics/B/attack63Ms", -300.0 },
-        { "dynamics/B/release90Ms", -300.0 },
     };
     for (const auto& mark : marks)
     {
@@ -71,6 +69,15 @@ TEST_F (FullReportOfASilentSlot, ItsJsonMarksWhatWasNotMeasured)
         for (const auto& key : juce::StringArray::fromTokens (mark.path, "/", ""))
             value = value[juce::Identifier (key)];
         EXPECT_EQ (static_cast<double> (value), mark.value) << mark.path;
+    }
+    for (const auto* time : { "attack63Ms", "release90Ms" })
+        EXPECT_TRUE (results()["dynamics"]["B"][time].isVoid()) << time;
+    for (const auto* key : { "phaseDeg", "groupDelayMs" })
+    {
+        const auto values = trelka::test::jsonNumbers (results()["response"]["B"][key]);
+        ASSERT_EQ (values.size(), 600u) << key;
+        for (const auto value : values)
+            EXPECT_TRUE (std::isnan (value)) << key << " " << value;
     }
     for (const auto* sweep : { "vsFrequency", "vsLevel" })
         for (const auto db : trelka::test::jsonNumbers (results()["thd"][sweep]["B"]["gainDb"]))

@@ -165,9 +165,12 @@ TEST_F (FullReport, HarmonicsOfAGainAreNone)
     {
         const auto freq = jsonNumbers (level["A"]["freq"]);
         EXPECT_EQ (freq.size(), 600u);
-        EXPECT_TRUE (allWithin (between (freq, jsonNumbers (level["A"]["thdDbc"]), 100.0, 10000.0), -300.0, -90.0));
-        EXPECT_EQ (level["A"]["harmonicDbc"].size(), 4); // orders 2 to 5
-        EXPECT_EQ (level["A"]["hammersteinDb"].size(), 5);
+        // The float noise of the arithmetic, which results.json gives as null beside its floor.
+        for (const auto db : between (freq, jsonNumbers (level["A"]["thdDbc"]), 100.0, 10000.0))
+            EXPECT_TRUE (std::isnan (db)) << db;
+        EXPECT_EQ (static_cast<double> (level["A"]["floatNoiseDb"]), -150.0);
+        EXPECT_EQ (level["A"]["harmonicDbc"].size(), 8); // orders 2 to 9, as the screen's
+        EXPECT_EQ (level["A"]["hammersteinDb"].size(), 9);
         EXPECT_TRUE (level["B"].isObject());
     }
 }
@@ -179,7 +182,7 @@ TEST_F (FullReport, SineOfAGainAndOfABell)
     EXPECT_EQ (static_cast<double> (a["levelDb"]), -12.0);
     EXPECT_NEAR (static_cast<double> (a["gainDb"]), -6.0, 0.02);
     EXPECT_NEAR (static_cast<double> (a["outDbfs"]), -18.0, 0.02);
-    EXPECT_LT (static_cast<double> (a["thdDb"]), -100.0);
+    EXPECT_TRUE (a["thdDb"].isVoid() || static_cast<double> (a["thdDb"]) < -100.0) << a["thdDb"].toString();
     // RBJ bell at 997 Hz: 5.9998 dB.
     EXPECT_NEAR (static_cast<double> (results()["sine"]["B"]["gainDb"]), 6.0, 0.02);
 }
@@ -241,7 +244,7 @@ TEST_F (FullReport, DynamicsOfFixedGainsMeasureNoTimes)
         EXPECT_NEAR (static_cast<double> (slot["gainLow"]), c.gainDb, 0.05) << c.slot;
         EXPECT_NEAR (static_cast<double> (slot["gainHigh"]), c.gainDb, 0.05) << c.slot;
         for (const auto* time : { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" })
-            EXPECT_EQ (static_cast<double> (slot[time]), -300.0) << c.slot << " " << time; // not measured
+            EXPECT_TRUE (slot[time].isVoid()) << c.slot << " " << time; // not measured
     }
 }
 
@@ -256,9 +259,9 @@ TEST_F (FullReport, ScopeWritesItsSettingsOnly)
 // The status follows the steps in their order and is empty once the report is published.
 TEST_F (FullReport, StatusFollowsTheSteps)
 {
-    const juce::StringArray order { "Starting...", "Frequency response...", "Harmonics...", "Spectrum of a sine...",
-                                    "THD against frequency and level...", "Aliasing...", "Intermodulation...", "Dynamics...",
-                                    "Scope...", "Writing the report...", "" };
+    const juce::StringArray order { "Starting...", "Hearing the copies' settings...", "Frequency response...", "Harmonics...",
+                                    "Spectrum of a sine...", "THD against frequency and level...", "Aliasing...",
+                                    "Intermodulation...", "Dynamics...", "Scope...", "Writing the report...", "" };
     auto last = -1;
     for (const auto& status : made->bench.statusesSeen)
     {
@@ -267,7 +270,7 @@ TEST_F (FullReport, StatusFollowsTheSteps)
         last = at;
     }
     // Every section takes long enough to be seen.
-    for (int i = 1; i < 9; ++i)
+    for (int i = 2; i < 10; ++i)
         EXPECT_TRUE (made->bench.statusesSeen.contains (order[i])) << order[i];
 }
 } // namespace

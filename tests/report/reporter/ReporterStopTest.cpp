@@ -1,11 +1,14 @@
 #include "ReportBench.h"
 #include "tests/SanitizerSlowdown.h"
 #include "tests/TestAccess.h"
+#include "tests/TestPluginBundle.h"
 
 #include "jobs/OnMessageThread.h"
 #include "report/ReportFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -219,24 +222,30 @@ TEST (Reporter, AHangingPlugInIsAbandonedInTime)
 {
     ReportBench bench;
     ASSERT_TRUE (bench.load (0, "vst3:TrelkaTestHang"));
-    std::atomic<bool> rendering { false };
     bench.reporter().setSteps ([&] (const ProgramAudio*, bool)
     {
         return std::vector<ReportStep> { { "Rendering", [&] (ReportRun& run)
         {
-            rendering = true;
             juce::AudioBuffer<float> input (2, 4800);
             input.clear();
             run.deviceA.render (input, 0);
         } } };
     });
 
+    // The plug-in counts the blocks that hang in it: the report's first render into its copy.
+    const auto library = trelka::test::testPluginBundle ("TrelkaTestHang").getChildFile ("Contents/x86_64-linux/TrelkaTestHang.so").getFullPathName();
+    auto* handle = dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (handle, nullptr) << library;
+    const auto blocksHanging = reinterpret_cast<int (*)()> (dlsym (handle, "trelkaTestPluginBlocksHanging"));
+    ASSERT_NE (blocksHanging, nullptr);
+    const auto hangingBefore = blocksHanging();
+
     juce::String error;
     auto start = Clock::now();
     ASSERT_TRUE (bench.start (error)) << error;
     const auto firstStartTook = millisecondsSince (start);
-    ASSERT_TRUE (bench.pumpUntil ([&] { return rendering.load(); }, 30000));
-    bench.pumpUntil ([] { return false; }, 200); // inside the plug-in by now
+    ASSERT_TRUE (bench.pumpUntil ([&] { return blocksHanging() > hangingBefore; }, 30000));
+    dlclose (handle);
 
     // Besides the time-out, the new start does what the first did (copies of the slot's plug-in),
     // which a busy machine slows: that part of the bound is measured, not assumed. The give-up's
@@ -304,9 +313,11 @@ TEST (Reporter, AReportOnAHangingPlugInIsSetAsideAndTheNextStartsAtOnce)
     timedStart();
     const auto hung = bench.waitForReport (first->id);
     ASSERT_NE (hung, nullptr);
-    EXPECT_EQ (hung->error, "the plug-in hung and was set aside (Rendering)");
+    // Its copy is heard against its slot's settings before any step renders.
+    EXPECT_EQ (hung->error, "the plug-in hung and was set aside (Hearing the copies' settings)");
     EXPECT_EQ (hung->page, juce::File());
-    EXPECT_EQ (incompleteMarker (hung->folder).loadFileAsString(), "stopped: the plug-in hung and was set aside (Rendering)\r\n");
+    EXPECT_EQ (incompleteMarker (hung->folder).loadFileAsString(),
+               "stopped: the plug-in hung and was set aside (Hearing the copies' settings)\r\n");
     EXPECT_FALSE (bench.reporter().isBusy());
     EXPECT_EQ (bench.reporter().getStatus(), "");
 

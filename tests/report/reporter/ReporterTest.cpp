@@ -104,7 +104,8 @@ TEST (Reporter, WritesAFolderThatOpensInABrowser)
 
     // Every step saw its own status; the statuses came in order and end empty.
     EXPECT_EQ (statusInStep, juce::StringArray ({ "Frequency response...", "Spectrogram..." }));
-    const juce::StringArray order { "Starting...", "Frequency response...", "Spectrogram...", "Writing the report...", "" };
+    const juce::StringArray order { "Starting...", "Hearing the copies' settings...", "Frequency response...", "Spectrogram...",
+                                    "Writing the report...", "" };
     auto last = -1;
     for (const auto& status : bench.statusesSeen)
     {
@@ -179,6 +180,45 @@ TEST (Reporter, WithoutSlotBTheReportIsOfAAlone)
     EXPECT_TRUE (page.contains ("<p>A: Reference Gain, latency 0 samples.  48.0 kHz, blocks of 512 samples, left channel."));
     EXPECT_FALSE (page.contains ("B: "));
     EXPECT_EQ (report->error, "");
+}
+
+// A plug-in whose state gives its parameter back but the sound its default (×1): its gain moved
+// to 0.5066 (-5.9 dB) in slot A, the copy the report measures plays 0 dB, and the report says so
+// for A; slot B, at its defaults, plays what its state gives and is not told.
+TEST (Reporter, ACopyThatDoesNotPlayWhatItsSlotPlaysIsTold)
+{
+    ReportBench bench;
+    ASSERT_TRUE (bench.load (0, "vst3:TrelkaTestStateLost"));
+    ASSERT_TRUE (bench.load (1, "vst3:TrelkaTestStateLost"));
+    bench.processor->getSlot (0).getInstance()->getParameters()[0]->setValue (0.2533f);
+    double gainA = 0.0, gainB = 0.0;
+    bench.reporter().setSteps ([&] (const ProgramAudio*, bool)
+    {
+        return std::vector<ReportStep> { { "Level", [&] (ReportRun& run)
+        {
+            trelka::SweepSettings sweep;
+            sweep.seconds = 0.5;
+            const auto a = trelka::measureFrequencyResponse (run.deviceA, sweep, 0);
+            const auto b = trelka::measureFrequencyResponse (*run.deviceB, sweep, 0);
+            gainA = interpolateLogFrequency (a.freq, a.magnitudeDb, 1000.0);
+            gainB = interpolateLogFrequency (b.freq, b.magnitudeDb, 1000.0);
+        } } };
+    });
+
+    juce::String error;
+    ASSERT_TRUE (bench.start (error)) << error;
+    const auto report = bench.waitForReport (0);
+    ASSERT_NE (report, nullptr);
+    EXPECT_EQ (report->error, "");
+    EXPECT_NEAR (gainA, 0.0, 0.05);
+    EXPECT_NEAR (gainB, 0.0, 0.05);
+    const auto page = report->page.loadFileAsString();
+    EXPECT_TRUE (page.contains ("  A is measured at its restored settings, not the slot's: its saved state does not restore what it plays."))
+        << page;
+    EXPECT_TRUE (page.contains ("A (TrelkaTestPlugin): measured at its restored settings, not the slot's: given its saved state, "
+                                "a copy plays 5.9 dB louder."));
+    EXPECT_FALSE (page.contains ("B is measured at its restored settings"));
+    EXPECT_FALSE (page.contains ("B (TrelkaTestPlugin): measured"));
 }
 
 TEST (Reporter, StartsNothingWithoutPlugInOrFolder)

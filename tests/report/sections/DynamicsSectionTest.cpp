@@ -22,8 +22,8 @@ juce::StringArray seriesNames (const PlotSpec& spec)
     return names;
 }
 
-// A fixed gain has no step times: "-" in the table and -300, the mark of what was not measured,
-// in results.json. A compressor has.
+// A fixed gain has no step times: "-" in the table and null, not measured, in results.json. A
+// compressor has.
 TEST (DynamicsSection, StaticCurveStepAndTimes)
 {
     struct Case
@@ -62,7 +62,7 @@ TEST (DynamicsSection, StaticCurveStepAndTimes)
                                                                    "release90Ms", "gainLow", "gainHigh" }));
         EXPECT_EQ (trelka::test::jsonNumbers (a0["inDb"]).size(), 31u); // -60 to 0 in 2 dB steps
         for (const auto* time : { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" })
-            EXPECT_EQ (static_cast<double> (a0[time]), -300.0) << time;
+            EXPECT_TRUE (a0[time].isVoid()) << time;
         EXPECT_EQ (dynamics["B"].isVoid(), ! c.withB);
         if (c.withB)
         {
@@ -171,7 +171,7 @@ TEST (DynamicsSection, LongTimesReadTheCompressorsOwn)
     }
 }
 
-// A step whose gain did not settle shows no time: the table says so, results.json marks it -300.
+// A step whose gain did not settle shows no time: the table says so, results.json has null.
 TEST (DynamicsSection, StepsThatDidNotSettleSaySo)
 {
     trelka::AttackRelease steps;
@@ -182,8 +182,8 @@ TEST (DynamicsSection, StepsThatDidNotSettleSaySo)
     ASSERT_EQ (table.rows.size(), 1u);
     EXPECT_EQ (table.rows[0], juce::StringArray ({ "A", "0.00", "0.00", "17.5", "38.0", "not settled", "not settled" }));
     const auto json = dynamicsToJson ({}, steps);
-    EXPECT_EQ (static_cast<double> (json["release63Ms"]), -300.0);
-    EXPECT_EQ (static_cast<double> (json["release90Ms"]), -300.0);
+    EXPECT_TRUE (json["release63Ms"].isVoid());
+    EXPECT_TRUE (json["release90Ms"].isVoid());
 
     steps.attackSettled = false;
     EXPECT_EQ (dynamicsTable (steps, nullptr).rows[0],
@@ -217,7 +217,10 @@ TEST (DynamicsSection, NoOutputIsNoSignal)
         EXPECT_EQ (dynamicsTable (reported, nullptr).rows[0][1], c.row) << c.what;
         const auto json = dynamicsToJson ({}, reported);
         EXPECT_EQ (static_cast<double> (json["gainLow"]), c.gainLow) << c.what;
-        EXPECT_EQ (static_cast<double> (json["attack63Ms"]), c.gainLow == -300.0 ? -300.0 : 12.0) << c.what;
+        if (c.gainLow == -300.0)
+            EXPECT_TRUE (json["attack63Ms"].isVoid()) << c.what;
+        else
+            EXPECT_EQ (static_cast<double> (json["attack63Ms"]), 12.0) << c.what;
         for (const auto db : reported.envelopeDb)
             EXPECT_EQ (db <= -200.0, c.gainLow == -300.0) << c.what;
     }

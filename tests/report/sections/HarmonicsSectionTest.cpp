@@ -34,9 +34,10 @@ TEST (HarmonicsSection, WritesTwoChartsPerLevelTheThdChartAndTheTable)
     const Case cases[] = {
         { { -18.0, -6.0 }, 5, true,
           { "harmonics_m18.png", "hammerstein_m18.png", "harmonics_m6.png", "hammerstein_m6.png", "harmonics_thd.png" },
-          { "dBFS", "Hz", "A H2", "A H3", "A H4", "A THD", "B THD" } },
-        { { 3.0 }, 5, false, { "harmonics_p3.png", "hammerstein_p3.png", "harmonics_thd.png" }, { "dBFS", "Hz", "A H2", "A H3", "A H4", "A THD" } },
-        { { -6.0 }, 3, false, { "harmonics_m6.png", "hammerstein_m6.png", "harmonics_thd.png" }, { "dBFS", "Hz", "A H2", "A H3", "A THD" } },
+          { "dBFS", "Hz", "A H2", "A H3", "A H4", "A THD H2-H5", "B THD H2-H5" } },
+        { { 3.0 }, 5, false, { "harmonics_p3.png", "hammerstein_p3.png", "harmonics_thd.png" },
+          { "dBFS", "Hz", "A H2", "A H3", "A H4", "A THD H2-H5" } },
+        { { -6.0 }, 3, false, { "harmonics_m6.png", "hammerstein_m6.png", "harmonics_thd.png" }, { "dBFS", "Hz", "A H2", "A H3", "A THD H2-H3" } },
         { { -6.0 }, 1, true, { "harmonics_m6.png", "hammerstein_m6.png", "harmonics_thd.png" }, { "dBFS", "Hz", "A THD", "B THD" } },
     };
     for (const auto& c : cases)
@@ -78,7 +79,9 @@ TEST (HarmonicsSection, WritesTwoChartsPerLevelTheThdChartAndTheTable)
             EXPECT_EQ (trelka::test::jsonKeys (harmonics[i]), juce::StringArray ({ "levelDb", "A", "B" }));
             EXPECT_EQ (static_cast<double> (harmonics[i]["levelDb"]), c.levels[static_cast<size_t> (i)]);
             EXPECT_EQ (trelka::test::jsonKeys (harmonics[i]["A"]),
-                       juce::StringArray ({ "freq", "harmonicDbc", "foldedDbc", "thdDbc", "hammersteinDb", "sweepSeconds", "note" }));
+                       juce::StringArray ({ "freq", "harmonicDbc", "foldedDbc", "thdDbc", "hammersteinDb", "sweepSeconds", "note",
+                                            "floatNoiseDb" }));
+            EXPECT_EQ (static_cast<double> (harmonics[i]["A"]["floatNoiseDb"]), -150.0);
             EXPECT_EQ (harmonics[i]["A"]["harmonicDbc"].size(), c.order - 1);
             EXPECT_EQ (harmonics[i]["A"]["foldedDbc"].size(), c.order - 1);
             EXPECT_EQ (harmonics[i]["A"]["hammersteinDb"].size(), c.order);
@@ -104,10 +107,10 @@ TEST (HarmonicsSection, ChartsPairBWithAOrderByOrder)
         const char* subtitle;
     };
     const Case cases[] = {
-        { &a, &a, { "H2", "", "H3", "", "H4", "", "H5", "", "THD" }, { "order 1", "", "order 2", "", "order 3", "", "order 4", "", "order 5", "" },
+        { &a, &a, { "H2", "", "H3", "", "H4", "", "H5", "", "THD H2-H5" }, { "order 1", "", "order 2", "", "order 3", "", "order 4", "", "order 5", "" },
           4, "S   |   B dashed" },
-        { &a, &firstOnly, { "H2", "H3", "H4", "H5", "THD" }, { "order 1", "", "order 2", "order 3", "order 4", "order 5" }, 0, "S   |   B dashed" },
-        { &a, nullptr, { "H2", "H3", "H4", "H5", "THD" }, { "order 1", "order 2", "order 3", "order 4", "order 5" }, 0, "S" },
+        { &a, &firstOnly, { "H2", "H3", "H4", "H5", "THD H2-H5" }, { "order 1", "", "order 2", "order 3", "order 4", "order 5" }, 0, "S   |   B dashed" },
+        { &a, nullptr, { "H2", "H3", "H4", "H5", "THD H2-H5" }, { "order 1", "order 2", "order 3", "order 4", "order 5" }, 0, "S" },
         { &firstOnly, nullptr, { "THD" }, { "order 1" }, 0, "S" },
     };
     for (const auto& c : cases)
@@ -120,8 +123,17 @@ TEST (HarmonicsSection, ChartsPairBWithAOrderByOrder)
         EXPECT_EQ (charts[1].spec.subtitle, "S");
         EXPECT_EQ (seriesNames (charts[0].spec), c.harmonics);
         EXPECT_EQ (seriesNames (charts[1].spec), c.hammerstein);
-        EXPECT_EQ (charts[0].spec.notes, std::vector<juce::String> { "x axis: fundamental frequency" });
-        EXPECT_EQ (charts[1].spec.notes, std::vector<juce::String> { "x axis: output frequency" });
+        // A wire's harmonics and branches are the float noise of the arithmetic, and each says so.
+        std::vector<juce::String> harmonicsNotes { "x axis: fundamental frequency" }, branchesNotes { "x axis: output frequency" };
+        for (const auto& [label, response] : { std::pair { "A: ", c.a }, std::pair { "B: ", c.b } })
+        {
+            if (response == nullptr || response->harmonics < 2)
+                continue;
+            harmonicsNotes.push_back (juce::String (label) + "Harmonics under -150 dBc at every frequency: the float noise of the arithmetic");
+            branchesNotes.push_back (juce::String (label) + "Branches under -150 dBc at every frequency: the float noise of the arithmetic");
+        }
+        EXPECT_EQ (charts[0].spec.notes, harmonicsNotes);
+        EXPECT_EQ (charts[1].spec.notes, branchesNotes);
 
         auto dashed = 0;
         for (size_t i = 0; i < charts[0].spec.series.size(); ++i)
@@ -135,7 +147,8 @@ TEST (HarmonicsSection, ChartsPairBWithAOrderByOrder)
         EXPECT_EQ (charts[0].spec.series.back().colour, juce::Colour (0xffe8ecf1)); // THD
     }
 
-    auto thd = harmonicsThdPlot ("S");
+    auto thd = harmonicsThdPlot ("S", 5);
+    EXPECT_EQ (thd.title, "THD H2-H5 against frequency (swept sine)");
     addHarmonicsThdLevel (thd, 0, -18.0, a, &a);
     addHarmonicsThdLevel (thd, 1, -6.0, a, nullptr);
     EXPECT_EQ (seriesNames (thd), juce::StringArray ({ "A -18 dBFS", "B -18 dBFS", "A -6 dBFS" }));

@@ -65,7 +65,8 @@ TEST (NullTestSection, NullsBAgainstAAndWritesTheResidual)
         EXPECT_EQ (tables[0].rows[0][1], c.gainText);
 
         const auto null = bench.json ("null");
-        EXPECT_EQ (trelka::test::jsonKeys (null), juce::StringArray ({ "lag", "gainDb", "residualDb", "residualPeakDbfs" }));
+        EXPECT_EQ (trelka::test::jsonKeys (null), juce::StringArray ({ "aligned", "lag", "gainDb", "residualDb", "residualPeakDbfs" }));
+        EXPECT_TRUE (null["aligned"].equalsWithSameType (true));
         EXPECT_TRUE (null["lag"].isInt());
         if (c.delay == 0)
             EXPECT_LT (static_cast<double> (null["residualDb"]), -100.0);
@@ -124,6 +125,12 @@ TEST (NullTestSection, LinesUpByTheMeasuredDelaysOrSaysNoAlignment)
         ASSERT_EQ (tables.size(), 1u) << c.what;
         EXPECT_EQ (tables[0].rows[0][0], c.lagText) << c.what;
         EXPECT_TRUE (bench.json ("null")["lag"].equalsWithSameType (c.lag)) << c.what;
+        // No gain without an alignment: the gain of a lag that lines nothing up is no figure.
+        const auto aligned = ! c.lag.isVoid();
+        EXPECT_TRUE (bench.json ("null")["aligned"].equalsWithSameType (aligned)) << c.what;
+        EXPECT_EQ (bench.json ("null")["gainDb"].isVoid(), ! aligned) << c.what;
+        if (! aligned)
+            EXPECT_EQ (tables[0].rows[0][1], "n/a") << c.what;
     }
 }
 
@@ -146,20 +153,39 @@ TEST (NullTestSection, AResidualThatCannotBeWrittenIsTold)
     EXPECT_TRUE (bench.json ("null").isObject());
 }
 
-// Material too short to null keeps the engine's defaults and leaves no residual to write,
-// which is no failure.
-TEST (NullTestSection, MaterialTooShortToNull)
+// Material shorter than the null's window is not nulled: the section says so, writes no residual
+// and no chart (which is no failure), and gives no lag, gain or residual for it.
+TEST (NullTestSection, MaterialTooShortToNullIsToldAsNotRun)
 {
-    SectionBench bench;
-    const auto a = trelka::test::stereoSine (441.0, 0.5, 44100.0, 500);
-    bench.write ([&] (ReportWriter& w) { w.writeNullTest (a, a, 44100.0, "click.wav"); });
+    struct Case
+    {
+        int samples;
+        const char* told;
+    };
+    const Case cases[] = {
+        { 1, "Too short for a null test: 1 sample, at least 1024." },
+        { 1000, "Too short for a null test: 1000 samples, at least 1024." },
+        { 1023, "Too short for a null test: 1023 samples, at least 1024." }, // one short of the window
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.samples);
+        SectionBench bench;
+        const auto a = trelka::test::stereoSine (441.0, 0.5, 44100.0, c.samples);
+        const auto console = bench.write ([&] (ReportWriter& w) { w.writeNullTest (a, a, 44100.0, "click.wav"); });
 
-    EXPECT_FALSE ((bench.scratch / "click_residual.wav").exists());
-    EXPECT_TRUE (bench.writer.unwritten.isEmpty());
-    const auto tables = bench.tables();
-    ASSERT_EQ (tables.size(), 1u);
-    EXPECT_EQ (tables[0].rows[0], juce::StringArray ({ "0", "0.000 dB", "n/a", "n/a" }));
-    EXPECT_EQ (static_cast<double> (bench.json ("null")["residualDb"]), -300.0);
-    EXPECT_EQ (static_cast<double> (bench.json ("null")["residualPeakDbfs"]), -300.0);
+        EXPECT_TRUE (console.contains ("  " + juce::String (c.told)));
+        EXPECT_EQ (bench.paragraphs(), juce::StringArray ({ c.told }));
+        EXPECT_FALSE ((bench.scratch / "click_residual.wav").exists());
+        EXPECT_TRUE (bench.pngs().isEmpty());
+        EXPECT_TRUE (bench.writer.unwritten.isEmpty());
+        const auto tables = bench.tables();
+        ASSERT_EQ (tables.size(), 1u);
+        EXPECT_EQ (tables[0].rows[0], juce::StringArray ({ "n/a", "n/a", "n/a", "n/a" }));
+        const auto null = bench.json ("null");
+        EXPECT_TRUE (null["aligned"].equalsWithSameType (false));
+        for (const auto* key : { "lag", "gainDb", "residualDb", "residualPeakDbfs" })
+            EXPECT_TRUE (null[key].isVoid()) << key;
+    }
 }
 } // namespace

@@ -115,6 +115,53 @@ TEST (ProgramSection, SpectraSpectrogramsAndTables)
     }
 }
 
+// The figures are of the material as the bench played it: what was done to the file is said
+// before them, on the page and the console, and the file's own rate and channels are kept.
+TEST (ProgramSection, SaysHowTheFileWasPlayed)
+{
+    struct Case
+    {
+        double fileRate;
+        int channels;
+        bool truncated;
+        const char* said;
+        int samples = 96000;
+    };
+    const Case cases[] = {
+        { 48000.0, 2, false, "take1.wav: 48 kHz, 2 channels." },
+        { 48000.0, 2, false, "take1.wav: 48 kHz, 2 channels; 4095 samples, shorter than one analysis frame of 4096: no spectrum.", 4095 },
+        { 44100.0, 2, false,
+          "take1.wav: 44.1 kHz, 2 channels; converted from 44.1 kHz to 48 kHz. The rate was converted by libsoxr's "
+          "band-limited, linear-phase resampler at its high-quality setting." },
+        { 96000.0, 1, true,
+          "take1.wav: 96 kHz, 1 channel; converted from 96 kHz to 48 kHz; mono, played on both channels; its first minute. "
+          "The rate was converted by libsoxr's band-limited, linear-phase resampler at its high-quality setting." },
+        { 48000.0, 1, false, "take1.wav: 48 kHz, 1 channel; mono, played on both channels." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.said);
+        ProgramAudio source;
+        source.file = juce::File ("/music/take1.wav");
+        source.fileSampleRate = c.fileRate;
+        source.sampleRate = 48000.0;
+        source.fileChannels = c.channels;
+        source.truncated = c.truncated;
+        source.audio.setSize (2, c.samples);
+
+        SectionBench bench;
+        const auto dry = programMaterial (48000.0);
+        const auto console = bench.write ([&] (ReportWriter& w) { w.writeProgram (dry, 48000.0, dry, nullptr, "take1.wav", &source); });
+        EXPECT_EQ (console[2], "  " + juce::String (c.said));
+        ASSERT_EQ (bench.paragraphs().size(), 2);
+        EXPECT_EQ (bench.paragraphs()[0], c.said);
+        const auto program = bench.json ("program");
+        EXPECT_EQ (static_cast<double> (program["sampleRate"]), 48000.0);
+        EXPECT_EQ (static_cast<double> (program["fileSampleRate"]), c.fileRate);
+        EXPECT_EQ (static_cast<int> (program["fileChannels"]), c.channels);
+    }
+}
+
 TEST (ProgramSection, ChartsAndTablesOfBOnlyWithB)
 {
     trelka::ProgramAnalysis a, b;

@@ -183,7 +183,8 @@ TEST (ResponseSection, AnEmptyImpulseGivesAnEmptyChartFromZeroToOne)
 }
 
 // A B that gives nothing has no phase and no delay: its charts draw no point of them, and
-// results.json marks them as it marks the level, never the 0 that silence computes to.
+// results.json has null for them (and the no-level mark for its level), never the 0 that silence
+// computes to.
 TEST (ResponseSection, WhereNothingCameOutThereIsNoPhaseOrDelay)
 {
     trelka::IdentityDevice wire (48000.0, 512);
@@ -208,7 +209,33 @@ TEST (ResponseSection, WhereNothingCameOutThereIsNoPhaseOrDelay)
         ASSERT_NE (values, nullptr) << key;
         ASSERT_FALSE (values->isEmpty()) << key;
         for (const auto& value : *values)
-            ASSERT_EQ (static_cast<double> (value), trelka::noLevelDb) << key;
+        {
+            if (juce::String (key) == "magnitudeDb")
+                ASSERT_EQ (static_cast<double> (value), trelka::noLevelDb) << key;
+            else
+                ASSERT_TRUE (value.isVoid()) << key;
+        }
     }
+}
+
+// A delay of 50 ms reported as no latency: its phase, -360 degrees x f x 0.05, passes -300 below
+// 17 Hz and reaches -360 000 at 20 kHz. Every one of those is a value, in the table and on the
+// chart; -300 is the mark of no level only where the chart's values are levels.
+TEST (ResponseSection, APhaseUnderMinus300IsAValue)
+{
+    trelka::test::DelayDevice delay (48000.0, 2400, 0);
+    auto sweep = reportSweep (-18.0, 1.0, 1);
+    const auto response = trelka::measureFrequencyResponse (delay, sweep, 0);
+    ASSERT_EQ (response.measuredLatency, 2400);
+
+    const auto table = responseTable (response, nullptr);
+    for (size_t i = 0; i < frequencyGrid.size(); ++i)
+        EXPECT_NEAR (table.rows[i][2].getDoubleValue(), -360.0 * frequencyGrid[i] * 0.05, 0.05) << table.rows[i][2];
+
+    const auto charts = responseCharts (response, nullptr, "a delay");
+    EXPECT_TRUE (charts[0].spec.yIsLevel);
+    for (const size_t chart : { size_t { 1 }, size_t { 2 }, size_t { 3 } }) // phase, group delay, impulse
+        EXPECT_FALSE (charts[chart].spec.yIsLevel) << chart;
+    EXPECT_LT (chartYRange (charts[1].spec).low, -360000.0);
 }
 } // namespace

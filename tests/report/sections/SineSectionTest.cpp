@@ -53,6 +53,9 @@ TEST (SineSection, TitleFileTablesAndResults)
         ASSERT_EQ (tables[0].rows.size(), c.withB ? 2u : 1u);
         EXPECT_EQ (tables[0].rows[0][0], "A");
         EXPECT_NEAR (tables[0].rows[0][2].getDoubleValue(), 0.0, 0.005); // a wire
+        // whose harmonics are the float noise of the render, in both THD cells and in results.json
+        EXPECT_EQ (tables[0].rows[0][3], "float noise");
+        EXPECT_EQ (tables[0].rows[0][4], "float noise");
         if (c.withB)
             EXPECT_NEAR (tables[0].rows[1][2].getDoubleValue(), 6.02, 0.005); // 20 log10 2
 
@@ -63,6 +66,7 @@ TEST (SineSection, TitleFileTablesAndResults)
             EXPECT_EQ (tables[1].rows[static_cast<size_t> (i)][0], "H" + juce::String (i + 2)); // H2 to H10
             EXPECT_EQ (tables[1].rows[static_cast<size_t> (i)][1], tickLabel ((i + 2) * c.hz));
             EXPECT_EQ (tables[1].rows[static_cast<size_t> (i)].size(), c.harmonicsHeader.size());
+            EXPECT_EQ (tables[1].rows[static_cast<size_t> (i)][2], "float noise");
         }
         // The console prints both tables, the second one's header alone when it has no rows.
         EXPECT_EQ (console.size(), 2 + 1 + static_cast<int> (tables[0].rows.size()) + 1 + c.harmonicRows);
@@ -70,10 +74,13 @@ TEST (SineSection, TitleFileTablesAndResults)
         const auto sine = bench.json ("sine");
         EXPECT_EQ (trelka::test::jsonKeys (sine["A"]),
                    juce::StringArray ({ "freq", "levelDb", "outDbfs", "gainDb", "thdPercent", "thdDb", "thdnDb", "worstSpurDbc", "worstSpurFreq",
-                                        "nonHarmonicDbc", "noiseFloorDbfs", "harmonics" }));
+                                        "nonHarmonicDbc", "noiseFloorDbfs", "harmonics", "floatNoiseDb" }));
         EXPECT_EQ (static_cast<double> (sine["A"]["freq"]), c.hz);
         EXPECT_EQ (static_cast<double> (sine["A"]["levelDb"]), c.levelDb);
         EXPECT_NEAR (static_cast<double> (sine["A"]["outDbfs"]), c.levelDb, 0.01);
+        EXPECT_TRUE (sine["A"]["thdDb"].isVoid());
+        EXPECT_TRUE (sine["A"]["thdPercent"].isVoid());
+        EXPECT_EQ (static_cast<double> (sine["A"]["floatNoiseDb"]), -150.0);
         EXPECT_EQ (sine["B"].isVoid(), ! c.withB);
         if (c.harmonicRows > 0)
         {
@@ -82,6 +89,7 @@ TEST (SineSection, TitleFileTablesAndResults)
             EXPECT_TRUE (second["order"].isInt());
             EXPECT_EQ (static_cast<int> (second["order"]), 2);
             EXPECT_EQ (static_cast<double> (second["freq"]), 2.0 * c.hz);
+            EXPECT_TRUE (second["dbc"].isVoid());
         }
     }
 }
@@ -152,7 +160,26 @@ TEST (SineSection, TablesOfResultsAnalysedOrNot)
     EXPECT_EQ (table.rows[2], juce::StringArray ({ "H4", "4k", "-104.0" }));
     EXPECT_EQ (table.rows[8], juce::StringArray ({ "H10", "10k", "-110.0" }));
 
-    // -300 stays a number in the JSON; non-finite values are null.
+    // A bit-exact path's THD and harmonics beside its fundamental are the float noise of the
+    // render: so say the table, the chart and results.json; a THD+N is a figure still.
+    trelka::SineAnalysis exact;
+    exact.fundamentalDb = -12.0;
+    exact.thdPercent = 4.6e-13;
+    exact.thdDb = -286.8;
+    exact.thdnDb = -149.9;
+    exact.harmonics = { { 2, 2000.0, -296.9, -308.9 }, { 3, 3000.0, -140.0, -152.0 } };
+    EXPECT_EQ (sineTableRow ("A", exact), juce::StringArray ({ "A", "-12.00", "0.00", "float noise", "float noise", "-149.9", "n/a", "n/a" }));
+    EXPECT_EQ (sineHarmonicsTable (exact, nullptr).rows[0][2], "float noise");
+    EXPECT_EQ (sineHarmonicsTable (exact, nullptr).rows[1][2], "-140.0");
+    EXPECT_EQ (sineChart (1000.0, -12.0, 48000.0, exact, nullptr, "S").spec.series[0].name, "A  THD float noise, worst spur n/a dBc");
+    const auto exactJson = sineToJson (exact);
+    EXPECT_TRUE (exactJson["thdDb"].isVoid());
+    EXPECT_TRUE (exactJson["thdPercent"].isVoid());
+    EXPECT_TRUE (exactJson["harmonics"][0]["dbc"].isVoid());
+    EXPECT_EQ (static_cast<double> (exactJson["harmonics"][1]["dbc"]), -140.0);
+    EXPECT_NEAR (static_cast<double> (exactJson["thdnDb"]), -149.9, 1e-9);
+
+    // -300 stays a number in the JSON for a level; non-finite values are null.
     trelka::SineAnalysis none;
     none.thdnDb = std::nan ("");
     const auto json = sineToJson (none);

@@ -69,10 +69,18 @@ TEST (ThdSection, SweepsFrequencyAndLevel)
         EXPECT_EQ (console.size(), 2 + 10);
 
         const auto thd = bench.json ("thd");
+        if (c.withB)
+        {
+            // B, a wire: its THD is the float noise of the render in the table, null in results.json.
+            for (const auto& row : tables[0].rows)
+                EXPECT_EQ (row[6], "float noise");
+            for (const auto db : jsonNumbers (thd["vsLevel"]["B"]["thdDb"]))
+                EXPECT_TRUE (std::isnan (db)) << db;
+        }
         EXPECT_EQ (trelka::test::jsonKeys (thd), juce::StringArray ({ "vsFrequency", "vsLevel" }));
         const auto& againstFrequency = thd["vsFrequency"]["A"];
         EXPECT_EQ (trelka::test::jsonKeys (againstFrequency),
-                   juce::StringArray ({ "x", "thdDb", "gainDb", "harmonicDbc", "foldedDbc", "worstSpurDbc", "nonHarmonicDbc" }));
+                   juce::StringArray ({ "x", "thdDb", "gainDb", "harmonicDbc", "foldedDbc", "worstSpurDbc", "nonHarmonicDbc", "floatNoiseDb" }));
         const auto x = jsonNumbers (againstFrequency["x"]);
         ASSERT_EQ (x.size(), c.points);
         EXPECT_NEAR (x.front(), 20.0426, 1e-9);

@@ -11,22 +11,45 @@ using namespace trelka::plugin;
 constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
 constexpr auto inf = std::numeric_limits<double>::infinity();
 
-TEST (NumberText, NoValueAndNoLevelReadNa)
+// A level at the mark of no level reads "n/a", as does anything not measured (not finite). A
+// phase, a time or a percentage is not a level: only what was not measured reads "n/a" there, and
+// -300 degrees or -949 ms are values.
+TEST (NumberText, NoValueAndNoLevelReadNaAValueOfAnotherUnitOnlyWhenNotMeasured)
 {
     struct Case
     {
         double value;
         int decimals;
-        const char* text;
+        const char* level;   // numberText
+        const char* another; // valueText
     };
     const Case cases[] = {
-        { -300.0, 0, "n/a" },  { -300.0, 2, "n/a" },   { -299.0, 1, "n/a" }, // the engine's no-level mark
-        { nan, 1, "n/a" },     { inf, 2, "n/a" },      { -inf, 0, "n/a" },
-        { -298.5, 1, "-298.5" }, { -0.02, 2, "-0.02" }, { 1.5, 3, "1.500" },
-        { -18.0, 0, "-18" },   { 997.0, 0, "997" },    { 0.125, 6, "0.125000" },
+        { -300.0, 0, "n/a", "-300" },           { -300.0, 2, "n/a", "-300.00" },   { -299.0, 1, "n/a", "-299.0" }, // the mark
+        { -949.0, 1, "n/a", "-949.0" },         { -3600000.0, 1, "n/a", "-3600000.0" },
+        { nan, 1, "n/a", "n/a" },               { inf, 2, "n/a", "n/a" },          { -inf, 0, "n/a", "n/a" },
+        { -298.5, 1, "-298.5", "-298.5" },      { -0.02, 2, "-0.02", "-0.02" },    { 1.5, 3, "1.500", "1.500" },
+        { -18.0, 0, "-18", "-18" },             { 997.0, 0, "997", "997" },        { 0.125, 6, "0.125000", "0.125000" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (numberText (c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+    {
+        EXPECT_EQ (numberText (c.value, c.decimals), c.level) << c.value << " with " << c.decimals;
+        EXPECT_EQ (valueText (c.value, c.decimals), c.another) << c.value << " with " << c.decimals;
+    }
+}
+
+// A harmonic or THD more than 150 dB under its fundamental is the float noise of the arithmetic,
+// a harmonic of exactly nothing (-300 dB) too; one not measured reads "n/a".
+TEST (DistortionText, UnderTheFloatNoiseIsNoFigure)
+{
+    struct Case
+    {
+        double db;
+        const char* text;
+    };
+    const Case cases[] = { { -52.14, "-52.1" }, { -150.0, "-150.0" }, { -150.06, "float noise" }, { -286.8, "float noise" },
+                           { -300.0, "float noise" }, { nan, "n/a" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (distortionText (c.db, 1), c.text) << c.db;
 }
 
 // A value that rounds to nothing has no sign to show: a table never reads "-0.00".

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace trelka
+{
+// The bench renders through floats, which hold 2^-24 of their value: distortion read more than
+// 150 dB under its fundamental (or, for a Hammerstein branch, under the input) is the float noise
+// of the arithmetic, not a figure of the plug-in. The screen draws no curve of it, the report
+// writes "float noise" for it and results.json null, and each says why in the same words.
+inline constexpr double floatNoiseDb = -150.0;
+
+// Whether a distortion reading lies under floatNoiseDb: a harmonic of exactly nothing (-300 dB)
+// beside a fundamental is too. A reading not made (NaN) is not.
+bool isFloatNoise (double db);
+
+// The readings with a gap (NaN) in place of each that is float noise.
+std::vector<double> withoutFloatNoise (std::vector<double> readings);
+
+// What is said of readings that are float noise at every point where some was made:
+// "<what> under -150 <unit> at every <every>: the float noise of the arithmetic". Empty when
+// some reading lies above floatNoiseDb or none was made.
+juce::String floatNoiseText (const juce::String& what, const std::vector<std::vector<double>>& rows, const juce::String& unit,
+                             const juce::String& every);
+} // namespace trelka
