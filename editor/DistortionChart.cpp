@@ -3,10 +3,12 @@
 #include "editor/CurveConventions.h"
 #include "editor/ResponseCurve.h"
 #include "engine/Levels.h"
+#include "ui/Chart.h"
 #include "ui/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace trelka::plugin
 {
@@ -45,6 +47,24 @@ juce::String thdUnderTheCurves (const ChartInput& input, bool againstLevel)
     return trelka::floatNoiseText ("THD", { a->thd.thdDb }, "dB", againstLevel ? "level" : "frequency");
 }
 
+// Which of A's harmonics (and its THD) the stepped sines left out where folded lines reach them:
+// "H2, H4 and THD left out where folded lines reach them"; empty when none was.
+juce::String aliasedThdNote (const trelka::ThdSweep& sweep)
+{
+    juce::StringArray readings;
+    for (size_t k = 0; k < sweep.foldedDbc.size(); ++k)
+        if (std::any_of (sweep.foldedDbc[k].begin(), sweep.foldedDbc[k].end(), [] (double v) { return std::isfinite (v); }))
+            readings.add ("H" + juce::String (static_cast<int> (k) + 2));
+    if (std::find (sweep.thdAliased.begin(), sweep.thdAliased.end(), true) != sweep.thdAliased.end())
+        readings.add ("THD");
+    if (readings.isEmpty())
+        return {};
+    auto list = readings[0];
+    for (int i = 1; i < readings.size(); ++i)
+        list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
+    return list + " left out where folded lines reach " + (readings.size() == 1 ? "it" : "them");
+}
+
 void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
 {
     plan.xAxis = againstLevel ? ui::Chart::Axis { 1, -60.0, 0.0, "dBFS", 0 } : ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
@@ -80,11 +100,37 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
     // Said under B's or held curves too, which would hide the chart's message.
     plan.note = thdUnderTheCurves (input, againstLevel);
     plan.viewMessage = plan.note;
+    if (const auto* a = input.resultA.get(); input.slotALoaded && isUsable (a) && a->settings.kind == kind)
+        if (const auto aliased = aliasedThdNote (a->thd); aliased.isNotEmpty())
+            plan.note = plan.note.isEmpty() ? aliased : plan.note + "  -  " + aliased;
 
     // Values below the bottom are left to fall off the plot.
     const auto top = std::min (10.0, 10.0 * std::ceil ((highestPoint (plan.curves, -60.0) + 6.0) / 10.0));
     plan.yAxis = ui::Chart::Axis { 1, top - 120.0, top, "dB", 0 };
     plan.range = CurvePlan::Range::fixed;
+}
+
+// Where the sweeps' harmonic windows held products folded back from above Nyquist: a sweep smears
+// them over every window, the linear response's as well, so they reach the curves from the lowest
+// frequency they were found at. "folded products, up to -31 dBc, reach these curves from 9.60 kHz";
+// empty when none was found.
+juce::String foldedProductsNote (const std::vector<trelka::FrequencyResponse>& responses)
+{
+    auto lowestHz = std::numeric_limits<double>::infinity();
+    auto strongest = -std::numeric_limits<double>::infinity();
+    for (const auto& response : responses)
+        for (size_t k = 0; k < response.foldedDbc.size(); ++k)
+            for (size_t j = 0; j < std::min (response.freq.size(), response.foldedDbc[k].size()); ++j)
+                if (std::isfinite (response.foldedDbc[k][j]))
+                {
+                    lowestHz = std::min (lowestHz, static_cast<double> (k + 2) * response.freq[j]);
+                    strongest = std::max (strongest, response.foldedDbc[k][j]);
+                }
+    if (! std::isfinite (lowestHz))
+        return {};
+    const auto from = lowestHz < 1000.0 ? std::round (lowestHz) : 10.0 * std::round (lowestHz / 10.0);
+    return "folded products, up to " + juce::String (std::lround (strongest)) + " dBc, reach these curves from "
+           + ui::frequencyText (from, true);
 }
 
 void planLevels (const ChartInput& input, CurvePlan& plan)
@@ -114,6 +160,7 @@ void planLevels (const ChartInput& input, CurvePlan& plan)
             curve.glow = loudest;
             plan.curves.push_back (std::move (curve));
         }
+        plan.note = foldedProductsNote (result.levelResponses);
     }
 }
 } // namespace

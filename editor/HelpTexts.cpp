@@ -30,20 +30,23 @@ const std::vector<HelpSection>& helpTable()
             "harmonic, the noise floor. Each line stands at the level of its sine in dBFS; between them, the noise in a "
             "band of 2.6 bins (1.9 Hz when refined at 48 kHz), read as a sine of that power.",
             "VS LEVEL: THD and harmonics against the level, sine after sine. VS FREQ: the same against the frequency, "
-            "right for dynamic plug-ins.",
+            "right for dynamic plug-ins. A harmonic that a line folded back from above Nyquist can reach is read in a "
+            "longer block, or left out and called aliased.",
             "LEVELS: the response at several levels, from -40 to 0 dBFS: a curve that moves with the level is a "
             "dynamic or saturating plug-in." } },
         { "DYNAMICS",
-          { "STATIC: output against input level, read as threshold, ratio, knee and makeup. A curve compressed "
-            "from its lowest level up puts the threshold at or below that level.",
+          { "STATIC: output against input level, each step held until the gain has settled, read as threshold, "
+            "ratio, knee and makeup. A curve compressed from its lowest level up puts the threshold at or below that "
+            "level.",
             "ATTACK: the gain around a step from -40 to -10 dBFS and back, each level held until the gain has "
             "settled: attack and release at 63 and 90 %.",
             "SCOPE: the waveforms. TRANSFER: output against input over one period, at four levels: a line is "
             "memoryless, a loop has memory." } },
         { "TIME",
           { "DECAY: the decay of the impulse response (Schroeder): RT60, EDT, and the tail down to -60 dB. The "
-            "ringing of the measurement itself is taken out. The response is kept until its decay has fallen "
-            "some 120 dB (20 s at most); a late answer is waited for.",
+            "measurement's own response is taken out; a decay no longer than it is shorter than the measurement "
+            "resolves, and has none. The response is kept until its decay has fallen some 120 dB (20 s at most); a "
+            "late answer is waited for.",
             "NOISE: what comes out when nothing goes in: RMS, peak, DC and its spectrum." } },
         { "ALIASING",
           { "SPECTROGRAM: a sweep up to Nyquist, drawn as a picture. Lines falling from the top are aliasing: "

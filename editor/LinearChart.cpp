@@ -193,6 +193,13 @@ CurvePlan planLinearChart (const ChartInput& input)
         }
     }
 
+    // A response read over the longest window the bench measures may still miss what rings longer.
+    juce::StringArray notes;
+    for (const auto& [slot, result] : { std::pair { "A ", input.resultA.get() }, std::pair { "B ", input.resultB.get() } })
+        if (carriesResponse (result) && result->response.stillChanging)
+            notes.add (slot + trelka::stillChangingNote (result->response));
+    plan.note = notes.joinIntoString ("  -  ");
+
     const auto sources = gatherCurveSources (input, anyKind);
     for (const auto& source : sources)
         if (source.style == ui::Curve::heldStyle)

@@ -157,13 +157,19 @@ juce::String measurementText (const Twin::Result& r)
     }
 }
 
+// A figure that a folded line (or another product not read) can make is no figure of the plug-in's.
+juce::String aliasedOr (bool aliased, const juce::String& figure)
+{
+    return aliased ? juce::String ("ALIASED") : figure;
+}
+
 void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 {
     // Under the float noise the THD is no figure of the plug-in, as the report and the charts say.
     const auto thd = ! isNoLevel (sine.fundamentalDb) && trelka::isFloatNoise (sine.thdDb)
                          ? "FLOAT NOISE, UNDER " + wholeText (trelka::floatNoiseDb) + " DB"
                          : formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")";
-    lines.add ("THD " + thd + "  -  THD+N "
+    lines.add ("THD " + aliasedOr (sine.thdAliased, thd) + "  -  THD+N "
                + formatPercent (sine.thdnPercent) + " (" + formatDb (sine.thdnDb) + ")  -  GAIN "
                + formatGainDb (sine.gainDb));
     auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");
@@ -204,10 +210,18 @@ void addAttackReleaseDetails (juce::StringArray& lines, const trelka::AttackRele
 
 void addDecayDetails (juce::StringArray& lines, const trelka::Decay& decay)
 {
-    auto line = "RT60 " + formatSeconds (decay.rt60);
-    if (decay.rt60Basis.isNotEmpty())
-        line << " (" << decay.rt60Basis << ")";
-    lines.add (line + "  -  EDT " + formatSeconds (decay.edt) + "  -  TAIL TO -60 DB " + formatMs (decay.tailMs));
+    // The measurement's own ring is no decay of the plug-in's.
+    if (decay.unresolved)
+    {
+        lines.add ("DECAY SHORTER THAN THE MEASUREMENT RESOLVES (" + formatMs (decay.resolvedMs) + ")");
+    }
+    else
+    {
+        auto line = "RT60 " + formatSeconds (decay.rt60);
+        if (decay.rt60Basis.isNotEmpty())
+            line << " (" << decay.rt60Basis << ")";
+        lines.add (line + "  -  EDT " + formatSeconds (decay.edt) + "  -  TAIL TO -60 DB " + formatMs (decay.tailMs));
+    }
     // A response still falling at its end never met the noise: that lies below where it ended.
     lines.add ("ARRIVAL " + countText (decay.start, "SAMPLE", "SAMPLES") + "  -  NOISE OF THE MEASUREMENT "
                + (decay.noiseReached || isNoLevel (decay.noiseFloorDb) ? "" : "BELOW ")
@@ -334,8 +348,9 @@ void addDetailLines (juce::StringArray& lines, const StatusInput& input)
         case MeasurementKind::imdDfd:
             if (tab == Tab::imd)
             {
-                lines.add ("IMD " + formatPercent (r.imd.imdPercent) + " (" + formatDb (r.imd.imdDb) + ")  -  2ND ORDER "
-                           + formatDb (r.imd.d2Db) + "  -  3RD ORDER " + formatDb (r.imd.d3Db));
+                lines.add ("IMD " + aliasedOr (r.imd.imdAliased, formatPercent (r.imd.imdPercent) + " (" + formatDb (r.imd.imdDb) + ")")
+                           + "  -  2ND ORDER " + aliasedOr (r.imd.d2Aliased, formatDb (r.imd.d2Db)) + "  -  3RD ORDER "
+                           + aliasedOr (r.imd.d3Aliased, formatDb (r.imd.d3Db)));
                 lines.add (r.settings.kind == MeasurementKind::imdDfd ? "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)"
                                                                       : "AGAINST THE UPPER TONE");
             }

@@ -27,6 +27,23 @@ std::vector<double> blockEnergies (const std::vector<double>& squares, size_t fr
     return blocks;
 }
 
+// The mean of the squared samples over the block of `length` centred on `at`, as far as it lies
+// inside the response: a band-limited impulse spreads either side of its peak, and a block that
+// starts at the peak would hold only half of it.
+double centredBlock (const std::vector<double>& squares, size_t at, size_t length)
+{
+    const auto from = at >= length / 2 ? at - length / 2 : 0;
+    return meanOf (squares, from, std::min (squares.size(), from + length));
+}
+
+std::vector<double> squaresOf (const std::vector<double>& values)
+{
+    std::vector<double> squares (values.size());
+    for (size_t i = 0; i < squares.size(); ++i)
+        squares[i] = values[i] * values[i];
+    return squares;
+}
+
 // A later half of the last tenth more than 1 dB under the earlier half: still on its way down.
 // A noise floor holds its level within a small fraction of a dB over thousands of samples.
 const double stillFallingRatio = std::pow (10.0, -1.0 / 10.0);
@@ -44,9 +61,8 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
         return decay;
 
     const auto n = (size_t) (length - start);
-    std::vector<double> p (n);
-    for (size_t i = 0; i < n; ++i)
-        p[i] = response[(size_t) start + i] * response[(size_t) start + i];
+    const auto squares = squaresOf (response);
+    std::vector<double> p (squares.begin() + start, squares.end());
 
     const auto tailCount = std::max<size_t> (1, n / 10);
     const auto lastTenth = meanOf (p, n - tailCount, n);
@@ -65,6 +81,24 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
     const auto blockLength = (size_t) std::max (1, (int) (0.001 * sampleRate));
     const auto blocks = blockEnergies (p, 0, blockLength);
 
+    // The measurement's own response, scaled to this one at the impulse.
+    std::vector<double> referenceSquares, referenceBlocks;
+    double referenceScale = 0.0;
+    const auto hasReference = reference != nullptr && referenceStart >= 0 && referenceStart < (int) reference->size();
+    if (hasReference)
+    {
+        referenceSquares = squaresOf (*reference);
+        referenceBlocks = blockEnergies (referenceSquares, (size_t) referenceStart, blockLength);
+        const auto own = centredBlock (referenceSquares, (size_t) referenceStart, blockLength);
+        if (own > 0.0)
+            referenceScale = centredBlock (squares, (size_t) start, blockLength) / own;
+    }
+    const auto referenceAt = [&] (size_t i)
+    {
+        const auto at = (size_t) referenceStart + i;
+        return at < referenceSquares.size() ? referenceScale * referenceSquares[at] : 0.0;
+    };
+
     // The curve ends where the response sinks to 3 dB above its noise.
     auto end = n;
     if (noise > 0.0)
@@ -75,12 +109,13 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
                 break;
             }
 
-    // Schroeder's backward integration, with the noise taken out of every sample.
+    // Schroeder's backward integration, with the noise taken out of every sample and, after the
+    // first block (the impulse itself, which both share), the measurement's own ring.
     std::vector<double> energy (end);
     double sum = 0.0;
     for (auto i = end; i-- > 0;)
     {
-        sum += std::max (p[i] - noise, 0.0);
+        sum += std::max (p[i] - noise - (i >= blockLength ? referenceAt (i) : 0.0), 0.0);
         energy[i] = sum;
     }
     const auto e0 = std::max (energy[0], 1e-300);
@@ -130,31 +165,41 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
     if (const auto i = decayIndexBelow (-10.0); i >= 0)
         decay.edt = 6.0 * (double) i / sampleRate;
 
-    std::vector<double> referenceBlocks;
-    if (reference != nullptr && referenceStart >= 0 && referenceStart < (int) reference->size())
-    {
-        std::vector<double> squares (reference->size());
-        for (size_t i = 0; i < squares.size(); ++i)
-            squares[i] = (*reference)[i] * (*reference)[i];
-        referenceBlocks = blockEnergies (squares, (size_t) referenceStart, blockLength);
-    }
-
+    // The tail: blocks down to -60 dB under the impulse's, counted net of the measurement's own
+    // ring and only where they stand 6 dB above it. The impulse's block is centred on it, whole.
     if (! blocks.empty() && blocks[0] > 0.0)
     {
-        const auto e0Block = blocks[0];
-        const auto scale = ! referenceBlocks.empty() && referenceBlocks[0] > 0.0 ? e0Block / referenceBlocks[0] : 0.0;
+        const auto e0Block = centredBlock (squares, (size_t) start, blockLength);
         long last = -1;
         for (size_t j = 0; j < blocks.size(); ++j)
         {
-            const auto excess = blocks[j] - noise;
-            const auto limit = j < referenceBlocks.size() ? scale * 4.0 * referenceBlocks[j] : 0.0;
-            if (excess >= e0Block * 1e-6 && excess > limit)
+            const auto own = j < referenceBlocks.size() ? referenceScale * referenceBlocks[j] : 0.0;
+            const auto excess = blocks[j] - noise - own;
+            if (excess >= e0Block * 1e-6 && excess > 3.0 * own)
                 last = (long) j;
         }
 
         const auto unfinished = last + 1 >= (long) blocks.size();
         const auto noisy = noise > 0.0 && noise >= e0Block * 1e-6;
         decay.tailMs = unfinished || noisy ? -1.0 : (double) (last + 1);
+
+        // The measurement's own tail, by the same rule against its own impulse: a decay that ends
+        // no later is not told from it.
+        if (hasReference && ! referenceBlocks.empty())
+        {
+            const auto own0 = centredBlock (referenceSquares, (size_t) referenceStart, blockLength);
+            long ownLast = -1;
+            for (size_t j = 0; j < referenceBlocks.size(); ++j)
+                if (referenceBlocks[j] >= own0 * 1e-6)
+                    ownLast = (long) j;
+            decay.resolvedMs = (double) (ownLast + 1);
+            if (! unfinished && ! noisy && last + 1 <= ownLast + 1)
+            {
+                decay.unresolved = true;
+                decay.tailMs = decay.rt60 = decay.edt = -1.0;
+                decay.rt60Basis = {};
+            }
+        }
     }
 
     // An all-zero response has no largest sample to refer to: its envelope reads no level.

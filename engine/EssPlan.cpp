@@ -140,25 +140,16 @@ double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole)
     return g * (1.0 - bump);
 }
 
+// In harmonicFftSize points, or n when that is given.
 std::vector<std::complex<double>> windowedSpectrum (const EssPlan& plan, const std::vector<double>& response, int k,
-                                                    long peak, const Hole* hole, bool timeWeighted = false)
+                                                    long peak, const Hole* hole, bool timeWeighted = false, size_t n = 0)
 {
-    const auto n = plan.harmonicFftSize;
+    if (n == 0)
+        n = plan.harmonicFftSize;
     std::vector<double> buffer (n, 0.0);
     for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
         buffer[wrap (i, n)] = windowWeight (plan, k, i, hole) * response[wrap (peak + i, plan.fftSize)] * (timeWeighted ? i : 1);
     return forwardRealFft (buffer, n);
-}
-
-// Re(time-weighted / plain) per bin: the group delay in samples; 0 where the plain one is silent.
-std::vector<double> groupDelayOf (const std::vector<std::complex<double>>& timeWeighted,
-                                  const std::vector<std::complex<double>>& plain)
-{
-    std::vector<double> delay (plain.size(), 0.0);
-    for (size_t b = 0; b < plain.size() && b < timeWeighted.size(); ++b)
-        if (std::norm (plain[b]) > 0.0)
-            delay[b] = std::real (timeWeighted[b] / plain[b]);
-    return delay;
 }
 
 // |spectrum| / |reference| per bin, 0 where the reference lies under its threshold.
@@ -232,9 +223,9 @@ std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<d
     return windowedSpectrum (*this, response, k, peak, nullptr);
 }
 
-std::vector<std::complex<double>> EssPlan::linearTimeSpectrum (const std::vector<double>& response, long peak) const
+std::vector<std::complex<double>> EssPlan::linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted) const
 {
-    return windowedSpectrum (*this, response, 1, peak, nullptr, true);
+    return windowedSpectrum (*this, response, 1, peak, nullptr, timeWeighted, n);
 }
 
 std::vector<std::complex<double>> EssPlan::awaySpectrum (const std::vector<double>& response, int k, long peak) const
@@ -247,6 +238,27 @@ double EssPlan::awayHoleSeconds (int k) const
 {
     const auto hole = holeOf (*this, k);
     return (hole.before + hole.after + 2 * hole.slope) / sampleRate;
+}
+
+bool EssPlan::foldedHarmonicReaches (int k, double hz, int j) const
+{
+    if (! (hz > 0.0) || j == k)
+        return false;
+    // Order k's window around its arrival, -ln(k)·L, in seconds.
+    const auto arrival = -std::log (static_cast<double> (k)) * sweepRate;
+    const auto from = arrival - preWindow[(size_t) k] / sampleRate;
+    const auto to = arrival + postWindow[(size_t) k] / sampleRate;
+    for (const auto wrap : { 1.0, 2.0 })
+        for (const auto sign : { 1.0, -1.0 })
+        {
+            const auto f = (wrap * sampleRate + sign * hz) / j;
+            if (f < startHz || f > endHz || j * f <= sampleRate / 2.0)
+                continue;
+            const auto at = std::log (f / hz) * sweepRate;
+            if (at >= from && at <= to)
+                return true;
+        }
+    return false;
 }
 
 long EssPlan::harmonicStart (int k) const
@@ -409,11 +421,15 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
 
         if (k == 1)
         {
+            plan->ownResponse = deconvolved[1];
+            for (int i = -plan->preWindow[1]; i < plan->postWindow[1]; ++i)
+                plan->linearEnergy += std::pow (windowWeight (*plan, 1, i, nullptr), 2.0);
             plan->linearRestore = linearRestoreOf (*plan, spectrum, deconvolved[1]);
-            plan->linearReferenceDelay = groupDelayOf (plan->linearTimeSpectrum (deconvolved[1], 0), reference);
+            const auto timed = plan->linearSpectrum (deconvolved[1], 0, plan->harmonicFftSize, true);
+            plan->linearReferenceDelay.assign (reference.size(), 0.0);
             for (size_t b = 0; b < reference.size(); ++b)
-                if (! (std::abs (reference[b]) > plan->thresholds[1]))
-                    plan->linearReferenceDelay[b] = 0.0;
+                if (std::abs (reference[b]) > plan->thresholds[1])
+                    plan->linearReferenceDelay[b] = std::real (timed[b] / reference[b]);
         }
         if (k - 1 >= 2)
             fillAway (k - 1);

@@ -84,7 +84,11 @@ struct EssPlan
         std::vector<float> below, above;
     };
     std::vector<WindowLeaks> windowLeaks; // index k from 2; index 0 and 1 empty
+    // The ideal device's deconvolved response, fftSize samples from its peak at 0: order 1's
+    // reference over any window.
+    std::vector<double> ownResponse;
     std::vector<double> awayEnergy;   // index k: Σ of the away window's squared weights
+    double linearEnergy = 0.0;        // Σ of order 1's window's squared weights
     std::vector<int> awayLength;      // index k: samples where the away window weighs half or more
 
     // The circular impulse response of fftSize samples; the linear part starts at index 0
@@ -99,10 +103,16 @@ struct EssPlan
     // harmonic's own frequency, phase referred to the peak.
     std::vector<std::complex<double>> harmonicSpectrum (const std::vector<double>& response, int k, long peak) const;
 
-    // Order 1's windowed response around `peak`, each sample weighted by its time from the peak in
-    // samples, transformed: over harmonicSpectrum's bins it gives the group delay at each bin
-    // exactly, where a difference of phases averages it over the neighbouring bins.
-    std::vector<std::complex<double>> linearTimeSpectrum (const std::vector<double>& response, long peak) const;
+    // Order 1's window of the response around `peak`, transformed in n points (n at least
+    // harmonicFftSize: more zero-padding, finer bins); each sample weighted by its time from the
+    // peak when timeWeighted, which over the plain one's bins gives the group delay at each bin.
+    std::vector<std::complex<double>> linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted) const;
+
+    // Whether harmonic j, folded back once or twice from above Nyquist, lands in order k's window
+    // at hz (the harmonic's own frequency): the j-th harmonic of the sweep at f Hz, j·f above half
+    // the rate, comes out at |j·f - w·fs| (w = 1, 2) and deconvolves ln(f / hz)·L from where that
+    // frequency's linear response lies.
+    bool foldedHarmonicReaches (int k, double hz, int j) const;
 
     // Where order k begins relative to the linear response: it arrives ln(k)·L early and wraps.
     long harmonicStart (int k) const;

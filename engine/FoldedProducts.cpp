@@ -1,7 +1,6 @@
 #include "engine/FoldedProducts.h"
 
-#include "engine/Fft.h"
-#include "engine/SignalHelpers.h"
+#include "engine/RestNoise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,70 +10,6 @@ namespace trelka::detail
 {
 namespace
 {
-// The device's noise at rest, from the silence played before the sweep, per sample and per unit
-// of bandwidth as a white noise of variance σ² reads σ²; with the errors of its float arithmetic
-// on top, which a device whose silence is exact still makes while it plays: a float's rounding
-// of the recording's mean power, taken 20 dB higher, since a chain of float operations errs more
-// than one rounding and its errors follow the signal rather than spread like noise.
-class RestNoise
-{
-public:
-    RestNoise (const std::vector<double>& recording, int silentSamples, double sampleRate) : rate (sampleRate)
-    {
-        double power = 0.0;
-        for (const auto x : recording)
-            power += x * x;
-        // A float's rounding error is uniform over ±2⁻²⁴ of the value: a variance of x²·2⁻⁴⁸/3.
-        if (! recording.empty())
-            arithmetic = 100.0 * power / static_cast<double> (recording.size()) * std::ldexp (1.0, -48) / 3.0;
-
-        // Welch: Hann segments half overlapping, averaged, then over nine neighbouring bins.
-        const auto window = hannWindow (segment);
-        double windowPower = 0.0;
-        for (const auto w : window)
-            windowPower += w * w;
-        std::vector<double> sum (segment / 2 + 1, 0.0);
-        int segments = 0;
-        const auto usable = std::min (silentSamples, static_cast<int> (recording.size()));
-        for (int start = 0; start + static_cast<int> (segment) <= usable; start += static_cast<int> (segment) / 2, ++segments)
-        {
-            std::vector<double> piece (segment);
-            for (size_t i = 0; i < segment; ++i)
-                piece[i] = recording[(size_t) start + i] * window[i];
-            const auto bins = forwardRealFft (piece, segment);
-            for (size_t b = 0; b < sum.size(); ++b)
-                sum[b] += std::norm (bins[b]) / windowPower;
-        }
-        if (segments == 0)
-            return;
-
-        density.assign (sum.size(), 0.0);
-        for (size_t b = 0; b < sum.size(); ++b)
-        {
-            const auto first = b < 4 ? 0 : b - 4;
-            const auto last = std::min (sum.size() - 1, b + 4);
-            double total = 0.0;
-            for (auto i = first; i <= last; ++i)
-                total += sum[i];
-            density[b] = total / static_cast<double> (last - first + 1) / segments;
-        }
-    }
-
-    double at (double hz) const
-    {
-        if (density.empty())
-            return arithmetic;
-        const auto b = std::clamp (static_cast<long> (std::lround (hz / rate * segment)), 0L, static_cast<long> (density.size()) - 1);
-        return density[(size_t) b] + arithmetic;
-    }
-
-private:
-    static constexpr size_t segment = 1024;
-    double rate;
-    double arithmetic = 0.0;
-    std::vector<double> density;
-};
-
 // |response|² at each bin, taken at its highest within `span` bins either side. Bins below
 // `first` count as silent: there a response holds the sweep's fade-in more than the device.
 std::vector<double> localPeakPower (const std::vector<std::complex<double>>& response, size_t first, size_t span)

@@ -3,6 +3,7 @@
 #include "engine/EssPlan.h"
 #include "engine/FoldedProducts.h"
 #include "engine/Levels.h"
+#include "engine/LinearReading.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
@@ -18,6 +19,12 @@ using Complex = std::complex<double>;
 using Spectrum = std::vector<Complex>;
 
 constexpr int gridPoints = 600;
+// The longest tail a refined response is measured with to hold what the device rings, s.
+constexpr double longestTailSeconds = 16.0;
+// A folded product with this share of a harmonic's power (-34 dB) moves its reading by 0.2 dB.
+constexpr double foldedReachShare = 0.0004;
+// 140 dB under the fundamental, where a float's arithmetic errs in any device.
+constexpr double arithmeticShare = 1e-7;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // A harmonic's response at f Hz, interpolated linearly between its bins.
@@ -71,17 +78,6 @@ int findDelay (const std::vector<double>& h, int search, double fs, double endHz
         if (std::abs (h[(size_t) i]) >= peak / 2.0)
             return peakIndex - i < mainLobe ? peakIndex : i;
     return 0;
-}
-
-// The slope of the phase over five neighbouring bin pairs around bin K, in bins of delay.
-double groupDelayInSamples (const Spectrum& linear, int K, double fftSize)
-{
-    const auto bins = static_cast<int> (linear.size());
-    const auto first = K < 2 ? 0 : std::min (K, bins - 4) - 2;
-    double sum = 0.0;
-    for (int b = first; b < first + 5; ++b)
-        sum += std::arg (linear[(size_t) b + 1] * std::conj (linear[(size_t) b]));
-    return -(sum / 5.0) * fftSize / twoPi;
 }
 
 void unwrapPhase (std::vector<double>& phase)
@@ -162,12 +158,66 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     // The recording goes on until the device's response has died away: a tail cut short would
     // come back from the deconvolution as a click, and its low end as harmonics that are not there.
     settled.tailSeconds = device.settleAtLeast (settings.tailSeconds);
+    const auto freq = logSpaced (20.0, std::min ({ 20000.0, 0.98 * fs / 2.0, 0.97 * endHz }), gridPoints);
     // Only a linear-phase filter rings before its peak, and as long as it rings after it: of a
     // reported latency, no more than the device's ring-out can be pre-ringing. A delay reported
     // as latency, whose answer stops with its input, keeps none, however long it is: the sweep
     // is not stretched to hold seconds of a pre-ringing that is not there.
     const auto preRinging = std::min (latency, static_cast<int> (std::ceil (device.ringOutSeconds() * fs)));
-    const auto plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels);
+
+    // One render of the sweep, deconvolved, with its delay and its linear response over the
+    // window of its tail.
+    struct Take
+    {
+        std::shared_ptr<const detail::EssPlan> plan;
+        std::vector<double> recording, h;
+        int found = -1, D = 0;
+        detail::LinearReading reading;
+    };
+    const auto take = [&]
+    {
+        Take t;
+        t.plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels);
+        juce::AudioBuffer<float> input (std::max (1, channels), t.plan->totalSamples);
+        for (int c = 0; c < input.getNumChannels(); ++c)
+            for (int i = 0; i < t.plan->totalSamples; ++i)
+                input.setSample (c, i, static_cast<float> (t.plan->stimulus[(size_t) i]));
+
+        const auto output = device.render (input, latency);
+        if (output.getNumChannels() > 0)
+        {
+            const auto* samples = output.getReadPointer (std::clamp (channel, 0, output.getNumChannels() - 1));
+            t.recording.assign (samples, samples + output.getNumSamples());
+        }
+
+        t.h = t.plan->deconvolve (t.recording);
+        const auto search = static_cast<int> (std::min (settled.tailSeconds * fs + latency, static_cast<double> (t.plan->fftSize / 2)));
+        // Without a clear arrival the latency stays unmeasured, and the response is read where the
+        // device says its output begins.
+        t.found = findDelay (t.h, search, fs, endHz);
+        t.D = t.found >= 0 ? t.found : latency;
+        t.reading = detail::readLinearResponse (*t.plan, t.h, t.D, t.recording, freq.front(), freq.back(), settings.windowFollowsRing);
+        return t;
+    };
+
+    // The refined response keeps, after the linear response's peak, as long as the device rings
+    // at every frequency: where its reading shows a longer ring than the tail the sweep recorded,
+    // the sweep is played again with a tail that long, up to 16 s. (Over the sweep's own tail the
+    // recording holds every frequency's ring; beyond it the highest frequencies are cut off.)
+    auto t = take();
+    while (settings.windowFollowsRing && t.reading.wantedSeconds > settled.tailSeconds && settled.tailSeconds < longestTailSeconds)
+    {
+        settled.tailSeconds = std::min (longestTailSeconds, std::max (t.reading.wantedSeconds, 2.0 * settled.tailSeconds));
+        t = take();
+    }
+    if (t.reading.wantedSeconds > settled.tailSeconds)
+        t.reading.stillChanging = true;
+
+    const auto& plan = t.plan;
+    const auto& recording = t.recording;
+    const auto& h = t.h;
+    const auto D = t.D;
+    const auto fftSize = plan->fftSize;
 
     FrequencyResponse result;
     result.levelDb = settings.levelDb;
@@ -178,29 +228,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     result.harmonics = H;
     result.reportedLatency = latency;
     result.note = plan->note;
-
-    juce::AudioBuffer<float> input (std::max (1, channels), plan->totalSamples);
-    for (int c = 0; c < input.getNumChannels(); ++c)
-        for (int i = 0; i < plan->totalSamples; ++i)
-            input.setSample (c, i, static_cast<float> (plan->stimulus[(size_t) i]));
-
-    const auto output = device.render (input, latency);
-    std::vector<double> recording;
-    if (output.getNumChannels() > 0)
-    {
-        const auto* samples = output.getReadPointer (std::clamp (channel, 0, output.getNumChannels() - 1));
-        recording.assign (samples, samples + output.getNumSamples());
-    }
-
-    const auto h = plan->deconvolve (recording);
-    const auto fftSize = plan->fftSize;
-    const auto search = static_cast<int> (std::min (settled.tailSeconds * fs + latency, static_cast<double> (fftSize / 2)));
-    // Without a clear arrival the latency stays unmeasured, and the response is read where the
-    // device says its output begins.
-    const auto found = findDelay (h, search, fs, result.endHz);
-    const auto D = found >= 0 ? found : latency;
-    result.measuredLatency = found;
-    if (found < 0)
+    result.measuredLatency = t.found;
+    if (t.found < 0)
         result.note += (result.note.isEmpty() ? "" : "; ") + juce::String (noClearArrivalNote);
 
     // Each order's response relative to the input, at the harmonic's own frequency. The linear
@@ -215,36 +244,31 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         for (size_t i = 0; i < harmonicsOnly.size(); ++i)
             harmonicsOnly[i] = h[i] - harmonicsOnly[i];
     }
-    for (int k = 1; k <= H; ++k)
+    // The linear order's is the reading's at the plan's bins.
+    responses[1] = std::move (t.reading.atPlanBins);
+    for (int k = 2; k <= H; ++k)
     {
-        auto spectrum = plan->harmonicSpectrum (k == 1 ? h : harmonicsOnly, k, D + plan->harmonicStart (k));
+        auto spectrum = plan->harmonicSpectrum (harmonicsOnly, k, D + plan->harmonicStart (k));
         const auto& reference = plan->references[(size_t) k];
         const auto threshold = plan->thresholds[(size_t) k];
         for (size_t b = 0; b < spectrum.size(); ++b)
             spectrum[b] = std::abs (reference[b]) > threshold ? spectrum[b] / reference[b] : Complex();
         responses[(size_t) k] = std::move (spectrum);
     }
-    const auto& linear = responses[1];
-    const auto harmonicFftSize = static_cast<double> (plan->harmonicFftSize);
-    const auto binsPerHz = harmonicFftSize / fs;
+    const auto binsPerHz = static_cast<double> (plan->harmonicFftSize) / fs;
     const auto at = [&] (int k, double f) { return valueAt (responses[(size_t) k], f, binsPerHz); };
 
-    result.freq = logSpaced (20.0, std::min ({ 20000.0, 0.98 * fs / 2.0, 0.97 * endHz }), gridPoints);
-    const auto& freq = result.freq;
+    result.freq = freq;
 
     // The delay beyond the reported latency goes back into the group delay, and into the phase
     // at the bins.
     const auto excess = static_cast<double> (D - latency);
-    result.magnitudeDb.resize (gridPoints);
-    result.groupDelayMs.resize (gridPoints);
-    for (size_t j = 0; j < (size_t) gridPoints; ++j)
-    {
-        const auto f = freq[j];
-        const auto h1 = at (1, f);
-        result.magnitudeDb[j] = amplitudeToDb (std::abs (h1));
-        const auto K = static_cast<int> (f * binsPerHz);
-        result.groupDelayMs[j] = (groupDelayInSamples (linear, K, harmonicFftSize) + excess) * 1000.0 / fs;
-    }
+
+    // The linear response over a window as long as the device rings, at bins as fine as its
+    // narrowest feature: the grid, the bins and every reading of them come from it.
+    const auto& reading = t.reading;
+    result.windowSeconds = reading.windowSeconds;
+    result.stillChanging = reading.stillChanging;
 
     // The phase's whole turns are chosen at the first grid point from 1 kHz; for a delay beyond the
     // reported latency of more than 0.1 ms, lower, where that delay turns the phase by a tenth of a
@@ -254,23 +278,26 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     auto anchorHz = oneKilohertz == freq.end() ? 0.0 : *oneKilohertz;
     if (anchorHz > 0.0 && excess != 0.0)
         anchorHz = std::clamp (0.1 * fs / std::abs (excess), freq.front(), anchorHz);
-    // The group delay at each bin exactly, beyond the reference's own: a resonance 2 Hz wide delays
-    // by far more at its top than the slope of the phase between bins 0.7 Hz apart says.
-    std::vector<double> delaySeconds (linear.size(), 0.0);
+    result.bins = linearBins (reading.response, reading.delaySeconds, reading.binHz, freq.front(), freq.back(), excess / fs, anchorHz);
+    if (reading.stillChanging)
+        result.note += (result.note.isEmpty() ? "" : "; ") + stillChangingNote (result);
+    result.magnitudeDb.resize (gridPoints);
+    result.groupDelayMs.resize (gridPoints);
+    for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
-        const auto plain = plan->harmonicSpectrum (h, 1, D);
-        const auto timed = plan->linearTimeSpectrum (h, D);
-        for (size_t b = 0; b < linear.size(); ++b)
-            if (std::abs (linear[b]) > 0.0 && std::norm (plain[b]) > 0.0)
-                delaySeconds[b] = (std::real (timed[b] / plain[b]) - plan->linearReferenceDelay[b]) / fs;
+        const auto f = freq[j];
+        const auto h1 = valueAt (reading.response, f, 1.0 / reading.binHz);
+        result.magnitudeDb[j] = amplitudeToDb (std::abs (h1));
+        // At the bins' own delays: a notch 2 Hz wide delays by far more at its bottom than the slope
+        // of the phase over neighbouring bins says.
+        result.groupDelayMs[j] = result.bins->valueAt (ResponseValue::groupDelay, f);
     }
-    result.bins = linearBins (linear, delaySeconds, fs / harmonicFftSize, freq.front(), freq.back(), excess / fs, anchorHz);
+
     // The grid's phase is the bins' own: stepping 1.2 % at a time, the grid could not follow the
     // phase of a filter whose impulse rises slowly, once that rise is taken out as a delay.
     result.phaseDeg.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
         result.phaseDeg[j] = result.bins->valueAt (ResponseValue::phase, freq[j]);
-
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
     // products in its window could make (they stand within 20 dB of it) is left out; so is THD
     // where what the orders left out could hold is not 20 dB under the rest.
@@ -292,6 +319,16 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
+    // Each order at its loudest against the fundamental, where it is in the band.
+    std::vector<double> loudest ((size_t) H + 1, 0.0);
+    for (const auto f : freq)
+    {
+        const auto fundamental = std::abs (at (1, f));
+        if (f < 1.2 * startHz || f > endHz || ! (fundamental > 0.0))
+            continue;
+        for (int m = 2; m <= H && m * f <= lim; ++m)
+            loudest[(size_t) m] = std::max (loudest[(size_t) m], std::abs (at (m, m * f)) / fundamental);
+    }
     // What the orders beside order m leave in its window at its frequency hz: their responses
     // there through the ring of an ideal device's (a reading within 20 dB of it is left out).
     const auto neighbourRing = [&] (int m, double hz)
@@ -321,9 +358,23 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         for (int m = 2; m <= H && m * f <= lim; ++m)
         {
             const auto level = std::abs (at (m, m * f));
-            const auto foldedLevel = foldedNear (m, m * f);
             const auto ringing = neighbourRing (m, m * f);
-            if (foldedLevel > 0.0 && foldedLevel * foldedLevel >= 0.01 * level * level)
+            // Folded products found in the window within 20 dB of the reading make it; so does
+            // another order's folded harmonic that can lie in the window there (known from the
+            // frequency, the orders and the rate) as loud as that order reads in the band, within
+            // 34 dB: that moves it 0.2 dB. Nothing 140 dB under the fundamental counts, where a
+            // float's arithmetic errs in any device.
+            const auto detected = foldedNear (m, m * f);
+            auto foldedLevel = detected * detected >= 0.01 * level * level ? detected : 0.0;
+            const auto floor = arithmeticShare * fundamental;
+            for (int order = 2; order <= H && foldedLevel == 0.0 && level > floor; ++order)
+            {
+                const auto reaching = loudest[(size_t) order] * fundamental;
+                if (order != m && reaching > floor && reaching * reaching >= foldedReachShare * level * level
+                    && plan->foldedHarmonicReaches (m, m * f, order))
+                    foldedLevel = reaching;
+            }
+            if (foldedLevel > 0.0)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;
@@ -389,10 +440,13 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     const auto halfFft = static_cast<int> (fftSize / 2);
     if (settings.impulseSeconds > 0.0)
     {
-        const auto s = std::max (0, D - twoMilliseconds);
+        // Always 2 ms before the delay, taken round the end of the circular response where the
+        // delay is shorter: a band-limited impulse spreads either side of its peak, and a decay
+        // measured against half of it would read its echoes louder than they are.
+        const auto s = D - twoMilliseconds;
         const auto e = std::min (D + static_cast<int> (settings.impulseSeconds * fs), halfFft);
-        if (e > s)
-            result.decayResponse.assign (h.begin() + s, h.begin() + e);
+        for (auto i = s; i < e; ++i)
+            result.decayResponse.push_back (h[(size_t) ((i + static_cast<int> (fftSize)) % static_cast<int> (fftSize))]);
         result.decayPeak = D - s;
     }
 
@@ -428,6 +482,13 @@ void drawnResponse (const FrequencyResponse& response, ResponseValue which, std:
     const auto n = std::min (response.freq.size(), grid.size());
     hz.assign (response.freq.begin(), response.freq.begin() + static_cast<std::ptrdiff_t> (n));
     values.assign (grid.begin(), grid.begin() + static_cast<std::ptrdiff_t> (n));
+}
+
+juce::String stillChangingNote (const FrequencyResponse& response)
+{
+    const auto binHz = response.bins != nullptr ? response.bins->binHz : 0.0;
+    return "still changing when read over " + juce::String (response.windowSeconds, 1) + " s in bins of "
+           + juce::String (binHz, binHz < 0.1 ? 3 : 2) + " Hz, the most the bench reads: what rings longer or is narrower reads shallower";
 }
 
 juce::String aliasingNote (const FrequencyResponse& response)

@@ -34,12 +34,18 @@ struct FrequencyResponse
     std::shared_ptr<const ResponseBins> bins;
     std::vector<std::vector<double>> harmonicDbc; // orders 2 .. H, on freq as the fundamental
     // Where a harmonic's reading is left out of harmonicDbc (NaN) because products folded back
-    // from above Nyquist stand in its window within 20 dB of it: their level, dBc; NaN elsewhere.
+    // from above Nyquist stand in its window within 20 dB of it, or another order's folded
+    // harmonic can lie there within 34 dB of it: their level, dBc; NaN elsewhere.
     // Orders 2 .. H, on freq as the fundamental.
     std::vector<std::vector<double>> foldedDbc;
     // THD of the orders kept; NaN where those left out could hold more than 1 % of its power.
     std::vector<double> thdDbc;
     std::vector<std::vector<double>> hammersteinDb; // orders 1 .. H, on freq as the output frequency
+    // How long after its peak the linear response was read over, s: the sweep's tail, which a
+    // refined response lengthens (up to 16 s) to hold what the device rings; stillChanging when it
+    // still changed at the longest window or at the finest bins (1/40 Hz) it was read in.
+    double windowSeconds = 0.0;
+    bool stillChanging = false;
     std::vector<double> impulseMs;     // from the start of the stimulus
     std::vector<double> impulse;
     std::vector<double> decayResponse;
@@ -51,6 +57,11 @@ struct FrequencyResponse
 // standing clear of its own noise within the searched range: the device was silent, or its
 // output came later than the measurement lasted.
 inline constexpr const char* noClearArrivalNote = "nothing clear arrived within the measurement, so its latency is not measured";
+
+// What the response says (in its note) when it still changed at the longest window or the finest
+// bins it could be read in: "still changing when read over 16.0 s in bins of 0.023 Hz, the most the
+// bench reads: what rings longer or is narrower reads shallower".
+juce::String stillChangingNote (const FrequencyResponse& response);
 
 // What a chart of the harmonics says of the readings left out for aliasing: "H2, H4 and THD left
 // out where aliasing falls in their windows"; empty when none was.

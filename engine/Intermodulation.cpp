@@ -1,5 +1,6 @@
 #include "engine/Intermodulation.h"
 
+#include "engine/FoldedLines.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
 #include "engine/SettledReading.h"
@@ -16,10 +17,14 @@ namespace
 // The products of one measurement, with their running power sums against the reference.
 struct ProductSums
 {
-    ProductSums (const Spectrum& s, double r, Intermodulation& into) : spectrum (s), reference (r), result (into) {}
+    ProductSums (const Spectrum& s, double r, const FoldedLines& l, Intermodulation& into)
+        : spectrum (s), reference (r), lines (l), result (into)
+    {
+    }
 
     const Spectrum& spectrum;
     double reference;
+    const FoldedLines& lines;
     Intermodulation& result;
     double total = 0.0, second = 0.0, third = 0.0;
     std::vector<int> binsTaken;
@@ -30,8 +35,26 @@ struct ProductSums
             return;
 
         const auto a = spectrum.amplitudeAt (hz);
+        const auto aliased = lines.reaches (hz, a);
         result.products.push_back ({ order, hz, reference > 0.0 ? amplitudeToDb (a / reference) : noLevelDb,
-                                     amplitudeToDb (a) });
+                                     amplitudeToDb (a), aliased });
+        // An aliased product is no figure: it leaves its order's total unmeasured.
+        if (aliased)
+        {
+            for (const auto longer : { 2, 4 })
+                if (! lines.reaches (hz, a, longer))
+                {
+                    if (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead)
+                        result.longerBlockMayRead = longer;
+                    break;
+                }
+            result.imdAliased = true;
+            if (order == 2)
+                result.d2Aliased = true;
+            else if (order == 3)
+                result.d3Aliased = true;
+            return;
+        }
 
         // Two products may fall on one line (DFD about 200 Hz: f2 − f1 = 2·f1 − f2 = 80 Hz); both
         // are listed, but the line's power enters the totals once, under the first of them.
@@ -50,7 +73,9 @@ struct ProductSums
 };
 } // namespace
 
-Intermodulation measureIntermodulation (Device& device, const ImdSettings& settings, int channel)
+namespace
+{
+Intermodulation playTones (Device& device, const ImdSettings& settings, int channel)
 {
     enum class Kind { smpte, ccif, dfd };
     const auto name = settings.kind.toLowerCase();
@@ -102,7 +127,8 @@ Intermodulation measureIntermodulation (Device& device, const ImdSettings& setti
         const auto spectrum = kaiserSpectrum (channelSlice (output, channel, settle, n), fs, 20.0);
         const auto reference = kind == Kind::dfd ? spectrum.amplitudeAt (f1) + spectrum.amplitudeAt (f2)
                                                  : spectrum.amplitudeAt (f2);
-        ProductSums sums (spectrum, reference, reading);
+        const FoldedLines lines (spectrum, f1, f2, kind == Kind::smpte ? 4 : 3, std::max (spectrum.amplitudeAt (f1), spectrum.amplitudeAt (f2)));
+        ProductSums sums (spectrum, reference, lines, reading);
         if (kind == Kind::smpte)
         {
             for (int k = 1; k <= 3; ++k)
@@ -132,5 +158,21 @@ Intermodulation measureIntermodulation (Device& device, const ImdSettings& setti
 
     return readSettled<Intermodulation> (device, fs, settings.settleSeconds, n, 1, stimulus, read,
                                          [] (const Intermodulation& reading) { return std::vector<double> { reading.imdDb }; });
+}
+} // namespace
+
+Intermodulation measureIntermodulation (Device& device, const ImdSettings& settings, int channel)
+{
+    auto result = playTones (device, settings, channel);
+    auto longer = settings;
+    // Only as long a block as could read an aliased product: where none could, playing the pair
+    // again would only take time.
+    while (result.imdAliased && result.longerBlockMayRead > 0
+           && longer.analysisSeconds * result.longerBlockMayRead <= 4.0 * settings.analysisSeconds)
+    {
+        longer.analysisSeconds *= result.longerBlockMayRead;
+        result = playTones (device, longer, channel);
+    }
+    return result;
 }
 } // namespace trelka

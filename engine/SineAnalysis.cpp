@@ -1,5 +1,6 @@
 #include "engine/SineAnalysis.h"
 
+#include "engine/FoldedLines.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
 #include "engine/SettledReading.h"
@@ -43,7 +44,10 @@ int sineBlockLength (const SineSettings& settings, double sampleRate)
     return powerOfTwoAtLeast (wanted);
 }
 
-SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
+namespace
+{
+// One rendering of the sine and the analysis of its block.
+SineAnalysis playSine (Device& device, const SineSettings& settings, int channel)
 {
     const auto fs = device.sampleRate();
     const auto n = sineBlockLength (settings, fs);
@@ -70,6 +74,30 @@ SineAnalysis measureSine (Device& device, const SineSettings& settings, int chan
     // THD+N and the content that is no harmonic: what a start still ringing raises.
     return readSettled<SineAnalysis> (device, fs, settings.settleSeconds, n, 1, stimulus, read,
                                       [] (const SineAnalysis& reading) { return std::vector<double> { reading.thdnDb, reading.noiseDb }; });
+}
+
+bool anyAliased (const SineAnalysis& analysis)
+{
+    return std::any_of (analysis.harmonics.begin(), analysis.harmonics.end(), [] (const Harmonic& h) { return h.aliased; });
+}
+} // namespace
+
+SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
+{
+    auto analysis = playSine (device, settings, channel);
+    const auto first = sineBlockLength (settings, device.sampleRate());
+    auto finer = settings;
+    // Only as long a block as could read an aliased harmonic: a hard clip's lines lie so densely
+    // that at most frequencies none could, and playing it again would only take time.
+    while (anyAliased (analysis) && analysis.longerBlockMayRead > 0)
+    {
+        const auto length = analysis.longerBlockMayRead * sineBlockLength (finer, device.sampleRate());
+        if (length > 4 * first)
+            break;
+        finer.fftSize = length;
+        analysis = playSine (device, finer, channel);
+    }
+    return analysis;
 }
 
 SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
@@ -99,7 +127,7 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
     // even when a short block puts a low harmonic's band across the fundamental's main lobe.
     const auto fundamentalBins = mask;
 
-    double harmonicSum = 0.0;
+    std::vector<double> amplitudes;
     for (int order = 2; order <= maxHarmonic; ++order)
     {
         const auto hz = order * freqHz;
@@ -109,8 +137,29 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
         spectrum.markBand (mask, hz);
         result.harmonics.push_back ({ order, hz, fundamental > 0.0 ? amplitudeToDb (t / fundamental) : noLevelDb,
                                       amplitudeToDb (t) });
-        harmonicSum += t * t;
+        amplitudes.push_back (t);
     }
+
+    // THD of the harmonics no folded line reaches; left out where those it reaches could hold 1 %
+    // of its power.
+    const FoldedLines lines (spectrum, freqHz, 0.0, result.harmonics.empty() ? 1 : result.harmonics.back().order, fundamental);
+    double harmonicSum = 0.0, leftOut = 0.0;
+    for (size_t i = 0; i < result.harmonics.size(); ++i)
+    {
+        auto& harmonic = result.harmonics[i];
+        const auto t = amplitudes[i];
+        harmonic.aliased = lines.reaches (harmonic.hz, t);
+        (harmonic.aliased ? leftOut : harmonicSum) += t * t;
+        if (harmonic.aliased)
+            for (const auto longer : { 2, 4 })
+                if (! lines.reaches (harmonic.hz, t, longer))
+                {
+                    if (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead)
+                        result.longerBlockMayRead = longer;
+                    break;
+                }
+    }
+    result.thdAliased = leftOut > 0.0 && leftOut >= 0.01 * harmonicSum;
 
     if (fundamental > 0.0)
     {

@@ -28,6 +28,10 @@ struct Harmonic
     double hz = 0.0;
     double relativeDb = noLevelDb; // dBc
     double levelDb = noLevelDb;
+    // A product folded back from above Nyquist (or another the analysis does not read) can stand
+    // within reach of this one's frequency, 20 dB or less under its reading: the levels are what
+    // the band holds, no more than the product can be, and not its own.
+    bool aliased = false;
 };
 
 struct SineAnalysis
@@ -37,7 +41,8 @@ struct SineAnalysis
     double fundamentalDb = noLevelDb;
     double gainDb = 0.0;
     double thdPercent = 0.0;
-    double thdDb = noLevelDb;
+    double thdDb = noLevelDb;   // of the harmonics that are not aliased
+    bool thdAliased = false;    // the aliased ones could hold 1 % of THD's power or more
     double thdnPercent = 0.0;
     double thdnDb = noLevelDb;
     double worstSpurDb = noLevelDb; // strongest non-harmonic line, dBc
@@ -45,6 +50,9 @@ struct SineAnalysis
     double noiseDb = noLevelDb;  // all non-harmonic content, dBc
     double noiseFloorDb = noLevelDb;
     std::vector<Harmonic> harmonics;
+    // A block this many times longer (2 or 4) could read an aliased harmonic away from the folded
+    // lines that reach it; 0 where none could.
+    int longerBlockMayRead = 0;
     std::vector<double> displayHz;
     std::vector<double> displayDb;
 };
@@ -55,7 +63,9 @@ int sineBlockLength (const SineSettings& settings, double sampleRate);
 
 // Plays the sine (5 ms raised-cosine fade-in), lets the device settle and analyses the block that
 // follows on the chosen output channel; a device with memory settles until its reading holds
-// (readSettled).
+// (readSettled). Where a folded line can reach a harmonic, the sine is played again with a block
+// two or four times as long, whose finer bins read the harmonic away from the line, unless no
+// such block could (up to four times the first in all); what it still reaches stays aliased.
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel);
 
 // The analysis of one block of a sine's output.

@@ -112,21 +112,45 @@ Spectrum kaiserSpectrum (const std::vector<double>& block, double sampleRate, do
     if (n == 0)
         return spectrum;
 
-    std::vector<double> windowed (n);
-    double windowPower = 0.0, windowSum = 0.0;
-    const auto norm = besselI0 (beta);
-    for (size_t i = 0; i < n; ++i)
+    // The windows of the last few lengths and betas this thread analysed: a sweep of stepped sines
+    // analyses many blocks of a few lengths (a block played again longer among them), and the
+    // window's Bessel function costs more than the transform.
+    struct Window
     {
-        double w = 1.0;
-        if (n > 1)
+        size_t n = 0;
+        double beta = 0.0;
+        std::vector<double> weights;
+        double power = 0.0, sum = 0.0;
+    };
+    thread_local std::vector<Window> recent;
+    auto found = std::find_if (recent.begin(), recent.end(), [&] (const Window& w) { return w.n == n && w.beta == beta; });
+    if (found == recent.end())
+    {
+        Window made;
+        made.n = n;
+        made.beta = beta;
+        made.weights.resize (n, 1.0);
+        const auto norm = besselI0 (beta);
+        for (size_t i = 0; i < n && n > 1; ++i)
         {
             const auto x = 2.0 * static_cast<double> (i) / static_cast<double> (n - 1) - 1.0;
-            w = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - x * x))) / norm;
+            made.weights[i] = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - x * x))) / norm;
         }
-        windowed[i] = block[i] * w;
-        windowPower += w * w;
-        windowSum += w;
+        for (const auto w : made.weights)
+        {
+            made.power += w * w;
+            made.sum += w;
+        }
+        if (recent.size() == 3)
+            recent.erase (recent.begin());
+        recent.push_back (std::move (made));
+        found = recent.end() - 1;
     }
+    const auto& window = *found;
+    std::vector<double> windowed (n);
+    for (size_t i = 0; i < n; ++i)
+        windowed[i] = block[i] * window.weights[i];
+    const auto windowPower = window.power, windowSum = window.sum;
 
     const auto bins = forwardRealFft (windowed, size);
     spectrum.power.resize (bins.size());

@@ -19,6 +19,66 @@ constexpr double levelGainDb = 0.25;
 constexpr double thresholdResolutionDb = 0.5;
 // Steps this close or closer show a straight part of slope 1 at the bottom wherever there is one.
 constexpr double fineStepDb = 1.0 + 1e-9;
+
+// When a step's gain has settled, and how long a step and the whole stimulus may grow until it
+// has (see measureStaticCurve).
+constexpr double settledDb = 0.01;
+constexpr double longestSettleSeconds = 8.0;
+constexpr double longestStimulusSeconds = 120.0;
+
+// One render of the steps, each after its own settle: the output level over each step's window,
+// and how far it lies from the level over a window as long half-way through the settle.
+struct Steps
+{
+    std::vector<double> outputDb, driftDb;
+};
+
+Steps measureSteps (Device& device, double freqHz, const std::vector<double>& levels, const std::vector<int>& settles,
+                    int window, int channel)
+{
+    const auto fs = device.sampleRate();
+    const auto leadIn = static_cast<int> (0.1 * fs);
+    const auto ramp = static_cast<int> (0.001 * fs);
+    const auto count = levels.size();
+
+    std::vector<int> starts (count + 1, leadIn);
+    for (size_t n = 0; n < count; ++n)
+        starts[n + 1] = starts[n] + settles[n] + window;
+
+    std::vector<double> stimulus ((size_t) starts.back(), 0.0);
+    double previous = 0.0;
+    for (size_t n = 0; n < count; ++n)
+    {
+        const auto target = std::pow (10.0, levels[n] / 20.0);
+        for (int t = starts[n]; t < starts[n + 1]; ++t)
+        {
+            const auto i = t - starts[n];
+            const auto a = i < ramp ? previous + (target - previous) * i / ramp : target;
+            stimulus[(size_t) t] = a * std::sin (2.0 * std::numbers::pi * freqHz * t / fs);
+        }
+        previous = target;
+    }
+
+    const auto output = renderStimulusToArrival (device, stimulus);
+    const auto levelDb = [&] (int start)
+    {
+        const auto block = channelSlice (output, channel, start, window);
+        double sum = 0.0;
+        for (auto x : block)
+            sum += x * x;
+        return amplitudeToDb (std::sqrt (sum / window) * std::sqrt (2.0));
+    };
+
+    Steps steps;
+    for (size_t n = 0; n < count; ++n)
+    {
+        const auto out = levelDb (starts[n] + settles[n]);
+        const auto halfWay = levelDb (starts[n] + settles[n] / 2);
+        steps.outputDb.push_back (out);
+        steps.driftDb.push_back (isNoLevel (out) && isNoLevel (halfWay) ? 0.0 : std::abs (out - halfWay));
+    }
+    return steps;
+}
 } // namespace
 
 StaticCurve measureStaticCurve (Device& device, double freqHz, double fromDb, double toDb, double stepDb,
@@ -40,38 +100,40 @@ StaticCurve measureStaticCurve (Device& device, double freqHz, double fromDb, do
     const auto fs = device.sampleRate();
     const auto window = static_cast<int> (std::round (std::max (1.0, std::floor (0.2 * freqHz)) * fs / freqHz));
     const auto settle = static_cast<int> (std::round (fs * device.settleAtLeast (settleSeconds)));
-    const auto step = settle + window;
-    const auto leadIn = static_cast<int> (0.1 * fs);
-    const auto ramp = static_cast<int> (0.001 * fs);
-    const auto count = static_cast<int> (levels.size());
 
-    std::vector<double> stimulus ((size_t) (leadIn + count * step), 0.0);
-    double previous = 0.0;
-    for (int n = 0; n < count; ++n)
+    // A step is read once its gain has stopped moving: once the output over its window lies within
+    // 0.01 dB of the output over a window as long half-way through its settle. A gain that
+    // approaches its own with time constant τ does so once the settle lasts 1.4 τ and more, and
+    // then has less left to go than it moved since half-way: a compressor whose attack is slower
+    // than the settle is read where it comes to rest, not on its way down. A step that has not
+    // settled is played twice as long and the whole stimulus rendered again (the device starts
+    // each render at rest), up to 8 s a step and 2 minutes in all, in which an attack of 2 s
+    // settles; a gain that never stops moving (a modulation) is read as it stands there. A device
+    // that settles within the given settle renders once, as before.
+    std::vector<int> settles (levels.size(), settle);
+    const auto longest = std::max (settle, static_cast<int> (fs * longestSettleSeconds));
+    const auto budget = static_cast<double> (fs * longestStimulusSeconds);
+    auto steps = measureSteps (device, freqHz, levels, settles, window, channel);
+    for (;;)
     {
-        const auto target = std::pow (10.0, levels[(size_t) n] / 20.0);
-        for (int i = 0; i < step; ++i)
-        {
-            const auto t = leadIn + n * step + i;
-            const auto a = i < ramp ? previous + (target - previous) * i / ramp : target;
-            stimulus[(size_t) t] = a * std::sin (2.0 * std::numbers::pi * freqHz * t / fs);
-        }
-        previous = target;
+        auto grown = settles;
+        for (size_t n = 0; n < levels.size(); ++n)
+            if (steps.driftDb[n] > settledDb)
+                grown[n] = std::min (2 * std::max (settles[n], 1), longest);
+        double total = 0.0;
+        for (const auto s : grown)
+            total += s + window;
+        if (grown == settles || total > budget)
+            break;
+        settles = std::move (grown);
+        steps = measureSteps (device, freqHz, levels, settles, window, channel);
     }
 
-    const auto output = renderStimulusToArrival (device, stimulus);
-    for (int n = 0; n < count; ++n)
+    for (size_t n = 0; n < levels.size(); ++n)
     {
-        const auto block = channelSlice (output, channel, leadIn + n * step + settle, window);
-        double sum = 0.0;
-        for (auto x : block)
-            sum += x * x;
-        const auto rms = std::sqrt (sum / window);
-        const auto level = levels[(size_t) n];
-        const auto out = amplitudeToDb (rms * std::sqrt (2.0));
-        curve.inputDb.push_back (level);
-        curve.outputDb.push_back (out);
-        curve.gainDb.push_back (out - level);
+        curve.inputDb.push_back (levels[n]);
+        curve.outputDb.push_back (steps.outputDb[n]);
+        curve.gainDb.push_back (steps.outputDb[n] - levels[n]);
     }
     return curve;
 }

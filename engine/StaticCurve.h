@@ -28,9 +28,9 @@ struct CompressionFit
     bool compressedThroughout = false;
 };
 
-// Steps from fromDb to toDb by stepDb (at least 0.1 dB); each step settles for settleSeconds and is
-// then measured over the whole periods that fit in about 0.2 s. The phase runs on across steps and
-// each step ramps to its level over 1 ms.
+// Steps from fromDb to toDb by stepDb (at least 0.1 dB); each step settles for settleSeconds, or
+// longer until its gain has stopped moving, and is then measured over the whole periods that fit
+// in about 0.2 s. The phase runs on across steps and each step ramps to its level over 1 ms.
 StaticCurve measureStaticCurve (Device& device, double freqHz, double fromDb, double toDb, double stepDb,
                                 double settleSeconds, int channel);
 

@@ -16,6 +16,10 @@ struct SweepSettings
     bool keepPreRinging = true;      // keep the reported latency plus 2 ms before the peak
     double preSilenceSeconds = 0.25; // played before the sweep
     double impulseSeconds = 0.0;     // impulse response kept for decay analysis; 0 keeps none
+    // Read the linear response over a window as long as the device rings and at bins as fine as its
+    // narrowest feature (the refined response); off, over the plan's own window and bins, for a
+    // quick sweep and one that only looks for the latency.
+    bool windowFollowsRing = true;
 };
 
 // The highest harmonic order of a refined harmonics sweep, on the screen and in the report alike,

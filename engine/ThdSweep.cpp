@@ -50,22 +50,31 @@ ThdSweep measureThdAgainstLevel (Device& device, double freqHz, const std::vecto
 
 void addThdPoint (ThdSweep& sweep, double x, const SineAnalysis& analysis)
 {
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
     sweep.x.push_back (x);
-    sweep.thdDb.push_back (analysis.thdDb);
+    sweep.thdDb.push_back (analysis.thdAliased ? nan : analysis.thdDb);
+    sweep.thdAliased.push_back (analysis.thdAliased);
     sweep.gainDb.push_back (analysis.gainDb);
     sweep.worstSpurDb.push_back (analysis.worstSpurDb);
     sweep.noiseDb.push_back (analysis.noiseDb);
 
     if (sweep.harmonicDbc.empty())
+    {
         sweep.harmonicDbc.resize (4);
+        sweep.foldedDbc.resize (4);
+    }
 
     for (int order = 2; order <= 5; ++order)
     {
-        auto value = std::numeric_limits<double>::quiet_NaN();
+        auto value = nan, folded = nan;
         for (const auto& h : analysis.harmonics)
             if (h.order == order)
-                value = h.relativeDb;
+            {
+                value = h.aliased ? nan : h.relativeDb;
+                folded = h.aliased ? h.relativeDb : nan;
+            }
         sweep.harmonicDbc[(size_t) (order - 2)].push_back (value);
+        sweep.foldedDbc[(size_t) (order - 2)].push_back (folded);
     }
 }
 

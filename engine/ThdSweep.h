@@ -10,13 +10,17 @@ namespace trelka
 struct ThdSweep
 {
     std::vector<double> x; // frequency (Hz) or level (dB) of each point
-    std::vector<double> thdDb;
+    std::vector<double> thdDb; // NaN where aliased harmonics could hold 1 % of its power (thdAliased)
+    std::vector<bool> thdAliased;
     std::vector<double> gainDb;
     std::vector<double> worstSpurDb;
     std::vector<double> noiseDb;
-    // Rows H2 … H5 (dBc per point, NaN where the analysis has no such harmonic); empty until the
-    // first point.
+    // Rows H2 … H5 (dBc per point, NaN where the analysis has no such harmonic or it is aliased);
+    // empty until the first point.
     std::vector<std::vector<double>> harmonicDbc;
+    // Rows H2 … H5: where a harmonic is aliased, what its band held (dBc), no more than the folded
+    // line that reaches it can be; NaN elsewhere.
+    std::vector<std::vector<double>> foldedDbc;
 };
 
 // Every frequency is moved up by the factor 1.00213, off the simple fractions of the sample rate

@@ -398,6 +398,7 @@ private:
         settings.seconds = 0.5;
         settings.tailSeconds = 0.2;
         settings.preSilenceSeconds = 0.08;
+        settings.windowFollowsRing = false; // only the latency is read
         const auto response = trelka::measureFrequencyResponse (device, settings, 0);
 
         const auto reportedNow = job.instances[0]->getLatencySamples();

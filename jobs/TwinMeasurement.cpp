@@ -1,5 +1,6 @@
 #include "jobs/TwinMeasurement.h"
 
+#include "engine/DecayBand.h"
 #include "engine/IdentityDevice.h"
 #include "hosting/ProgramAudio.h"
 #include "jobs/CheckSignals.h"
@@ -21,6 +22,7 @@ trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double level
     sweep.impulseSeconds = 0.0;
     sweep.tailSeconds = longJob ? 0.5 : 0.15;
     sweep.preSilenceSeconds = longJob ? 0.25 : 0.08;
+    sweep.windowFollowsRing = longJob;
 
     if (kind == MeasurementKind::harmonics)
     {
@@ -32,12 +34,16 @@ trelka::SweepSettings sweepFor (MeasurementKind kind, bool longJob, double level
     else if (kind == MeasurementKind::responseAtLevels)
     {
         sweep.seconds = longJob ? 2.0 : 0.34;
+        // Its harmonics' windows show where products folded back from above Nyquist reach the
+        // curves; three orders need no longer a sweep than the refined one plays.
+        sweep.harmonics = longJob ? 3 : 1;
     }
     else if (kind == MeasurementKind::decay)
     {
         sweep.seconds = longJob ? 4.0 : 1.0;
         sweep.tailSeconds = longJob ? 8.0 : 2.0;
         sweep.impulseSeconds = longJob ? 8.0 : 2.0;
+        sweep.windowFollowsRing = false; // the decay reads the impulse response itself
     }
     else
     {
@@ -63,13 +69,16 @@ void measureDecay (Twin::Result& result, const TwinJob& job, trelka::SweepSettin
     sweep.tailSeconds = std::max (sweep.tailSeconds, sweep.impulseSeconds);
     result.response = trelka::measureFrequencyResponse (job.chosen, sweep, job.channel);
 
-    // The measurement system's own response through a wire is the reference the tail must rise above.
+    // The measurement system's own response through a wire is the reference the decay is read
+    // net of and the tail must rise above.
     trelka::IdentityDevice wire (job.chosen.sampleRate(), job.chosen.blockSize());
     wire.job = job.chosen.job;
     const auto own = trelka::measureFrequencyResponse (wire, sweep, 0);
 
-    result.decay = trelka::analyseDecay (result.response.decayResponse, result.response.decayPeak,
-                                         job.chosen.sampleRate(), &own.decayResponse, own.decayPeak);
+    const auto band = trelka::throughDecayBand (result.response.decayResponse, result.response.decayPeak, own.decayResponse,
+                                                own.decayPeak, job.chosen.sampleRate(), result.response.startHz,
+                                                result.response.endHz);
+    result.decay = trelka::analyseDecay (band.response, band.start, job.chosen.sampleRate(), &band.reference, band.referenceStart);
     result.decay.start = result.response.measuredLatency;
     result.response.decayResponse = {};
 }

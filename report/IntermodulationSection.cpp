@@ -22,11 +22,11 @@ void spectrumAxes (PlotSpec& spec, double sampleRate)
     spec.autoY = false;
 }
 
-juce::String levelWithPercent (double db, double percent)
+juce::String levelWithPercent (double db, double percent, bool aliased = false)
 {
     // A level not measured has no percentage either.
-    if (numberText (db, 1) == "n/a")
-        return "n/a";
+    if (aliased || numberText (db, 1) == "n/a")
+        return readingText (numberText (db, 1), aliased);
     return numberText (db, 1) + " (" + numberText (percent, 4) + " %)";
 }
 
@@ -43,10 +43,10 @@ juce::String imdTitle (const juce::String& kind, const trelka::Intermodulation& 
 juce::var imdToJson (const trelka::Intermodulation& result)
 {
     return makeJsonObject ({
-        { "imdDb", toJsonNumber (result.imdDb) },
-        { "imdPercent", toJsonNumber (result.imdPercent) },
-        { "d2Db", toJsonNumber (result.d2Db) },
-        { "d3Db", toJsonNumber (result.d3Db) },
+        { "imdDb", result.imdAliased ? juce::var() : toJsonNumber (result.imdDb) },
+        { "imdPercent", result.imdAliased ? juce::var() : toJsonNumber (result.imdPercent) },
+        { "d2Db", result.d2Aliased ? juce::var() : toJsonNumber (result.d2Db) },
+        { "d3Db", result.d3Aliased ? juce::var() : toJsonNumber (result.d3Db) },
         { "f1", result.f1Hz },
         { "f2", result.f2Hz },
     });
@@ -57,9 +57,10 @@ SectionChart imdChart (const juce::String& kind, double levelDb, double sampleRa
 {
     auto spec = makeFrequencyPlot (imdTitle (kind, a) + " at " + plainNumber (levelDb) + " dBFS", subtitle, "Level (dBFS, sine-equivalent)");
     spectrumAxes (spec, sampleRate);
-    spec.addSeries ("A  IMD " + numberText (a.imdDb, 1) + " dB", a.displayHz, a.displayDb, seriesColour (0), false, 1.4f);
+    const auto total = [] (const trelka::Intermodulation& r) { return r.imdAliased ? juce::String ("aliased") : numberText (r.imdDb, 1) + " dB"; };
+    spec.addSeries ("A  IMD " + total (a), a.displayHz, a.displayDb, seriesColour (0), false, 1.4f);
     if (b != nullptr)
-        spec.addSeries ("B  IMD " + numberText (b->imdDb, 1) + " dB", b->displayHz, b->displayDb, seriesColour (1), false, 1.2f);
+        spec.addSeries ("B  IMD " + total (*b), b->displayHz, b->displayDb, seriesColour (1), false, 1.2f);
     return { spec, "imd_" + kind, kind.toUpperCase() + " intermodulation spectrum" };
 }
 
@@ -69,14 +70,14 @@ std::vector<juce::StringArray> imdRows (const juce::String& kind, const trelka::
     std::vector<juce::StringArray> rows;
     for (size_t i = 0; i < a.products.size(); ++i)
     {
-        juce::StringArray row { test, tickLabel (a.products[i].hz), numberText (a.products[i].relativeDb, 1) };
+        juce::StringArray row { test, tickLabel (a.products[i].hz), readingText (numberText (a.products[i].relativeDb, 1), a.products[i].aliased) };
         if (b != nullptr && i < b->products.size())
-            row.add (numberText (b->products[i].relativeDb, 1));
+            row.add (readingText (numberText (b->products[i].relativeDb, 1), b->products[i].aliased));
         rows.push_back (row);
     }
-    juce::StringArray total { test, "total", levelWithPercent (a.imdDb, a.imdPercent) };
+    juce::StringArray total { test, "total", levelWithPercent (a.imdDb, a.imdPercent, a.imdAliased) };
     if (b != nullptr)
-        total.add (levelWithPercent (b->imdDb, b->imdPercent));
+        total.add (levelWithPercent (b->imdDb, b->imdPercent, b->imdAliased));
     rows.push_back (total);
     return rows;
 }

@@ -30,6 +30,11 @@ juce::String valueText (double value, int decimals)
     return text.startsWithChar ('-') && text.containsOnly ("-0.") ? text.substring (1) : text;
 }
 
+juce::String readingText (const juce::String& text, bool aliased)
+{
+    return aliased ? juce::String ("aliased") : text;
+}
+
 double gainOfOutputDb (double gainDb, double inputDb)
 {
     return trelka::isNoLevel (gainDb + inputDb) ? trelka::noLevelDb : gainDb;

@@ -20,6 +20,10 @@ juce::String distortionText (double db, int decimals);
 // "0.00", never "-0.00". A phase of -300 degrees is a value like any other.
 juce::String valueText (double value, int decimals);
 
+// A reading a folded line (or another product not read) can reach reads "aliased": it is not the
+// plug-in's own; otherwise its text.
+juce::String readingText (const juce::String& text, bool aliased);
+
 // The gain of a point measured with a sine of `inputDb`, as a report gives it: no level when
 // the output was none (the gain then only says the output's floor less the input).
 double gainOfOutputDb (double gainDb, double inputDb);

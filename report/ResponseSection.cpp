@@ -114,8 +114,14 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
     if (b != nullptr)
         impulse.addSeries ("B", b->impulseMs, b->impulse, seriesColour (1), false, 1.4f);
 
+    // A response read over the longest window the bench measures may still miss what rings longer.
+    juce::String caption ("Magnitude (small signal, exponential sweep)");
+    for (const auto& [slot, response] : { std::pair { " - A ", &a }, std::pair { " - B ", b } })
+        if (response != nullptr && response->stillChanging)
+            caption << slot << trelka::stillChangingNote (*response);
+
     return {
-        { magnitude, "response_magnitude", "Magnitude (small signal, exponential sweep)" },
+        { magnitude, "response_magnitude", caption },
         { frequencyChart ("Phase (reported latency removed)", "Phase (degrees)", 10.0, 30.0, trelka::ResponseValue::phase, "A", "B"),
           "response_phase", "Phase" },
         { frequencyChart ("Group delay (reported latency removed)", "Group delay (ms)", 0.1, 1.0, trelka::ResponseValue::groupDelay, "A", "B"),

@@ -27,13 +27,14 @@ bool thdIsFloatNoise (const trelka::SineAnalysis& analysis)
 juce::String spectrumName (const juce::String& label, const trelka::SineAnalysis& analysis)
 {
     const auto thd = thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : numberText (analysis.thdDb, 1) + " dB";
-    return label + "  THD " + thd + ", worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
+    return label + "  THD " + readingText (thd, analysis.thdAliased) + ", worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
 }
 
-// A distortion reading for results.json: null where it is not finite or lies under the float noise.
-juce::var distortionToJson (double db)
+// A distortion reading for results.json: null where it is not finite, lies under the float noise
+// or a folded line can reach it.
+juce::var distortionToJson (double db, bool aliased = false)
 {
-    return toJsonNumber (trelka::isFloatNoise (db) ? std::numeric_limits<double>::quiet_NaN() : db);
+    return toJsonNumber (aliased || trelka::isFloatNoise (db) ? std::numeric_limits<double>::quiet_NaN() : db);
 }
 } // namespace
 
@@ -80,8 +81,8 @@ juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAna
     return { label,
              numberText (analysis.fundamentalDb, 2),
              numberText (analysis.gainDb, 2),
-             thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : valueText (analysis.thdPercent, 4),
-             thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : numberText (analysis.thdDb, 1),
+             readingText (thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : valueText (analysis.thdPercent, 4), analysis.thdAliased),
+             readingText (thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : numberText (analysis.thdDb, 1), analysis.thdAliased),
              numberText (analysis.thdnDb, 1),
              std::isfinite (analysis.worstSpurHz) && ! trelka::isNoLevel (analysis.worstSpurDb) ? numberText (analysis.worstSpurDb, 1) + " @ " + tickLabel (analysis.worstSpurHz)
                                                    : juce::String ("n/a"),
@@ -105,9 +106,10 @@ SectionTable sineHarmonicsTable (const trelka::SineAnalysis& a, const trelka::Si
     for (size_t i = 0; i < juce::jmin (harmonicRows, a.harmonics.size()); ++i)
     {
         const auto& harmonic = a.harmonics[i];
-        juce::StringArray row { "H" + juce::String (harmonic.order), tickLabel (harmonic.hz), distortionText (harmonic.relativeDb, 1) };
+        juce::StringArray row { "H" + juce::String (harmonic.order), tickLabel (harmonic.hz),
+                                readingText (distortionText (harmonic.relativeDb, 1), harmonic.aliased) };
         if (b != nullptr && i < b->harmonics.size())
-            row.add (distortionText (b->harmonics[i].relativeDb, 1));
+            row.add (readingText (distortionText (b->harmonics[i].relativeDb, 1), b->harmonics[i].aliased));
         table.rows.push_back (row);
     }
     return table;
@@ -119,14 +121,14 @@ juce::var sineToJson (const trelka::SineAnalysis& analysis)
     for (const auto& harmonic : analysis.harmonics)
         harmonics.add (makeJsonObject ({ { "order", harmonic.order },
                                          { "freq", harmonic.hz },
-                                         { "dbc", distortionToJson (harmonic.relativeDb) } }));
+                                         { "dbc", distortionToJson (harmonic.relativeDb, harmonic.aliased) } }));
     return makeJsonObject ({
         { "freq", analysis.freqHz },
         { "levelDb", analysis.levelDb },
         { "outDbfs", toJsonNumber (analysis.fundamentalDb) },
         { "gainDb", toJsonNumber (analysis.gainDb) },
-        { "thdPercent", toJsonNumber (thdIsFloatNoise (analysis) ? std::numeric_limits<double>::quiet_NaN() : analysis.thdPercent) },
-        { "thdDb", thdIsFloatNoise (analysis) ? juce::var() : toJsonNumber (analysis.thdDb) },
+        { "thdPercent", toJsonNumber (analysis.thdAliased || thdIsFloatNoise (analysis) ? std::numeric_limits<double>::quiet_NaN() : analysis.thdPercent) },
+        { "thdDb", analysis.thdAliased || thdIsFloatNoise (analysis) ? juce::var() : toJsonNumber (analysis.thdDb) },
         { "thdnDb", toJsonNumber (analysis.thdnDb) },
         { "worstSpurDbc", toJsonNumber (analysis.worstSpurDb) },
         { "worstSpurFreq", toJsonNumber (analysis.worstSpurHz) },

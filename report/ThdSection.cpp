@@ -8,6 +8,7 @@
 #include "report/ReportValues.h"
 #include "report/ReportWriter.h"
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -24,6 +25,17 @@ const auto spurColour = juce::Colour (0xffff5d73);
 const std::vector<double>& harmonicRow (const trelka::ThdSweep& sweep, size_t row)
 {
     return curveAt (sweep.harmonicDbc, row);
+}
+
+// Whether a sweep's harmonic row (0 for H2) or its THD is left out at point i for aliasing.
+bool aliasedAt (const trelka::ThdSweep& sweep, size_t row, size_t i)
+{
+    return std::isfinite (valueAt (curveAt (sweep.foldedDbc, row), i));
+}
+
+bool thdAliasedAt (const trelka::ThdSweep& sweep, size_t i)
+{
+    return i < sweep.thdAliased.size() && sweep.thdAliased[i];
 }
 
 // THD, H2 and H3 of A (and the worst non-harmonic line when asked) and of B, without their
@@ -85,14 +97,18 @@ trelka::ThdSweep reportedSweep (trelka::ThdSweep sweep, const std::vector<double
 
 juce::var thdSweepToJson (const trelka::ThdSweep& sweep)
 {
-    juce::Array<juce::var> harmonics;
+    juce::Array<juce::var> harmonics, folded;
     for (size_t row = 0; row < 4; ++row)
+    {
         harmonics.add (toJsonArray (trelka::withoutFloatNoise (harmonicRow (sweep, row))));
+        folded.add (toJsonArray (curveAt (sweep.foldedDbc, row)));
+    }
     return makeJsonObject ({
         { "x", toJsonArray (sweep.x) },
         { "thdDb", toJsonArray (trelka::withoutFloatNoise (sweep.thdDb)) },
         { "gainDb", toJsonArray (sweep.gainDb) },
         { "harmonicDbc", harmonics },
+        { "foldedDbc", folded },
         { "worstSpurDbc", toJsonArray (sweep.worstSpurDb) },
         { "nonHarmonicDbc", toJsonArray (sweep.noiseDb) },
         { "floatNoiseDb", trelka::floatNoiseDb },
@@ -148,11 +164,11 @@ SectionTable thdLevelTable (const trelka::ThdSweep& a, const trelka::ThdSweep* b
     {
         juce::StringArray row { plainNumber (a.x[i]),
                                 numberText (valueAt (a.gainDb, i), 2),
-                                distortionText (valueAt (harmonicRow (a, 0), i), 1),
-                                distortionText (valueAt (harmonicRow (a, 1), i), 1),
-                                distortionText (valueAt (a.thdDb, i), 1) };
+                                readingText (distortionText (valueAt (harmonicRow (a, 0), i), 1), aliasedAt (a, 0, i)),
+                                readingText (distortionText (valueAt (harmonicRow (a, 1), i), 1), aliasedAt (a, 1, i)),
+                                readingText (distortionText (valueAt (a.thdDb, i), 1), thdAliasedAt (a, i)) };
         if (b != nullptr && i < b->x.size())
-            row.addArray ({ numberText (valueAt (b->gainDb, i), 2), distortionText (valueAt (b->thdDb, i), 1) });
+            row.addArray ({ numberText (valueAt (b->gainDb, i), 2), readingText (distortionText (valueAt (b->thdDb, i), 1), thdAliasedAt (*b, i)) });
         table.rows.push_back (row);
     }
     return table;

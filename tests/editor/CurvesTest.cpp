@@ -353,6 +353,22 @@ TEST (LinearChart, HeldCurvesComeFirstAndTheResponsesAreDrawnAsMeasured)
     EXPECT_EQ (plan.curves[1].y[1], -200.0);
 }
 
+// A response read over the longest window the bench measures that still changed there says so under
+// the legend, for the slot it belongs to; one that held still says nothing.
+TEST (LinearChart, AResponseStillChangingAtTheLongestWindowIsSaid)
+{
+    auto a = response ("Plate", 0.0);
+    auto b = response ("Eq", 0.0);
+    a->response.windowSeconds = 16.0;
+    a->response.stillChanging = true;
+    EXPECT_EQ (planLinearChart (both (a, b)).note, "A " + trelka::stillChangingNote (a->response));
+    b->response.stillChanging = true;
+    EXPECT_EQ (planLinearChart (both (a, b)).note,
+               "A " + trelka::stillChangingNote (a->response) + "  -  B " + trelka::stillChangingNote (b->response));
+    a->response.stillChanging = b->response.stillChanging = false;
+    EXPECT_TRUE (planLinearChart (both (a, b)).note.isEmpty());
+}
+
 // A result of the harmonics measurement: rows H2.. of constant levels, THD, Hammerstein
 // branches 1.. of constant levels.
 ResultPtr harmonicsResult (const juce::String& plugIn, std::vector<double> rows, double thd,

@@ -159,6 +159,37 @@ TEST (DistortionChart, LevelsShowAsResponsesBrightestAtTheLoudest)
     EXPECT_EQ (planDistortionChart (input).curves.size(), 2u);
 }
 
+// Where folded lines reach A's harmonics on the stepped sines, the chart names the readings left out;
+// where the sweeps of LEVELS found folded products, it says from where on they reach the curves.
+TEST (DistortionChart, WhatFoldedLinesReachIsSaid)
+{
+    auto sweep = thdSweep ("Clip", 4, -50.0);
+    sweep->thd.foldedDbc = { { gap, -56.7, gap }, { gap, gap, gap }, { -90.0, gap, gap }, { gap, gap, gap } };
+    sweep->thd.thdAliased = { false, false, true };
+    auto input = twoSlots (2, sweep);
+    input.dview = 2;
+    EXPECT_EQ (planDistortionChart (input).note, "H2, H4 and THD left out where folded lines reach them");
+    sweep->thd.foldedDbc = { { gap, -56.7, gap }, {}, {}, {} };
+    sweep->thd.thdAliased = {};
+    EXPECT_EQ (planDistortionChart (input).note, "H2 left out where folded lines reach it");
+
+    auto levels = makeResult ("Clip", 5);
+    levels->levelsDb = { -20.0, 0.0 };
+    for (const auto folded : { -60.0, -31.4 })
+    {
+        trelka::FrequencyResponse response;
+        response.freq = { 100.0, 4000.0, 4800.0 };
+        response.magnitudeDb = { 0.0, 0.0, 0.0 };
+        response.foldedDbc = { { gap, gap, folded }, { gap, folded, gap } }; // H2 at 9.6 kHz, H3 at 12 kHz
+        levels->levelResponses.push_back (response);
+    }
+    input = twoSlots (2, levels);
+    input.dview = 3;
+    EXPECT_EQ (planDistortionChart (input).note, "folded products, up to -31 dBc, reach these curves from 9.60 kHz");
+    levels->levelResponses[0].foldedDbc = levels->levelResponses[1].foldedDbc = {};
+    EXPECT_TRUE (planDistortionChart (input).note.isEmpty());
+}
+
 TEST (DistortionChart, AResultOfAnotherKindIsStillBeingMeasured)
 {
     auto input = twoSlots (2, spectrum ("Eq", -100.0));

@@ -4,6 +4,7 @@
 
 #include "ChartFixtures.h"
 #include "tests/CombTheory.h"
+#include "tests/NarrowFilterTheory.h"
 #include "tests/ReferenceTwin.h"
 #include "ShaperTheory.h"
 #include "editor/DistortionChart.h"
@@ -20,13 +21,14 @@ using namespace trelka::test;
 using trelka::testSineHz;
 namespace ui = trelka::ui;
 
-ResultPtr measured (const juce::String& spec, MeasurementKind kind, double levelDb, bool refined = true)
+ResultPtr measured (const juce::String& spec, MeasurementKind kind, double levelDb, bool refined = true,
+                    double rate = ReferenceTwin::rate)
 {
-    ReferenceTwin reference (spec);
+    ReferenceTwin reference (spec, rate);
     auto result = std::make_shared<Twin::Result> (reference.measure (kind, levelDb, refined));
     result->pluginName = spec;
     result->settings.kind = kind;
-    result->sampleRate = reference.rate;
+    result->sampleRate = reference.sampleRate;
     return result;
 }
 
@@ -73,6 +75,36 @@ TEST (ReferenceReadings, ThePointerReadsTheResponseBetweenTheGridsPoints)
     }
     EXPECT_EQ (ui::Chart::curveReadout (1000.0, plan.curves, *plan.xAxis, { 1, -24.0, 24.0, "dB", 1 }),
                "1 kHz   A +24.0 dB");
+}
+
+// A notch and a resonance at the bottom of the band: the pointer reads each filter's own response
+// at 20 Hz, its level, its phase and its group delay, at 44.1 and 48 kHz.
+TEST (ReferenceReadings, ThePointerReadsANarrowFeatureAtTheBottomAsItsTheory)
+{
+    for (const auto& filter : narrowFiltersAt20Hz)
+        for (const auto rate : { 44100.0, 48000.0 })
+        {
+            SCOPED_TRACE (juce::String (filter.spec) + " at " + juce::String (rate) + " Hz");
+            const auto theory = theoryAt (filter, rate, 20.0);
+            const auto result = measured (filter.spec, MeasurementKind::response, -18.0, true, rate);
+            EXPECT_FALSE (result->response.stillChanging);
+
+            struct Expected
+            {
+                int view;
+                double theory, tolerance;
+            };
+            for (const auto& r : { Expected { 0, theory.levelDb, 0.3 },
+                                   Expected { 1, theory.phaseDeg, 2.0 },
+                                   Expected { 2, theory.groupDelayMs, 0.02 * std::abs (theory.groupDelayMs) } })
+            {
+                auto input = twoSlots (0, result);
+                input.view = r.view;
+                const auto plan = planLinearChart (input);
+                ASSERT_EQ (plan.curves.size(), 1u);
+                EXPECT_NEAR (plan.curves[0].valueAt (20.0, true), r.theory, r.tolerance) << "view " << r.view;
+            }
+        }
 }
 
 TEST (ReferenceReadings, EveryModeOfTheCombIsDrawnAtItsTop)
@@ -277,11 +309,11 @@ TEST (ReferenceReadings, DelayAndDifferenceAreDrawnAndReadAtTheBins)
 {
     // Every mode of the comb, 199.2 Hz apart, on its own and as A - B against a plain gain (B's
     // level aligned on A's by the median offset): the highest point drawn within each mode is the
-    // theory's at the bin nearest its top (0.73 Hz apart: the top itself may fall between two), and
-    // the pointer there reads it. The grid's points, 2.4 Hz apart at 200 Hz and its delay a slope
-    // over five bin pairs, cut the modes. The response is kept for about a second after its peak,
-    // its last 30 % faded: the echoes it leaves out hold 1.8 % of the delay at a mode's top. A
-    // delay reported as latency delays by nothing beyond it.
+    // theory's at the bin nearest its top (the top itself may fall between two), and the pointer
+    // there reads it. The grid's points, 2.4 Hz apart at 200 Hz, cut the modes. The response is
+    // kept for as long as the comb rings (a window of a second, its last 30 % faded, left out
+    // echoes that hold 1.8 % of the delay at a mode's top), so its delay there is the whole
+    // 142.6 ms. A delay reported as latency delays by nothing beyond it.
     const auto comb = measured ("comb:1:241", MeasurementKind::response, -18.0);
     const auto gain = measured ("gain:0", MeasurementKind::response, -18.0);
     const auto delay = measured ("delay:480", MeasurementKind::response, -18.0);
@@ -297,9 +329,9 @@ TEST (ReferenceReadings, DelayAndDifferenceAreDrawnAndReadAtTheBins)
     const auto offset = medianOffset (*comb, *gain);
     const auto combTop = combDelayMs (0.0);
     const Case cases[] = {
-        { "comb DELAY", 2, comb, nullptr, [] (double hz) { return combDelayMs (hz); }, 0.025 * combTop },
+        { "comb DELAY", 2, comb, nullptr, [] (double hz) { return combDelayMs (hz); }, 0.01 * combTop },
         { "comb - gain MAGNITUDE", 0, comb, gain, [offset] (double hz) { return combGainDb (hz) - offset; }, 0.1 },
-        { "comb - gain DELAY", 2, comb, gain, [] (double hz) { return combDelayMs (hz); }, 0.025 * combTop },
+        { "comb - gain DELAY", 2, comb, gain, [] (double hz) { return combDelayMs (hz); }, 0.01 * combTop },
         { "delay DELAY", 2, delay, nullptr, [] (double) { return 0.0; }, 0.01 },
     };
     for (const auto& c : cases)

@@ -314,6 +314,15 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           },
           { "THD 0 % (NONE)  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB",
             "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
+        { "a sine whose harmonics folded lines reach", 2, 2,
+          [] (Twin::Result& r)
+          {
+              r.sine.thdAliased = true;
+              r.sine.worstSpurDb = noLevel;
+              r.sine.noiseDb = noLevel;
+              r.sine.noiseFloorDb = noLevel;
+          },
+          { "THD ALIASED  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB", "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
         { "a bit-exact sine", 2, 2,
           [] (Twin::Result& r)
           {
@@ -397,6 +406,16 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.decay.noiseFloorDb = -99.2;
           },
           { "RT60 8.15 S (T30)  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT BELOW -99.2 DB" } },
+        // A gain's decay is the measurement's own ring: no figure of it is the plug-in's.
+        { "a decay the measurement does not resolve", 9, 4,
+          [] (Twin::Result& r)
+          {
+              r.decay.unresolved = true;
+              r.decay.resolvedMs = 15.0;
+              r.decay.noiseFloorDb = -230.0;
+              r.decay.noiseReached = true;
+          },
+          { "DECAY SHORTER THAN THE MEASUREMENT RESOLVES (15.0 MS)", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT -230.0 DB" } },
         { "no decay", 9, 4, [] (Twin::Result& r) { r.decay = {}; },
           { "RT60 N/A  -  EDT N/A  -  TAIL TO -60 DB N/A", "ARRIVAL 0 SAMPLES  -  NOISE OF THE MEASUREMENT NONE" } },
         { "noise", 10, 4, [] (Twin::Result& r) { r.noise.rmsDb = -96.0; },
@@ -442,6 +461,14 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           { "IMD 0.012 % (-78.2 DB)  -  2ND ORDER NONE  -  3RD ORDER -80.0 DB", "AGAINST THE UPPER TONE" } },
         { "dfd", 15, 6, [] (Twin::Result&) {},
           { "IMD 0 % (NONE)  -  2ND ORDER NONE  -  3RD ORDER NONE", "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" } },
+        // An odd shape's high orders reach the second-order product: no figure of it is the plug-in's.
+        { "dfd with its second order aliased", 15, 6,
+          [] (Twin::Result& r)
+          {
+              r.imd.d2Aliased = r.imd.imdAliased = true;
+              r.imd.d3Db = -12.6;
+          },
+          { "IMD ALIASED  -  2ND ORDER ALIASED  -  3RD ORDER -12.6 DB", "AGAINST THE SUM OF BOTH TONES (IEC 60268-3)" } },
         { "multitone", 16, 6,
           [] (Twin::Result& r)
           {

@@ -167,18 +167,27 @@ TEST (Decay, TailRisesAboveTheMeasurementsOwnRinging)
     for (int j = 20; j < 30; ++j)
         resp[(size_t) j] = 1e-4;
 
-    // The reference's impulse comes after 7 samples of something else.
+    // The reference's impulse comes after 7 samples of something else and the half block before
+    // it that the impulse's own block takes in, where it rings as loud.
     auto reference = blocksOf (ref);
+    reference.insert (reference.begin(), 24, std::sqrt (0.5));
     reference.insert (reference.begin(), 7, 5.0);
+    const auto referenceStart = 31;
 
-    EXPECT_EQ (trelka::analyseDecay (blocksOf (resp), 0, 48000.0, &reference, 7).tailMs, 30.0);
+    EXPECT_EQ (trelka::analyseDecay (blocksOf (resp), 0, 48000.0, &reference, referenceStart).tailMs, 30.0);
 
-    // The reference itself, louder: nothing rises above the ringing.
+    // The reference itself, louder: nothing rises above the ringing, so the decay is the
+    // measurement's own, 20 blocks long, and none is read.
     const auto louder = blocksOf (std::vector<double> (ref.begin(), ref.end()));
     std::vector<double> same (louder.size());
     for (size_t i = 0; i < same.size(); ++i)
         same[i] = 3.0 * louder[i];
-    EXPECT_EQ (trelka::analyseDecay (same, 0, 48000.0, &reference, 7).tailMs, 0.0);
+    const auto own = trelka::analyseDecay (same, 0, 48000.0, &reference, referenceStart);
+    EXPECT_TRUE (own.unresolved);
+    EXPECT_EQ (own.resolvedMs, 20.0);
+    EXPECT_EQ (own.tailMs, -1.0);
+    EXPECT_EQ (own.rt60, -1.0);
+    EXPECT_EQ (own.edt, -1.0);
 
     // A start index outside the reference means no reference at all.
     EXPECT_EQ (trelka::analyseDecay (same, 0, 48000.0, &reference, (int) reference.size()).tailMs, 20.0);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <random>
 
@@ -111,6 +113,34 @@ TEST (FrequencyResponse, FindsAPureDelayExactlyAtHighRates)
     }
 }
 
+// The decay's response always holds 2 ms before the delay, taken from the end of the circular
+// response when the delay is shorter: a band-limited impulse spreads either side of its peak, and
+// the sinc of a sweep that ends at 22 kHz at 192 kHz holds half its energy before it.
+TEST (FrequencyResponse, TheDecaysResponseHoldsTwoMillisecondsBeforeTheDelay)
+{
+    struct Case
+    {
+        double rate;
+        int delay;
+    };
+    for (const auto& c : { Case { fs, 0 }, Case { 192000.0, 0 }, Case { 192000.0, 100 }, Case { fs, 100 } })
+    {
+        DelayDevice device (c.rate, c.delay, 0);
+        auto settings = shortSweep();
+        settings.impulseSeconds = 0.1;
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+        const auto before = static_cast<int> (0.002 * c.rate);
+        ASSERT_EQ (response.decayPeak, before) << c.rate << ", " << c.delay;
+        ASSERT_EQ (response.decayResponse.size(), (size_t) (before + 0.1 * c.rate)) << c.rate << ", " << c.delay;
+        const auto peak = std::max_element (response.decayResponse.begin(), response.decayResponse.end(),
+                                            [] (double a, double b) { return std::abs (a) < std::abs (b); });
+        EXPECT_EQ (peak - response.decayResponse.begin(), before) << c.rate << ", " << c.delay;
+        // Symmetric about the peak: the sinc's first sample before it as large as the first after.
+        EXPECT_NEAR (response.decayResponse[(size_t) before - 1], response.decayResponse[(size_t) before + 1], 1e-3)
+            << c.rate << ", " << c.delay;
+    }
+}
+
 TEST (FrequencyResponse, FindsADelayAndCompensatesWhatIsReported)
 {
     // 100 samples at 48 kHz: 2.0833 ms, a phase of −360° · f · 100 / 48000, −750° at 1 kHz.
@@ -181,7 +211,8 @@ TEST (FrequencyResponse, ThePhaseOfALongDelayIsItsExactLine)
     }
 }
 
-// The RBJ low-pass and peaking equaliser at fs.
+// The RBJ low-pass and peaking equaliser at fs. The low-pass's gain at hz is q and its group delay
+// there 2q / (2π hz); its impulse response rings at hz and falls by e every q / (π hz) seconds.
 trelka::BiquadCoefficients lowPass (double hz, double q)
 {
     const auto w0 = 2.0 * std::numbers::pi * hz / fs;
@@ -301,6 +332,53 @@ TEST (FrequencyResponse, PeakingFilterMatchesItsAnalyticResponse)
     EXPECT_GT (checked, 500);
     // +6 dB at the centre.
     EXPECT_NEAR (db (std::abs (analytic (1000.0))), 6.0, 1e-9);
+}
+
+// The refined response keeps, after its peak, as long as the device rings: eight times its delay
+// at a resonance's top, 70 dB of its ring, plus the 30 % over which the window fades; the sweep is
+// played again with a tail that long when its own is shorter, up to 16 s, and where even that
+// cuts the ring short the response says so. A device without memory keeps the sweep's tail and
+// its bins. A quick response keeps its tail whatever rings.
+TEST (FrequencyResponse, ARefinedResponseIsReadOverAsLongAsTheDeviceRings)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<trelka::Device>()> device;
+        bool refined;
+        double f0, q;                  // the resonance read (0: none)
+        double leastWindowSeconds;     // 8 q / (π f0) / 0.7
+        bool stillChanging;
+    };
+    const Case cases[] = {
+        { "a gain", [] { return std::make_unique<trelka::IdentityDevice> (fs, 512); }, true, 0.0, 0.0, 0.5, false },
+        { "a low-pass at 20 Hz, Q 10", [] { return std::make_unique<BiquadDevice> (fs, lowPass (20.0, 10.0)); }, true, 20.0, 10.0,
+          1.82, false },
+        { "the same, quick", [] { return std::make_unique<BiquadDevice> (fs, lowPass (20.0, 10.0)); }, false, 0.0, 0.0, 0.5, false },
+        // It falls by e every 6.4 s: 73 s would hold its ring.
+        { "a low-pass at 20 Hz, Q 400", [] { return std::make_unique<BiquadDevice> (fs, lowPass (20.0, 400.0)); }, true, 0.0, 0.0,
+          16.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto settings = shortSweep();
+        settings.windowFollowsRing = c.refined;
+        const auto device = c.device();
+        const auto response = trelka::measureFrequencyResponse (*device, settings, 0);
+        EXPECT_GE (response.windowSeconds, c.leastWindowSeconds);
+        EXPECT_LE (response.windowSeconds, std::max (0.5, 2.0 * c.leastWindowSeconds));
+        EXPECT_EQ (response.stillChanging, c.stillChanging);
+        EXPECT_EQ (response.note.contains (trelka::stillChangingNote (response)), c.stillChanging);
+        if (c.f0 > 0.0)
+        {
+            EXPECT_NEAR (response.bins->valueAt (trelka::ResponseValue::magnitude, c.f0), db (c.q), 0.05);
+            const auto delayMs = 2.0 * c.q / (2.0 * std::numbers::pi * c.f0) * 1000.0;
+            EXPECT_NEAR (response.bins->valueAt (trelka::ResponseValue::groupDelay, c.f0), delayMs, 0.02 * delayMs);
+        }
+        if (c.q == 0.0 && ! c.stillChanging)
+            EXPECT_NEAR (response.bins->binHz, fs / 32768.0, 1e-9); // the plan's own bins
+    }
 }
 
 // The shaper devices below make their harmonics without band-limiting, so above a few kilohertz
@@ -502,6 +580,7 @@ TEST (FrequencyResponse, LeavesTheLatencyUnmeasuredWhenNothingClearArrives)
     inspectorSweep.seconds = 0.5;
     inspectorSweep.tailSeconds = 0.2;
     inspectorSweep.preSilenceSeconds = 0.08;
+    inspectorSweep.windowFollowsRing = false;
     const trelka::SweepSettings longSweep;
 
     std::mt19937 generator (7);

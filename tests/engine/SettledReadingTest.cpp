@@ -117,6 +117,11 @@ struct Kind
 {
     const char* name;
     std::function<double (trelka::Device&, double settleSeconds)> figure;
+    // Plays the stimulus once more in a longer block when read before the echoes have died away:
+    // each echo arriving in the block steps the tones up, and the steps, 0.1 s apart, put
+    // sidebands 10 Hz apart on the place of every product of the pair (60 Hz and 7 kHz), which
+    // the analysis cannot tell from a distorting device's folded products.
+    int playsAgainUnsettled = 0;
 };
 
 const Kind kinds[] = {
@@ -135,7 +140,8 @@ const Kind kinds[] = {
           imd.settleSeconds = settle;
           imd.analysisSeconds = 0.65;
           return trelka::measureIntermodulation (d, imd, 0).imdDb;
-      } },
+      },
+      1 },
     { "a multitone", [] (trelka::Device& d, double settle)
       {
           return trelka::measureMultitone (d, trelka::makeMultitone (fs, 16384, 31, -12.0), settle, 0).tdnDb;
@@ -152,7 +158,7 @@ TEST (SettledReading, ADelayWithItsEchoesIsReadAsItReadsOnceItHasLongForgottenIt
     {
         EchoDevice once (0.0); // no memory told: one reading at the settle asked
         const auto unsettled = kind.figure (once, 0.1);
-        EXPECT_EQ (once.renders, 1) << kind.name;
+        EXPECT_EQ (once.renders, 1 + kind.playsAgainUnsettled) << kind.name;
         EXPECT_GT (unsettled, -100.0) << kind.name;
 
         EchoDevice byHand (0.0);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace
@@ -207,5 +209,55 @@ TEST (SineAnalysis, ReadsTheChosenChannelClamped)
     EXPECT_NEAR (trelka::measureSine (device, s, -1).fundamentalDb, -12.0, 0.001);
     EXPECT_EQ (trelka::measureSine (device, s, 1).fundamentalDb, -300.0);
     EXPECT_EQ (trelka::measureSine (device, s, 5).fundamentalDb, -300.0);
+}
+} // namespace
+
+namespace
+{
+// A sine of 200.43 Hz at -12 dBFS through a shape, 32768 samples at 48 kHz (bins of 1.46 Hz, a
+// harmonic's band and a line's lobe within 23 Hz of each other).
+std::vector<double> shapedBlock (const std::function<double (double)>& shape)
+{
+    auto block = sineBlock (std::pow (10.0, -12.0 / 20.0), 200.43, 32768);
+    for (auto& x : block)
+        x = shape (x);
+    return block;
+}
+
+// A hard clip at 0.001 makes every odd harmonic, falling as 1/order, up to far past Nyquist: the
+// 481st folds to |481 · 200.43 - 2 · 48000| = 406.8 Hz, 6 Hz from H2, which the clip does not
+// make. H2 and every other harmonic a folded line of it can reach are left out (aliased), THD then
+// too where they could hold 1 % of it. A polynomial makes H2 and H3 only: no line folds, nothing
+// is left out; nor from a gain.
+TEST (SineAnalysis, AHarmonicAFoldedLineCanReachIsAliased)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<double (double)> shape;
+        bool secondAliased;
+    };
+    const Case cases[] = {
+        { "hard clip", [] (double x) { return std::clamp (x, -0.001, 0.001); }, true },
+        { "polynomial", [] (double x) { return x + 0.1 * x * x + 0.05 * x * x * x; }, false },
+        { "gain", [] (double x) { return 0.5 * x; }, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto analysis = trelka::analyseSine (shapedBlock (c.shape), fs, 200.43, -12.0, 400, 20.0);
+        ASSERT_GT (analysis.harmonics.size(), 100u) << c.what;
+        EXPECT_EQ (analysis.harmonics[0].aliased, c.secondAliased) << c.what;
+        if (! c.secondAliased)
+        {
+            for (const auto& harmonic : analysis.harmonics)
+                EXPECT_FALSE (harmonic.aliased) << c.what << " H" << harmonic.order;
+            EXPECT_FALSE (analysis.thdAliased) << c.what;
+        }
+        else
+        {
+            // Its third, a third of the fundamental, stands far above anything folded.
+            EXPECT_FALSE (analysis.harmonics[1].aliased) << c.what;
+        }
+    }
 }
 } // namespace

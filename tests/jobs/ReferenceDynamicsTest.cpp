@@ -15,19 +15,23 @@ using trelka::test::ReferenceTwin;
 // The detector reads a sine of amplitude A as 20 log10 A, so the static curve is the textbook
 // one: unity gain up to the threshold, 1/ratio of every dB above it, no make-up. A threshold at
 // the quietest step (-60 dBFS) leaves no uncompressed part: the fit says the threshold is at or
-// below it, and the gain there, 0 dB, is the least the make-up can be.
+// below it, and the gain there, 0 dB, is the least the make-up can be. The knee is hard: the
+// refined curve's 1 dB steps find none (the quick one's 6 dB steps cannot tell one from a bend
+// between two steps). An attack of 0.2 s is far slower than a step's usual settle: each step is
+// read once the gain has come to rest, not on its way down.
 TEST (ReferenceDynamics, TheStaticCurveReadsTheCompressorsSettings)
 {
     struct Case
     {
         const char* spec;
         bool throughout;
-        double thresholdDb, ratio;
+        double thresholdDb, ratio, thresholdTolerance;
     };
     const Case cases[] = {
-        { "comp:-20:4:5:100", false, -20.0, 4.0 }, // the defaults
-        { "comp:-40:2:5:100", false, -40.0, 2.0 },
-        { "comp:-60:20", true, -60.0, 20.0 },
+        { "comp:-20:4:5:100", false, -20.0, 4.0, 0.05 }, // the defaults
+        { "comp:-40:2:5:100", false, -40.0, 2.0, 0.05 },
+        { "comp:-60:20", true, -60.0, 20.0, 0.05 },
+        { "comp:-20:4:200:2000", false, -20.0, 4.0, 0.2 }, // the longest attack and release
     };
     for (const auto& c : cases)
         for (const auto longJob : { false, true })
@@ -36,9 +40,11 @@ TEST (ReferenceDynamics, TheStaticCurveReadsTheCompressorsSettings)
             const auto what = testing::Message() << c.spec << (longJob ? " refined" : " quick");
             EXPECT_TRUE (fit.found) << what;
             EXPECT_EQ (fit.compressedThroughout, c.throughout) << what;
-            EXPECT_NEAR (fit.thresholdDb, c.thresholdDb, 0.05) << what;
+            EXPECT_NEAR (fit.thresholdDb, c.thresholdDb, c.thresholdTolerance) << what;
             EXPECT_NEAR (fit.ratio, c.ratio, 0.01 * c.ratio) << what;
             EXPECT_NEAR (fit.makeupDb, 0.0, 0.02) << what;
+            if (longJob && ! c.throughout)
+                EXPECT_LT (fit.kneeDb, 0.3) << what;
         }
 }
 

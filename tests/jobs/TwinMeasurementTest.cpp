@@ -19,17 +19,18 @@ TEST (TwinMeasurement, SweepsOfTheResponseKindsQuickAndLong)
         bool keepPreRinging;
         double preSilenceSeconds;
         double impulseSeconds;
+        bool windowFollowsRing; // the refined responses only; the decay reads its impulse response
     };
 
     const Case cases[] = {
-        { MeasurementKind::response, false, 0.34, 1, 0.15, 0.06, true, 0.08, 0.0 },
-        { MeasurementKind::response, true, 4.0, 1, 0.5, 0.06, true, 0.25, 0.0 },
-        { MeasurementKind::harmonics, false, 0.9, 5, 0.15, 0.015, false, 0.08, 0.0 },
-        { MeasurementKind::harmonics, true, 8.0, 9, 0.5, 0.06, false, 0.25, 0.0 },
-        { MeasurementKind::responseAtLevels, false, 0.34, 1, 0.15, 0.06, true, 0.08, 0.0 },
-        { MeasurementKind::responseAtLevels, true, 2.0, 1, 0.5, 0.06, true, 0.25, 0.0 },
-        { MeasurementKind::decay, false, 1.0, 1, 2.0, 0.06, true, 0.08, 2.0 },
-        { MeasurementKind::decay, true, 4.0, 1, 8.0, 0.06, true, 0.25, 8.0 },
+        { MeasurementKind::response, false, 0.34, 1, 0.15, 0.06, true, 0.08, 0.0, false },
+        { MeasurementKind::response, true, 4.0, 1, 0.5, 0.06, true, 0.25, 0.0, true },
+        { MeasurementKind::harmonics, false, 0.9, 5, 0.15, 0.015, false, 0.08, 0.0, false },
+        { MeasurementKind::harmonics, true, 8.0, 9, 0.5, 0.06, false, 0.25, 0.0, true },
+        { MeasurementKind::responseAtLevels, false, 0.34, 1, 0.15, 0.06, true, 0.08, 0.0, false },
+        { MeasurementKind::responseAtLevels, true, 2.0, 3, 0.5, 0.06, true, 0.25, 0.0, true },
+        { MeasurementKind::decay, false, 1.0, 1, 2.0, 0.06, true, 0.08, 2.0, false },
+        { MeasurementKind::decay, true, 4.0, 1, 8.0, 0.06, true, 0.25, 8.0, false },
     };
 
     for (const auto& c : cases)
@@ -46,6 +47,7 @@ TEST (TwinMeasurement, SweepsOfTheResponseKindsQuickAndLong)
         EXPECT_EQ (sweep.keepPreRinging, c.keepPreRinging) << label;
         EXPECT_EQ (sweep.preSilenceSeconds, c.preSilenceSeconds) << label;
         EXPECT_EQ (sweep.impulseSeconds, c.impulseSeconds) << label;
+        EXPECT_EQ (sweep.windowFollowsRing, c.windowFollowsRing) << label;
     }
 }
 // The checks' rule: an output counts as signal from the plug-in when it is not silence and lies

@@ -3,9 +3,11 @@
 // resolution, a sine's line at its level, and no harmonic that is folded aliasing.
 
 #include "tests/CombTheory.h"
+#include "tests/NarrowFilterTheory.h"
 #include "tests/ReferenceTwin.h"
 #include "ShaperTheory.h"
 #include "report/HarmonicsSection.h"
+#include "report/IntermodulationSection.h"
 #include "report/ResponseSection.h"
 #include "report/SineSection.h"
 
@@ -16,9 +18,9 @@ namespace
 using namespace trelka::plugin;
 using trelka::test::ReferenceTwin;
 
-trelka::FrequencyResponse measuredResponse (const juce::String& spec, int highestOrder)
+trelka::FrequencyResponse measuredResponse (const juce::String& spec, int highestOrder, double rate = ReferenceTwin::rate)
 {
-    ReferenceTwin reference (spec);
+    ReferenceTwin reference (spec, rate);
     return trelka::measureFrequencyResponse (*reference.device(), reportSweep (-18.0, 8.0, highestOrder), 0);
 }
 
@@ -43,6 +45,59 @@ TEST (ReportReadings, TheResponseTableReadsTheResponseAtItsFrequencies)
     // A bell of Q 10 is 100 Hz wide: at its centre exactly its gain, and no phase.
     const auto bell = responseTable (measuredResponse ("peak:1000:10:24", 1), nullptr);
     EXPECT_EQ (bell.rows[5], juce::StringArray ({ "1k", "24.00", "0.0" }));
+}
+
+// A notch and a resonance at the bottom of the band: the table's first row and results.json's
+// first grid point, both at 20 Hz, read each filter's own level and phase, and results.json its
+// group delay, at 44.1 and 48 kHz.
+TEST (ReportReadings, ANarrowFeatureAtTheBottomReadsItsTheoryInTheTableAndResultsJson)
+{
+    for (const auto& filter : trelka::test::narrowFiltersAt20Hz)
+        for (const auto rate : { 44100.0, 48000.0 })
+        {
+            SCOPED_TRACE (juce::String (filter.spec) + " at " + juce::String (rate) + " Hz");
+            const auto theory = trelka::test::theoryAt (filter, rate, 20.0);
+
+            const auto response = measuredResponse (filter.spec, 1, rate);
+            const auto table = responseTable (response, nullptr);
+            ASSERT_EQ (table.rows[0][0], "20");
+            EXPECT_NEAR (table.rows[0][1].getDoubleValue(), theory.levelDb, 0.3);
+            EXPECT_NEAR (table.rows[0][2].getDoubleValue(), theory.phaseDeg, 2.0);
+
+            const auto json = responseToJson (response);
+            ASSERT_EQ (static_cast<double> (json["freq"][0]), 20.0);
+            EXPECT_NEAR (static_cast<double> (json["magnitudeDb"][0]), theory.levelDb, 0.3);
+            EXPECT_NEAR (static_cast<double> (json["phaseDeg"][0]), theory.phaseDeg, 2.0);
+            EXPECT_NEAR (static_cast<double> (json["groupDelayMs"][0]), theory.groupDelayMs, 0.02 * std::abs (theory.groupDelayMs));
+        }
+}
+
+// The hard clip at 0.001 is odd: it makes no even harmonic and no second-order product. Where its
+// folded lines (and its products of orders the tables do not read) reach one, the table says
+// "aliased" instead of a figure and results.json holds null; its third harmonic and its
+// third-order products read as figures.
+TEST (ReportReadings, WhatAFoldedLineReachesReadsAliased)
+{
+    ReferenceTwin clip ("clip:0.001");
+    trelka::SineSettings settings; // the report's
+    settings.freqHz = trelka::testSineHz;
+    settings.levelDb = -12.0;
+    const auto sine = trelka::measureSine (*clip.device(), settings, 0);
+    const auto harmonics = sineHarmonicsTable (sine, nullptr);
+    EXPECT_EQ (harmonics.rows[0][2], "aliased"); // H2
+    EXPECT_NE (harmonics.rows[1][2], "aliased"); // H3
+    EXPECT_TRUE (sineToJson (sine)["harmonics"][0]["dbc"].isVoid());
+
+    trelka::ImdSettings dfd;
+    dfd.kind = "dfd";
+    dfd.centreHz = trelka::testSineHz;
+    const auto imd = trelka::measureIntermodulation (*clip.device(), dfd, 0);
+    const auto rows = imdRows ("dfd", imd, nullptr);
+    ASSERT_GE (rows.size(), 3u);
+    EXPECT_EQ (rows[0][1], "80"); // f2 - f1
+    EXPECT_EQ (rows[0][2], "aliased");
+    EXPECT_NE (rows[1][2], "aliased"); // 2 f1 - f2
+    EXPECT_TRUE (imdToJson (imd)["d2Db"].isVoid());
 }
 
 TEST (ReportReadings, TheResponseChartDrawsEveryModeOfTheCombAtItsTop)
