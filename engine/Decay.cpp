@@ -82,16 +82,18 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
     const auto blocks = blockEnergies (p, 0, blockLength);
 
     // The measurement's own response, scaled to this one at the impulse.
+    // The impulse's blocks are centred on it, whole.
+    const auto impulseBlock = centredBlock (squares, (size_t) start, blockLength);
     std::vector<double> referenceSquares, referenceBlocks;
-    double referenceScale = 0.0;
+    double referenceScale = 0.0, ownImpulseBlock = 0.0;
     const auto hasReference = reference != nullptr && referenceStart >= 0 && referenceStart < (int) reference->size();
     if (hasReference)
     {
         referenceSquares = squaresOf (*reference);
         referenceBlocks = blockEnergies (referenceSquares, (size_t) referenceStart, blockLength);
-        const auto own = centredBlock (referenceSquares, (size_t) referenceStart, blockLength);
-        if (own > 0.0)
-            referenceScale = centredBlock (squares, (size_t) start, blockLength) / own;
+        ownImpulseBlock = centredBlock (referenceSquares, (size_t) referenceStart, blockLength);
+        if (ownImpulseBlock > 0.0)
+            referenceScale = impulseBlock / ownImpulseBlock;
     }
     const auto referenceAt = [&] (size_t i)
     {
@@ -166,31 +168,29 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
         decay.edt = 6.0 * (double) i / sampleRate;
 
     // The tail: blocks down to -60 dB under the impulse's, counted net of the measurement's own
-    // ring and only where they stand 6 dB above it. The impulse's block is centred on it, whole.
+    // ring and only where they stand 6 dB above it.
     if (! blocks.empty() && blocks[0] > 0.0)
     {
-        const auto e0Block = centredBlock (squares, (size_t) start, blockLength);
         long last = -1;
         for (size_t j = 0; j < blocks.size(); ++j)
         {
             const auto own = j < referenceBlocks.size() ? referenceScale * referenceBlocks[j] : 0.0;
             const auto excess = blocks[j] - noise - own;
-            if (excess >= e0Block * 1e-6 && excess > 3.0 * own)
+            if (excess >= impulseBlock * 1e-6 && excess > 3.0 * own)
                 last = (long) j;
         }
 
         const auto unfinished = last + 1 >= (long) blocks.size();
-        const auto noisy = noise > 0.0 && noise >= e0Block * 1e-6;
+        const auto noisy = noise > 0.0 && noise >= impulseBlock * 1e-6;
         decay.tailMs = unfinished || noisy ? -1.0 : (double) (last + 1);
 
         // The measurement's own tail, by the same rule against its own impulse: a decay that ends
         // no later is not told from it.
         if (hasReference && ! referenceBlocks.empty())
         {
-            const auto own0 = centredBlock (referenceSquares, (size_t) referenceStart, blockLength);
             long ownLast = -1;
             for (size_t j = 0; j < referenceBlocks.size(); ++j)
-                if (referenceBlocks[j] >= own0 * 1e-6)
+                if (referenceBlocks[j] >= ownImpulseBlock * 1e-6)
                     ownLast = (long) j;
             decay.resolvedMs = (double) (ownLast + 1);
             if (! unfinished && ! noisy && last + 1 <= ownLast + 1)

@@ -12,6 +12,10 @@ namespace trelka
 // writes "float noise" for it and results.json null, and each says why in the same words.
 inline constexpr double floatNoiseDb = -150.0;
 
+// A product 140 dB or more under its tone is what a float's arithmetic makes of it in any device:
+// no folded line is learned from it, and none makes a reading that low aliased.
+inline constexpr double arithmeticShare = 1e-7;
+
 // Whether a distortion reading lies under floatNoiseDb: a harmonic of exactly nothing (-300 dB)
 // beside a fundamental is too. A reading not made (NaN) is not.
 bool isFloatNoise (double db);

@@ -1,5 +1,7 @@
 #include "engine/FoldedLines.h"
 
+#include "engine/FloatNoise.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +20,6 @@ constexpr int scannedPairOrder = 15;
 // near); it reaches a reading 20 dB under it.
 constexpr double aboveNoise = 10.0;  // 20 dB, in amplitude
 constexpr double underReading = 0.1; // 20 dB
-// Products 140 dB under the tones are what a float's arithmetic makes of them, in any device.
-constexpr double arithmetic = 1e-7;
 
 // Where a line at x Hz (of either sign) lands between 0 and half the sample rate.
 double folded (double x, double sampleRate)
@@ -70,7 +70,7 @@ FoldedLines::FoldedLines (const Spectrum& s, double tone1, double tone2, int hig
         if (! alone (g))
             return;
         const auto amplitude = spectrum.amplitudeAt (g);
-        if (! (amplitude > aboveNoise * noise && amplitude > arithmetic * tone))
+        if (! (amplitude > aboveNoise * noise && amplitude > arithmeticShare * tone))
             return;
         strongest = std::max (strongest, amplitude * order);
         if (2 * order > scannedOrders)
@@ -103,10 +103,18 @@ double FoldedLines::potential (double order) const
     return strongestHigh / order * std::pow (falls, (order - scannedOrders) / (0.5 * scannedOrders));
 }
 
+int FoldedLines::longerBlockThatReads (double hz, double reading) const
+{
+    for (const auto longer : { 2, 4 })
+        if (! reaches (hz, reading, longer))
+            return longer;
+    return 0;
+}
+
 bool FoldedLines::reaches (double hz, double reading, double longer) const
 {
     const auto within = reach / longer;
-    if (! (strongest > 0.0) || ! (reading > arithmetic * tone))
+    if (! (strongest > 0.0) || ! (reading > arithmeticShare * tone))
         return false;
     const auto threshold = std::max (underReading * reading, noise);
     if (! (threshold > 0.0))

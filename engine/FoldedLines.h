@@ -37,6 +37,10 @@ public:
     // there cannot be read away from its folded lines in such a block.
     bool reaches (double hz, double reading, double longer = 1.0) const;
 
+    // The shortest block, 2 or 4 times this one's, that would read `hz` away from the lines that
+    // reach it here; 0 where neither would.
+    int longerBlockThatReads (double hz, double reading) const;
+
 private:
     // The most a product of this order can be, as an amplitude.
     double potential (double order) const;

@@ -1,6 +1,7 @@
 #include "engine/FrequencyResponse.h"
 
 #include "engine/EssPlan.h"
+#include "engine/FloatNoise.h"
 #include "engine/FoldedProducts.h"
 #include "engine/Levels.h"
 #include "engine/LinearReading.h"
@@ -23,8 +24,6 @@ constexpr int gridPoints = 600;
 constexpr double longestTailSeconds = 16.0;
 // A folded product with this share of a harmonic's power (-34 dB) moves its reading by 0.2 dB.
 constexpr double foldedReachShare = 0.0004;
-// 140 dB under the fundamental, where a float's arithmetic errs in any device.
-constexpr double arithmeticShare = 1e-7;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // A harmonic's response at f Hz, interpolated linearly between its bins.
@@ -196,7 +195,10 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         // device says its output begins.
         t.found = findDelay (t.h, search, fs, endHz);
         t.D = t.found >= 0 ? t.found : latency;
-        t.reading = detail::readLinearResponse (*t.plan, t.h, t.D, t.recording, freq.front(), freq.back(), settings.windowFollowsRing);
+        // A take played again for a longer tail has no bins worth refining.
+        const auto replayBeyond = settled.tailSeconds < longestTailSeconds ? settled.tailSeconds : std::numeric_limits<double>::infinity();
+        t.reading = detail::readLinearResponse (*t.plan, t.h, t.D, t.recording, freq.front(), freq.back(), settings.windowFollowsRing,
+                                                replayBeyond);
         return t;
     };
 
@@ -298,6 +300,7 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     result.phaseDeg.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
         result.phaseDeg[j] = result.bins->valueAt (ResponseValue::phase, freq[j]);
+
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
     // products in its window could make (they stand within 20 dB of it) is left out; so is THD
     // where what the orders left out could hold is not 20 dB under the rest.

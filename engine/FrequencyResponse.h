@@ -28,9 +28,9 @@ struct FrequencyResponse
     // 0.1 ms): a delay's phase is -360° · f · delay, its turns counted from 0 Hz.
     std::vector<double> phaseDeg;
     std::vector<double> groupDelayMs;  // beyond the reported latency
-    // The magnitude and phase at every bin from the grid's first frequency to its last, the phase
-    // in the grid's whole turns: what the grid steps over is read there. Shared by every copy of
-    // the result; null in a response not measured.
+    // The magnitude, phase and group delay at every bin from the grid's first frequency to its
+    // last, which the grid's phase and delay are read from: what the grid steps over is read
+    // there. Shared by every copy of the result; null in a response not measured.
     std::shared_ptr<const ResponseBins> bins;
     std::vector<std::vector<double>> harmonicDbc; // orders 2 .. H, on freq as the fundamental
     // Where a harmonic's reading is left out of harmonicDbc (NaN) because products folded back

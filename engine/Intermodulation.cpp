@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace trelka
 {
@@ -41,13 +42,9 @@ struct ProductSums
         // An aliased product is no figure: it leaves its order's total unmeasured.
         if (aliased)
         {
-            for (const auto longer : { 2, 4 })
-                if (! lines.reaches (hz, a, longer))
-                {
-                    if (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead)
-                        result.longerBlockMayRead = longer;
-                    break;
-                }
+            if (const auto longer = lines.longerBlockThatReads (hz, a);
+                longer > 0 && (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead))
+                result.longerBlockMayRead = longer;
             result.imdAliased = true;
             if (order == 2)
                 result.d2Aliased = true;
@@ -75,7 +72,9 @@ struct ProductSums
 
 namespace
 {
-Intermodulation playTones (Device& device, const ImdSettings& settings, int channel)
+// The pair played and its block analysed: after a settle that holds (readSettled) or, given
+// one, after that settle.
+Settled<Intermodulation> playTones (Device& device, const ImdSettings& settings, int channel, std::optional<int> settle)
 {
     enum class Kind { smpte, ccif, dfd };
     const auto name = settings.kind.toLowerCase();
@@ -121,10 +120,10 @@ Intermodulation playTones (Device& device, const ImdSettings& settings, int chan
         return samples;
     };
 
-    const auto read = [&] (const juce::AudioBuffer<float>& output, int settle)
+    const auto read = [&] (const juce::AudioBuffer<float>& output, int start)
     {
         auto reading = result;
-        const auto spectrum = kaiserSpectrum (channelSlice (output, channel, settle, n), fs, 20.0);
+        const auto spectrum = kaiserSpectrum (channelSlice (output, channel, start, n), fs, 20.0);
         const auto reference = kind == Kind::dfd ? spectrum.amplitudeAt (f1) + spectrum.amplitudeAt (f2)
                                                  : spectrum.amplitudeAt (f2);
         const FoldedLines lines (spectrum, f1, f2, kind == Kind::smpte ? 4 : 3, std::max (spectrum.amplitudeAt (f1), spectrum.amplitudeAt (f2)));
@@ -156,6 +155,8 @@ Intermodulation playTones (Device& device, const ImdSettings& settings, int chan
         return reading;
     };
 
+    if (settle.has_value())
+        return { read (renderStimulus (device, stimulus (*settle + n)), *settle), *settle };
     return readSettled<Intermodulation> (device, fs, settings.settleSeconds, n, 1, stimulus, read,
                                          [] (const Intermodulation& reading) { return std::vector<double> { reading.imdDb }; });
 }
@@ -163,16 +164,16 @@ Intermodulation playTones (Device& device, const ImdSettings& settings, int chan
 
 Intermodulation measureIntermodulation (Device& device, const ImdSettings& settings, int channel)
 {
-    auto result = playTones (device, settings, channel);
+    auto played = playTones (device, settings, channel, std::nullopt);
     auto longer = settings;
     // Only as long a block as could read an aliased product: where none could, playing the pair
-    // again would only take time.
-    while (result.imdAliased && result.longerBlockMayRead > 0
-           && longer.analysisSeconds * result.longerBlockMayRead <= 4.0 * settings.analysisSeconds)
+    // again would only take time. The longer block is read after the settle the first play found.
+    while (played.reading.imdAliased && played.reading.longerBlockMayRead > 0
+           && longer.analysisSeconds * played.reading.longerBlockMayRead <= 4.0 * settings.analysisSeconds)
     {
-        longer.analysisSeconds *= result.longerBlockMayRead;
-        result = playTones (device, longer, channel);
+        longer.analysisSeconds *= played.reading.longerBlockMayRead;
+        played = playTones (device, longer, channel, played.settle);
     }
-    return result;
+    return played.reading;
 }
 } // namespace trelka

@@ -166,7 +166,15 @@ double rangeFloor (const LinearReading& reading)
     return std::sqrt (top) * std::pow (10.0, -comparedRangeDb / 20.0);
 }
 
-// How many samples after the peak the window must keep to cover what the response rings: eight
+// Whether bin b is compared: above `floor` (see rangeFloor) and 40 dB above what the device's
+// noise and the smear make of it.
+bool compared (const Reading& reading, const Smear& smear, double floor, size_t b)
+{
+    const auto level = std::sqrt (std::norm (reading.linear.response[b]));
+    return level > floor && level > aboveNoise * std::sqrt (reading.windowEnergy) * noiseAt (reading, smear, b);
+}
+
+// How many seconds after the peak the window must keep to cover what the response rings: eight
 // times its delay at every compared bin that holds a resonance, where its ring (decaying by e over
 // its delay at its peak) has fallen 70 dB, before the last 30 % where the window tapers. A
 // resonance that delays by d stands 3 dB above the bins 1/(π d) Hz either side (its width, to
@@ -174,11 +182,10 @@ double rangeFloor (const LinearReading& reading)
 // delay without such a peak says nothing of a ring: in a dip between two modes, or at a notch, it
 // says where a zero lies, and in a distorting device's response it is the smear of its folded
 // products.
-int coveredPost (const Reading& reading, const Smear& smear, double fromHz, double toHz)
+double coveredPost (const Reading& reading, const Smear& smear, double fromHz, double toHz)
 {
     const auto& linear = reading.linear;
     const auto floor = rangeFloor (linear);
-    const auto noiseScale = aboveNoise * std::sqrt (reading.windowEnergy);
     const auto bins = linear.response.size();
     const auto first = static_cast<size_t> (std::max (1.0, std::floor (fromHz / linear.binHz)));
     const auto last = std::min (bins - 1, static_cast<size_t> (std::ceil (toHz / linear.binHz)));
@@ -187,7 +194,7 @@ int coveredPost (const Reading& reading, const Smear& smear, double fromHz, doub
     {
         const auto level = std::norm (linear.response[b]);
         const auto delay = linear.delaySeconds[b];
-        if (! (delay > longest) || ! (level > floor * floor && std::sqrt (level) > noiseScale * noiseAt (reading, smear, b)))
+        if (! (delay > longest) || ! compared (reading, smear, floor, b))
             continue;
         // A window cuts a ring short, and its own width adds to the resonance's.
         const auto widthHz = 1.0 / (std::numbers::pi * delay) + 2.0 / linear.windowSeconds;
@@ -197,7 +204,7 @@ int coveredPost (const Reading& reading, const Smear& smear, double fromHz, doub
         if (level >= resonanceRise * std::norm (linear.response[b - width]) && level >= resonanceRise * std::norm (linear.response[b + width]))
             longest = delay;
     }
-    return static_cast<int> (std::ceil (coveredDelays * longest / 0.7 * linear.binHz * static_cast<double> (2 * (linear.response.size() - 1))));
+    return coveredDelays * longest / 0.7;
 }
 
 // Whether straight lines between the bins (level in dB, phase and delay) stand within what the bins
@@ -207,7 +214,6 @@ bool straightBetweenBins (const Reading& reading, const Smear& smear, double fro
 {
     const auto& linear = reading.linear;
     const auto floor = rangeFloor (linear);
-    const auto noiseScale = aboveNoise * std::sqrt (reading.windowEnergy);
     const auto first = static_cast<size_t> (std::max (2.0, std::floor (fromHz / linear.binHz)));
     const auto last = std::min (linear.response.size() - 2, static_cast<size_t> (std::ceil (toHz / linear.binHz)));
     if (first > last)
@@ -220,9 +226,8 @@ bool straightBetweenBins (const Reading& reading, const Smear& smear, double fro
     for (size_t i = 0; i < count; ++i)
     {
         const auto b = first - 1 + i;
-        const auto level = std::sqrt (std::norm (linear.response[b]));
-        const auto compared = level > floor && level > noiseScale * noiseAt (reading, smear, b);
-        db[i] = compared ? amplitudeToDb (level) : std::numeric_limits<double>::quiet_NaN();
+        db[i] = compared (reading, smear, floor, b) ? amplitudeToDb (std::sqrt (std::norm (linear.response[b])))
+                                                    : std::numeric_limits<double>::quiet_NaN();
         phase[i] = std::arg (linear.response[b]);
     }
     for (size_t i = 1; i + 1 < count; ++i)
@@ -254,20 +259,13 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, const Smea
         return false;
 
     const auto floor = rangeFloor (fine);
-    const auto noiseScale = aboveNoise * std::sqrt (fineReading.windowEnergy);
-    const auto compared = [&] (const Reading& reading, size_t b)
-    {
-        const auto level = std::abs (reading.linear.response[b]);
-        return level > floor && level > noiseScale * noiseAt (reading, smear, b);
-    };
-
     const auto first = static_cast<size_t> (std::max (1.0, std::floor (fromHz / coarse.binHz)));
     const auto last = std::min (coarse.response.size() - 1, static_cast<size_t> (std::ceil (toHz / coarse.binHz)));
     for (auto c = first; c < last; ++c)
     {
         const auto& a = coarse.response[c];
         const auto& b = coarse.response[c + 1];
-        if (! compared (coarseReading, c) || ! compared (coarseReading, c + 1))
+        if (! compared (coarseReading, smear, floor, c) || ! compared (coarseReading, smear, floor, c + 1))
             continue;
         // The phase between the two coarse bins, unwrapped from the first.
         const auto phaseA = std::arg (a);
@@ -276,7 +274,7 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, const Smea
         {
             const auto u = static_cast<double> (step) / static_cast<double> (ratio);
             const auto f = c * ratio + step;
-            if (f >= fine.response.size() || ! compared (fineReading, f))
+            if (f >= fine.response.size() || ! compared (fineReading, smear, floor, f))
                 continue;
             const auto level = amplitudeToDb (std::abs (a)) + u * (amplitudeToDb (std::abs (b)) - amplitudeToDb (std::abs (a)));
             const auto phase = phaseA + u * (phaseB - phaseA);
@@ -293,7 +291,7 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, const Smea
 } // namespace
 
 LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>& h, long peak, const std::vector<double>& recording,
-                                  double fromHz, double toHz, bool refined)
+                                  double fromHz, double toHz, bool refined, double replayBeyondSeconds)
 {
     const RestNoise rest (recording, refined ? plan.preSamples : 0, plan.sampleRate);
     auto n = plan.harmonicFftSize;
@@ -306,7 +304,12 @@ LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>
     }
 
     const Smear smear (plan, h, peak);
-    reading.linear.wantedSeconds = coveredPost (reading, smear, fromHz, toHz) / plan.sampleRate;
+    reading.linear.wantedSeconds = coveredPost (reading, smear, fromHz, toHz);
+    if (reading.linear.wantedSeconds > replayBeyondSeconds)
+    {
+        reading.linear.atPlanBins = std::move (planBins);
+        return std::move (reading.linear);
+    }
 
     // The bins: halved while the response read between the wider ones differs from the finer. A
     // response that bends so little from bin to bin that straight lines between them cannot be

@@ -35,7 +35,9 @@ struct LinearReading
 // device's noise at rest (the silence before the sweep) and the smear of its folded products (what
 // stands before its arrival) make of it: within 0.1 dB, 1 degree, 2 % of the delay and 1 ms,
 // down to bins of 1/40 Hz. Not refined, at the plan's own bins. A device
-// without memory keeps the plan's own bins either way.
+// without memory keeps the plan's own bins either way. A refined reading that wants a window
+// longer than `replayBeyondSeconds` keeps the plan's own bins too: its sweep is played again with
+// a longer tail, and only that take's bins are worth refining.
 LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>& h, long peak, const std::vector<double>& recording,
-                                  double fromHz, double toHz, bool refined);
+                                  double fromHz, double toHz, bool refined, double replayBeyondSeconds);
 } // namespace trelka::detail

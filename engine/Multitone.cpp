@@ -105,7 +105,8 @@ MultitoneAnalysis measureMultitone (Device& device, const Multitone& multitone, 
         return analyseMultitone (multitone, channelSlice (output, channel, settle, n));
     };
     return readSettled<MultitoneAnalysis> (device, fs, settleSeconds, n, n, stimulus, read,
-                                           [] (const MultitoneAnalysis& reading) { return std::vector<double> { reading.tdnDb }; });
+                                           [] (const MultitoneAnalysis& reading) { return std::vector<double> { reading.tdnDb }; })
+        .reading;
 }
 
 MultitoneAnalysis analyseMultitone (const Multitone& multitone, const std::vector<double>& capturedPeriod)

@@ -25,9 +25,9 @@ struct ResponseBins
     double firstHz = 0.0; // frequency of the first bin
     double binHz = 0.0;   // spacing of the bins
     std::vector<double> magnitudeDb;
-    std::vector<double> phaseDeg; // unwrapped along the bins, in the whole turns of the grid's phase
+    std::vector<double> phaseDeg; // unwrapped along the bins (see FrequencyResponse::phaseDeg)
     // Beyond the reported latency, at each bin itself: a resonance a few hertz wide delays by far
-    // more at its top than the grid's slope over five bin pairs shows.
+    // more at its top than the slope of the phase between bins shows.
     std::vector<double> groupDelayMs;
 
     const std::vector<double>& values (ResponseValue which) const;

@@ -11,6 +11,11 @@ namespace
 // noise of any reading, even for a tail as loud as its input.
 constexpr double ringOutsThatSettle = 3.0;
 
+// Under this (dB re the tones) two figures agree whatever they read: a 32-bit float path reads
+// -140 to -150 dB, and a figure summed over a few bins wanders there by several dB from one block
+// to the next, whatever the settle.
+constexpr double agreeUnderDb = -125.0;
+
 int wholeQuanta (double samples, int quantum)
 {
     return static_cast<int> (std::ceil (std::round (samples) / quantum)) * quantum;
@@ -47,7 +52,7 @@ bool figuresAgree (const std::vector<double>& earlier, const std::vector<double>
                 return false;
             continue;
         }
-        if (! (a <= floatNoiseDb && b <= floatNoiseDb) && std::abs (a - b) > settledWithinDb)
+        if (! (a <= agreeUnderDb && b <= agreeUnderDb) && std::abs (a - b) > settledWithinDb)
             return false;
     }
     return true;

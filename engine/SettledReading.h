@@ -16,14 +16,9 @@ namespace trelka
 // and again a ring-out later, and so on, until two readings in a row agree.
 
 // Two readings agree when each of their figures (dB) lies within this of the other's, or both
-// lie under the float noise floor below. A start still ringing moves a figure by tens of dB from
-// one ring-out to the next; a settled one only by its own noise.
+// lie under -125 dB re the tones (see figuresAgree). A start still ringing moves a figure by tens
+// of dB from one ring-out to the next; a settled one only by its own noise.
 inline constexpr double settledWithinDb = 1.0;
-
-// Under this (dB re the tones) a figure is the float noise of the arithmetic: a 32-bit float path
-// reads -140 to -150 dB, and a figure summed over a few bins wanders there by several dB from one
-// block to the next, whatever the settle.
-inline constexpr double floatNoiseDb = -125.0;
 
 // The longest settle a reading is given, s: four ring-outs at the longest the bench learns
 // take a start as loud as its tail 240 dB down. A reading that still moves then is moved by
@@ -47,26 +42,34 @@ SettleSteps settleSteps (double sampleRate, double ownSeconds, double ringOutSec
 // Whether two readings' figures agree (see settledWithinDb).
 bool figuresAgree (const std::vector<double>& earlier, const std::vector<double>& later);
 
+// A reading and the settle, in samples, it was taken after.
+template <typename Reading>
+struct Settled
+{
+    Reading reading {};
+    int settle = 0;
+};
+
 // Plays the stimulus (`stimulus (n)` makes its first n samples at sampleRate, the same samples
 // whatever n) through the device and reads the block of blockLength samples after the settle,
 // and for a device with memory again after longer ones until two readings in a row agree;
-// returns the last reading taken. A reading still changing at the longest settle is told to the
-// device. `read (output, start)` reads the block that starts at `start` of a rendered output;
-// `figures` gives the levels compared.
+// returns the last reading taken and its settle. A reading still changing at the longest settle
+// is told to the device. `read (output, start)` reads the block that starts at `start` of a
+// rendered output; `figures` gives the levels compared.
 template <typename Reading>
-Reading readSettled (Device& device, double sampleRate, double ownSeconds, int blockLength, int quantum,
+Settled<Reading> readSettled (Device& device, double sampleRate, double ownSeconds, int blockLength, int quantum,
                      const std::function<std::vector<double> (int length)>& stimulus,
                      const std::function<Reading (const juce::AudioBuffer<float>& output, int start)>& read,
                      const std::function<std::vector<double> (const Reading&)>& figures)
 {
     const auto steps = settleSteps (sampleRate, ownSeconds, device.ringOutSeconds(), quantum);
     if (! steps.compare)
-        return read (renderStimulus (device, stimulus (steps.first + blockLength)), steps.first);
+        return { read (renderStimulus (device, stimulus (steps.first + blockLength)), steps.first), steps.first };
 
     // Each render starts from rest, so it reads every settle it spans: the first two, then as
     // many more as were read before.
     std::vector<double> before;
-    Reading latest {};
+    Settled<Reading> latest;
     auto settle = steps.first;
     for (int readings = 0; settle <= steps.last;)
     {
@@ -75,9 +78,9 @@ Reading readSettled (Device& device, double sampleRate, double ownSeconds, int b
         const auto output = renderStimulus (device, stimulus (end + blockLength));
         for (; settle <= end; settle += steps.step)
         {
-            latest = read (output, settle);
+            latest = { read (output, settle), settle };
             ++readings;
-            auto now = figures (latest);
+            auto now = figures (latest.reading);
             if (! before.empty() && figuresAgree (before, now))
                 return latest;
             before = std::move (now);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace trelka
 {
@@ -46,8 +47,9 @@ int sineBlockLength (const SineSettings& settings, double sampleRate)
 
 namespace
 {
-// One rendering of the sine and the analysis of its block.
-SineAnalysis playSine (Device& device, const SineSettings& settings, int channel)
+// The sine played and its block analysed: after a settle that holds (readSettled) or, given
+// one, after that settle.
+Settled<SineAnalysis> playSine (Device& device, const SineSettings& settings, int channel, std::optional<int> settle)
 {
     const auto fs = device.sampleRate();
     const auto n = sineBlockLength (settings, fs);
@@ -66,11 +68,13 @@ SineAnalysis playSine (Device& device, const SineSettings& settings, int channel
         }
         return samples;
     };
-    const auto read = [&] (const juce::AudioBuffer<float>& output, int settle)
+    const auto read = [&] (const juce::AudioBuffer<float>& output, int start)
     {
-        return analyseSine (channelSlice (output, channel, settle, n), fs, settings.freqHz, settings.levelDb,
+        return analyseSine (channelSlice (output, channel, start, n), fs, settings.freqHz, settings.levelDb,
                             settings.maxHarmonic, settings.kaiserBeta);
     };
+    if (settle.has_value())
+        return { read (renderStimulus (device, stimulus (*settle + n)), *settle), *settle };
     // THD+N and the content that is no harmonic: what a start still ringing raises.
     return readSettled<SineAnalysis> (device, fs, settings.settleSeconds, n, 1, stimulus, read,
                                       [] (const SineAnalysis& reading) { return std::vector<double> { reading.thdnDb, reading.noiseDb }; });
@@ -84,20 +88,22 @@ bool anyAliased (const SineAnalysis& analysis)
 
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
 {
-    auto analysis = playSine (device, settings, channel);
+    auto played = playSine (device, settings, channel, std::nullopt);
     const auto first = sineBlockLength (settings, device.sampleRate());
     auto finer = settings;
     // Only as long a block as could read an aliased harmonic: a hard clip's lines lie so densely
-    // that at most frequencies none could, and playing it again would only take time.
-    while (anyAliased (analysis) && analysis.longerBlockMayRead > 0)
+    // that at most frequencies none could, and playing it again would only take time. The longer
+    // block is read after the settle the first play found: the device has forgotten its start
+    // there, however long the block.
+    while (anyAliased (played.reading) && played.reading.longerBlockMayRead > 0)
     {
-        const auto length = analysis.longerBlockMayRead * sineBlockLength (finer, device.sampleRate());
+        const auto length = played.reading.longerBlockMayRead * sineBlockLength (finer, device.sampleRate());
         if (length > 4 * first)
             break;
         finer.fftSize = length;
-        analysis = playSine (device, finer, channel);
+        played = playSine (device, finer, channel, played.settle);
     }
-    return analysis;
+    return played.reading;
 }
 
 SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
@@ -150,14 +156,9 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
         const auto t = amplitudes[i];
         harmonic.aliased = lines.reaches (harmonic.hz, t);
         (harmonic.aliased ? leftOut : harmonicSum) += t * t;
-        if (harmonic.aliased)
-            for (const auto longer : { 2, 4 })
-                if (! lines.reaches (harmonic.hz, t, longer))
-                {
-                    if (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead)
-                        result.longerBlockMayRead = longer;
-                    break;
-                }
+        if (const auto longer = harmonic.aliased ? lines.longerBlockThatReads (harmonic.hz, t) : 0;
+            longer > 0 && (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead))
+            result.longerBlockMayRead = longer;
     }
     result.thdAliased = leftOut > 0.0 && leftOut >= 0.01 * harmonicSum;
 

@@ -23,7 +23,7 @@ constexpr double fineStepDb = 1.0 + 1e-9;
 // When a step's gain has settled, and how long a step and the whole stimulus may grow until it
 // has (see measureStaticCurve).
 constexpr double settledDb = 0.01;
-constexpr double longestSettleSeconds = 8.0;
+constexpr double longestStepSettleSeconds = 8.0;
 constexpr double longestStimulusSeconds = 120.0;
 
 // One render of the steps, each after its own settle: the output level over each step's window,
@@ -111,7 +111,7 @@ StaticCurve measureStaticCurve (Device& device, double freqHz, double fromDb, do
     // settles; a gain that never stops moving (a modulation) is read as it stands there. A device
     // that settles within the given settle renders once, as before.
     std::vector<int> settles (levels.size(), settle);
-    const auto longest = std::max (settle, static_cast<int> (fs * longestSettleSeconds));
+    const auto longest = std::max (settle, static_cast<int> (fs * longestStepSettleSeconds));
     const auto budget = static_cast<double> (fs * longestStimulusSeconds);
     auto steps = measureSteps (device, freqHz, levels, settles, window, channel);
     for (;;)
