@@ -283,23 +283,19 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     result.bins = linearBins (reading.response, reading.delaySeconds, reading.binHz, freq.front(), freq.back(), excess / fs, anchorHz);
     if (reading.stillChanging)
         result.note += (result.note.isEmpty() ? "" : "; ") + stillChangingNote (result);
+    // The grid is read from the bins, as the pointer and the charts read them: one figure at one
+    // frequency. Stepping 1.2 % at a time, the grid could not follow the phase of a filter whose
+    // impulse rises slowly, once that rise is taken out as a delay; and a notch 2 Hz wide delays
+    // by far more at its bottom than the slope of the phase over neighbouring bins says.
     result.magnitudeDb.resize (gridPoints);
+    result.phaseDeg.resize (gridPoints);
     result.groupDelayMs.resize (gridPoints);
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
-        const auto f = freq[j];
-        const auto h1 = valueAt (reading.response, f, 1.0 / reading.binHz);
-        result.magnitudeDb[j] = amplitudeToDb (std::abs (h1));
-        // At the bins' own delays: a notch 2 Hz wide delays by far more at its bottom than the slope
-        // of the phase over neighbouring bins says.
-        result.groupDelayMs[j] = result.bins->valueAt (ResponseValue::groupDelay, f);
-    }
-
-    // The grid's phase is the bins' own: stepping 1.2 % at a time, the grid could not follow the
-    // phase of a filter whose impulse rises slowly, once that rise is taken out as a delay.
-    result.phaseDeg.resize (gridPoints);
-    for (size_t j = 0; j < (size_t) gridPoints; ++j)
+        result.magnitudeDb[j] = result.bins->valueAt (ResponseValue::magnitude, freq[j]);
         result.phaseDeg[j] = result.bins->valueAt (ResponseValue::phase, freq[j]);
+        result.groupDelayMs[j] = result.bins->valueAt (ResponseValue::groupDelay, freq[j]);
+    }
 
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
     // products in its window could make (they stand within 20 dB of it) is left out; so is THD
