@@ -51,18 +51,11 @@ juce::String thdUnderTheCurves (const ChartInput& input, bool againstLevel)
 // "H2, H4 and THD left out where folded lines reach them"; empty when none was.
 juce::String aliasedThdNote (const trelka::ThdSweep& sweep)
 {
-    juce::StringArray readings;
-    for (size_t k = 0; k < sweep.foldedDbc.size(); ++k)
-        if (std::any_of (sweep.foldedDbc[k].begin(), sweep.foldedDbc[k].end(), [] (double v) { return std::isfinite (v); }))
-            readings.add ("H" + juce::String (static_cast<int> (k) + 2));
-    if (std::find (sweep.thdAliased.begin(), sweep.thdAliased.end(), true) != sweep.thdAliased.end())
-        readings.add ("THD");
+    const auto thdLeftOut = std::find (sweep.thdAliased.begin(), sweep.thdAliased.end(), true) != sweep.thdAliased.end();
+    const auto readings = trelka::aliasedReadings (sweep.foldedDbc, thdLeftOut);
     if (readings.isEmpty())
         return {};
-    auto list = readings[0];
-    for (int i = 1; i < readings.size(); ++i)
-        list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
-    return list + " left out where folded lines reach " + (readings.size() == 1 ? "it" : "them");
+    return readings + " left out where folded lines reach " + (readings.contains (" ") ? "them" : "it");
 }
 
 void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)

@@ -129,10 +129,7 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
         if (hammerstein)
         {
             // Branch 0, the linear part, is drawn on LINEAR.
-            const auto branches = response.hammersteinDb.empty()
-                                      ? std::vector<std::vector<double>> {}
-                                      : std::vector<std::vector<double>> (response.hammersteinDb.begin() + 1, response.hammersteinDb.end());
-            plan.viewMessage = trelka::floatNoiseText ("Branches", branches, "dBc", "frequency");
+            plan.viewMessage = trelka::floatNoiseText ("Branches", trelka::distortionBranches (response), "dBc", "frequency");
         }
         else
         {

@@ -169,6 +169,8 @@ private:
     // The plug-in, of slot A or B, that the audio thread has stayed inside past the slot's
     // time-out; empty while the audio runs.
     juce::String audioThreadStuckIn() const;
+    // Slot A's settings now, against which CHECKS tells which of its lines are stale.
+    SettingsStamp checksStamp() const;
     // The twins as the timer last took their results, with their slots and errors.
     std::array<TwinProgress, 2> twinProgress() const;
     // What twin A and B of the loaded slots are rendering now.

@@ -99,8 +99,7 @@ juce::StringArray MainView::statusLines() const
     else if (input.tab == Tab::checks)
     {
         input.checks = inspector.getResult (0);
-        input.checksNow = Inspector::stampOf (processor.getSlot (0), processor.getSampleRateOrDefault(),
-                                              processor.getBlockSizeOrDefault());
+        input.checksNow = checksStamp();
     }
     else if (input.tab == Tab::probe)
     {

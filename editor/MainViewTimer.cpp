@@ -94,9 +94,7 @@ void MainView::timerCallback()
                 changed = true;
             break;
         case Tab::checks:
-            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus,
-                                   Inspector::stampOf (processor.getSlot (0), processor.getSampleRateOrDefault(),
-                                                       processor.getBlockSizeOrDefault()));
+            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus, checksStamp());
             break;
         case Tab::probe:
         {
@@ -246,6 +244,11 @@ void MainView::runMeasurement()
     if (asked)
         statusLine = measuringText;
     repaint();
+}
+
+SettingsStamp MainView::checksStamp() const
+{
+    return Inspector::stampOf (processor.getSlot (0), processor.getSampleRateOrDefault(), processor.getBlockSizeOrDefault());
 }
 
 juce::String MainView::audioThreadStuckIn() const

@@ -166,7 +166,7 @@ juce::String aliasedOr (bool aliased, const juce::String& figure)
 void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 {
     // Under the float noise the THD is no figure of the plug-in, as the report and the charts say.
-    const auto thd = ! isNoLevel (sine.fundamentalDb) && trelka::isFloatNoise (sine.thdDb)
+    const auto thd = trelka::thdIsFloatNoise (sine)
                          ? "FLOAT NOISE, UNDER " + wholeText (trelka::floatNoiseDb) + " DB"
                          : formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")";
     lines.add ("THD " + aliasedOr (sine.thdAliased, thd) + "  -  THD+N "

@@ -490,34 +490,36 @@ juce::String stillChangingNote (const FrequencyResponse& response)
            + juce::String (binHz, binHz < 0.1 ? 3 : 2) + " Hz, the most the bench reads: what rings longer or is narrower reads shallower";
 }
 
-juce::String aliasingNote (const FrequencyResponse& response)
+juce::String aliasedReadings (const std::vector<std::vector<double>>& foldedDbc, bool thdLeftOut)
 {
-    const auto anyFinite = [] (const std::vector<double>& values)
-    { return std::any_of (values.begin(), values.end(), [] (double v) { return std::isfinite (v); }); };
-
     juce::StringArray readings;
-    std::vector<bool> aliasedAt (response.thdDbc.size(), false);
-    for (size_t k = 0; k < response.foldedDbc.size(); ++k)
-    {
-        const auto& folded = response.foldedDbc[k];
-        if (anyFinite (folded))
+    for (size_t k = 0; k < foldedDbc.size(); ++k)
+        if (std::any_of (foldedDbc[k].begin(), foldedDbc[k].end(), [] (double v) { return std::isfinite (v); }))
             readings.add ("H" + juce::String (static_cast<int> (k) + 2));
-        for (size_t j = 0; j < std::min (folded.size(), aliasedAt.size()); ++j)
-            aliasedAt[j] = aliasedAt[j] || std::isfinite (folded[j]);
-    }
-    for (size_t j = 0; j < aliasedAt.size(); ++j)
-        if (aliasedAt[j] && std::isnan (response.thdDbc[j]))
-        {
-            readings.add ("THD");
-            break;
-        }
+    if (thdLeftOut)
+        readings.add ("THD");
     if (readings.isEmpty())
         return {};
 
     auto list = readings[0];
     for (int i = 1; i < readings.size(); ++i)
         list << (i + 1 == readings.size() ? " and " : ", ") << readings[i];
-    return list + " left out where aliasing falls in " + (readings.size() == 1 ? "its window" : "their windows");
+    return list;
+}
+
+juce::String aliasingNote (const FrequencyResponse& response)
+{
+    // THD is left out for aliasing where some order's reading was, and it is not there.
+    auto thdLeftOut = false;
+    for (size_t j = 0; j < response.thdDbc.size() && ! thdLeftOut; ++j)
+        for (const auto& folded : response.foldedDbc)
+            if (j < folded.size() && std::isfinite (folded[j]) && std::isnan (response.thdDbc[j]))
+                thdLeftOut = true;
+
+    const auto readings = aliasedReadings (response.foldedDbc, thdLeftOut);
+    if (readings.isEmpty())
+        return {};
+    return readings + " left out where aliasing falls in " + (readings.contains (" ") ? "their windows" : "its window");
 }
 
 juce::String thdName (int highestOrder)
@@ -530,6 +532,13 @@ juce::String thdName (int highestOrder)
 juce::String thdName (const FrequencyResponse& response)
 {
     return thdName (static_cast<int> (response.harmonicDbc.size()) + 1);
+}
+
+std::vector<std::vector<double>> distortionBranches (const FrequencyResponse& response)
+{
+    if (response.hammersteinDb.empty())
+        return {};
+    return { response.hammersteinDb.begin() + 1, response.hammersteinDb.end() };
 }
 
 juce::String branchesAliasingNote (const FrequencyResponse& response)

@@ -67,6 +67,10 @@ juce::String stillChangingNote (const FrequencyResponse& response);
 // out where aliasing falls in their windows"; empty when none was.
 juce::String aliasingNote (const FrequencyResponse& response);
 
+// The readings left out for aliasing, as the notes name them: "H2, H4 and THD" from the orders
+// (2 up) whose row of foldedDbc holds a level somewhere, and THD where `thdLeftOut`; empty when none.
+juce::String aliasedReadings (const std::vector<std::vector<double>>& foldedDbc, bool thdLeftOut);
+
 // A THD named with the orders it counts up to `highestOrder`: "THD H2-H9" for nine, "THD H2" for
 // two, "THD" for one (it counts none).
 juce::String thdName (int highestOrder);
@@ -74,6 +78,9 @@ juce::String thdName (int highestOrder);
 juce::String thdName (const FrequencyResponse& response);
 // The same of the Hammerstein branches, which rest on those readings; empty when none was left out.
 juce::String branchesAliasingNote (const FrequencyResponse& response);
+
+// The Hammerstein branches of order 2 and up: the first is the linear response, no distortion.
+std::vector<std::vector<double>> distortionBranches (const FrequencyResponse& response);
 
 // The response's magnitude, phase or group delay on its 600-point grid.
 const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which);

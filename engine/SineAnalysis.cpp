@@ -1,5 +1,6 @@
 #include "engine/SineAnalysis.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/FoldedLines.h"
 #include "engine/Levels.h"
 #include "engine/PowerOfTwo.h"
@@ -29,6 +30,11 @@ double freeBandPower (const Spectrum& spectrum, double hz, const std::vector<cha
     return sum;
 }
 } // namespace
+
+bool thdIsFloatNoise (const SineAnalysis& analysis)
+{
+    return ! isNoLevel (analysis.fundamentalDb) && isFloatNoise (analysis.thdDb);
+}
 
 int sineBlockLength (const SineSettings& settings, double sampleRate)
 {

@@ -61,6 +61,10 @@ struct SineAnalysis
 // that the harmonics' bands lie clear of the fundamental's and of each other.
 int sineBlockLength (const SineSettings& settings, double sampleRate);
 
+// Whether the sine's THD is the float noise of the arithmetic (see isFloatNoise), beside a
+// fundamental: no figure of the plug-in's.
+bool thdIsFloatNoise (const SineAnalysis& analysis);
+
 // Plays the sine (5 ms raised-cosine fade-in), lets the device settle and analyses the block that
 // follows on the chosen output channel; a device with memory settles until its reading holds
 // (readSettled). Where a folded line can reach a harmonic, the sine is played again with a block

@@ -376,17 +376,19 @@ void HostedSlot::showEditor (bool show)
     window->toFront (true);
 }
 
-// Any thread the plug-in reports on. A parameter that is not automatable (a meter, say) is no
-// setting.
+bool HostedSlot::changesASetting (juce::AudioProcessor* processor, int index)
+{
+    if (processor == nullptr)
+        return true;
+    const auto& parameters = processor->getParameters();
+    return ! juce::isPositiveAndBelow (index, parameters.size()) || parameters[index]->isAutomatable();
+}
+
+// Any thread the plug-in reports on.
 void HostedSlot::audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float)
 {
-    if (processor != nullptr)
-    {
-        const auto& parameters = processor->getParameters();
-        if (juce::isPositiveAndBelow (index, parameters.size()) && ! parameters[index]->isAutomatable())
-            return;
-    }
-    ++settingsChanges;
+    if (changesASetting (processor, index))
+        ++settingsChanges;
 }
 
 void HostedSlot::audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details)

@@ -97,6 +97,10 @@ public:
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
     void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float) override;
 
+    // Any thread: whether a change of the processor's parameter `index` changes a setting. A
+    // parameter that is not automatable (a meter, say) is no setting.
+    static bool changesASetting (juce::AudioProcessor* processor, int index);
+
     // Any thread: how many times the loaded plug-in said its settings changed (an automatable
     // parameter, a program, its other state). Results made on copies are tied to this count.
     int getSettingsChanges() const noexcept { return settingsChanges.load(); }

@@ -26,7 +26,12 @@ bool Difference::none() const
 
 bool Difference::withinArithmetic() const
 {
-    return nonFinite == 0 && (trelka::isNoLevel (largestDb) || largestDb <= peakDb + arithmeticBelowPeakDb);
+    return nonFinite == 0 && finiteWithinArithmetic();
+}
+
+bool Difference::finiteWithinArithmetic() const
+{
+    return trelka::isNoLevel (largestDb) || largestDb <= peakDb + arithmeticBelowPeakDb;
 }
 
 bool Difference::atMost (double db) const
@@ -68,7 +73,7 @@ juce::String differenceText (const Difference& difference)
     juce::String finitePart;
     if (trelka::isNoLevel (difference.largestDb))
         finitePart = "the same, bit for bit";
-    else if (difference.largestDb <= difference.peakDb + arithmeticBelowPeakDb)
+    else if (difference.finiteWithinArithmetic())
         finitePart = "the same within the arithmetic";
     else
         finitePart = "differ by " + levelText (difference.largestDb);

@@ -30,6 +30,8 @@ struct Difference
     bool none() const;
     // Under the float noise of the arithmetic (none at all included), with no NaN or infinity apart.
     bool withinArithmetic() const;
+    // Whether the finite samples alone differ by no more than the arithmetic.
+    bool finiteWithinArithmetic() const;
     // At or below a level (dB), with no NaN or infinity apart.
     bool atMost (double db) const;
 };

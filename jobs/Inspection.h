@@ -50,12 +50,7 @@ struct SettingsStamp
     double sampleRate = defaultSampleRate;
     int blockSize = defaultBlockSize;
 
-    bool operator== (const SettingsStamp& other) const noexcept
-    {
-        return slotSerial == other.slotSerial && settingsChanges == other.settingsChanges
-            && sampleRate == other.sampleRate && blockSize == other.blockSize;
-    }
-    bool operator!= (const SettingsStamp& other) const noexcept { return ! operator== (other); }
+    bool operator== (const SettingsStamp&) const noexcept = default;
 };
 
 // What one inspector job published; never changed once published.

@@ -163,9 +163,7 @@ bool Inspector::start (int mode,
         if (mode == 0)
         {
             auto& probe = *job->instances[checkInstances - 1];
-            job->restoreToHear = copyValuesOnly (job->settings, probe);
-            if (! job->restoreToHear)
-                copySettings (job->settings, probe);
+            job->restoreToHear = copyLeavingStateToHear (job->settings, probe);
 
             juce::MemoryBlock saved, savedBack;
             job->instances[0]->getStateInformation (saved);

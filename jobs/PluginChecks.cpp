@@ -33,15 +33,6 @@ juce::AudioBuffer<float> part (const juce::AudioBuffer<float>& buffer, int from,
 }
 
 // The buffer followed by that many samples of silence.
-juce::AudioBuffer<float> followedBySilence (const juce::AudioBuffer<float>& buffer, int silence)
-{
-    juce::AudioBuffer<float> result (buffer.getNumChannels(), buffer.getNumSamples() + juce::jmax (0, silence));
-    result.clear();
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        result.copyFrom (c, 0, buffer, c, 0, buffer.getNumSamples());
-    return result;
-}
-
 // The buffer's first `length` samples moved `delay` samples later, silence before them.
 juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& buffer, int delay, int length)
 {
@@ -52,6 +43,12 @@ juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& buffer, int de
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             result.copyFrom (c, delay, buffer, c, 0, count);
     return result;
+}
+
+// The buffer followed by that many samples of silence.
+juce::AudioBuffer<float> followedBySilence (const juce::AudioBuffer<float>& buffer, int silence)
+{
+    return delayed (buffer, 0, buffer.getNumSamples() + juce::jmax (0, silence));
 }
 
 double mean (const std::vector<double>& values)
@@ -198,9 +195,7 @@ private:
     {
         const juce::String transparent ("Transparent at these settings"), changes ("Changes the sound at these settings");
         // The copies play what a restore gives; the slot does too where it was restored itself.
-        const auto restored = restore.verdict == RestoreCheck::Verdict::doesNot && ! job.slotRestored
-                                  ? " (" + juce::String (restoredSettingsNote) + ")"
-                                  : juce::String();
+        const auto restored = restore.measuresRestored (job.slotRestored) ? " (" + juce::String (restoredSettingsNote) + ")" : juce::String();
         if (! heard)
             return { CheckStatus::information, changes, silentOnNoise (job.instrument) + restored };
 
@@ -218,7 +213,7 @@ private:
         if (d.nonFinite > 0)
         {
             const auto elsewhere = trelka::isNoLevel (d.largestDb) ? juce::String ("the input, bit for bit")
-                                   : d.largestDb <= d.peakDb + arithmeticBelowPeakDb
+                                   : d.finiteWithinArithmetic()
                                        ? juce::String ("the input within the arithmetic")
                                        : "differs from the input by up to " + levelText (d.largestDb);
             return { CheckStatus::information, changes,

@@ -66,4 +66,12 @@ bool copyValuesOnly (const SlotSettings& settings, juce::AudioPluginInstance& co
     copy.getStateInformation (saved);
     return saved == settings.state;
 }
+
+bool copyLeavingStateToHear (const SlotSettings& settings, juce::AudioPluginInstance& copy)
+{
+    if (copyValuesOnly (settings, copy))
+        return true;
+    copySettings (settings, copy);
+    return false;
+}
 } // namespace trelka::plugin

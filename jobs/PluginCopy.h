@@ -40,6 +40,11 @@ void copySettings (const SlotSettings& settings, juce::AudioPluginInstance& copy
 // can be heard against it (see RestoreCheck). Message thread.
 bool copyValuesOnly (const SlotSettings& settings, juce::AudioPluginInstance& copy);
 
+// Gives the copy the slot's settings: by their values alone where it holds them so (copyValuesOnly),
+// leaving the state to be given where its restore is heard (true); else the whole settings
+// (copySettings, false). Message thread.
+bool copyLeavingStateToHear (const SlotSettings& settings, juce::AudioPluginInstance& copy);
+
 // What every measurement on a copy whose state restore was heard to change its sound says.
 inline constexpr const char* restoredSettingsNote = "measured at its restored settings, not the slot's";
 } // namespace trelka::plugin

@@ -27,6 +27,11 @@ struct RestoreCheck
     // How the restored copy plays against the slot's settings: "plays 5.9 dB louder", "differs by
     // up to -3.2 dB", "puts out NaN or infinity".
     juce::String difference;
+
+    // Whether what the copies measure is their restored settings rather than the slot's: the
+    // restore changes the sound, and the slot was not itself restored from a state (then it plays
+    // what its copies play).
+    bool measuresRestored (bool slotRestored) const { return verdict == Verdict::doesNot && ! slotRestored; }
 };
 
 // Worker thread. The copy is prepared at (rate, block) by the caller and left with the slot's

@@ -347,7 +347,7 @@ void Twin::Core::hearRestore (Lane& lane, const JobSetup& setup)
     {
         const auto heard = checkRestore (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize, *setup.restore,
                                          lane, &lane.calls, given);
-        restoredNotSlot = heard.verdict == RestoreCheck::Verdict::doesNot && ! setup.slotRestored;
+        restoredNotSlot = heard.measuresRestored (setup.slotRestored);
     }
     catch (const trelka::Cancelled&)
     {
@@ -409,10 +409,8 @@ bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, doub
     // gives it the state and hears whether that restores them; otherwise it gets the state now.
     auto settings = SlotSettings::of (*slot.getInstance());
     std::optional<SlotSettings> restore;
-    if (copyValuesOnly (settings, *created))
+    if (copyLeavingStateToHear (settings, *created))
         restore = settings;
-    else
-        copySettings (settings, *created);
     lastStateHash = stateHash (settings.state);
     created->setNonRealtime (false);
     created->prepareToPlay (rate, chunk);
@@ -567,13 +565,8 @@ bool Twin::isCancelled() const
 
 void Twin::audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float)
 {
-    if (processor != nullptr)
-    {
-        const auto& parameters = processor->getParameters();
-        if (juce::isPositiveAndBelow (index, parameters.size()) && ! parameters[index]->isAutomatable())
-            return;
-    }
-    core->bump();
+    if (HostedSlot::changesASetting (processor, index))
+        core->bump();
 }
 
 void Twin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)

@@ -34,14 +34,6 @@ std::vector<std::vector<double>> distortionCurves (std::vector<std::vector<doubl
     return curves;
 }
 
-// The branches of order 2 and up: the first is the linear response, no distortion.
-std::vector<std::vector<double>> distortionBranches (const trelka::FrequencyResponse& response)
-{
-    if (response.hammersteinDb.empty())
-        return {};
-    return { response.hammersteinDb.begin() + 1, response.hammersteinDb.end() };
-}
-
 // A chart's note for a slot whose every reading is the float noise, as the screen says it.
 void addFloatNoiseNote (PlotSpec& chart, const juce::String& label, const juce::String& text)
 {
@@ -65,9 +57,7 @@ bool leftOutAt (const trelka::FrequencyResponse& response, int order, double f)
 juce::String harmonicCell (const trelka::FrequencyResponse& response, const std::vector<double>& curve, int order, double f)
 {
     const auto value = interpolateLogFrequency (response.freq, curve, f);
-    if (! std::isfinite (value) && leftOutAt (response, order, f))
-        return "aliased";
-    return distortionText (value, 1);
+    return readingText (distortionText (value, 1), ! std::isfinite (value) && leftOutAt (response, order, f));
 }
 } // namespace
 

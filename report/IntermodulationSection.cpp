@@ -57,7 +57,7 @@ SectionChart imdChart (const juce::String& kind, double levelDb, double sampleRa
 {
     auto spec = makeFrequencyPlot (imdTitle (kind, a) + " at " + plainNumber (levelDb) + " dBFS", subtitle, "Level (dBFS, sine-equivalent)");
     spectrumAxes (spec, sampleRate);
-    const auto total = [] (const trelka::Intermodulation& r) { return r.imdAliased ? juce::String ("aliased") : numberText (r.imdDb, 1) + " dB"; };
+    const auto total = [] (const trelka::Intermodulation& r) { return readingText (numberText (r.imdDb, 1) + " dB", r.imdAliased); };
     spec.addSeries ("A  IMD " + total (a), a.displayHz, a.displayDb, seriesColour (0), false, 1.4f);
     if (b != nullptr)
         spec.addSeries ("B  IMD " + total (*b), b->displayHz, b->displayDb, seriesColour (1), false, 1.2f);

@@ -12,12 +12,7 @@ void ReportWriter::writeMemory (const juce::StringArray& notesA, const juce::Str
     section ("Plug-in memory");
     for (const auto& [slot, name, notes] : { std::tuple { "A", nameA, notesA }, std::tuple { "B", nameB, notesB } })
         for (const auto& note : notes)
-        {
-            const auto line = juce::String (slot) + " (" + name + "): " + note + ".";
-            if (page != nullptr)
-                page->paragraph (line);
-            logLine ("  " + line);
-        }
+            paragraph (juce::String (slot) + " (" + name + "): " + note + ".");
 
     const auto toJson = [] (const juce::StringArray& notes)
     {

@@ -58,10 +58,7 @@ void ReportWriter::writeNullTest (const juce::AudioBuffer<float>& outputA, const
     // up for it. Nothing failed, so nothing is written.
     if (! result.ran)
     {
-        const auto told = result.notRun.substring (0, 1).toUpperCase() + result.notRun.substring (1) + ".";
-        logLine ("  " + told);
-        if (page != nullptr)
-            page->paragraph (told);
+        paragraph (result.notRun.substring (0, 1).toUpperCase() + result.notRun.substring (1) + ".");
     }
     else
     {

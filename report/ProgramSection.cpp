@@ -208,12 +208,7 @@ void ReportWriter::writeProgram (const juce::AudioBuffer<float>& dry, double sam
     section ("Program material: " + fileName);
     // The figures below are of the material as played, not of the file as it is.
     if (source != nullptr)
-    {
-        const auto played = programPlayedParagraph (*source);
-        logLine ("  " + played);
-        if (page != nullptr)
-            page->paragraph (played);
-    }
+        paragraph (programPlayedParagraph (*source));
     const auto a = trelka::analyseProgram (dry, outputA, sampleRate);
     std::optional<trelka::ProgramAnalysis> b;
     if (outputB != nullptr)

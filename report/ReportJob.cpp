@@ -70,7 +70,7 @@ std::shared_ptr<Report> ReportJob::run (const std::function<void (const juce::St
             auto given = false;
             const auto heard = checkRestore (*copy->instance, *layout, sampleRate, deviceBlock, copy->settings, *this, &calls, given);
             // A slot restored from a state itself plays what its copies play.
-            if (heard.verdict == RestoreCheck::Verdict::doesNot && ! copy->slotRestored)
+            if (heard.measuresRestored (copy->slotRestored))
                 notes->add (juce::String (restoredSettingsNote) + ": given its saved state, a copy " + heard.difference);
         }
 

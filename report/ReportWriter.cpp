@@ -14,6 +14,13 @@ void ReportWriter::section (const juce::String& title)
         page->heading (title, 2);
 }
 
+void ReportWriter::paragraph (const juce::String& text)
+{
+    if (page != nullptr)
+        page->paragraph (text);
+    logLine ("  " + text);
+}
+
 void ReportWriter::table (const juce::StringArray& header, const std::vector<juce::StringArray>& rows)
 {
     if (page != nullptr)

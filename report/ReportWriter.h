@@ -34,6 +34,9 @@ struct ReportWriter
     // On the page, then on the console.
     void table (const juce::StringArray& header, const std::vector<juce::StringArray>& rows);
 
+    // A paragraph on the page; on the console, the text indented.
+    void paragraph (const juce::String& text);
+
     // Renders the chart at 1400 × 780 as name + ".png" in the folder and places it on the page
     // with its caption; a file that cannot be written is logged and still linked.
     void lineChart (const PlotSpec& spec, const juce::String& name, const juce::String& caption);

@@ -99,9 +99,7 @@ bool Reporter::start (HostedSlot* slotA,
             return false;
         copy.settings = SlotSettings::of (*slot.getInstance());
         copy.slotRestored = slot.wasRestored();
-        copy.restoreToHear = copyValuesOnly (copy.settings, *copy.instance);
-        if (! copy.restoreToHear)
-            copySettings (copy.settings, *copy.instance);
+        copy.restoreToHear = copyLeavingStateToHear (copy.settings, *copy.instance);
         return true;
     };
 

@@ -18,12 +18,6 @@ namespace
 {
 constexpr size_t harmonicRows = 9;
 
-// Whether the sine's THD is the float noise: under it, beside a fundamental.
-bool thdIsFloatNoise (const trelka::SineAnalysis& analysis)
-{
-    return ! trelka::isNoLevel (analysis.fundamentalDb) && trelka::isFloatNoise (analysis.thdDb);
-}
-
 juce::String spectrumName (const juce::String& label, const trelka::SineAnalysis& analysis)
 {
     const auto thd = thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : numberText (analysis.thdDb, 1) + " dB";
@@ -122,13 +116,15 @@ juce::var sineToJson (const trelka::SineAnalysis& analysis)
         harmonics.add (makeJsonObject ({ { "order", harmonic.order },
                                          { "freq", harmonic.hz },
                                          { "dbc", distortionToJson (harmonic.relativeDb, harmonic.aliased) } }));
+    // A THD that folded lines reach, or the float noise, is no figure of the plug-in's.
+    const auto thdShown = ! analysis.thdAliased && ! thdIsFloatNoise (analysis);
     return makeJsonObject ({
         { "freq", analysis.freqHz },
         { "levelDb", analysis.levelDb },
         { "outDbfs", toJsonNumber (analysis.fundamentalDb) },
         { "gainDb", toJsonNumber (analysis.gainDb) },
-        { "thdPercent", toJsonNumber (analysis.thdAliased || thdIsFloatNoise (analysis) ? std::numeric_limits<double>::quiet_NaN() : analysis.thdPercent) },
-        { "thdDb", analysis.thdAliased || thdIsFloatNoise (analysis) ? juce::var() : toJsonNumber (analysis.thdDb) },
+        { "thdPercent", thdShown ? toJsonNumber (analysis.thdPercent) : juce::var() },
+        { "thdDb", thdShown ? toJsonNumber (analysis.thdDb) : juce::var() },
         { "thdnDb", toJsonNumber (analysis.thdnDb) },
         { "worstSpurDbc", toJsonNumber (analysis.worstSpurDb) },
         { "worstSpurFreq", toJsonNumber (analysis.worstSpurHz) },

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <dlfcn.h>
 #include <optional>
 
 namespace trelka::test
@@ -21,5 +22,18 @@ inline std::optional<juce::PluginDescription> testPluginDescription (const juce:
     if (found.isEmpty())
         return std::nullopt;
     return *found[0];
+}
+
+// How many blocks hang in TrelkaTestHang right now, read from its library as loaded in this
+// process (the plug-in's own load keeps it there); null while it is not loaded.
+inline int (*hangingBlocksCounter())()
+{
+    const auto library = testPluginBundle ("TrelkaTestHang").getChildFile ("Contents/x86_64-linux/TrelkaTestHang.so").getFullPathName();
+    auto* handle = dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return nullptr;
+    auto* counter = reinterpret_cast<int (*)()> (dlsym (handle, "trelkaTestPluginBlocksHanging"));
+    dlclose (handle);
+    return counter;
 }
 } // namespace trelka::test

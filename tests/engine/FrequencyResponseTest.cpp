@@ -303,19 +303,14 @@ TEST (FrequencyResponse, AFiltersRiseIsNoDelay)
 TEST (FrequencyResponse, PeakingFilterMatchesItsAnalyticResponse)
 {
     // The RBJ peaking equaliser: 1 kHz, Q 1, +6 dB.
-    const auto A = std::pow (10.0, 6.0 / 40.0);
-    const auto w0 = 2.0 * std::numbers::pi * 1000.0 / fs;
-    const auto alpha = std::sin (w0) / 2.0;
-    const auto a0 = 1.0 + alpha / A;
-    const trelka::BiquadCoefficients peak { (1.0 + alpha * A) / a0, -2.0 * std::cos (w0) / a0, (1.0 - alpha * A) / a0,
-                                            -2.0 * std::cos (w0) / a0, (1.0 - alpha / A) / a0 };
+    const auto filter = peak (1000.0, 1.0, 6.0);
     const auto analytic = [&] (double f)
     {
         const auto z1 = std::polar (1.0, -2.0 * std::numbers::pi * f / fs);
-        return (peak.b0 + peak.b1 * z1 + peak.b2 * z1 * z1) / (1.0 + peak.a1 * z1 + peak.a2 * z1 * z1);
+        return (filter.b0 + filter.b1 * z1 + filter.b2 * z1 * z1) / (1.0 + filter.a1 * z1 + filter.a2 * z1 * z1);
     };
 
-    BiquadDevice device (fs, peak);
+    BiquadDevice device (fs, filter);
     const auto response = trelka::measureFrequencyResponse (device, shortSweep(), 0);
     EXPECT_EQ (response.measuredLatency, 0);
     int checked = 0;

@@ -293,17 +293,13 @@ TEST (MeasuredFromRest, ADelayReportedAsLatencyIsNeverStillRinging)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.spec) + " at " + juce::String (c.rate));
-        juce::String error;
-        auto processor = trelka::parseReferenceSpec (c.spec, error);
-        ASSERT_NE (processor, nullptr) << error;
-        processor->setRateAndBufferSizeDetails (c.rate, 512);
-        processor->prepareToPlay (c.rate, 512);
-
-        trelka::plugin::InstanceDevice device (*processor, trelka::chooseBusLayout (*processor, 2), c.rate, 512);
-        EXPECT_LT (device.ringOutSeconds(), 0.02);
-        EXPECT_FALSE (device.memory().ringsPastBound);
-        EXPECT_TRUE (trelka::plugin::memoryNotes (device.memory()).isEmpty())
-            << trelka::plugin::memoryNotes (device.memory()).joinIntoString ("; ");
+        Reference delay (c.spec, c.rate);
+        ASSERT_NE (delay.processor, nullptr);
+        const auto device = delay.device();
+        EXPECT_LT (device->ringOutSeconds(), 0.02);
+        EXPECT_FALSE (device->memory().ringsPastBound);
+        EXPECT_TRUE (trelka::plugin::memoryNotes (device->memory()).isEmpty())
+            << trelka::plugin::memoryNotes (device->memory()).joinIntoString ("; ");
     }
 }
 } // namespace

@@ -183,8 +183,9 @@ const Row habits[] = {
     // loud noise's echoes (0.25 × 2^-60 after the tiny signal) stay far above the denormals.
     { "vst3:TrelkaTestFeedbackDelay", -1.0f,
       { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
-        // Its echoes fall 6 dB each 1000 samples: 60 dB under its tail's loudest in 0.26 s,
-        // and the 297 dB down to the smallest denormal in 4.95 times that.
+        // Its echoes fall 6 dB each 1000 samples: 60 dB under its tail's loudest in ten of them,
+        // 0.208 s, and the 297 dB down to the smallest denormal in 4.95 times that: watched
+        // (1024 samples of two blocks) 0.021 + 1.03 s and the 0.25 s of its fade, 1.3 s.
         noLatency, staysNaN, { CheckStatus::passed, "Denormals", "^none out within 1\\.3 s, and no slower \\(\\d+\\.\\dx\\)$" }, gainSmooth,
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +27 dB" } } },
     // NaN for ever after check 8; checks 9 to 11 run on an instance that never saw it, so its
@@ -459,10 +460,10 @@ TEST (PluginChecks, LateAnswersCopiesNaNAndDecidableFaultsGetTheRightVerdict)
 }
 
 // A float feedback y = x + 0.99985 y, scaled by 0.00015: the tiny noise (1e-30) leaves an echo
-// near 5e-33 that falls 65 dB a second (60 dB in about 0.92 s) and reaches the smallest normal
-// float (1.2e-38, 126 dB lower) about 1.9 s after the noise stops, past the second the check
-// used to watch. Watched for the fall of 297 dB at its rate, the denormals come out; computing
-// them may also slow it down.
+// near 5e-33 that falls 62.5 dB a second (20 log10 0.99985 × 48000; 60 dB in 0.96 s) and reaches
+// the smallest normal float (1.2e-38, 112 dB lower) about 1.8 s after the noise stops, past the
+// second the check used to watch. Watched for the fall of 297 dB at its rate, the denormals come
+// out; computing them may also slow it down.
 TEST (PluginChecks, DenormalsOfASlowFeedbackAreWatchedForAsLongAsItRings)
 {
     trelka::test::InspectorBench bench;

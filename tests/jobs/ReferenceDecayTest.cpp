@@ -48,7 +48,7 @@ TEST (ReferenceDecay, ACombIsReadNetOfTheMeasurementAtEveryRate)
         { "comb:0.05:241", 48000.0, 0.05, 0.05 },   // echo 9 at 45.2 ms: tail 46
         { "comb:0.05:241", 96000.0, 0.05, 0.05 },   // echo 19 at 47.7 ms: tail 48
         { "comb:0.05:241", 192000.0, 0.05, 0.05 },  // echo 39 at 49.0 ms: tail 49
-        { "comb:10:241", 192000.0, 10.0, 0.01 },    // echo 7966 at 9999.0 ms: tail 10000
+        { "comb:10:241", 192000.0, 10.0, 0.01 },    // echo 7966 at 9998.99 ms: tail 9999
     };
     for (const auto& c : cases)
     {

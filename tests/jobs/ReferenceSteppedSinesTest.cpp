@@ -114,7 +114,11 @@ TEST (ReferenceSteppedSines, ThePolynomialsSecondHarmonicIsFlatToTheTopOfTheBand
     struct Case
     {
         double rate;
-        double readUpTo; // Hz of the fundamental: the folded third reaches H2 only above it
+        // Hz of the fundamental: the folded third reaches H2 only above it. The third of the sweep
+        // at g folds to fs - 3g, into H2's window at 2f when g = (fs - 2f) / 3 arrives no later
+        // than that window's end, 0.416 L past H2's arrival (L the sweep's rate): from
+        // f = fs / (2 + 3 e^0.416) = fs / 6.55 on, 6736 and 7332 Hz. A few grid points under them:
+        double readUpTo;
     };
     for (const auto& c : { Case { 44100.0, 6500.0 }, Case { 48000.0, 7100.0 } })
     {

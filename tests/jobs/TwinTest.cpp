@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <dlfcn.h>
 
 namespace
 {
@@ -788,10 +787,7 @@ TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
     ASSERT_TRUE (slot.load (formats, *plugIn, {}, rate, 512, true, loadError)) << loadError;
 
     // The plug-in counts the blocks that hang in it (the slot's instance never plays here).
-    const auto library = trelka::test::testPluginBundle ("TrelkaTestHang").getChildFile ("Contents/x86_64-linux/TrelkaTestHang.so").getFullPathName();
-    auto* handle = dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE (handle, nullptr) << library;
-    const auto blocksHanging = reinterpret_cast<int (*)()> (dlsym (handle, "trelkaTestPluginBlocksHanging"));
+    const auto blocksHanging = trelka::test::hangingBlocksCounter();
     ASSERT_NE (blocksHanging, nullptr);
     const auto hangingBefore = blocksHanging();
 
@@ -799,7 +795,6 @@ TEST_F (TwinBench, AHangingVst3IsAbandonedInTimeAndTheProcessCarriesOn)
     error.clear();
     ASSERT_TRUE (hanging->open (slot, formats, rate, 512, error)) << error;
     ASSERT_TRUE (pumpUntil ([&] { return blocksHanging() > hangingBefore; })); // its first job
-    dlclose (handle);
 
     // The job hangs for ever: each wait ends at its time-out, and not much later (not twice).
     auto start = Clock::now();

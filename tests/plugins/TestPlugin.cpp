@@ -56,7 +56,7 @@ struct Behaviour
     // Its gain when rendering offline, times the real-time one; 1 for the same.
     float offlineGain = 1.0f;
     // Only a feedback's echo of its input, in float, y = x + a y scaled by 1 - a: its tail falls
-    // 65 dB a second, so what a tiny input leaves falls into denormal numbers seconds later; 0 for none.
+    // 62.5 dB a second, so what a tiny input leaves falls into denormal numbers seconds later; 0 for none.
     float slowFeedback = 0.0f;
     // An effect delay with its dry sound, as most are used: (1 - echoMix) of the input and echoMix
     // of its echoes, the first echoSeconds after it and each later one echoFeedback times the one

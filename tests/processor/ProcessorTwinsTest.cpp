@@ -3,6 +3,7 @@
 #include "processor/TrelkaProcessor.h"
 #include "jobs/PluginCopy.h"
 #include "tests/ScratchFolder.h"
+#include "tests/TestPluginBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -167,16 +168,9 @@ TEST_F (ProcessorTwins, TheChecksTabTurnsLiveOffAndRunStillMeasures)
 // nothing to tell.
 TEST_F (ProcessorTwins, ATwinThatDoesNotPlayWhatItsSlotPlaysSaysSo)
 {
-    const auto path = juce::File (TRELKA_TEST_PLUGIN_DIR).getChildFile ("TrelkaTestStateLost.vst3").getFullPathName();
-    juce::PluginDescription description;
-    for (auto* format : processor.getFormatManager().getFormats())
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        if (format->getName() == "VST3")
-            format->findAllTypesForFile (found, path);
-        if (! found.isEmpty())
-            description = *found[0];
-    }
+    const auto found = trelka::test::testPluginDescription ("TrelkaTestStateLost");
+    ASSERT_TRUE (found.has_value());
+    const auto& description = *found;
     struct Case
     {
         float gain; // slot A's, normalised; below 0 left at its default

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -233,10 +232,7 @@ TEST (Reporter, AHangingPlugInIsAbandonedInTime)
     });
 
     // The plug-in counts the blocks that hang in it: the report's first render into its copy.
-    const auto library = trelka::test::testPluginBundle ("TrelkaTestHang").getChildFile ("Contents/x86_64-linux/TrelkaTestHang.so").getFullPathName();
-    auto* handle = dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE (handle, nullptr) << library;
-    const auto blocksHanging = reinterpret_cast<int (*)()> (dlsym (handle, "trelkaTestPluginBlocksHanging"));
+    const auto blocksHanging = trelka::test::hangingBlocksCounter();
     ASSERT_NE (blocksHanging, nullptr);
     const auto hangingBefore = blocksHanging();
 
@@ -245,7 +241,6 @@ TEST (Reporter, AHangingPlugInIsAbandonedInTime)
     ASSERT_TRUE (bench.start (error)) << error;
     const auto firstStartTook = millisecondsSince (start);
     ASSERT_TRUE (bench.pumpUntil ([&] { return blocksHanging() > hangingBefore; }, 30000));
-    dlclose (handle);
 
     // Besides the time-out, the new start does what the first did (copies of the slot's plug-in),
     // which a busy machine slows: that part of the bound is measured, not assumed. The give-up's
