@@ -1,5 +1,8 @@
 #include "engine/FloatNoise.h"
 
+#include "engine/Levels.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +11,16 @@ namespace trelka
 bool isFloatNoise (double db)
 {
     return db < floatNoiseDb;
+}
+
+double arithmeticLevelDb (double stimulusDb, double answerDb)
+{
+    return std::max (stimulusDb, answerDb);
+}
+
+bool isFloatNoiseLine (double lineDb, double stimulusDb, double answerDb)
+{
+    return isNoLevel (lineDb) || isFloatNoise (lineDb - arithmeticLevelDb (stimulusDb, answerDb));
 }
 
 std::vector<double> withoutFloatNoise (std::vector<double> readings)

@@ -16,6 +16,18 @@ inline constexpr double floatNoiseDb = -150.0;
 // no folded line is learned from it, and none makes a reading that low aliased.
 inline constexpr double arithmeticShare = 1e-7;
 
+// floatNoiseDb as a share of the level the arithmetic works at, an amplitude ratio.
+inline constexpr double floatNoiseShare = 3.1622776601683794e-8;
+
+// The level, dB, at which a device's arithmetic works on a tone: the louder of the tone played in
+// and its answer. A filter that takes 24 dB off a tone still rounds at the level it was given.
+double arithmeticLevelDb (double stimulusDb, double answerDb);
+
+// Whether a line at lineDb (dB, absolute) is the float noise of the arithmetic beside a tone played
+// at stimulusDb and answered at answerDb: floatNoiseDb or more under arithmeticLevelDb. A line of
+// no level (-300) is too.
+bool isFloatNoiseLine (double lineDb, double stimulusDb, double answerDb);
+
 // Whether a distortion reading lies under floatNoiseDb: a harmonic of exactly nothing (-300 dB)
 // beside a fundamental is too. A reading not made (NaN) is not.
 bool isFloatNoise (double db);

@@ -67,6 +67,9 @@ struct Behaviour
     // Above 0: the reverb's combs heard only through their echoes, at this factor under the dry
     // input and without the swell, so the tail of a click starts that far under the click.
     float reverbWet = 0.0f;
+    // Above 0: what leaves the delay line is shaped by tanh(d x) / d with this d, an odd curve
+    // after the plug-in's memory; 0 for none.
+    float tanhDrive = 0.0f;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -103,6 +106,11 @@ const Behaviour behaviours[] = {
     // whose sound stops, or falls far below the dry, and comes back.
     { .bundle = "TrelkaTestEchoes", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .echoSeconds = 0.17, .echoFeedback = 0.69f, .echoMix = 0.33f },
     { .bundle = "TrelkaTestReverbDry", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .reverbSeconds = 3.0, .reverbWet = 0.05f },
+    // The same delay fed back at 87 %: its echoes fall 60 dB in 8.4 s (0.17 s x 3 / -log10 0.87).
+    { .bundle = "TrelkaTestEchoesLong", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .echoSeconds = 0.17, .echoFeedback = 0.87f, .echoMix = 0.33f },
+    // A tanh saturator, tanh (20 x) / 20 as the reference tanh:20, heard 0.25 s late: an odd curve
+    // behind a memory.
+    { .bundle = "TrelkaTestDelayedTanh", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 0.25, .tanhDrive = 20.0f },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -270,7 +278,9 @@ public:
             const auto readPos = (delayPos + 1) % length; // the oldest sample, the whole delay ago
             for (int ch = 0; ch < outputs; ++ch)
             {
-                const auto out = delay.getSample (ch, readPos);
+                auto out = delay.getSample (ch, readPos);
+                if (behaviour.tanhDrive > 0.0f)
+                    out = static_cast<float> (std::tanh (behaviour.tanhDrive * static_cast<double> (out)) / behaviour.tanhDrive);
                 buffer.setSample (ch, i, out);
                 if (out != 0.0f && std::isfinite (out))
                     lastOut = out;
