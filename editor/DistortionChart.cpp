@@ -2,12 +2,14 @@
 
 #include "editor/CurveConventions.h"
 #include "editor/ResponseCurve.h"
+#include "engine/FloatNoise.h"
 #include "engine/Levels.h"
 #include "ui/Chart.h"
 #include "ui/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace trelka::plugin
@@ -58,6 +60,53 @@ juce::String aliasedThdNote (const trelka::ThdSweep& sweep)
     return readings + " left out where folded lines reach " + (readings.contains (" ") ? "them" : "it");
 }
 
+// Which of A's readings lie under the analysis' floor somewhere, and from which frequency no
+// harmonic lies under Nyquist: "H2 and THD under the analysis' floor where they have gaps  -  no
+// harmonic under Nyquist from 12.6 kHz, so no THD"; empty when neither.
+juce::String unreadThdNote (const trelka::ThdSweep& sweep, bool againstLevel)
+{
+    juce::StringArray parts;
+    const auto thdUnder = std::any_of (sweep.thdFloorDb.begin(), sweep.thdFloorDb.end(), [] (double db) { return std::isfinite (db); });
+    if (const auto readings = trelka::aliasedReadings (sweep.floorDbc, thdUnder); readings.isNotEmpty())
+        parts.add (readings + " under the analysis' floor where " + (readings.contains (" ") ? "they have gaps" : "it has gaps"));
+    if (const auto from = trelka::firstWithoutHarmonic (sweep); std::isfinite (from))
+        parts.add (againstLevel ? juce::String ("no harmonic under Nyquist, so no THD")
+                                : "no harmonic under Nyquist from " + ui::frequencyText (from, true) + ", so no THD");
+    return parts.joinIntoString ("  -  ");
+}
+
+// What the pointer says at a point of the sweep where a curve has no reading: why.
+std::function<juce::String (double)> thdGapText (const trelka::ThdSweep& sweep, int row)
+{
+    return [sweep, row] (double x)
+    {
+        const auto at = std::find (sweep.x.begin(), sweep.x.end(), x);
+        if (at == sweep.x.end())
+            return juce::String();
+        const auto i = static_cast<size_t> (at - sweep.x.begin());
+        const auto value = [i] (const std::vector<double>& values) { return i < values.size() ? values[i] : std::numeric_limits<double>::quiet_NaN(); };
+        const auto under = [] (double db) { return "under " + ui::decimalText (db, 1) + " dB"; };
+        if (row < 0)
+        {
+            if (i < sweep.thdNoHarmonic.size() && sweep.thdNoHarmonic[i])
+                return juce::String ("no harmonic under Nyquist");
+            if (i < sweep.thdAliased.size() && sweep.thdAliased[i])
+                return juce::String ("aliased");
+            if (const auto floor = value (sweep.thdFloorDb); std::isfinite (floor))
+                return under (floor);
+            return trelka::isFloatNoise (value (sweep.thdDb)) ? juce::String ("float noise") : juce::String();
+        }
+        const auto r = static_cast<size_t> (row);
+        if (r < sweep.foldedDbc.size() && std::isfinite (value (sweep.foldedDbc[r])))
+            return juce::String ("aliased");
+        if (r < sweep.floorDbc.size())
+            if (const auto floor = value (sweep.floorDbc[r]); std::isfinite (floor))
+                return under (floor) + "c";
+        return r < sweep.harmonicDbc.size() && trelka::isFloatNoise (value (sweep.harmonicDbc[r])) ? juce::String ("float noise")
+                                                                                                 : juce::String();
+    };
+}
+
 void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
 {
     plan.xAxis = againstLevel ? ui::Chart::Axis { 1, -60.0, 0.0, "dBFS", 0 } : ui::Chart::Axis { 0, 20.0, 20000.0, "Hz", 0 };
@@ -73,6 +122,7 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
         // Each point is a sine of its own: the pointer reads the sines, never between them.
         auto thd = pointCurve (name, sweep.x, cleanLevels (sweep.thdDb));
         thd.pointsOnly = true;
+        thd.gapText = thdGapText (sweep, -1);
         thd.width = 2.0f;
         thd.setStyle (source.style);
         appendCurve (plan.curves, std::move (thd));
@@ -83,6 +133,7 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
         {
             auto harmonic = pointCurve ("H" + juce::String (static_cast<int> (k) + 2), sweep.x, cleanLevels (sweep.harmonicDbc[k]));
             harmonic.pointsOnly = true;
+            harmonic.gapText = thdGapText (sweep, static_cast<int> (k));
             harmonic.alpha = std::max (0.34f, 0.8f - 0.12f * static_cast<float> (k));
             harmonic.width = 1.2f;
             harmonic.glow = false;
@@ -94,8 +145,9 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
     plan.note = thdUnderTheCurves (input, againstLevel);
     plan.viewMessage = plan.note;
     if (const auto* a = input.resultA.get(); input.slotALoaded && isUsable (a) && a->settings.kind == kind)
-        if (const auto aliased = aliasedThdNote (a->thd); aliased.isNotEmpty())
-            plan.note = plan.note.isEmpty() ? aliased : plan.note + "  -  " + aliased;
+        for (const auto& said : { aliasedThdNote (a->thd), unreadThdNote (a->thd, againstLevel) })
+            if (said.isNotEmpty())
+                plan.note = plan.note.isEmpty() ? said : plan.note + "  -  " + said;
 
     // Values below the bottom are left to fall off the plot.
     const auto top = std::min (10.0, 10.0 * std::ceil ((highestPoint (plan.curves, -60.0) + 6.0) / 10.0));

@@ -165,10 +165,15 @@ juce::String aliasedOr (bool aliased, const juce::String& figure)
 
 void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 {
-    // Under the float noise the THD is no figure of the plug-in, as the report and the charts say.
-    const auto thd = trelka::thdIsFloatNoise (sine)
-                         ? "FLOAT NOISE, UNDER " + wholeText (trelka::floatNoiseDb) + " DB"
-                         : formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")";
+    // Under the float noise, under the analysis' floor or of no harmonic the THD is no figure of
+    // the plug-in, as the report and the charts say.
+    auto thd = formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")";
+    if (sine.thdNoHarmonic)
+        thd = "NO HARMONIC UNDER NYQUIST";
+    else if (sine.thdUnderFloor)
+        thd = "UNDER " + formatDb (sine.thdDb);
+    else if (trelka::thdIsFloatNoise (sine))
+        thd = "FLOAT NOISE, UNDER " + wholeText (trelka::floatNoiseDb) + " DB";
     lines.add ("THD " + aliasedOr (sine.thdAliased, thd) + "  -  THD+N "
                + formatPercent (sine.thdnPercent) + " (" + formatDb (sine.thdnDb) + ")  -  GAIN "
                + formatGainDb (sine.gainDb));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace trelka
 {
@@ -29,8 +30,9 @@ double folded (double x, double sampleRate)
 }
 } // namespace
 
-FoldedLines::FoldedLines (const Spectrum& s, double tone1, double tone2, int highest, double toneAmplitude)
-    : spectrum (s), f1 (tone1), f2 (tone2), highestRead (highest), tone (toneAmplitude)
+FoldedLines::FoldedLines (const Spectrum& s, double tone1, double tone2, int highest, double arithmeticAmplitude,
+                          const std::vector<double>& harmonics)
+    : spectrum (s), f1 (tone1), f2 (tone2), highestRead (highest), arithmetic (arithmeticAmplitude)
 {
     if (spectrum.power.empty() || ! (f1 > 0.0) || ! (spectrum.binHz > 0.0))
         return;
@@ -65,42 +67,161 @@ FoldedLines::FoldedLines (const Spectrum& s, double tone1, double tone2, int hig
     };
     scannedOrders = f2 <= 0.0 ? std::max (highestRead + 1, std::min (scannedSineOrders, static_cast<int> (8.0 * fs / f1)))
                               : scannedPairOrder;
-    const auto learn = [&] (double g, int order)
+    // A line counts 20 dB above the noise and above the float noise; under them it is nothing.
+    const auto counted = [&] (double amplitude)
+    { return amplitude > aboveNoise * noise && amplitude > floatNoiseShare * arithmetic ? amplitude : 0.0; };
+    // The loudest amplitude × order of the orders learned from, in the lower and the upper half of
+    // those up to `highest`.
+    const auto anchor = [&] (const std::vector<std::pair<int, double>>& lines, int highest)
     {
-        if (! alone (g))
-            return;
-        const auto amplitude = spectrum.amplitudeAt (g);
-        if (! (amplitude > aboveNoise * noise && amplitude > arithmeticShare * tone))
-            return;
-        strongest = std::max (strongest, amplitude * order);
-        if (2 * order > scannedOrders)
-            strongestHigh = std::max (strongestHigh, amplitude * order);
+        for (const auto& [order, value] : lines)
+        {
+            strongest = std::max (strongest, value);
+            auto& [best, at] = 2 * order > highest ? upper : lowerHalf;
+            if (value > best || at == 0)
+            {
+                best = value;
+                at = order;
+            }
+        }
     };
 
-    if (f2 <= 0.0)
+    if (f2 > 0.0)
     {
-        for (int n = highestRead + 1; n <= scannedOrders; ++n)
-            learn (folded (n * f1, fs), n);
+        std::vector<std::pair<int, double>> lines;
+        for (int order = highestRead + 1; order <= scannedPairOrder; ++order)
+            for (int q = -order; q <= order; ++q)
+            {
+                const auto p = order - std::abs (q);
+                for (const auto g : { folded (p * f1 + q * f2, fs), folded (-p * f1 + q * f2, fs) })
+                    if (alone (g))
+                        if (const auto amplitude = counted (spectrum.amplitudeAt (g)); amplitude > 0.0)
+                            lines.emplace_back (order, amplitude * order);
+            }
+        anchor (lines, scannedOrders);
         return;
     }
-    for (int order = highestRead + 1; order <= scannedPairOrder; ++order)
-        for (int q = -order; q <= order; ++q)
+
+    // Each order's line as read (amplitude × order), or -1 where its product lands where nothing
+    // can be read of it alone.
+    std::vector<double> known ((size_t) scannedOrders + 1, -1.0);
+    for (int n = 2; n <= highestRead && n < (int) harmonics.size(); ++n)
+        known[(size_t) n] = counted (harmonics[(size_t) n]) * n;
+    // A product within reach of a lower order's is read with it: the lower order's, most likely
+    // the louder, so nothing is learned of it.
+    std::set<double> lower;
+    for (int n = 2; n <= highestRead; ++n)
+        lower.insert (n * f1);
+    for (int n = highestRead + 1; n <= scannedOrders; ++n)
+    {
+        const auto g = folded (n * f1, fs);
+        const auto near = lower.lower_bound (g - reach);
+        if (alone (g) && (near == lower.end() || *near > g + reach))
+            known[(size_t) n] = counted (spectrum.amplitudeAt (g)) * n;
+        lower.insert (g);
+    }
+    std::vector<std::pair<int, double>> lines;
+    auto highestKnown = 0;
+    for (int n = 2; n <= scannedOrders; ++n)
+        if (known[(size_t) n] >= 0.0)
         {
-            const auto p = order - std::abs (q);
-            learn (folded (p * f1 + q * f2, fs), order);
-            if (p != 0)
-                learn (folded (-p * f1 + q * f2, fs), order);
+            lines.emplace_back (n, known[(size_t) n]);
+            highestKnown = n;
         }
+    anchor (lines, highestKnown);
+
+    // An order not read takes the most of the two readable orders on either side of it; above
+    // the highest readable one, what the readable ones fall to there.
+    std::vector<double> below ((size_t) scannedOrders + 1, 0.0), above ((size_t) scannedOrders + 1, -1.0);
+    for (int n = 2, further = 0, nearer = 0; n <= scannedOrders; ++n)
+    {
+        below[(size_t) n] = std::max (nearer > 0 ? known[(size_t) nearer] : 0.0, further > 0 ? known[(size_t) further] : 0.0);
+        if (known[(size_t) n] >= 0.0)
+        {
+            further = nearer;
+            nearer = n;
+        }
+    }
+    for (int n = scannedOrders, further = 0, nearer = 0; n >= 2; --n)
+    {
+        if (nearer > 0)
+            above[(size_t) n] = std::max (known[(size_t) nearer], further > 0 ? known[(size_t) further] : 0.0);
+        if (known[(size_t) n] >= 0.0)
+        {
+            further = nearer;
+            nearer = n;
+        }
+    }
+    sinePotential.assign ((size_t) scannedOrders + 1, 0.0);
+    for (int n = highestRead + 1; n <= scannedOrders; ++n)
+    {
+        const auto i = (size_t) n;
+        sinePotential[i] = known[i] >= 0.0   ? known[i] / n
+                           : above[i] >= 0.0 ? std::max (below[i], above[i]) / n
+                                             : std::max (below[i] / n, extrapolated (n));
+    }
+}
+
+double FoldedLines::extrapolated (double order) const
+{
+    if (! (upper.first > 0.0) || upper.second <= 0)
+        return 0.0;
+    // A pair's orders looked at are few (up to 15): past them, falling as the upper half of them
+    // fell from the loudest, one factor each half of those orders.
+    if (f2 > 0.0)
+        return upper.first / order * std::pow (std::min (1.0, upper.first / strongest), (order - scannedOrders) / (0.5 * scannedOrders));
+    // A sine's: falling by the power of the order that led from the loudest of the lower half of
+    // the orders learned from to the loudest of the upper half: a hard clip's products keep to
+    // 1/order, a clipped sine's corners to 1/order², a smooth shape's die away (faster than any
+    // power, so this errs towards what can still reach a reading).
+    const auto power = lowerHalf.first > 0.0 && upper.second > lowerHalf.second
+                           ? std::min (0.0, std::log (upper.first / lowerHalf.first) / std::log ((double) upper.second / lowerHalf.second))
+                           : 0.0;
+    return upper.first / order * std::pow (order / upper.second, power);
 }
 
 double FoldedLines::potential (double order) const
 {
-    if (order <= scannedOrders)
+    if (order > scannedOrders)
+        return extrapolated (order);
+    if (f2 > 0.0)
         return strongest / order;
-    // Past the orders looked at, falling as the upper half of them fell from the lower: a hard
-    // clip's products keep to 1/order, a smooth shape's die away.
-    const auto falls = strongest > 0.0 ? std::min (1.0, strongestHigh / strongest) : 0.0;
-    return strongestHigh / order * std::pow (falls, (order - scannedOrders) / (0.5 * scannedOrders));
+    const auto n = static_cast<size_t> (order);
+    return n < sinePotential.size() ? sinePotential[n] : 0.0;
+}
+
+double FoldedLines::clearFrequencyNear (double share) const
+{
+    if (f2 > 0.0 || ! (strongest > 0.0) || sinePotential.empty())
+        return 0.0;
+    // Every product up to the orders looked at that can stand above the noise must land clear of
+    // the harmonics: a reading reached by one under the noise is the noise's. Those past them are
+    // known only at the frequency played: the reading there says whether they reach.
+    const auto floor = std::max (noise, floatNoiseShare * arithmetic);
+    std::vector<int> strong;
+    for (int n = highestRead + 1; n <= scannedOrders; ++n)
+        if (sinePotential[(size_t) n] >= floor)
+            strong.push_back (n);
+
+    const auto fs = spectrum.sampleRate;
+    const auto clear = [&] (double hz)
+    {
+        for (const auto n : strong)
+        {
+            const auto g = folded (n * hz, fs);
+            const auto k = std::round (g / hz);
+            if (k >= 2 && k <= highestRead && std::abs (g - k * hz) <= reach)
+                return false;
+        }
+        return true;
+    };
+    // The nearest first, in 400 steps to either side.
+    constexpr int steps = 400;
+    for (int m = 1; m <= steps; ++m)
+        for (const auto sign : { -1.0, 1.0 })
+            if (const auto hz = f1 * (1.0 + sign * share * m / steps); clear (hz))
+                return hz;
+    return 0.0;
 }
 
 int FoldedLines::longerBlockThatReads (double hz, double reading) const
@@ -114,38 +235,54 @@ int FoldedLines::longerBlockThatReads (double hz, double reading) const
 bool FoldedLines::reaches (double hz, double reading, double longer) const
 {
     const auto within = reach / longer;
-    if (! (strongest > 0.0) || ! (reading > arithmeticShare * tone))
+    if (! (strongest > 0.0) || ! (reading > floatNoiseShare * arithmetic))
         return false;
     const auto threshold = std::max (underReading * reading, noise);
     if (! (threshold > 0.0))
         return true;
-    // Products as strong as the threshold go up to this order (past the highest checked: more).
-    const auto cap = f2 <= 0.0 ? highestSineOrder : highestPairOrder;
-    auto highestStrong = std::min (strongest / threshold, static_cast<double> (scannedOrders));
-    if (highestStrong >= scannedOrders)
-        while (highestStrong <= cap && potential (highestStrong + 1.0) >= threshold)
-            highestStrong = std::min (2.0 * highestStrong, cap + 1.0);
-    if (highestStrong <= highestRead)
-        return false;
-    const auto strongEnough = [&] (double order) { return order > highestRead && order <= highestStrong && potential (order) >= threshold; };
-
     const auto fs = spectrum.sampleRate;
-    if (highestStrong > cap)
-        return true;
+    const auto cap = f2 <= 0.0 ? highestSineOrder : highestPairOrder;
+    // Products down to `least` go up to this order (past the highest checked: more).
+    const auto highestAbove = [&] (double least)
+    {
+        auto highest = std::min (strongest / least, static_cast<double> (scannedOrders));
+        if (highest >= scannedOrders)
+            while (highest <= cap && potential (highest + 1.0) >= least)
+                highest = std::min (2.0 * highest, cap + 1.0);
+        return highest;
+    };
     if (f2 <= 0.0)
     {
+        // A sine's products of many orders can land on one frequency (all of them, where the sine
+        // and the rate share a large divisor): their powers add. Each counts down to 20 dB under
+        // the threshold, where a hundred of them would be needed to make it.
+        const auto least = underReading * threshold;
+        const auto highest = highestAbove (least);
+        if (highest > cap)
+            return true;
+        if (highest <= highestRead)
+            return false;
         // The harmonic n lands on hz where n·f1 lies within reach of m·fs ± hz.
-        const auto wraps = static_cast<long> (std::ceil (highestStrong * f1 / fs)) + 1;
+        const auto wraps = static_cast<long> (std::ceil (highest * f1 / fs)) + 1;
+        double held = 0.0;
         for (long m = 0; m <= wraps; ++m)
             for (const auto sign : { 1.0, -1.0 })
             {
                 const auto x = static_cast<double> (m) * fs + sign * hz;
-                const auto n = std::round (x / f1);
-                if (strongEnough (n) && std::abs (n * f1 - x) <= within)
-                    return true;
+                for (auto n = std::max ((double) highestRead + 1.0, std::ceil ((x - within) / f1)); n * f1 <= x + within && n <= highest; ++n)
+                    if (const auto most = potential (n); most >= least)
+                        held += most * most;
             }
-        return false;
+        return held >= threshold * threshold;
     }
+
+    // Products as strong as the threshold go up to this order (past the highest checked: more).
+    const auto highestStrong = highestAbove (threshold);
+    if (highestStrong <= highestRead)
+        return false;
+    if (highestStrong > cap)
+        return true;
+    const auto strongEnough = [&] (double order) { return order > highestRead && order <= highestStrong && potential (order) >= threshold; };
 
     const auto order = static_cast<int> (highestStrong);
     const auto wraps = static_cast<long> (std::ceil (order * std::max (f1, f2) / fs)) + 1;

@@ -7,6 +7,7 @@
 #include "engine/Spectrum.h"
 #include "engine/StimulusRender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -126,7 +127,9 @@ Settled<Intermodulation> playTones (Device& device, const ImdSettings& settings,
         const auto spectrum = kaiserSpectrum (channelSlice (output, channel, start, n), fs, 20.0);
         const auto reference = kind == Kind::dfd ? spectrum.amplitudeAt (f1) + spectrum.amplitudeAt (f2)
                                                  : spectrum.amplitudeAt (f2);
-        const FoldedLines lines (spectrum, f1, f2, kind == Kind::smpte ? 4 : 3, std::max (spectrum.amplitudeAt (f1), spectrum.amplitudeAt (f2)));
+        // The arithmetic works at the louder of the tones played and their answers.
+        const auto arithmetic = std::max ({ a1, a2, spectrum.amplitudeAt (f1), spectrum.amplitudeAt (f2) });
+        const FoldedLines lines (spectrum, f1, f2, kind == Kind::smpte ? 4 : 3, arithmetic);
         ProductSums sums (spectrum, reference, lines, reading);
         if (kind == Kind::smpte)
         {

@@ -29,11 +29,42 @@ double freeBandPower (const Spectrum& spectrum, double hz, const std::vector<cha
             sum += spectrum.power[(size_t) i];
     return sum;
 }
+
+// The analysis' floor around a band, as the power such a band would hold of it: the median of the
+// bins beside the band that no line of the analysis takes, spread over the band's bins as noise
+// spreads (a bin of noise reads its mean times ln 2 at the median). No floor (0) where too few
+// such bins lie within three bands' width either side.
+double floorBandPower (const Spectrum& spectrum, double hz, const std::vector<char>& taken)
+{
+    const auto centre = spectrum.binOf (hz);
+    const auto band = 2 * spectrum.halfWidth + 1;
+    const auto bins = static_cast<int> (spectrum.power.size());
+    std::vector<double> beside;
+    beside.reserve ((size_t) (6 * band));
+    for (int i = centre - spectrum.halfWidth - 3 * band; i <= centre + spectrum.halfWidth + 3 * band; ++i)
+        if (i >= 0 && i < bins && std::abs (i - centre) > spectrum.halfWidth && taken[(size_t) i] == 0)
+            beside.push_back (spectrum.power[(size_t) i]);
+    if ((int) beside.size() < band)
+        return 0.0;
+    const auto middle = beside.begin() + (std::ptrdiff_t) (beside.size() / 2);
+    std::nth_element (beside.begin(), middle, beside.end());
+    return *middle * band / std::numbers::ln2;
+}
+
+// A line stands clear of the floor with four times its power in the band (6 dB): noise alone
+// reaches that about once in ten million bands, and a line so close reads within 1.3 dB.
+constexpr double clearOfFloor = 4.0;
 } // namespace
 
 bool thdIsFloatNoise (const SineAnalysis& analysis)
 {
-    return ! isNoLevel (analysis.fundamentalDb) && isFloatNoise (analysis.thdDb);
+    return ! isNoLevel (analysis.fundamentalDb) && ! analysis.thdNoHarmonic && ! analysis.thdUnderFloor
+        && isFloatNoise (analysis.thdDb);
+}
+
+bool isReading (const Harmonic& harmonic)
+{
+    return ! harmonic.aliased && ! harmonic.underFloor && ! isFloatNoise (harmonic.relativeDb);
 }
 
 int sineBlockLength (const SineSettings& settings, double sampleRate)
@@ -77,7 +108,7 @@ Settled<SineAnalysis> playSine (Device& device, const SineSettings& settings, in
     const auto read = [&] (const juce::AudioBuffer<float>& output, int start)
     {
         return analyseSine (channelSlice (output, channel, start, n), fs, settings.freqHz, settings.levelDb,
-                            settings.maxHarmonic, settings.kaiserBeta);
+                            settings.maxHarmonic, settings.kaiserBeta, settings.mayMoveShare);
     };
     if (settle.has_value())
         return { read (renderStimulus (device, stimulus (*settle + n)), *settle), *settle };
@@ -95,8 +126,17 @@ bool anyAliased (const SineAnalysis& analysis)
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel)
 {
     auto played = playSine (device, settings, channel, std::nullopt);
-    const auto first = sineBlockLength (settings, device.sampleRate());
     auto finer = settings;
+    // Where the products the analysis does not read all land clear of the harmonics a few hertz
+    // away, the sine is played there: its own lines then stand alone in any block. It is played
+    // after the settle the first play found: the device has forgotten its start there.
+    if (anyAliased (played.reading) && played.reading.movedHzMayRead > 0.0)
+    {
+        finer.freqHz = played.reading.movedHzMayRead;
+        finer.mayMoveShare = 0.0;
+        played = playSine (device, finer, channel, played.settle);
+    }
+    const auto first = sineBlockLength (finer, device.sampleRate());
     // Only as long a block as could read an aliased harmonic: a hard clip's lines lie so densely
     // that at most frequencies none could, and playing it again would only take time. The longer
     // block is read after the settle the first play found: the device has forgotten its start
@@ -113,7 +153,7 @@ SineAnalysis measureSine (Device& device, const SineSettings& settings, int chan
 }
 
 SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
-                          double levelDb, int maxHarmonic, double kaiserBeta)
+                          double levelDb, int maxHarmonic, double kaiserBeta, double moveShare)
 {
     SineAnalysis result;
     result.freqHz = freqHz;
@@ -144,7 +184,10 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
     {
         const auto hz = order * freqHz;
         if ((hw + 1) * spectrum.binHz + hz >= sampleRate / 2.0)
+        {
+            result.thdNoHarmonic = order == 2 && fundamental > 0.0;
             break;
+        }
         const auto t = std::sqrt (spectrum.scale * freeBandPower (spectrum, hz, fundamentalBins));
         spectrum.markBand (mask, hz);
         result.harmonics.push_back ({ order, hz, fundamental > 0.0 ? amplitudeToDb (t / fundamental) : noLevelDb,
@@ -152,21 +195,67 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
         amplitudes.push_back (t);
     }
 
-    // THD of the harmonics no folded line reaches; left out where those it reaches could hold 1 %
-    // of its power.
-    const FoldedLines lines (spectrum, freqHz, 0.0, result.harmonics.empty() ? 1 : result.harmonics.back().order, fundamental);
-    double harmonicSum = 0.0, leftOut = 0.0;
+    // The float noise is judged against the level the arithmetic works at: a filter that takes a
+    // tone down still rounds at the level it was given.
+    const auto arithmetic = std::max (std::pow (10.0, levelDb / 20.0), fundamental);
+    std::vector<double> byOrder (result.harmonics.size() + 2, 0.0);
     for (size_t i = 0; i < result.harmonics.size(); ++i)
     {
         auto& harmonic = result.harmonics[i];
         const auto t = amplitudes[i];
-        harmonic.aliased = lines.reaches (harmonic.hz, t);
-        (harmonic.aliased ? leftOut : harmonicSum) += t * t;
-        if (const auto longer = harmonic.aliased ? lines.longerBlockThatReads (harmonic.hz, t) : 0;
+        byOrder[(size_t) harmonic.order] = t;
+        if (! (t > floatNoiseShare * arithmetic))
+        {
+            harmonic.relativeDb = noLevelDb;
+            continue;
+        }
+        if (const auto floor = floorBandPower (spectrum, harmonic.hz, mask);
+            fundamental > 0.0 && floor > 0.0 && t * t < clearOfFloor * spectrum.scale * floor)
+        {
+            harmonic.underFloor = true;
+            harmonic.floorDb = amplitudeToDb (std::max (t, std::sqrt (spectrum.scale * floor)) / fundamental);
+        }
+    }
+
+    // THD of the harmonics read as lines; left out where those a folded line reaches could hold 1 %
+    // of its power, and a bound where those under the floor could.
+    // Learning how loud the products not read can be takes a look at every order's place: only
+    // where some harmonic may be a line.
+    const auto mayBeLine = [] (const Harmonic& h) { return ! isFloatNoise (h.relativeDb) && ! h.underFloor; };
+    std::optional<FoldedLines> lines;
+    if (std::any_of (result.harmonics.begin(), result.harmonics.end(), mayBeLine))
+        lines.emplace (spectrum, freqHz, 0.0, result.harmonics.back().order, arithmetic, byOrder);
+    double harmonicSum = 0.0, leftOut = 0.0, underFloor = 0.0;
+    for (size_t i = 0; i < result.harmonics.size(); ++i)
+    {
+        auto& harmonic = result.harmonics[i];
+        const auto t = amplitudes[i];
+        if (isFloatNoise (harmonic.relativeDb))
+            continue;
+        // What the floor holds is no line, whatever reaches it.
+        if (harmonic.underFloor)
+        {
+            const auto bound = std::pow (10.0, harmonic.floorDb / 20.0) * fundamental;
+            underFloor += bound * bound;
+            continue;
+        }
+        harmonic.aliased = lines->reaches (harmonic.hz, t);
+        if (! harmonic.aliased)
+        {
+            harmonicSum += t * t;
+            continue;
+        }
+        leftOut += t * t;
+        if (const auto longer = lines->longerBlockThatReads (harmonic.hz, t);
             longer > 0 && (result.longerBlockMayRead == 0 || longer < result.longerBlockMayRead))
             result.longerBlockMayRead = longer;
     }
     result.thdAliased = leftOut > 0.0 && leftOut >= 0.01 * harmonicSum;
+    result.thdUnderFloor = ! result.thdAliased && underFloor > 0.0 && underFloor >= 0.01 * harmonicSum;
+    if (result.thdUnderFloor)
+        harmonicSum += underFloor;
+    if (leftOut > 0.0 && moveShare > 0.0)
+        result.movedHzMayRead = lines->clearFrequencyNear (moveShare);
 
     if (fundamental > 0.0)
     {

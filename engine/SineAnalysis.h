@@ -19,6 +19,9 @@ struct SineSettings
     int fftSize = 65536;       // raised to at least 4096 and to a power of two
     int maxHarmonic = 400;
     double kaiserBeta = 20.0;
+    // Above 0: where a product the analysis does not read can reach a harmonic, the sine may be
+    // played again at a frequency up to this share of freqHz away, where none reaches.
+    double mayMoveShare = 0.0;
 };
 
 // One harmonic of a sine analysis; an intermodulation product has the same fields.
@@ -32,6 +35,11 @@ struct Harmonic
     // within reach of this one's frequency, 20 dB or less under its reading: the levels are what
     // the band holds, no more than the product can be, and not its own.
     bool aliased = false;
+    // The band holds no more than the analysis' own floor there (the noise and the leakage in the
+    // bins around it): no line of the device's, which lies under floorDb (dBc), the most of the
+    // reading and that floor.
+    bool underFloor = false;
+    double floorDb = noLevelDb;
 };
 
 struct SineAnalysis
@@ -41,8 +49,14 @@ struct SineAnalysis
     double fundamentalDb = noLevelDb;
     double gainDb = 0.0;
     double thdPercent = 0.0;
-    double thdDb = noLevelDb;   // of the harmonics that are not aliased
+    // Of the harmonics read as lines of the device's; where thdUnderFloor, the most it can be.
+    double thdDb = noLevelDb;
     bool thdAliased = false;    // the aliased ones could hold 1 % of THD's power or more
+    // Not aliased, but the harmonics under the analysis' floor could hold 1 % of its power or
+    // more: THD lies under thdDb (and thdPercent), the lines read with those floors.
+    bool thdUnderFloor = false;
+    // No harmonic lies under Nyquist: there is no THD to read.
+    bool thdNoHarmonic = false;
     double thdnPercent = 0.0;
     double thdnDb = noLevelDb;
     double worstSpurDb = noLevelDb; // strongest non-harmonic line, dBc
@@ -53,6 +67,9 @@ struct SineAnalysis
     // A block this many times longer (2 or 4) could read an aliased harmonic away from the folded
     // lines that reach it; 0 where none could.
     int longerBlockMayRead = 0;
+    // Where a harmonic is aliased and the analysis was allowed to look, the nearest frequency
+    // within that share of freqHz whose harmonics no product seen here could reach; 0 where none.
+    double movedHzMayRead = 0.0;
     std::vector<double> displayHz;
     std::vector<double> displayDb;
 };
@@ -61,18 +78,27 @@ struct SineAnalysis
 // that the harmonics' bands lie clear of the fundamental's and of each other.
 int sineBlockLength (const SineSettings& settings, double sampleRate);
 
-// Whether the sine's THD is the float noise of the arithmetic (see isFloatNoise), beside a
+// Whether the sine's THD is the float noise of the arithmetic (every harmonic under it), beside a
 // fundamental: no figure of the plug-in's.
 bool thdIsFloatNoise (const SineAnalysis& analysis);
 
+// Whether the harmonic is a line of the device's: read, not aliased, not under the analysis' floor
+// and not the float noise.
+bool isReading (const Harmonic& harmonic);
+
 // Plays the sine (5 ms raised-cosine fade-in), lets the device settle and analyses the block that
 // follows on the chosen output channel; a device with memory settles until its reading holds
-// (readSettled). Where a folded line can reach a harmonic, the sine is played again with a block
-// two or four times as long, whose finer bins read the harmonic away from the line, unless no
-// such block could (up to four times the first in all); what it still reaches stays aliased.
+// (readSettled). Where a folded line can reach a harmonic, the sine is played again where the
+// settings allow at a frequency moved so that none does (mayMoveShare; the result's freqHz is the
+// one played), else or still with a block two or four times as long, whose finer bins read the
+// harmonic away from the line, unless no such block could (up to four times the first in all);
+// what it still reaches stays aliased.
 SineAnalysis measureSine (Device& device, const SineSettings& settings, int channel);
 
-// The analysis of one block of a sine's output.
+// The analysis of one block of a sine's output. A harmonic is a line of the device's when it lies
+// above the float noise of the arithmetic (judged against the louder of the sine played at
+// levelDb and its answer), clear of the analysis' floor around it and of the products a folded
+// line could bring; with moveShare above 0, movedHzMayRead says where an aliased one could be read.
 SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
-                          double levelDb, int maxHarmonic, double kaiserBeta);
+                          double levelDb, int maxHarmonic, double kaiserBeta, double moveShare = 0.0);
 } // namespace trelka

@@ -2,6 +2,7 @@
 
 #include "engine/PowerOfTwo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,10 @@ namespace trelka
 {
 namespace
 {
+// How far a point against frequency may move to read its harmonics clear of the products it does
+// not read, a share of its frequency: a few hertz, never a step of the chart.
+constexpr double pointMayMove = 0.005;
+
 // One point's sine: a shorter settle than a lone analysis, and blocks of about 1.3 s below 200 Hz,
 // 0.65 s above, so that low fundamentals still span enough bins.
 SineSettings pointSettings (double freqHz, double levelDb, double sampleRate)
@@ -34,7 +39,10 @@ ThdSweep measureThdAgainstFrequency (Device& device, const std::vector<double>& 
         const auto f = entry * 1.00213;
         if (f >= 0.45 * fs)
             continue;
-        addThdPoint (sweep, f, measureSine (device, pointSettings (f, levelDb, fs), channel));
+        auto settings = pointSettings (f, levelDb, fs);
+        settings.mayMoveShare = pointMayMove;
+        const auto analysis = measureSine (device, settings, channel);
+        addThdPoint (sweep, analysis.freqHz, analysis);
     }
     return sweep;
 }
@@ -52,8 +60,11 @@ void addThdPoint (ThdSweep& sweep, double x, const SineAnalysis& analysis)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     sweep.x.push_back (x);
-    sweep.thdDb.push_back (analysis.thdAliased ? nan : analysis.thdDb);
+    const auto thdRead = ! analysis.thdAliased && ! analysis.thdUnderFloor && ! analysis.thdNoHarmonic;
+    sweep.thdDb.push_back (thdRead ? analysis.thdDb : nan);
     sweep.thdAliased.push_back (analysis.thdAliased);
+    sweep.thdFloorDb.push_back (analysis.thdUnderFloor ? analysis.thdDb : nan);
+    sweep.thdNoHarmonic.push_back (analysis.thdNoHarmonic);
     sweep.gainDb.push_back (analysis.gainDb);
     sweep.worstSpurDb.push_back (analysis.worstSpurDb);
     sweep.noiseDb.push_back (analysis.noiseDb);
@@ -62,20 +73,32 @@ void addThdPoint (ThdSweep& sweep, double x, const SineAnalysis& analysis)
     {
         sweep.harmonicDbc.resize (4);
         sweep.foldedDbc.resize (4);
+        sweep.floorDbc.resize (4);
     }
 
     for (int order = 2; order <= 5; ++order)
     {
-        auto value = nan, folded = nan;
+        auto value = nan, folded = nan, floor = nan;
         for (const auto& h : analysis.harmonics)
             if (h.order == order)
             {
-                value = h.aliased ? nan : h.relativeDb;
+                value = h.aliased || h.underFloor ? nan : h.relativeDb;
                 folded = h.aliased ? h.relativeDb : nan;
+                floor = h.underFloor ? h.floorDb : nan;
             }
         sweep.harmonicDbc[(size_t) (order - 2)].push_back (value);
         sweep.foldedDbc[(size_t) (order - 2)].push_back (folded);
+        sweep.floorDbc[(size_t) (order - 2)].push_back (floor);
     }
+}
+
+double firstWithoutHarmonic (const ThdSweep& sweep)
+{
+    auto lowest = std::numeric_limits<double>::quiet_NaN();
+    for (size_t i = 0; i < std::min (sweep.x.size(), sweep.thdNoHarmonic.size()); ++i)
+        if (sweep.thdNoHarmonic[i] && ! (sweep.x[i] >= lowest))
+            lowest = sweep.x[i];
+    return lowest;
 }
 
 std::vector<double> thirdOctaveFrequencies (double lowHz, double highHz)

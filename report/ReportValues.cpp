@@ -35,6 +35,13 @@ juce::String readingText (const juce::String& text, bool aliased)
     return aliased ? juce::String ("aliased") : text;
 }
 
+juce::String distortionReadingText (double db, bool aliased, double floorDb, int decimals)
+{
+    if (! aliased && std::isfinite (floorDb) && ! trelka::isNoLevel (floorDb))
+        return "under " + valueText (floorDb, decimals);
+    return readingText (distortionText (db, decimals), aliased);
+}
+
 double gainOfOutputDb (double gainDb, double inputDb)
 {
     return trelka::isNoLevel (gainDb + inputDb) ? trelka::noLevelDb : gainDb;

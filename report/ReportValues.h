@@ -24,6 +24,14 @@ juce::String valueText (double value, int decimals);
 // plug-in's own; otherwise its text.
 juce::String readingText (const juce::String& text, bool aliased);
 
+// A distortion reading (dB re its fundamental) as a report table writes it: "aliased" where a
+// folded line can reach it, "under X" where it lies under the analysis' floor (X, when finite:
+// the most it can be), else as distortionText writes it.
+juce::String distortionReadingText (double db, bool aliased, double floorDb, int decimals);
+
+// What is said of a THD where no harmonic lies under Nyquist.
+inline constexpr const char* noHarmonicText = "no harmonic under Nyquist";
+
 // The gain of a point measured with a sine of `inputDb`, as a report gives it: no level when
 // the output was none (the gain then only says the output's floor less the input).
 double gainOfOutputDb (double gainDb, double inputDb);

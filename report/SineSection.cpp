@@ -18,17 +18,31 @@ namespace
 {
 constexpr size_t harmonicRows = 9;
 
-juce::String spectrumName (const juce::String& label, const trelka::SineAnalysis& analysis)
+// The sine's THD as a table writes it, from its value in dB or percent (`unit` after a value):
+// "no harmonic under Nyquist", "aliased", "under X", "float noise" or the value.
+juce::String thdText (const trelka::SineAnalysis& analysis, double value, const juce::String& unit, int decimals)
 {
-    const auto thd = thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : numberText (analysis.thdDb, 1) + " dB";
-    return label + "  THD " + readingText (thd, analysis.thdAliased) + ", worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
+    if (analysis.thdNoHarmonic)
+        return noHarmonicText;
+    if (analysis.thdAliased)
+        return "aliased";
+    if (analysis.thdUnderFloor)
+        return "under " + valueText (value, decimals) + unit;
+    if (thdIsFloatNoise (analysis))
+        return distortionText (analysis.thdDb, decimals);
+    return (unit == "%" ? valueText (value, decimals) : numberText (value, decimals)) + unit;
 }
 
-// A distortion reading for results.json: null where it is not finite, lies under the float noise
-// or a folded line can reach it.
-juce::var distortionToJson (double db, bool aliased = false)
+juce::String spectrumName (const juce::String& label, const trelka::SineAnalysis& analysis)
 {
-    return toJsonNumber (aliased || trelka::isFloatNoise (db) ? std::numeric_limits<double>::quiet_NaN() : db);
+    return label + "  THD " + thdText (analysis, analysis.thdDb, " dB", 1) + ", worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
+}
+
+// A harmonic for results.json: null where it is no line of the device's (aliased, under the
+// analysis' floor, the float noise) or not finite.
+juce::var harmonicToJson (const trelka::Harmonic& harmonic)
+{
+    return toJsonNumber (trelka::isReading (harmonic) ? harmonic.relativeDb : std::numeric_limits<double>::quiet_NaN());
 }
 } // namespace
 
@@ -75,8 +89,8 @@ juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAna
     return { label,
              numberText (analysis.fundamentalDb, 2),
              numberText (analysis.gainDb, 2),
-             readingText (thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : valueText (analysis.thdPercent, 4), analysis.thdAliased),
-             readingText (thdIsFloatNoise (analysis) ? distortionText (analysis.thdDb, 1) : numberText (analysis.thdDb, 1), analysis.thdAliased),
+             thdText (analysis, analysis.thdPercent, {}, 4),
+             thdText (analysis, analysis.thdDb, {}, 1),
              numberText (analysis.thdnDb, 1),
              std::isfinite (analysis.worstSpurHz) && ! trelka::isNoLevel (analysis.worstSpurDb) ? numberText (analysis.worstSpurDb, 1) + " @ " + tickLabel (analysis.worstSpurHz)
                                                    : juce::String ("n/a"),
@@ -100,10 +114,11 @@ SectionTable sineHarmonicsTable (const trelka::SineAnalysis& a, const trelka::Si
     for (size_t i = 0; i < juce::jmin (harmonicRows, a.harmonics.size()); ++i)
     {
         const auto& harmonic = a.harmonics[i];
-        juce::StringArray row { "H" + juce::String (harmonic.order), tickLabel (harmonic.hz),
-                                readingText (distortionText (harmonic.relativeDb, 1), harmonic.aliased) };
+        const auto text = [] (const trelka::Harmonic& h)
+        { return distortionReadingText (h.relativeDb, h.aliased, h.underFloor ? h.floorDb : trelka::noLevelDb, 1); };
+        juce::StringArray row { "H" + juce::String (harmonic.order), tickLabel (harmonic.hz), text (harmonic) };
         if (b != nullptr && i < b->harmonics.size())
-            row.add (readingText (distortionText (b->harmonics[i].relativeDb, 1), b->harmonics[i].aliased));
+            row.add (text (b->harmonics[i]));
         table.rows.push_back (row);
     }
     return table;
@@ -115,9 +130,11 @@ juce::var sineToJson (const trelka::SineAnalysis& analysis)
     for (const auto& harmonic : analysis.harmonics)
         harmonics.add (makeJsonObject ({ { "order", harmonic.order },
                                          { "freq", harmonic.hz },
-                                         { "dbc", distortionToJson (harmonic.relativeDb, harmonic.aliased) } }));
-    // A THD that folded lines reach, or the float noise, is no figure of the plug-in's.
-    const auto thdShown = ! analysis.thdAliased && ! thdIsFloatNoise (analysis);
+                                         { "dbc", harmonicToJson (harmonic) },
+                                         { "floorDbc", harmonic.underFloor ? toJsonNumber (harmonic.floorDb) : juce::var() } }));
+    // A THD that folded lines reach, that lies under the analysis' floor, the float noise or of no
+    // harmonic is no figure of the plug-in's.
+    const auto thdShown = ! analysis.thdAliased && ! analysis.thdUnderFloor && ! analysis.thdNoHarmonic && ! thdIsFloatNoise (analysis);
     return makeJsonObject ({
         { "freq", analysis.freqHz },
         { "levelDb", analysis.levelDb },
@@ -125,6 +142,8 @@ juce::var sineToJson (const trelka::SineAnalysis& analysis)
         { "gainDb", toJsonNumber (analysis.gainDb) },
         { "thdPercent", thdShown ? toJsonNumber (analysis.thdPercent) : juce::var() },
         { "thdDb", thdShown ? toJsonNumber (analysis.thdDb) : juce::var() },
+        { "thdFloorDb", analysis.thdUnderFloor ? toJsonNumber (analysis.thdDb) : juce::var() },
+        { "noHarmonicUnderNyquist", analysis.thdNoHarmonic },
         { "thdnDb", toJsonNumber (analysis.thdnDb) },
         { "worstSpurDbc", toJsonNumber (analysis.worstSpurDb) },
         { "worstSpurFreq", toJsonNumber (analysis.worstSpurHz) },

@@ -1,6 +1,7 @@
 #include "report/ThdSection.h"
 
 #include "engine/FloatNoise.h"
+#include "engine/FrequencyResponse.h"
 #include "engine/Levels.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
@@ -8,6 +9,7 @@
 #include "report/ReportValues.h"
 #include "report/ReportWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -38,6 +40,21 @@ bool thdAliasedAt (const trelka::ThdSweep& sweep, size_t i)
     return i < sweep.thdAliased.size() && sweep.thdAliased[i];
 }
 
+// A harmonic row's reading (0 for H2) at point i as a table writes it.
+juce::String harmonicReading (const trelka::ThdSweep& sweep, size_t row, size_t i)
+{
+    return distortionReadingText (valueAt (harmonicRow (sweep, row), i), aliasedAt (sweep, row, i),
+                                  valueAt (curveAt (sweep.floorDbc, row), i), 1);
+}
+
+// The THD at point i as a table writes it.
+juce::String thdReading (const trelka::ThdSweep& sweep, size_t i)
+{
+    if (i < sweep.thdNoHarmonic.size() && sweep.thdNoHarmonic[i])
+        return noHarmonicText;
+    return distortionReadingText (valueAt (sweep.thdDb, i), thdAliasedAt (sweep, i), valueAt (sweep.thdFloorDb, i), 1);
+}
+
 // THD, H2 and H3 of A (and the worst non-harmonic line when asked) and of B, without their
 // float noise; a slot whose THD is float noise at every point says so, as the screen does.
 void addDistortionSeries (PlotSpec& spec, const trelka::ThdSweep& a, const trelka::ThdSweep* b, bool withWorstLine,
@@ -56,9 +73,19 @@ void addDistortionSeries (PlotSpec& spec, const trelka::ThdSweep& a, const trelk
         spec.addSeries ("B H3", b->x, withoutFloatNoise (harmonicRow (*b, 1)), thirdColour, true, 1.6f, false);
     }
     for (const auto& [label, sweep] : { std::pair { "A: ", &a }, std::pair { "B: ", b } })
-        if (sweep != nullptr)
-            if (const auto text = trelka::floatNoiseText ("THD", { sweep->thdDb }, "dB", every); text.isNotEmpty())
-                spec.notes.push_back (label + text);
+    {
+        if (sweep == nullptr)
+            continue;
+        if (const auto text = trelka::floatNoiseText ("THD", { sweep->thdDb }, "dB", every); text.isNotEmpty())
+            spec.notes.push_back (label + text);
+        const auto thdUnder = std::any_of (sweep->thdFloorDb.begin(), sweep->thdFloorDb.end(), [] (double db) { return std::isfinite (db); });
+        if (const auto readings = trelka::aliasedReadings (sweep->floorDbc, thdUnder); readings.isNotEmpty())
+            spec.notes.push_back (label + readings + " under the analysis' floor where the curves have gaps");
+        if (const auto from = trelka::firstWithoutHarmonic (*sweep); std::isfinite (from))
+            spec.notes.push_back (label + (every == "level" ? juce::String (noHarmonicText)
+                                                              : juce::String (noHarmonicText) + " from " + tickLabel (from) + "Hz")
+                                  + ", so no THD");
+    }
 }
 } // namespace
 
@@ -86,29 +113,38 @@ trelka::ThdSweep reportedSweep (trelka::ThdSweep sweep, const std::vector<double
             if (i < values->size())
                 (*values)[i] = trelka::noLevelDb;
         // No harmonic relative to no fundamental: not measured, not the float noise.
-        if (i < sweep.thdDb.size())
-            sweep.thdDb[i] = std::numeric_limits<double>::quiet_NaN();
-        for (auto& row : sweep.harmonicDbc)
-            if (i < row.size())
-                row[i] = std::numeric_limits<double>::quiet_NaN();
+        for (auto* values : { &sweep.thdDb, &sweep.thdFloorDb })
+            if (i < values->size())
+                (*values)[i] = std::numeric_limits<double>::quiet_NaN();
+        for (auto* rows : { &sweep.harmonicDbc, &sweep.floorDbc })
+            for (auto& row : *rows)
+                if (i < row.size())
+                    row[i] = std::numeric_limits<double>::quiet_NaN();
     }
     return sweep;
 }
 
 juce::var thdSweepToJson (const trelka::ThdSweep& sweep)
 {
-    juce::Array<juce::var> harmonics, folded;
+    juce::Array<juce::var> harmonics, folded, floors;
     for (size_t row = 0; row < 4; ++row)
     {
         harmonics.add (toJsonArray (trelka::withoutFloatNoise (harmonicRow (sweep, row))));
         folded.add (toJsonArray (curveAt (sweep.foldedDbc, row)));
+        floors.add (toJsonArray (curveAt (sweep.floorDbc, row)));
     }
+    juce::Array<juce::var> noHarmonic;
+    for (const auto none : sweep.thdNoHarmonic)
+        noHarmonic.add (static_cast<bool> (none));
     return makeJsonObject ({
         { "x", toJsonArray (sweep.x) },
         { "thdDb", toJsonArray (trelka::withoutFloatNoise (sweep.thdDb)) },
+        { "thdFloorDb", toJsonArray (sweep.thdFloorDb) },
+        { "noHarmonicUnderNyquist", noHarmonic },
         { "gainDb", toJsonArray (sweep.gainDb) },
         { "harmonicDbc", harmonics },
         { "foldedDbc", folded },
+        { "floorDbc", floors },
         { "worstSpurDbc", toJsonArray (sweep.worstSpurDb) },
         { "nonHarmonicDbc", toJsonArray (sweep.noiseDb) },
         { "floatNoiseDb", trelka::floatNoiseDb },
@@ -164,11 +200,11 @@ SectionTable thdLevelTable (const trelka::ThdSweep& a, const trelka::ThdSweep* b
     {
         juce::StringArray row { plainNumber (a.x[i]),
                                 numberText (valueAt (a.gainDb, i), 2),
-                                readingText (distortionText (valueAt (harmonicRow (a, 0), i), 1), aliasedAt (a, 0, i)),
-                                readingText (distortionText (valueAt (harmonicRow (a, 1), i), 1), aliasedAt (a, 1, i)),
-                                readingText (distortionText (valueAt (a.thdDb, i), 1), thdAliasedAt (a, i)) };
+                                harmonicReading (a, 0, i),
+                                harmonicReading (a, 1, i),
+                                thdReading (a, i) };
         if (b != nullptr && i < b->x.size())
-            row.addArray ({ numberText (valueAt (b->gainDb, i), 2), readingText (distortionText (valueAt (b->thdDb, i), 1), thdAliasedAt (*b, i)) });
+            row.addArray ({ numberText (valueAt (b->gainDb, i), 2), thdReading (*b, i) });
         table.rows.push_back (row);
     }
     return table;

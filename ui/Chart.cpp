@@ -394,10 +394,12 @@ juce::String Chart::curveReadout (double xValue, const std::vector<Curve>& curve
         const double v = curve.valueAt (xValue, xAxis.scale == 0);
         const auto name =
             curve.readoutName.isNotEmpty() ? curve.readoutName : curve.name.upToFirstOccurrenceOf (" ", false, false);
-        // A named curve without a value here says so, where its line has a gap.
+        // A named curve without a value here says so, where its line has a gap, and why where it
+        // knows.
         if (! std::isfinite (v) && name.isEmpty())
             continue;
-        parts.add ((name.isEmpty() ? juce::String() : name + " ") + readoutValue (v, yAxis));
+        const auto why = std::isfinite (v) || ! curve.gapText ? juce::String() : curve.gapText (xValue);
+        parts.add ((name.isEmpty() ? juce::String() : name + " ") + (why.isNotEmpty() ? why : readoutValue (v, yAxis)));
     }
     return parts.joinIntoString (readoutSeparator);
 }

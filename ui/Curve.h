@@ -26,6 +26,9 @@ struct Curve
     // Each point is a measurement of its own (a block size, a level, a test sine): nothing was
     // measured between them, so the pointer reads the points and never between them.
     bool pointsOnly = false;
+    // What the read-out says at x where the curve has no value but knows why ("under -113.0 dBc",
+    // "aliased"); empty, or an empty text, for "n/a".
+    std::function<juce::String (double)> gapText;
 
     // The curve's value at x: the reader's when there is one; for a curve of points only, the
     // point at x; else interpolated along the first stretch between two points that spans x

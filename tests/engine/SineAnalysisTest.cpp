@@ -1,6 +1,8 @@
 #include "engine/SineAnalysis.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/IdentityDevice.h"
+#include "tests/ShaperTheory.h"
 #include "tests/engine/ShapingDevices.h"
 
 #include <gtest/gtest.h>
@@ -259,5 +261,173 @@ TEST (SineAnalysis, AHarmonicAFoldedLineCanReachIsAliased)
             EXPECT_FALSE (analysis.harmonics[1].aliased) << c.what;
         }
     }
+}
+} // namespace
+
+namespace
+{
+// A block of tanh (20 x) / 20 driven by a sine at -18 dBFS, 997 Hz at 48 kHz, 65536 samples, with
+// what a device or the render adds on top.
+std::vector<double> overdrivenBlock (const std::function<double (size_t)>& added)
+{
+    auto block = sineBlock (std::pow (10.0, -18.0 / 20.0), trelka::testSineHz, 65536);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = std::tanh (20.0 * block[i]) / 20.0 + added (i);
+    return block;
+}
+
+// An odd curve makes no even harmonic. Its even bands then hold only what the bins around them
+// hold: a click in the block (flat across the spectrum, the same at every order, as a plug-in's
+// glitch gives) or noise. Neither is a line: each even order lies "under" that floor (the most
+// it can be, within a few dB of the floor's level in a band), while the odd orders stay readings
+// within 0.05 dB of the curve's theory.
+TEST (SineAnalysis, ALineCountsOnlyClearOfTheFloorAroundIt)
+{
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    const auto shape = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
+    juce::Random random (7);
+    std::vector<double> noise (65536);
+    for (auto& n : noise)
+        n = 1.0e-5 * (2.0 * random.nextDouble() - 1.0); // -100 dBFS peak, uniform
+    struct Case
+    {
+        const char* what;
+        std::function<double (size_t)> added;
+    };
+    const Case cases[] = {
+        { "a click at the block's middle", [] (size_t i) { return i == 32768 ? 1.0e-4 : 0.0; } },
+        { "noise", [&noise] (size_t i) { return noise[i]; } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto analysis = trelka::analyseSine (overdrivenBlock (c.added), fs, trelka::testSineHz, -18.0, 400, 20.0);
+        std::vector<double> floors;
+        for (const auto& harmonic : analysis.harmonics)
+        {
+            if (harmonic.order % 2 == 0)
+            {
+                EXPECT_FALSE (trelka::isReading (harmonic)) << c.what << " H" << harmonic.order << " " << harmonic.relativeDb;
+                EXPECT_TRUE (harmonic.underFloor) << c.what << " H" << harmonic.order;
+                floors.push_back (harmonic.floorDb);
+            }
+            else if (const auto theory = trelka::test::shapeHarmonicDbc (shape, amplitude, harmonic.order); theory > -80.0)
+            {
+                EXPECT_TRUE (trelka::isReading (harmonic)) << c.what << " H" << harmonic.order;
+                EXPECT_NEAR (harmonic.relativeDb, theory, 0.05) << c.what << " H" << harmonic.order;
+            }
+        }
+        ASSERT_FALSE (floors.empty());
+        const auto [lowest, highest] = std::minmax_element (floors.begin(), floors.end());
+        EXPECT_LT (*highest - *lowest, 6.0) << c.what; // one floor, read around each order
+        EXPECT_FALSE (analysis.thdAliased) << c.what;
+    }
+}
+
+// Float noise is judged against the level the arithmetic works at: the louder of the sine played
+// and its answer. A second harmonic is put into the block at a level re the sine played, and the
+// device takes the whole down or up: 24 dB down, H2 at -135 dBc of the answer is still -159 dB
+// under what was played, the float noise; 24 dB up, -145 dBc of the answer is a line.
+TEST (SineAnalysis, FloatNoiseIsJudgedAgainstTheLevelTheArithmeticWorksAt)
+{
+    struct Case
+    {
+        double gainDb;   // what the device does to the tone
+        double secondDb; // H2 re the answer, dBc
+        bool floatNoise;
+    };
+    const Case cases[] = {
+        { 0.0, -145.0, false },
+        { 0.0, -155.0, true },
+        { -24.0, -135.0, true },  // -159 dB re the sine played
+        { -24.0, -120.0, false }, // -144 dB re the sine played
+        { 24.0, -145.0, false },
+        { 24.0, -155.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto gain = std::pow (10.0, c.gainDb / 20.0);
+        const auto second = std::pow (10.0, c.secondDb / 20.0);
+        auto block = sineBlock (gain * 0.5, 1000.0, 65536);
+        const auto h2 = sineBlock (gain * 0.5 * second, 2000.0, 65536);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] += h2[i];
+        const auto analysis = trelka::analyseSine (block, fs, 1000.0, db (0.5), 400, 20.0);
+        ASSERT_FALSE (analysis.harmonics.empty());
+        const auto& harmonic = analysis.harmonics[0];
+        EXPECT_EQ (trelka::isFloatNoise (harmonic.relativeDb), c.floatNoise) << c.gainDb << " dB, H2 " << c.secondDb;
+        EXPECT_EQ (trelka::thdIsFloatNoise (analysis), c.floatNoise) << c.gainDb << " dB, H2 " << c.secondDb;
+        if (! c.floatNoise)
+            EXPECT_NEAR (harmonic.relativeDb, c.secondDb, 0.1) << c.gainDb << " dB";
+    }
+}
+
+// With no harmonic under Nyquist there is no THD to read: it is said, never a level, never the
+// float noise. Asked for no harmonic, there is none to say.
+TEST (SineAnalysis, NoHarmonicUnderNyquistIsSaid)
+{
+    const auto high = trelka::analyseSine (sineBlock (0.5, 15000.0, 65536), fs, 15000.0, db (0.5), 400, 20.0);
+    EXPECT_TRUE (high.harmonics.empty());
+    EXPECT_TRUE (high.thdNoHarmonic);
+    EXPECT_FALSE (trelka::thdIsFloatNoise (high));
+
+    const auto none = trelka::analyseSine (sineBlock (0.5, 1000.0, 65536), fs, 1000.0, db (0.5), 1, 20.0);
+    EXPECT_FALSE (none.thdNoHarmonic);
+}
+
+// tanh (20 x) / 20 at -18 dBFS and 4008.52 Hz at 44.1 kHz (the third-octave point of 4 kHz): 11
+// periods span the rate less 6.3 Hz, so every order k = 11 m ± n lands m · 6.3 Hz from harmonic n
+// (the ninth 6.3 Hz from the second, the seventh from the fourth), well within a band's reach,
+// and no product stands alone to show how loud they are. The harmonics read (H3 and H5 strong)
+// say how loud orders above them can be: the even ones, which the curve does not make, are never
+// read; played 1.4 Hz away, every product lands clear, or played in a block four times as long,
+// the even orders read the float noise and the odd ones their theory.
+TEST (SineAnalysis, AProductOfAnOrderNotReadIsCheckedWhereItLands)
+{
+    constexpr double rate = 44100.0, hz = 4000.0 * 1.00213;
+    const auto shape = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
+    trelka::test::ShaperDevice device (rate, [shape] (double x, int, int) { return shape (x); });
+    auto s = settings (hz, -18.0);
+    s.fftSize = 32768;
+    s.settleSeconds = 0.25;
+
+    std::vector<double> block (32768);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = shape (std::pow (10.0, -18.0 / 20.0) * std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / rate));
+    const auto first = trelka::analyseSine (block, rate, hz, -18.0, 400, 20.0, 0.005);
+    ASSERT_EQ (first.harmonics.size(), 4u);
+    EXPECT_TRUE (first.harmonics[0].aliased); // the ninth, -44.8 dBc, 6.3 Hz from H2
+    EXPECT_TRUE (first.harmonics[2].aliased); // the seventh, -34.6 dBc, beside H4
+    EXPECT_GT (first.movedHzMayRead, hz * 0.995);
+    EXPECT_LT (first.movedHzMayRead, hz * 1.005);
+
+    for (const auto moveShare : { 0.005, 0.0 })
+    {
+        s.mayMoveShare = moveShare;
+        const auto read = trelka::measureSine (device, s, 0);
+        EXPECT_EQ (read.freqHz != hz, moveShare > 0.0) << read.freqHz;
+        ASSERT_EQ (read.harmonics.size(), 4u);
+        for (const auto& harmonic : read.harmonics)
+        {
+            EXPECT_FALSE (harmonic.aliased || harmonic.underFloor) << moveShare << " H" << harmonic.order;
+            if (harmonic.order % 2 == 0)
+                EXPECT_TRUE (trelka::isFloatNoise (harmonic.relativeDb)) << moveShare << " H" << harmonic.order;
+            else
+                EXPECT_NEAR (harmonic.relativeDb, trelka::test::shapeHarmonicDbc (shape, std::pow (10.0, -18.0 / 20.0), harmonic.order), 0.05);
+        }
+        EXPECT_FALSE (read.thdAliased);
+    }
+}
+
+// A tremolo (0.5 Hz, ±25 % gain) is linear at every moment: its sine carries sidebands 0.5 Hz
+// apart, no harmonic. Those in the bands of the harmonics are the floor there, not lines of a
+// distortion, nor folded products: no harmonic is read and THD is not said to be aliased.
+TEST (SineAnalysis, AModulationsSidebandsAreNoHarmonics)
+{
+    trelka::test::ShaperDevice tremolo (fs, [] (double x, int i, int)
+                                        { return x * (1.0 + 0.25 * std::sin (2.0 * std::numbers::pi * 0.5 * i / fs)); });
+    const auto analysis = trelka::measureSine (tremolo, settings (trelka::testSineHz, -18.0), 0);
+    for (const auto& harmonic : analysis.harmonics)
+        EXPECT_FALSE (trelka::isReading (harmonic)) << "H" << harmonic.order << " " << harmonic.relativeDb;
+    EXPECT_FALSE (analysis.thdAliased);
 }
 } // namespace

@@ -47,10 +47,12 @@ TEST (ThdSweep, FrequenciesAreOffsetAndSkippedAtTheLimit)
     for (size_t point = 0; point < 2; ++point)
     {
         EXPECT_NEAR (sweep.gainDb[point], 0.0, 0.001);
-        // Not even the second harmonic lies below Nyquist: every row is NaN and THD has no level.
+        // Not even the second harmonic lies below Nyquist: every row is NaN and there is no THD
+        // to read, which is said, never a level.
         for (const auto& row : sweep.harmonicDbc)
             EXPECT_TRUE (std::isnan (row[point]));
-        EXPECT_EQ (sweep.thdDb[point], -300.0);
+        EXPECT_TRUE (std::isnan (sweep.thdDb[point]));
+        EXPECT_TRUE (sweep.thdNoHarmonic[point]);
     }
 }
 

@@ -66,11 +66,18 @@ TEST (ReferenceSteppedSines, AFoldedLineNeverReadsAsAHarmonic)
             }
         }
 
-        // The spectrum of a 997 Hz sine: the clip's even harmonics are all left out.
+        // The spectrum of a 997 Hz sine: none of the clip's even harmonics is read (the folded
+        // lines in their bands lie under the float noise of the input the clip was given, or are
+        // said to reach them); the polynomial's are read or lie in the float noise.
         const auto sine = ReferenceTwin (c.spec).measure (MeasurementKind::sineSpectrum, -12.0).sine;
         for (const auto& harmonic : sine.harmonics)
             if (harmonic.order % 2 == 0)
-                EXPECT_EQ (harmonic.aliased, c.odd) << "H" << harmonic.order;
+            {
+                if (c.odd)
+                    EXPECT_FALSE (trelka::isReading (harmonic)) << "H" << harmonic.order << " " << harmonic.relativeDb;
+                else
+                    EXPECT_FALSE (harmonic.aliased || harmonic.underFloor) << "H" << harmonic.order;
+            }
     }
 }
 

@@ -74,8 +74,9 @@ TEST (ReportReadings, ANarrowFeatureAtTheBottomReadsItsTheoryInTheTableAndResult
 
 // The hard clip at 0.001 is odd: it makes no even harmonic and no second-order product. Where its
 // folded lines (and its products of orders the tables do not read) reach one, the table says
-// "aliased" instead of a figure and results.json holds null; its third harmonic and its
-// third-order products read as figures.
+// "aliased" instead of a figure and results.json holds null; where they lie so densely that they
+// are the floor around it, "under" that floor, with the floor beside the null. Its third harmonic
+// and its third-order products read as figures.
 TEST (ReportReadings, WhatAFoldedLineReachesReadsAliased)
 {
     ReferenceTwin clip ("clip:0.001");
@@ -84,9 +85,12 @@ TEST (ReportReadings, WhatAFoldedLineReachesReadsAliased)
     settings.levelDb = -12.0;
     const auto sine = trelka::measureSine (*clip.device(), settings, 0);
     const auto harmonics = sineHarmonicsTable (sine, nullptr);
-    EXPECT_EQ (harmonics.rows[0][2], "aliased"); // H2
-    EXPECT_NE (harmonics.rows[1][2], "aliased"); // H3
-    EXPECT_TRUE (sineToJson (sine)["harmonics"][0]["dbc"].isVoid());
+    const auto second = harmonics.rows[0][2];
+    EXPECT_TRUE (second == "aliased" || second.startsWith ("under -")) << second;
+    EXPECT_EQ (harmonics.rows[1][2], juce::String (sine.harmonics[1].relativeDb, 1)); // H3
+    const auto json = sineToJson (sine)["harmonics"][0];
+    EXPECT_TRUE (json["dbc"].isVoid());
+    EXPECT_EQ (second.startsWith ("under"), ! json["floorDbc"].isVoid());
 
     trelka::ImdSettings dfd;
     dfd.kind = "dfd";

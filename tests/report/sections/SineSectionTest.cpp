@@ -53,9 +53,11 @@ TEST (SineSection, TitleFileTablesAndResults)
         ASSERT_EQ (tables[0].rows.size(), c.withB ? 2u : 1u);
         EXPECT_EQ (tables[0].rows[0][0], "A");
         EXPECT_NEAR (tables[0].rows[0][2].getDoubleValue(), 0.0, 0.005); // a wire
-        // whose harmonics are the float noise of the render, in both THD cells and in results.json
-        EXPECT_EQ (tables[0].rows[0][3], "float noise");
-        EXPECT_EQ (tables[0].rows[0][4], "float noise");
+        // whose harmonics are the float noise of the render, in both THD cells and in results.json;
+        // with no harmonic under Nyquist there is no THD at all, which is said.
+        const juce::String thd = c.harmonicRows > 0 ? "float noise" : "no harmonic under Nyquist";
+        EXPECT_EQ (tables[0].rows[0][3], thd);
+        EXPECT_EQ (tables[0].rows[0][4], thd);
         if (c.withB)
             EXPECT_NEAR (tables[0].rows[1][2].getDoubleValue(), 6.02, 0.005); // 20 log10 2
 
@@ -73,19 +75,21 @@ TEST (SineSection, TitleFileTablesAndResults)
 
         const auto sine = bench.json ("sine");
         EXPECT_EQ (trelka::test::jsonKeys (sine["A"]),
-                   juce::StringArray ({ "freq", "levelDb", "outDbfs", "gainDb", "thdPercent", "thdDb", "thdnDb", "worstSpurDbc", "worstSpurFreq",
-                                        "nonHarmonicDbc", "noiseFloorDbfs", "harmonics", "floatNoiseDb" }));
+                   juce::StringArray ({ "freq", "levelDb", "outDbfs", "gainDb", "thdPercent", "thdDb", "thdFloorDb", "noHarmonicUnderNyquist",
+                                        "thdnDb", "worstSpurDbc", "worstSpurFreq", "nonHarmonicDbc", "noiseFloorDbfs", "harmonics",
+                                        "floatNoiseDb" }));
         EXPECT_EQ (static_cast<double> (sine["A"]["freq"]), c.hz);
         EXPECT_EQ (static_cast<double> (sine["A"]["levelDb"]), c.levelDb);
         EXPECT_NEAR (static_cast<double> (sine["A"]["outDbfs"]), c.levelDb, 0.01);
         EXPECT_TRUE (sine["A"]["thdDb"].isVoid());
         EXPECT_TRUE (sine["A"]["thdPercent"].isVoid());
+        EXPECT_EQ (static_cast<bool> (sine["A"]["noHarmonicUnderNyquist"]), c.harmonicRows == 0);
         EXPECT_EQ (static_cast<double> (sine["A"]["floatNoiseDb"]), -150.0);
         EXPECT_EQ (sine["B"].isVoid(), ! c.withB);
         if (c.harmonicRows > 0)
         {
             const auto& second = sine["A"]["harmonics"][0];
-            EXPECT_EQ (trelka::test::jsonKeys (second), juce::StringArray ({ "order", "freq", "dbc" }));
+            EXPECT_EQ (trelka::test::jsonKeys (second), juce::StringArray ({ "order", "freq", "dbc", "floorDbc" }));
             EXPECT_TRUE (second["order"].isInt());
             EXPECT_EQ (static_cast<int> (second["order"]), 2);
             EXPECT_EQ (static_cast<double> (second["freq"]), 2.0 * c.hz);

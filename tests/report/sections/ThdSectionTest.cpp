@@ -80,7 +80,8 @@ TEST (ThdSection, SweepsFrequencyAndLevel)
         EXPECT_EQ (trelka::test::jsonKeys (thd), juce::StringArray ({ "vsFrequency", "vsLevel" }));
         const auto& againstFrequency = thd["vsFrequency"]["A"];
         EXPECT_EQ (trelka::test::jsonKeys (againstFrequency),
-                   juce::StringArray ({ "x", "thdDb", "gainDb", "harmonicDbc", "foldedDbc", "worstSpurDbc", "nonHarmonicDbc", "floatNoiseDb" }));
+                   juce::StringArray ({ "x", "thdDb", "thdFloorDb", "noHarmonicUnderNyquist", "gainDb", "harmonicDbc", "foldedDbc", "floorDbc",
+                                        "worstSpurDbc", "nonHarmonicDbc", "floatNoiseDb" }));
         const auto x = jsonNumbers (againstFrequency["x"]);
         ASSERT_EQ (x.size(), c.points);
         EXPECT_NEAR (x.front(), 20.0426, 1e-9);
