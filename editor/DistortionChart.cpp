@@ -49,26 +49,28 @@ juce::String thdUnderTheCurves (const ChartInput& input, bool againstLevel)
     return trelka::floatNoiseText ("THD", { a->thd.thdDb }, "dB", againstLevel ? "level" : "frequency");
 }
 
-// Which of A's harmonics (and its THD) the stepped sines left out where folded lines reach them:
-// "H2, H4 and THD left out where folded lines reach them"; empty when none was.
-juce::String aliasedThdNote (const trelka::ThdSweep& sweep)
-{
-    const auto thdLeftOut = std::find (sweep.thdAliased.begin(), sweep.thdAliased.end(), true) != sweep.thdAliased.end();
-    const auto readings = trelka::aliasedReadings (sweep.foldedDbc, thdLeftOut);
-    if (readings.isEmpty())
-        return {};
-    return readings + " left out where folded lines reach " + (readings.contains (" ") ? "them" : "it");
-}
-
-// Which of A's readings lie under the analysis' floor somewhere, and from which frequency no
-// harmonic lies under Nyquist: "H2 and THD under the analysis' floor where they have gaps  -  no
-// harmonic under Nyquist from 12.6 kHz, so no THD"; empty when neither.
+// What A's readings on the stepped sines hold that is not the plug-in's: the harmonics (and THD)
+// left out where folded lines reach them, those under the analysis' floor (the pointer gives
+// each floor) and where no harmonic lies under Nyquist: "H2, H4 and THD left out where folded
+// lines reach them  -  H2 under the floor where it has gaps  -  no harmonic under Nyquist from
+// 12.6 kHz, so no THD", the same readings named once ("H2 and THD left out where folded lines
+// reach them or the floor holds them"); empty when there is nothing to say.
 juce::String unreadThdNote (const trelka::ThdSweep& sweep, bool againstLevel)
 {
+    const auto any = [] (const auto& values, auto test) { return std::any_of (values.begin(), values.end(), test); };
+    const auto aliased = trelka::aliasedReadings (sweep.foldedDbc, any (sweep.thdAliased, [] (bool b) { return b; }));
+    const auto underFloor = trelka::aliasedReadings (sweep.floorDbc, any (sweep.thdFloorDb, [] (double db) { return std::isfinite (db); }));
+    const auto them = [] (const juce::String& readings) { return readings.contains (" ") ? "them" : "it"; };
     juce::StringArray parts;
-    const auto thdUnder = std::any_of (sweep.thdFloorDb.begin(), sweep.thdFloorDb.end(), [] (double db) { return std::isfinite (db); });
-    if (const auto readings = trelka::aliasedReadings (sweep.floorDbc, thdUnder); readings.isNotEmpty())
-        parts.add (readings + " under the analysis' floor where " + (readings.contains (" ") ? "they have gaps" : "it has gaps"));
+    if (aliased.isNotEmpty() && aliased == underFloor)
+        parts.add (aliased + " left out where folded lines reach " + them (aliased) + " or the floor holds " + them (aliased));
+    else
+    {
+        if (aliased.isNotEmpty())
+            parts.add (aliased + " left out where folded lines reach " + them (aliased));
+        if (underFloor.isNotEmpty())
+            parts.add (underFloor + " under the floor where " + (underFloor.contains (" ") ? "they have gaps" : "it has gaps"));
+    }
     if (const auto from = trelka::firstWithoutHarmonic (sweep); std::isfinite (from))
         parts.add (againstLevel ? juce::String ("no harmonic under Nyquist, so no THD")
                                 : "no harmonic under Nyquist from " + ui::frequencyText (from, true) + ", so no THD");
@@ -145,9 +147,8 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
     plan.note = thdUnderTheCurves (input, againstLevel);
     plan.viewMessage = plan.note;
     if (const auto* a = input.resultA.get(); input.slotALoaded && isUsable (a) && a->settings.kind == kind)
-        for (const auto& said : { aliasedThdNote (a->thd), unreadThdNote (a->thd, againstLevel) })
-            if (said.isNotEmpty())
-                plan.note = plan.note.isEmpty() ? said : plan.note + "  -  " + said;
+        if (const auto said = unreadThdNote (a->thd, againstLevel); said.isNotEmpty())
+            plan.note = plan.note.isEmpty() ? said : plan.note + "  -  " + said;
 
     // Values below the bottom are left to fall off the plot.
     const auto top = std::min (10.0, 10.0 * std::ceil ((highestPoint (plan.curves, -60.0) + 6.0) / 10.0));

@@ -190,6 +190,53 @@ TEST (DistortionChart, WhatFoldedLinesReachIsSaid)
     EXPECT_TRUE (planDistortionChart (input).note.isEmpty());
 }
 
+// Where A's readings lie under the analysis' floor, or no harmonic lies under Nyquist, the chart
+// says so under the legend, and the pointer says at each such point why it has no figure: never
+// "n/a" where the bench knows why.
+TEST (DistortionChart, WhatIsNotReadIsSaidAndThePointerSaysWhy)
+{
+    auto sweep = thdSweep ("Clip", 4, -50.0);
+    sweep->thd.thdDb = { -90.0, gap, gap };
+    sweep->thd.thdFloorDb = { gap, -93.04, gap };
+    sweep->thd.thdAliased = { false, false, false };
+    sweep->thd.thdNoHarmonic = { false, false, true };
+    sweep->thd.harmonicDbc = { { -95.0, gap, gap }, { gap, -100.0, gap }, { gap, gap, gap }, { gap, gap, gap } };
+    sweep->thd.foldedDbc = { { gap, gap, gap }, { -60.0, gap, gap }, { gap, gap, gap }, { gap, gap, gap } };
+    sweep->thd.floorDbc = { { gap, -96.26, gap }, { gap, gap, gap }, { gap, gap, gap }, { gap, gap, gap } };
+    auto input = twoSlots (2, sweep);
+    input.dview = 2;
+    const auto plan = planDistortionChart (input);
+    EXPECT_EQ (plan.note, "H3 left out where folded lines reach it  -  H2 and THD under the floor where they have gaps"
+                          "  -  no harmonic under Nyquist from 10 kHz, so no THD");
+    sweep->thd.foldedDbc = sweep->thd.floorDbc;
+    sweep->thd.thdAliased = { false, true, false };
+    EXPECT_EQ (planDistortionChart (input).note, "H2 and THD left out where folded lines reach them or the floor holds them"
+                                                 "  -  no harmonic under Nyquist from 10 kHz, so no THD");
+
+    struct Case
+    {
+        const char* curve;
+        double x;
+        juce::String says; // empty: the value's own text
+    };
+    const Case cases[] = {
+        { "THD", 100.0, {} },
+        { "THD", 1000.0, "under -93.0 dB" },
+        { "THD", 10000.0, "no harmonic under Nyquist" },
+        { "H2", 1000.0, "under -96.3 dBc" },
+        { "H3", 100.0, "aliased" },
+        { "H3", 10000.0, {} }, // no harmonic there: nothing to say but that there is none
+    };
+    for (const auto& c : cases)
+    {
+        const auto curve = std::find_if (plan.curves.begin(), plan.curves.end(), [&] (const trelka::ui::Curve& k)
+                                         { return k.name.startsWith (c.curve); });
+        ASSERT_NE (curve, plan.curves.end()) << c.curve;
+        ASSERT_TRUE (static_cast<bool> (curve->gapText)) << c.curve;
+        EXPECT_EQ (curve->gapText (c.x), c.says) << c.curve << " at " << c.x;
+    }
+}
+
 TEST (DistortionChart, AResultOfAnotherKindIsStillBeingMeasured)
 {
     auto input = twoSlots (2, spectrum ("Eq", -100.0));

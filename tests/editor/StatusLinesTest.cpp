@@ -323,6 +323,29 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
               r.sine.noiseFloorDb = noLevel;
           },
           { "THD ALIASED  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB", "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
+        { "a sine with no harmonic under Nyquist", 2, 2,
+          [] (Twin::Result& r)
+          {
+              r.sine.fundamentalDb = -12.0;
+              r.sine.thdNoHarmonic = true;
+              r.sine.worstSpurDb = noLevel;
+              r.sine.noiseDb = noLevel;
+              r.sine.noiseFloorDb = noLevel;
+          },
+          { "THD NO HARMONIC UNDER NYQUIST  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB", "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
+        { "a sine whose harmonics lie under the floor around them", 2, 2,
+          [] (Twin::Result& r)
+          {
+              // THD is the most it can be.
+              r.sine.fundamentalDb = -12.0;
+              r.sine.thdUnderFloor = true;
+              r.sine.thdPercent = 0.0022;
+              r.sine.thdDb = -93.04;
+              r.sine.worstSpurDb = noLevel;
+              r.sine.noiseDb = noLevel;
+              r.sine.noiseFloorDb = noLevel;
+          },
+          { "THD UNDER -93.0 DB  -  THD+N 0 % (NONE)  -  GAIN 0.0 DB", "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT" } },
         { "a bit-exact sine", 2, 2,
           [] (Twin::Result& r)
           {

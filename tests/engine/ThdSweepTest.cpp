@@ -1,6 +1,8 @@
 #include "engine/ThdSweep.h"
 
+#include "engine/FloatNoise.h"
 #include "engine/IdentityDevice.h"
+#include "tests/ShaperTheory.h"
 #include "tests/engine/ShapingDevices.h"
 
 #include <gtest/gtest.h>
@@ -89,5 +91,46 @@ TEST (ThdSweep, BlockLengthFollowsTheFrequency)
     measure ([&] { trelka::measureThdAgainstFrequency (device, { 199.0 }, -6.0, 0); }); // 199.42 Hz
     measure ([&] { trelka::measureThdAgainstFrequency (device, { 200.0 }, -6.0, 0); }); // 200.43 Hz
     EXPECT_EQ (lengths, (std::vector<int> { 12000 + 65536, 12000 + 65536, 12000 + 32768 }));
+}
+
+// tanh (20 x) / 20 at -18 dBFS, the third-octave point of 4 kHz at 44.1 kHz (4008.52 Hz): its
+// ninth and seventh harmonics fold 6.3 Hz from H2 and H4, which it does not make. The point is
+// played again up to 0.5 % away, where no product lands within a harmonic's reach: its x is the
+// frequency played, its even orders read the float noise and its odd ones their theory. Against
+// level the frequency is the one asked.
+TEST (ThdSweep, APointWhoseHarmonicsAProductCanReachIsPlayedAFewHertzAway)
+{
+    constexpr double rate = 44100.0;
+    const auto shape = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
+    trelka::test::ShaperDevice device (rate, [shape] (double x, int, int) { return shape (x); });
+    const auto sweep = trelka::measureThdAgainstFrequency (device, { 4000.0 }, -18.0, 0);
+    ASSERT_EQ (sweep.x.size(), 1u);
+    EXPECT_NE (sweep.x[0], 4000.0 * 1.00213);
+    EXPECT_NEAR (sweep.x[0], 4000.0 * 1.00213, 0.005 * 4000.0 * 1.00213);
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    EXPECT_TRUE (trelka::isFloatNoise (sweep.harmonicDbc[0][0])); // H2
+    EXPECT_NEAR (sweep.harmonicDbc[1][0], trelka::test::shapeHarmonicDbc (shape, amplitude, 3), 0.05);
+    EXPECT_TRUE (trelka::isFloatNoise (sweep.harmonicDbc[2][0])); // H4
+    EXPECT_NEAR (sweep.harmonicDbc[3][0], trelka::test::shapeHarmonicDbc (shape, amplitude, 5), 0.05);
+    EXPECT_FALSE (sweep.thdAliased[0]);
+
+    EXPECT_EQ (trelka::measureThdAgainstLevel (device, 4000.0 * 1.00213, { -18.0 }, 0).x[0], -18.0);
+}
+
+// A hard clip at 0.001 against level at 10 kHz and 44.1 kHz: only H2 (20 kHz) lies under Nyquist,
+// and the clip, odd, makes none. 10 kHz and the rate share 100 Hz, so every product lands on a
+// multiple of 100 Hz, some of them (the 439th, 443rd ...) on 20 kHz itself: wherever the clip
+// clips, H2 and with it THD are aliased, never a reading.
+TEST (ThdSweep, AFoldedLineOnTheOnlyHarmonicLeavesTheThdUnread)
+{
+    trelka::test::ShaperDevice clip (44100.0, [] (double x, int, int) { return std::clamp (x, -0.001, 0.001); });
+    const std::vector<double> levels { -58.0, -48.0, -38.0, -18.0 };
+    const auto sweep = trelka::measureThdAgainstLevel (clip, 10000.0, levels, 0);
+    ASSERT_EQ (sweep.x, levels);
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        EXPECT_TRUE (std::isnan (sweep.harmonicDbc[0][i])) << levels[i] << " dBFS: H2 " << sweep.harmonicDbc[0][i];
+        EXPECT_TRUE (std::isnan (sweep.thdDb[i])) << levels[i] << " dBFS: THD " << sweep.thdDb[i];
+    }
 }
 } // namespace
