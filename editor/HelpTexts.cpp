@@ -30,8 +30,9 @@ const std::vector<HelpSection>& helpTable()
             "harmonic, the noise floor. Each line stands at the level of its sine in dBFS; between them, the noise in a "
             "band of 2.6 bins (1.9 Hz when refined at 48 kHz), read as a sine of that power.",
             "VS LEVEL: THD and harmonics against the level, sine after sine. VS FREQ: the same against the frequency, "
-            "right for dynamic plug-ins. A harmonic that a line folded back from above Nyquist can reach is read in a "
-            "longer block, or left out and called aliased.",
+            "right for dynamic plug-ins. A harmonic that a line folded back from above Nyquist can reach is read a few "
+            "hertz away (VS FREQ) or in a longer block, or left out and called aliased; one no clearer than the floor "
+            "around it (noise, a click, a modulation's sidebands) reads \"under\" that floor. The pointer says which.",
             "LEVELS: the response at several levels, from -40 to 0 dBFS: a curve that moves with the level is a "
             "dynamic or saturating plug-in." } },
         { "DYNAMICS",
