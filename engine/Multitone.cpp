@@ -104,7 +104,11 @@ MultitoneAnalysis measureMultitone (Device& device, const Multitone& multitone, 
     {
         return analyseMultitone (multitone, channelSlice (output, channel, settle, n));
     };
-    return readSettled<MultitoneAnalysis> (device, fs, settleSeconds, n, n, stimulus, read,
+    // The stimulus plays on 10 ms past the period read: a band-limited answer (a linear-phase
+    // filter, converters, a capture read on another clock) rings ahead of the stimulus' sudden
+    // end, and under no window that ringing in the period's last samples reads as distortion.
+    const auto guard = static_cast<int> (std::round (0.01 * fs));
+    return readSettled<MultitoneAnalysis> (device, fs, settleSeconds, n + guard, n, stimulus, read,
                                            [] (const MultitoneAnalysis& reading) { return std::vector<double> { reading.tdnDb }; })
         .reading;
 }

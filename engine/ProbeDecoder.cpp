@@ -2,11 +2,13 @@
 
 #include "engine/FractionalDelay.h"
 #include "engine/Fft.h"
+#include "engine/PowerOfTwo.h"
 #include "engine/RateText.h"
 
 #include <cmath>
 #include <complex>
 #include <new>
+#include <numbers>
 #include <stdexcept>
 
 namespace trelka
@@ -133,8 +135,67 @@ double chirpMatchAt (const juce::AudioBuffer<float>& capture, const std::vector<
     return energy > 0.0 ? std::abs (product) / energy : 0.0;
 }
 
+// Where, relative to `anchor`, the template best matches channel 0 of the capture, to a small
+// fraction of a sample. The correlation is read between samples from its spectrum, exact for
+// band-limited signals and the same at every sub-sample offset (a parabola's error depends on the
+// offset), so two chirps that arrived alike read alike, and their distance is the drift's alone.
+// A template stretched otherwise than the capture's chirps matches them late or early by about
+// 0.72 of its length times the difference (9 samples at 48 kHz for 0.1 %): the peak is looked
+// for within 64 samples and 0.2 % of that length of the anchor.
+double refinedOffset (const juce::AudioBuffer<float>& capture, const std::vector<double>& chirp, int anchor)
+{
+    const auto n = static_cast<int> (chirp.size());
+    const auto reach = 64 + n / 500;
+    const auto margin = 2 * reach;
+    const auto length = n + 2 * margin;
+    const auto M = (size_t) powerOfTwoAtLeast (length + n);
+
+    std::vector<double> segment ((size_t) length);
+    const auto* samples = capture.getReadPointer (0);
+    for (int t = 0; t < length; ++t)
+        if (const auto m = (long long) anchor - margin + t; m >= 0 && m < capture.getNumSamples())
+            segment[(size_t) t] = samples[m];
+
+    auto bins = forwardRealFft (segment, M);
+    const auto chirpBins = forwardRealFft (chirp, M);
+    for (size_t b = 0; b < bins.size(); ++b)
+        bins[b] *= std::conj (chirpBins[b]);
+
+    // The whole-sample peak first, then Newton's steps on r(τ) = Σ Re(Z_b e^(iω_b τ)), whose
+    // derivatives the spectrum gives exactly; the Nyquist bin holds nothing of the chirp.
+    const auto whole = inverseRealFft (bins, M);
+    auto best = margin - reach;
+    for (int lag = margin - reach; lag <= margin + reach; ++lag)
+        if (std::abs (whole[(size_t) lag]) > std::abs (whole[(size_t) best]))
+            best = lag;
+    const auto start = parabolicPeak (whole, best);
+    auto tau = start;
+    const auto step = 2.0 * std::numbers::pi / static_cast<double> (M);
+    for (int iteration = 0; iteration < 30; ++iteration)
+    {
+        double slope = 0.0, curvature = 0.0;
+        for (size_t b = 1; b + 1 < bins.size(); ++b)
+        {
+            const auto omega = step * static_cast<double> (b);
+            const auto y = bins[b] * std::polar (1.0, omega * tau);
+            slope -= omega * y.imag();
+            curvature -= omega * omega * y.real();
+        }
+        if (! (std::abs (curvature) > 0.0))
+            break;
+        const auto move = slope / curvature;
+        tau -= move;
+        if (std::abs (move) < 1e-12)
+            break;
+    }
+    // A capture too far from a chirp for the steps to settle keeps the parabola's reading.
+    if (! (std::abs (tau - start) < 1.0))
+        tau = start;
+    return tau - margin;
+}
+
 // The capture over the sequence's length, sync chirp at syncStart, stretched by 1 + drift about
-// the found start; below 2 ppm it is shifted by whole samples instead of resampled.
+// the found start; with no drift at all it is shifted by whole samples instead of resampled.
 juce::AudioBuffer<float> alignCapture (const ProbeSequence& sequence, const juce::AudioBuffer<float>& capture,
                                        double start, double drift)
 {
@@ -147,7 +208,7 @@ juce::AudioBuffer<float> alignCapture (const ProbeSequence& sequence, const juce
     {
         const auto* source = capture.getReadPointer (juce::jmin (c, capture.getNumChannels() - 1));
         auto* destination = aligned.getWritePointer (c);
-        if (std::abs (drift) < 2e-6)
+        if (drift == 0.0)
         {
             const auto offset = static_cast<long long> (start) - sequence.syncStart;
             for (int l = 0; l < length; ++l)
@@ -221,11 +282,22 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
             return result;
         }
 
-        const auto P = parabolicPeak (q, I);
-        const auto Q = parabolicPeak (q, J);
-        const auto drift = (Q - P) / D - 1.0;
+        // Any drift left in moves the multitone's lines off their bins: 1.9 ppm leaks at −30 dB,
+        // and under −140 dB needs the drift to within 3e-12. Both chirps stretched alike match
+        // the sequence's chirp equally late, so their distance gives the drift exactly; a
+        // template stretched by that drift then matches the sync chirp at its own start.
+        auto offsetP = refinedOffset (capture, sequence.chirp, I);
+        auto offsetQ = refinedOffset (capture, sequence.chirp, J);
+        auto drift = ((J - I) + (offsetQ - offsetP)) / D - 1.0;
+        if (drift != 0.0)
+        {
+            const auto stretchedChirp = makeSyncChirp (sequence.sampleRate, 1.0 + drift);
+            offsetP = refinedOffset (capture, stretchedChirp, I);
+            offsetQ = refinedOffset (capture, stretchedChirp, J);
+            drift = ((J - I) + (offsetQ - offsetP)) / D - 1.0;
+        }
         result.driftPpm = drift * 1000000.0;
-        result.startSample = std::abs (drift) < 2e-6 ? std::round (P) : P;
+        result.startSample = drift == 0.0 ? std::round (I + offsetP) : I + offsetP;
 
         const auto aligned = alignCapture (sequence, capture, result.startSample, drift);
         ReplayDevice replay (sequence, aligned);

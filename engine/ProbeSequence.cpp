@@ -51,22 +51,24 @@ private:
 };
 } // namespace
 
-std::vector<double> makeSyncChirp (double sampleRate)
+std::vector<double> makeSyncChirp (double sampleRate, double stretch)
 {
     const auto n = roundedSamples (0.25, sampleRate);
     const auto T = n / sampleRate;
     const auto L = std::log (0.4 * sampleRate / 200.0);
     const auto twoPiStart = 1256.6370614359173; // 2π · 200 Hz
     const auto fade = roundedSamples (0.005, sampleRate);
+    const auto length = n > 0 ? static_cast<int> (std::floor ((n - 1) * stretch)) + 1 : 0;
 
-    std::vector<double> chirp ((size_t) juce::jmax (0, n));
-    for (int i = 0; i < n; ++i)
+    std::vector<double> chirp ((size_t) juce::jmax (0, length));
+    for (int i = 0; i < length; ++i)
     {
-        auto value = 0.25 * std::sin (twoPiStart * T / L * (std::exp (i / sampleRate / T * L) - 1.0));
-        if (i < fade)
-            value *= 0.5 - 0.5 * std::cos (std::numbers::pi * i / fade);
-        if (i >= n - fade)
-            value *= 0.5 - 0.5 * std::cos (std::numbers::pi * (n - 1 - i) / fade);
+        const auto t = i / stretch;
+        auto value = 0.25 * std::sin (twoPiStart * T / L * (std::exp (t / sampleRate / T * L) - 1.0));
+        if (t < fade)
+            value *= 0.5 - 0.5 * std::cos (std::numbers::pi * t / fade);
+        if (t >= n - fade)
+            value *= 0.5 - 0.5 * std::cos (std::numbers::pi * (n - 1 - t) / fade);
         chirp[(size_t) i] = value;
     }
     return chirp;

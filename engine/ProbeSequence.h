@@ -28,8 +28,9 @@ struct ProbeSequence
 };
 
 // An exponential sweep from 200 Hz to 0.4 fs over round(0.25 fs) samples at amplitude 0.25, with
-// 5 ms raised-cosine fades at both ends.
-std::vector<double> makeSyncChirp (double sampleRate);
+// 5 ms raised-cosine fades at both ends. With a stretch other than 1, the chirp as a clock that
+// many times slower records it: sample i holds its value at i / stretch.
+std::vector<double> makeSyncChirp (double sampleRate, double stretch = 1.0);
 
 // Records every stimulus of the measurement list through a wire and lays the sequence out.
 // The same rate always gives the same sequence. Throws std::invalid_argument, before anything

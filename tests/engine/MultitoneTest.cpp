@@ -118,7 +118,7 @@ TEST (Multitone, ToneBetweenTheTonesIsMeasured)
 TEST (Multitone, PeriodsPlayedBeforeTheAnalysedOne)
 {
     // ceil(settle · fs / N) periods come first: 0.1 s with N = 16384 is 1 (2 played), as is 0.5 s
-    // with N = 65536; 0.5 s with N = 16384 is 2 (3 played).
+    // with N = 65536; 0.5 s with N = 16384 is 2 (3 played); then 10 ms more past the one read.
     struct Case { int fftSize; double settle; int played; };
     for (const auto& c : { Case { 16384, 0.1, 2 }, Case { 65536, 0.5, 2 }, Case { 16384, 0.5, 3 } })
     {
@@ -127,7 +127,7 @@ TEST (Multitone, PeriodsPlayedBeforeTheAnalysedOne)
                                            { rendered = std::max (rendered, i + 1); return x; });
         const auto m = trelka::makeMultitone (fs, c.fftSize, 31, -12.0);
         const auto r = trelka::measureMultitone (device, m, c.settle, 0);
-        EXPECT_EQ (rendered, c.played * c.fftSize) << c.fftSize << " " << c.settle;
+        EXPECT_EQ (rendered, c.played * c.fftSize + static_cast<int> (0.01 * fs)) << c.fftSize << " " << c.settle;
         EXPECT_LT (r.tdnDb, -130.0);
     }
 }

@@ -33,13 +33,15 @@ juce::AudioBuffer<float> capture (int leadingZeros = 0, int channels = 2)
 }
 
 // Channel 0 of the buffer played on a clock `factor` times slower than the sequence's: sample m
-// of the result is the band-limited value at m / factor (windowed sinc, 48 samples either side).
+// of the result is the band-limited value at m / factor. A sinc 128 samples either side under a
+// (1 − u²)¹⁶ window stays within −180 dB of the exact value up to 0.45 fs (where the multitone
+// ends), far below what the analysers read, and shares nothing with the decoder's interpolator.
 juce::AudioBuffer<float> stretched (const juce::AudioBuffer<float>& source, double factor)
 {
     const auto n = source.getNumSamples();
     const auto* x = source.getReadPointer (0);
     const auto length = static_cast<int> (std::floor ((n - 1) * factor)) + 1;
-    constexpr int half = 48;
+    constexpr int half = 128;
 
     juce::AudioBuffer<float> result (1, length);
     for (int m = 0; m < length; ++m)
@@ -53,7 +55,9 @@ juce::AudioBuffer<float> stretched (const juce::AudioBuffer<float>& source, doub
         {
             const auto d = t - k;
             const auto u = d / half;
-            const auto window = (1.0 - u * u) * (1.0 - u * u) * (1.0 - u * u);
+            auto window = 1.0 - u * u;
+            for (int square = 0; square < 4; ++square)
+                window *= window;
             const auto sinc = std::abs (d) < 1e-12 ? 1.0 : ((j - k) % 2 == 0 ? 1.0 : -1.0) * sinPiT / (std::numbers::pi * d);
             sum += x[k] * sinc * window;
         }
@@ -118,25 +122,32 @@ TEST (ProbeDecoder, FindsTheStartToTheSample)
     }
 }
 
-TEST (ProbeDecoder, CorrectsClockDriftWithinATenthOfAPercent)
+TEST (ProbeDecoder, CorrectsEveryClockDriftWithinATenthOfAPercent)
 {
     const auto& s = probeSequence48k();
 
-    // 100 ppm: the sync chirp starts at 12000 · 1.0001 = 12001.2. A stretched chirp matches its
-    // template best a little later than its start, by up to its own growth of 12000 · 1e-4 = 1.2
-    // samples; both chirps grow alike, so the drift is unaffected. The whole-sample position the
-    // match is taken at lies a fraction of a sample off the chirp, which costs a few percent.
-    const auto slow = trelka::decodeProbeCapture (s, stretched (s.audio, 1.0001));
-    ASSERT_TRUE (slow.found) << slow.message;
-    EXPECT_NEAR (slow.driftPpm, 100.0, 1.0);
-    EXPECT_GE (slow.startSample, 12001.2);
-    EXPECT_LE (slow.startSample, 12001.2 + 1.2);
-    EXPECT_NE (slow.startSample, std::round (slow.startSample));
-    EXPECT_NEAR (slow.chirpMatch, 1.0, 0.05);
-    EXPECT_NEAR (slow.sine.fundamentalDb, -12.0, 0.05);
-    EXPECT_LT (slow.sine.thdDb, -80.0);
+    // A wire whose recorder runs fast or slow. A drift left in moves the multitone's lines off
+    // their bins: across its 65536-sample period a tone near 0.45 fs drifts 0.45 · 65536 · r
+    // bins, so 1.9 ppm leaks at about −30 dB and under −140 dB needs the drift to 3e-12. The
+    // chirps, read as band-limited correlations, give it far closer than that.
+    for (const auto ppm : { 0.0, 1.9, -1.9, 3.0, 20.0, 100.0, 1000.0, -1000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << ppm << " ppm");
+        const auto factor = 1.0 + ppm * 1e-6;
+        const auto r = trelka::decodeProbeCapture (s, stretched (s.audio, factor));
+        ASSERT_TRUE (r.found) << r.message;
+        EXPECT_NEAR (r.driftPpm, ppm, 1e-5);
+        // The sync chirp's first sample, 12000 samples in, lands at 12000 · factor.
+        EXPECT_NEAR (r.startSample, 12000.0 * factor, 1e-3);
+        // The match is read at the whole sample nearest the unstretched chirp's best: up to half a
+        // sample off, and at 0.1 % the chirp has grown 12 samples longer than its template.
+        EXPECT_GT (r.chirpMatch, 0.6);
+        EXPECT_LE (r.chirpMatch, 1.0 + 1e-6);
+        expectIdentityResults (r);
+        EXPECT_LT (r.multitone.tdnDb, -140.0);
+    }
 
-    // 0.2 %: the closing chirp lies 0.001 · 614854 ≈ 615 samples beyond its window.
+    // 0.2 %: the closing chirp lies 0.001 · 615334 ≈ 615 samples beyond its window.
     const auto tooSlow = trelka::decodeProbeCapture (s, stretched (s.audio, 1.002));
     EXPECT_FALSE (tooSlow.found);
     EXPECT_EQ (tooSlow.message, notFound);

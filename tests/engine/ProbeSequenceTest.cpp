@@ -27,19 +27,20 @@ TEST (ProbeSequence, LayoutAt48k)
     //   = 0.448 s), ceil(0.5 · ln 2200 · 48000) = 184710 samples, after 12000 of pre-silence and
     //   before round(0.55 · 48000) = 26400 of tail: 223110.
     // Sine: 0.5 s settle + 65536 = 89536. SMPTE: 24000 + 65536 (the power of two above 62400) = 89536.
-    // Multitone: ceil(12000 / 65536) = 1 period before the analysed one, 131072.
+    // Multitone: ceil(12000 / 65536) = 1 period before the analysed one and 10 ms after it,
+    //   131072 + 480 = 131552.
     EXPECT_EQ (s.syncStart, 12000);
     ASSERT_EQ (s.chirp.size(), 12000u);
-    const trelka::ProbeSequence::Part expected[] = { { 36000, 223110 }, { 273510, 89536 }, { 377446, 89536 }, { 481382, 131072 } };
+    const trelka::ProbeSequence::Part expected[] = { { 36000, 223110 }, { 273510, 89536 }, { 377446, 89536 }, { 481382, 131552 } };
     ASSERT_EQ (s.parts.size(), 4u);
     for (size_t p = 0; p < 4; ++p)
     {
         EXPECT_EQ (s.parts[p].start, expected[p].start) << p;
         EXPECT_EQ (s.parts[p].length, expected[p].length) << p;
     }
-    EXPECT_EQ (s.closingStart, 481382 + 131072 + 14400);
+    EXPECT_EQ (s.closingStart, 481382 + 131552 + 14400);
     EXPECT_EQ (s.audio.getNumChannels(), 2);
-    EXPECT_EQ (s.audio.getNumSamples(), 626854 + 12000 + 12000);
+    EXPECT_EQ (s.audio.getNumSamples(), 627334 + 12000 + 12000);
 }
 
 TEST (ProbeSequence, HoldsTheChirpsTheStimuliAndSilenceBetween)
