@@ -163,18 +163,23 @@ juce::String aliasedOr (bool aliased, const juce::String& figure)
     return aliased ? juce::String ("ALIASED") : figure;
 }
 
-void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
+// Aliased, under the float noise, under the analysis' floor or of no harmonic the THD is no
+// figure of the plug-in, as the report and the charts say: what it is instead, else the figure.
+juce::String sineThdText (const trelka::SineAnalysis& sine, const juce::String& figure)
 {
-    // Under the float noise, under the analysis' floor or of no harmonic the THD is no figure of
-    // the plug-in, as the report and the charts say.
-    auto thd = formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")";
+    auto thd = figure;
     if (sine.thdNoHarmonic)
         thd = "NO HARMONIC UNDER NYQUIST";
     else if (sine.thdUnderFloor)
         thd = "UNDER " + formatDb (sine.thdDb);
     else if (trelka::thdIsFloatNoise (sine))
         thd = "FLOAT NOISE, UNDER " + wholeText (trelka::floatNoiseDb) + " DB";
-    lines.add ("THD " + aliasedOr (sine.thdAliased, thd) + "  -  THD+N "
+    return aliasedOr (sine.thdAliased, thd);
+}
+
+void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
+{
+    lines.add ("THD " + sineThdText (sine, formatPercent (sine.thdPercent) + " (" + formatDb (sine.thdDb) + ")") + "  -  THD+N "
                + formatPercent (sine.thdnPercent) + " (" + formatDb (sine.thdnDb) + ")  -  GAIN "
                + formatGainDb (sine.gainDb));
     auto spur = "SPUR " + relativeLevel (sine.worstSpurDb, " DBC");
@@ -482,7 +487,7 @@ void addProbeLines (juce::StringArray& lines, const StatusInput& input)
     else
         lines.add ("LATENCY UNKNOWN: RUN THE DAW'S TRANSPORT WHILE IT SENDS");
     const auto thd = result.sine.thdPercent;
-    lines.add ("THD " + decimalText (thd, thd < 0.01 ? 4 : 3) + " % AT 997 HZ  -  SMPTE IMD "
+    lines.add ("THD " + sineThdText (result.sine, decimalText (thd, thd < 0.01 ? 4 : 3) + " %") + " AT 997 HZ  -  SMPTE IMD "
                + decimalText (result.intermodulation.imdPercent, 3) + " %  -  MULTITONE "
                + decimalText (result.multitone.tdnDb, 1) + " DB");
 }

@@ -715,6 +715,27 @@ TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
     EXPECT_EQ (lines[3], "LATENCY UNKNOWN: RUN THE DAW'S TRANSPORT WHILE IT SENDS");
     EXPECT_TRUE (lines[4].startsWith ("THD 0.500 % AT 997 HZ"));
 
+    // A wire's THD is the float noise and one that folded lines reach is aliased: neither is a
+    // figure of the chain, on this line as on DISTORTION's.
+    struct ThdCase { double thdDb; bool aliased, underFloor, noHarmonic; const char* shown; };
+    const ThdCase thdCases[] = {
+        { trelka::noLevelDb, false, false, false, "THD FLOAT NOISE, UNDER -150 DB AT 997 HZ" },
+        { -60.0, true, false, false, "THD ALIASED AT 997 HZ" },
+        { -110.0, false, true, false, "THD UNDER -110.0 DB AT 997 HZ" },
+        { std::nan (""), false, false, true, "THD NO HARMONIC UNDER NYQUIST AT 997 HZ" },
+    };
+    for (const auto& c : thdCases)
+    {
+        auto& sine = outcome->result.sine;
+        sine.fundamentalDb = -12.0;
+        sine.thdDb = c.thdDb;
+        sine.thdAliased = c.aliased;
+        sine.thdUnderFloor = c.underFloor;
+        sine.thdNoHarmonic = c.noHarmonic;
+        EXPECT_TRUE (buildStatusLines (input)[4].startsWith (c.shown)) << buildStatusLines (input)[4];
+    }
+    outcome->result.sine = {};
+
     outcome->latencyKnown = true;
     outcome->latencySamples = 1.4; // rounds to one
     EXPECT_EQ (buildStatusLines (input)[3], "LATENCY 1 SAMPLE (0.03 MS)");
