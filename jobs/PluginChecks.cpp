@@ -530,8 +530,9 @@ private:
             return { CheckStatus::toKnow, name, denormalsOut };
         if (! heard)
             return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
-        // Below half again the loud twin's time, the ratio is the timing's scatter, not the plug-in's.
-        const auto how = slower < 1.5 ? juce::String ("no slower")
+        // Below twice the loud twin's time, the ratio may be the timing's scatter (up to 1.5 seen
+        // on a loaded machine), not the plug-in's.
+        const auto how = slower < slowerFault / 2.0 ? juce::String ("no slower")
                                       : "only " + juce::String (slower, 1) + " times slower (a fault from " + juce::String (slowerFault, 0) + ")";
         return { CheckStatus::passed, name, "none out" + watched + ", and " + how };
     }

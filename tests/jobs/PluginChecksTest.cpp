@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
 #include <regex>
+#include <thread>
 
 using trelka::plugin::TestAccess;
 
@@ -492,6 +495,61 @@ TEST (PluginChecks, DenormalsOfASlowFeedbackAreWatchedForAsLongAsItRings)
         << detail;
     EXPECT_GT (std::stoi (found[1]), 1000) << detail;
     EXPECT_GT (std::stod (found[2]), 2.5) << detail;
+}
+
+// Busy threads that pause at random, more of them than the machine has cores, for the life of
+// the object: a machine loaded as a user's is while the checks run.
+struct BusyMachine
+{
+    BusyMachine()
+    {
+        const auto count = static_cast<int> (std::thread::hardware_concurrency()) + 4;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this, i]
+            {
+                std::minstd_rand random (static_cast<unsigned> (i + 1));
+                volatile double x = 1.0;
+                while (! stop)
+                {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (random() % 50);
+                    while (std::chrono::steady_clock::now() < until)
+                        x = x * 1.0000001 + 1.0e-9;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (random() % 30));
+                }
+            });
+    }
+    ~BusyMachine()
+    {
+        stop = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
+
+// The denormal check times the tiny signal beside its loud twin in the job thread's own
+// processor time: a machine busy beyond its cores neither makes a plain gain slower nor hides
+// the slow path of denormal numbers, and no ratio the timing cannot tell from 1 is written.
+TEST (PluginChecks, ALoadedMachineCannotMakeTheDenormalVerdict)
+{
+    const BusyMachine busy;
+    const Vst3Case cases[] = {
+        { "vst3:TrelkaTestGain", 8, { CheckStatus::passed, "Denormals", "none out within 1.2 s, and no slower" } },
+        { "vst3:TrelkaTestSlowDenormalPath", 8,
+          { CheckStatus::failed, "Denormals",
+            "^a tiny input makes it \\d+\\.\\d times slower, and \\d+ denormal samples come out as a tiny signal fades within 5\\.0 s$" } },
+    };
+    for (int run = 0; run < 3; ++run)
+        for (const auto& c : cases)
+        {
+            trelka::test::InspectorBench bench;
+            ASSERT_TRUE (bench.load (c.plugin));
+            const auto result = bench.run (0);
+            ASSERT_NE (result, nullptr) << c.plugin << ": " << bench.error;
+            ASSERT_EQ (result->lines.size(), 11u) << c.plugin << ": " << result->error;
+            expectLine (result->lines[c.line], c.expected, juce::String (c.plugin) + " run " + juce::String (run));
+        }
 }
 
 // A state never initialised, taken from the last sample any instance put out: instances 0 and 1,
