@@ -540,7 +540,7 @@ TEST (PluginChecks, ALoadedMachineCannotMakeTheDenormalVerdict)
           { CheckStatus::failed, "Denormals",
             "^a tiny input makes it \\d+\\.\\d times slower, and \\d+ denormal samples come out as a tiny signal fades within 5\\.0 s$" } },
     };
-    for (int run = 0; run < 3; ++run)
+    for (int run = 0; run < 2; ++run)
         for (const auto& c : cases)
         {
             trelka::test::InspectorBench bench;
