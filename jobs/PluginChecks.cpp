@@ -121,8 +121,8 @@ public:
         job.setStatus ("Rendering...");
         hosts[0].prepare (rate, block);
         hosts[1].prepare (rate, block);
-        const auto o0 = renderAfterLeadIn (hosts[0], input, { block });
-        const auto o1 = renderAfterLeadIn (hosts[1], input, { block });
+        const auto o0 = hosts[0].render (input, { block }, job);
+        const auto o1 = hosts[1].render (input, { block }, job);
         // A pass needs evidence: outputs that the comparisons find equal must hold signal.
         heard = heardIn (o0, noise, 0);
 
@@ -259,23 +259,6 @@ private:
         return hosts.back();
     }
 
-    // The input rendered by a freshly prepared instance in those blocks, after a lead-in of
-    // silence in single samples whose output is dropped. Every render compared with another
-    // starts so: many plug-ins glide their parameters in over the first block after a
-    // preparation (from a reset value to the one set, or to one the copy was given since), so
-    // that block's length would shape the sound of every render for as long as the plug-in
-    // remembers it, however independent of the block size the plug-in is once it runs. Silence
-    // at rest takes the glide where it cannot be heard, and the lead-in is the same for every
-    // render, so one that runs on time since its preparation stays in step.
-    juce::AudioBuffer<float> renderAfterLeadIn (Host& host, const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes)
-    {
-        constexpr int leadIn = 8;
-        juce::AudioBuffer<float> silence (input.getNumChannels(), leadIn);
-        silence.clear();
-        host.render (silence, { 1 }, job);
-        return host.render (input, blockSizes, job);
-    }
-
     // A comparison that failed is made once more, on two fresh instances: a plain one at the
     // job's block size and one of the kind under test, rendered by `renderKind`. The difference
     // between those two, or none when fresh instances differ among themselves (then noted): the
@@ -288,7 +271,7 @@ private:
         job.setStatus (status + " again, on fresh instances...");
         auto& plain = freshHost (InspectionJob::CopyKind::settings);
         plain.prepare (rate, block);
-        auto plainOutput = renderAfterLeadIn (plain, input, { block });
+        auto plainOutput = plain.render (input, { block }, job);
         if (const auto againstFirst = compareOutputs (o0, plainOutput); ! againstFirst.atMost (-140.0))
         {
             differ = againstFirst;
@@ -307,10 +290,21 @@ private:
     {
         const juce::String name ("Independent of the block size");
         job.setStatus ("Block sizes...");
+        // The first block is the job's, as instance 0 played it: many plug-ins glide their
+        // parameters in over the first block after a preparation (from a reset value to the one
+        // set, or to one the copy was given since), and that block's length would then shape the
+        // sound for as long as the plug-in remembers it (a reverb's tail), however independent of
+        // the block size it is once it runs. The varied blocks follow it.
         const auto varied = [this, &input] (Host& host)
         {
-            host.prepare (rate, 1024);
-            return renderAfterLeadIn (host, input, { 1, 17, 64, 333, 1024, 128, 7, 500 });
+            host.prepare (rate, juce::jmax (1024, block));
+            const auto first = juce::jmin (block, input.getNumSamples());
+            auto output = host.render (part (input, 0, first), { block }, job);
+            const auto rest = host.render (part (input, first, input.getNumSamples()), { 1, 17, 64, 333, 1024, 128, 7, 500 }, job);
+            output.setSize (output.getNumChannels(), input.getNumSamples(), true);
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                output.copyFrom (c, first, rest, c, 0, rest.getNumSamples());
+            return output;
         };
         auto d = compareOutputs (o0, varied (hosts[4]));
         if (! d.atMost (-100.0))
@@ -347,7 +341,7 @@ private:
         const auto plain = [this, &input] (Host& host)
         {
             host.prepare (rate, block);
-            return renderAfterLeadIn (host, input, { block });
+            return host.render (input, { block }, job);
         };
         auto d = compareOutputs (o0, plain (hosts[2]));
         if (! d.atMost (-140.0))
@@ -374,7 +368,7 @@ private:
         const auto plain = [this, &input] (Host& host)
         {
             host.prepare (rate, block);
-            return renderAfterLeadIn (host, input, { block });
+            return host.render (input, { block }, job);
         };
         auto realTime = o0;
         auto offlineOutput = plain (hosts[3]);

@@ -444,10 +444,14 @@ TEST (PluginChecks, LateAnswersCopiesNaNAndDecidableFaultsGetTheRightVerdict)
           { CheckStatus::failed, "Recovers from a NaN at its input",
             "^silent \\d\\.\\d s after an infinity at its input, where plain noise comes through at -18\\.[01] dBFS: muted for good, it must be reloaded$" } },
         // Its gain glides in over the first block after every preparation and its reverb keeps its
-        // tail through one: a lead-in takes the glide, and fresh instances start from rest, so
-        // blocks of any size give one sound, at its own gain and at one the copies are given.
+        // tail through one: the varied blocks follow a first block as long as instance 0's, and
+        // fresh instances start from rest, so blocks of any size give one sound, at its own gain
+        // and at one the copies are given (where its glide's float steps leave its gain a
+        // rounding apart from one block size to another: more than 100 dB down).
         { "vst3:TrelkaTestGlideReverb", -1.0f, 3, anyBlock },
-        { "vst3:TrelkaTestGlideReverb", 0.3f, 3, anyBlock },
+        { "vst3:TrelkaTestGlideReverb", 0.3f, 3,
+          { CheckStatus::passed, "Independent of the block size",
+            "^blocks of 1 to 1024 samples: (the same, bit for bit|the same within the arithmetic|differ by -1[0-9]{2}\\.\\d dB)$" } },
         // ×0.125 offline at every sample: 20 log10 0.125 = -18.06 dB.
         { "vst3:TrelkaTestQuietOffline", -1.0f, 5,
           { CheckStatus::failed, "Offline renders differently", "18.1 dB quieter at every sample: a level fault, not a higher quality" } },

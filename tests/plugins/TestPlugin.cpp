@@ -391,7 +391,8 @@ private:
             envelopes[channel] = std::numeric_limits<double>::infinity();
         if (behaviour.sharedNoise > 0.0f)
             value += behaviour.sharedNoise * sharedNoiseSample();
-        value += behaviour.explodesTo;
+        if (behaviour.explodesTo != 0.0f)
+            value += behaviour.explodesTo;
         if (behaviour.stuckAfterInfinity && std::isinf (input))
             stuck = true;
         return stuck ? 65535.0f : value;
