@@ -10,6 +10,7 @@
 #include "jobs/RestoreCheck.h"
 #include "jobs/ScopedDenormalsAllowed.h"
 #include "platform/CountText.h"
+#include "platform/ThreadCpuTime.h"
 #include "hosting/HostedSlot.h"
 
 #include <algorithm>
@@ -51,11 +52,6 @@ juce::AudioBuffer<float> followedBySilence (const juce::AudioBuffer<float>& buff
     return delayed (buffer, 0, buffer.getNumSamples() + juce::jmax (0, silence));
 }
 
-double mean (const std::vector<double>& values)
-{
-    return values.empty() ? 0.0 : std::accumulate (values.begin(), values.end(), 0.0) / static_cast<double> (values.size());
-}
-
 // Whether samples from..end of an output hold signal made from those of its input.
 bool heardIn (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int from,
               int end = std::numeric_limits<int>::max())
@@ -84,6 +80,10 @@ juce::String secondsText (double seconds)
 }
 
 const juce::String instancesDiffer ("state left uninitialised, random, or time-dependent");
+
+// How many times longer than a loud signal a tiny one may take before the denormal numbers it
+// leads to are a fault.
+constexpr double slowerFault = 4.0;
 
 // How a failed comparison reads after "change the output", "sounds different": its level, or the
 // NaN and infinity that set the two apart.
@@ -186,6 +186,12 @@ private:
         const juce::String name ("No NaN or infinity in the output");
         if (! allFinite (o0, 0) || ! allFinite (o1, 0))
             return { CheckStatus::failed, name, "NaN or infinity on plain noise" };
+        // Finite is not enough: no processor means a thousand times full scale, while a state
+        // left uninitialised or a filter that blew up puts out hundreds of dB more.
+        constexpr double explodedDbfs = 60.0;
+        if (const auto peakDb = juce::jmax (peakLevelDb (o0, 0), peakLevelDb (o1, 0)); peakDb > explodedDbfs)
+            return { CheckStatus::failed, name,
+                     "finite, but " + levelText (peakDb) + " over full scale on plain noise: its output explodes" };
         if (! heard && ! heardO1)
             return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
         return { CheckStatus::passed, name, {} };
@@ -284,10 +290,21 @@ private:
     {
         const juce::String name ("Independent of the block size");
         job.setStatus ("Block sizes...");
+        // The first block is the job's, as instance 0 played it: many plug-ins glide their
+        // parameters in over the first block after a preparation (from a reset value to the one
+        // set, or to one the copy was given since), and that block's length would then shape the
+        // sound for as long as the plug-in remembers it (a reverb's tail), however independent of
+        // the block size it is once it runs. The varied blocks follow it.
         const auto varied = [this, &input] (Host& host)
         {
-            host.prepare (rate, 1024);
-            return host.render (input, { 1, 17, 64, 333, 1024, 128, 7, 500 }, job);
+            host.prepare (rate, juce::jmax (1024, block));
+            const auto first = juce::jmin (block, input.getNumSamples());
+            auto output = host.render (part (input, 0, first), { block }, job);
+            const auto rest = host.render (part (input, first, input.getNumSamples()), { 1, 17, 64, 333, 1024, 128, 7, 500 }, job);
+            output.setSize (output.getNumChannels(), input.getNumSamples(), true);
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                output.copyFrom (c, first, rest, c, 0, rest.getNumSamples());
+            return output;
         };
         auto d = compareOutputs (o0, varied (hosts[4]));
         if (! d.atMost (-100.0))
@@ -468,7 +485,9 @@ private:
 
     // A tiny noise, then silence for as long as its echoes take to fall from it through the whole
     // range of denormal numbers at the rate the plug-in rings (bounded): a feedback that decays
-    // slowly puts them out seconds after its input stops.
+    // slowly puts them out seconds after its input stops. Whether they slow it down is timed
+    // against a loud twin of the same shape, on instance 0, in stretches taken in turn (see
+    // timeAgainstLoud).
     CheckLine denormals()
     {
         const juce::String name ("Denormals");
@@ -478,34 +497,96 @@ private:
         const auto watchSeconds = juce::jlimit (1.0, longestWatchSeconds,
                                                 (answerDelay + 2 * block) / rate + memory.ringOutSeconds * fallDb / ringOutDb);
         const auto fadeEnd = static_cast<int> (0.25 * rate);
-        auto tiny = makeNoise (fadeEnd + static_cast<int> (watchSeconds * rate), 1.0e-30, 14);
-        for (int c = 0; c < 2; ++c)
-            tiny.clear (c, fadeEnd, tiny.getNumSamples() - fadeEnd);
-        const auto loud = followedBySilence (makeNoise (static_cast<int> (0.5 * rate), 0.25, 13), listen);
+        const auto length = fadeEnd + static_cast<int> (watchSeconds * rate);
+        auto tiny = makeNoise (length, 1.0e-30, 14);
+        auto loud = makeNoise (length, 0.25, 13);
+        for (auto* signal : { &tiny, &loud })
+            for (int c = 0; c < signal->getNumChannels(); ++c)
+                signal->clear (c, fadeEnd, length - fadeEnd);
 
-        hosts[1].prepare (rate, block);
-        std::vector<double> loudTimes, tinyTimes;
+        auto slower = 1.0;
         auto count = 0;
         {
+            // Counted with them allowed too: denormals-are-zero reads a denormal as zero.
             const ScopedDenormalsAllowed denormalsAllowed;
-            hosts[1].render (loud, { block }, job, &loudTimes);
-            hosts[1].prepare (rate, block);
-            count = countDenormals (hosts[1].render (tiny, { block }, job, &tinyTimes));
+            juce::AudioBuffer<float> tinyOutput;
+            slower = timeAgainstLoud (tiny, loud, tinyOutput);
+            count = countDenormals (tinyOutput);
         }
 
-        const auto loudSum = std::accumulate (loudTimes.begin(), loudTimes.end(), 0.0);
-        const auto ratio = loudSum == 0.0 || tinyTimes.empty() ? 1.0 : mean (tinyTimes) / mean (loudTimes);
         const auto watched = " within " + juce::String (watchSeconds + 0.25, 1) + " s";
         const auto denormalsOut = countText (count, "denormal sample comes out", "denormal samples come out")
                                   + " as a tiny signal fades" + watched;
-        if (ratio > 4.0)
+        if (slower > slowerFault)
             return { CheckStatus::failed, name,
-                     "a tiny input makes it " + juce::String (ratio, 1) + " times slower" + (count > 0 ? ", and " + denormalsOut : juce::String()) };
+                     "a tiny input makes it " + juce::String (slower, 1) + " times slower" + (count > 0 ? ", and " + denormalsOut : juce::String()) };
         if (count > 0)
             return { CheckStatus::toKnow, name, denormalsOut };
         if (! heard)
             return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
-        return { CheckStatus::passed, name, "none out" + watched + ", and no slower (" + juce::String (ratio, 1) + "x)" };
+        // Below twice the loud twin's time, the ratio may be the timing's scatter (up to 1.5 seen
+        // on a loaded machine), not the plug-in's.
+        const auto how = slower < slowerFault / 2.0 ? juce::String ("no slower")
+                                      : "only " + juce::String (slower, 1) + " times slower (a fault from " + juce::String (slowerFault, 0) + ")";
+        return { CheckStatus::passed, name, "none out" + watched + ", and " + how };
+    }
+
+    // How many times longer the tiny signal takes than its loud twin, on instance 1 and 0, where
+    // the caller lets denormal numbers be computed; the tiny signal's output (of the first pass) is left in `output`.
+    // Each stretch of about 4096 samples of the one is timed right beside the same stretch of the
+    // other, which goes first in turn, in the job thread's own processor time: a loaded machine
+    // that takes the core away or slows it for a while slows both alike, or neither. A first
+    // figure near the fault's is timed twice more, and each stretch's least time counts.
+    double timeAgainstLoud (const juce::AudioBuffer<float>& tiny, const juce::AudioBuffer<float>& loud, juce::AudioBuffer<float>& output)
+    {
+        const auto stretch = block * juce::jmax (1, 4096 / block);
+        const auto stretches = (tiny.getNumSamples() + stretch - 1) / stretch;
+        std::vector<double> tinyLeast (static_cast<size_t> (stretches), std::numeric_limits<double>::max());
+        auto loudLeast = tinyLeast;
+        const auto ratio = [&] { return std::accumulate (tinyLeast.begin(), tinyLeast.end(), 0.0) / std::accumulate (loudLeast.begin(), loudLeast.end(), 0.0); };
+
+        output.setSize (tiny.getNumChannels(), tiny.getNumSamples());
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            hosts[0].prepare (rate, block);
+            hosts[1].prepare (rate, block);
+            for (int k = 0; k < stretches; ++k)
+            {
+                const auto from = k * stretch, to = juce::jmin (tiny.getNumSamples(), from + stretch);
+                const auto tinyPart = part (tiny, from, to), loudPart = part (loud, from, to);
+                juce::AudioBuffer<float> tinyOut;
+                const auto timed = [this] (Host& host, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>* result)
+                {
+                    const auto before = trelka::threadCpuSeconds();
+                    auto rendered = host.render (input, { block }, job);
+                    const auto seconds = trelka::threadCpuSeconds() - before;
+                    if (result != nullptr)
+                        *result = std::move (rendered);
+                    return seconds;
+                };
+                double tinySeconds = 0.0, loudSeconds = 0.0;
+                if ((k + pass) % 2 == 0)
+                {
+                    loudSeconds = timed (hosts[0], loudPart, nullptr);
+                    tinySeconds = timed (hosts[1], tinyPart, &tinyOut);
+                }
+                else
+                {
+                    tinySeconds = timed (hosts[1], tinyPart, &tinyOut);
+                    loudSeconds = timed (hosts[0], loudPart, nullptr);
+                }
+                tinyLeast[static_cast<size_t> (k)] = juce::jmin (tinyLeast[static_cast<size_t> (k)], tinySeconds);
+                loudLeast[static_cast<size_t> (k)] = juce::jmin (loudLeast[static_cast<size_t> (k)], loudSeconds);
+                if (pass == 0)
+                    for (int c = 0; c < output.getNumChannels(); ++c)
+                        output.copyFrom (c, from, tinyOut, c, 0, to - from);
+            }
+            // Far from the fault's figure either way, one pass decides.
+            if (const auto now = ratio(); pass == 0 && (now < slowerFault / 2.0 || now > slowerFault * 2.0))
+                break;
+        }
+        const auto loudSum = std::accumulate (loudLeast.begin(), loudLeast.end(), 0.0);
+        return loudSum > 0.0 ? ratio() : 1.0;
     }
 
     // Checks 10 and 11 share instance 1 prepared at blocks of 64 and the test sine.

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
 #include <regex>
+#include <thread>
 
 using trelka::plugin::TestAccess;
 
@@ -51,7 +54,7 @@ const Expected recovers { CheckStatus::passed, "Recovers from a NaN at its input
 const Expected staysNaN { CheckStatus::failed, "Recovers from a NaN at its input",
                           "still NaN or infinite a second after a NaN at its input: it must be reloaded" };
 // Without memory the tiny signal is watched for its quarter second and a second of silence.
-const Expected noDenormals { CheckStatus::passed, "Denormals", "^none out within 1\\.2 s, and no slower \\(\\d+\\.\\dx\\)$" };
+const Expected noDenormals { CheckStatus::passed, "Denormals", "none out within 1.2 s, and no slower" };
 const Expected gainSmooth { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click" };
 const Expected faultGainClicks { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" };
 const Expected noBypass { CheckStatus::notApplicable, "Click-free bypass", "no bypass parameter of its own" };
@@ -186,7 +189,7 @@ const Row habits[] = {
         // Its echoes fall 6 dB each 1000 samples: 60 dB under its tail's loudest in ten of them,
         // 0.208 s, and the 297 dB down to the smallest denormal in 4.95 times that: watched
         // (1024 samples of two blocks) 0.021 + 1.03 s and the 0.25 s of its fade, 1.3 s.
-        noLatency, staysNaN, { CheckStatus::passed, "Denormals", "^none out within 1\\.3 s, and no slower \\(\\d+\\.\\dx\\)$" }, gainSmooth,
+        noLatency, staysNaN, { CheckStatus::passed, "Denormals", "none out within 1.3 s, and no slower" }, gainSmooth,
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +27 dB" } } },
     // NaN for ever after check 8; checks 9 to 11 run on an instance that never saw it, so its
     // unsmoothed gain clicks at its real level (within 3 dB of 17.44) and its 24 denormal
@@ -217,7 +220,7 @@ const Row habits[] = {
         bitForBit, anyBlock, sameState, sameOffline,
         { CheckStatus::toKnow, "Latency as reported",
           "0 samples reported, its answer comes 72000 samples (1.500 s) later, with nothing before it: an effect delay without its dry signal, not a latency" },
-        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower \\(\\d+\\.\\dx\\)$" },
+        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower$" },
         { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +31 dB" } } },
     // An effect delay of 1 s whose gain jumps unsmoothed: the click comes out a second after the
@@ -228,7 +231,7 @@ const Row habits[] = {
         bitForBit, anyBlock, sameState, sameOffline,
         { CheckStatus::toKnow, "Latency as reported",
           "0 samples reported, its answer comes 48000 samples (1.000 s) later, with nothing before it: an effect delay without its dry signal, not a latency" },
-        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower \\(\\d+\\.\\dx\\)$" },
+        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower$" },
         { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::passed, "Click-free bypass", "" } } },
     // A tempo delay's whole note at 120 bpm: 96000 samples, no dry signal. Before, eight checks
@@ -241,7 +244,7 @@ const Row habits[] = {
         bitForBit, anyBlock, sameState, sameOffline,
         { CheckStatus::toKnow, "Latency as reported",
           "0 samples reported, its answer comes 96000 samples (2.000 s) later, with nothing before it: an effect delay without its dry signal, not a latency" },
-        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower \\(\\d+\\.\\dx\\)$" },
+        recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower$" },
         { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::passed, "Click-free bypass", "" } } },
     // A compressor whose envelope stays through every reset: deterministic, and its instances,
@@ -378,6 +381,14 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         // 12000 samples of latency: the click comes out 250 ms after the jump, past the end of a
         // sine cut at 300 ms, and is still found.
         { "vst3:TrelkaTestLongLatency", 9, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +21 dB" } },
+        // 1e31 added to every sample: 20 log10 1e31 = 620 dB over full scale, finite.
+        { "vst3:TrelkaTestExplode", 0,
+          { CheckStatus::failed, "No NaN or infinity in the output", "finite, but 620.0 dB over full scale on plain noise: its output explodes" } },
+        // Each sample with a denormal in its feedback costs 400 multiplications more: many times
+        // what the loud twin costs, whatever else the machine does.
+        { "vst3:TrelkaTestSlowDenormalPath", 8,
+          { CheckStatus::failed, "Denormals",
+            "^a tiny input makes it \\d+\\.\\d times slower, and \\d+ denormal samples come out as a tiny signal fades within 5\\.0 s$" } },
     };
 
     for (const auto& c : cases)
@@ -432,6 +443,15 @@ TEST (PluginChecks, LateAnswersCopiesNaNAndDecidableFaultsGetTheRightVerdict)
         { "vst3:TrelkaTestInfinityMute", -1.0f, 7,
           { CheckStatus::failed, "Recovers from a NaN at its input",
             "^silent \\d\\.\\d s after an infinity at its input, where plain noise comes through at -18\\.[01] dBFS: muted for good, it must be reloaded$" } },
+        // Its gain glides in over the first block after every preparation and its reverb keeps its
+        // tail through one: the varied blocks follow a first block as long as instance 0's, and
+        // fresh instances start from rest, so blocks of any size give one sound, at its own gain
+        // and at one the copies are given (where its glide's float steps leave its gain a
+        // rounding apart from one block size to another: more than 100 dB down).
+        { "vst3:TrelkaTestGlideReverb", -1.0f, 3, anyBlock },
+        { "vst3:TrelkaTestGlideReverb", 0.3f, 3,
+          { CheckStatus::passed, "Independent of the block size",
+            "^blocks of 1 to 1024 samples: (the same, bit for bit|the same within the arithmetic|differ by -1[0-9]{2}\\.\\d dB)$" } },
         // ×0.125 offline at every sample: 20 log10 0.125 = -18.06 dB.
         { "vst3:TrelkaTestQuietOffline", -1.0f, 5,
           { CheckStatus::failed, "Offline renders differently", "18.1 dB quieter at every sample: a level fault, not a higher quality" } },
@@ -479,6 +499,61 @@ TEST (PluginChecks, DenormalsOfASlowFeedbackAreWatchedForAsLongAsItRings)
         << detail;
     EXPECT_GT (std::stoi (found[1]), 1000) << detail;
     EXPECT_GT (std::stod (found[2]), 2.5) << detail;
+}
+
+// Busy threads that pause at random, more of them than the machine has cores, for the life of
+// the object: a machine loaded as a user's is while the checks run.
+struct BusyMachine
+{
+    BusyMachine()
+    {
+        const auto count = static_cast<int> (std::thread::hardware_concurrency()) + 4;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this, i]
+            {
+                std::minstd_rand random (static_cast<unsigned> (i + 1));
+                volatile double x = 1.0;
+                while (! stop)
+                {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (random() % 50);
+                    while (std::chrono::steady_clock::now() < until)
+                        x = x * 1.0000001 + 1.0e-9;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (random() % 30));
+                }
+            });
+    }
+    ~BusyMachine()
+    {
+        stop = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
+
+// The denormal check times the tiny signal beside its loud twin in the job thread's own
+// processor time: a machine busy beyond its cores neither makes a plain gain slower nor hides
+// the slow path of denormal numbers, and no ratio the timing cannot tell from 1 is written.
+TEST (PluginChecks, ALoadedMachineCannotMakeTheDenormalVerdict)
+{
+    const BusyMachine busy;
+    const Vst3Case cases[] = {
+        { "vst3:TrelkaTestGain", 8, { CheckStatus::passed, "Denormals", "none out within 1.2 s, and no slower" } },
+        { "vst3:TrelkaTestSlowDenormalPath", 8,
+          { CheckStatus::failed, "Denormals",
+            "^a tiny input makes it \\d+\\.\\d times slower, and \\d+ denormal samples come out as a tiny signal fades within 5\\.0 s$" } },
+    };
+    for (int run = 0; run < 2; ++run)
+        for (const auto& c : cases)
+        {
+            trelka::test::InspectorBench bench;
+            ASSERT_TRUE (bench.load (c.plugin));
+            const auto result = bench.run (0);
+            ASSERT_NE (result, nullptr) << c.plugin << ": " << bench.error;
+            ASSERT_EQ (result->lines.size(), 11u) << c.plugin << ": " << result->error;
+            expectLine (result->lines[c.line], c.expected, juce::String (c.plugin) + " run " + juce::String (run));
+        }
 }
 
 // A state never initialised, taken from the last sample any instance put out: instances 0 and 1,

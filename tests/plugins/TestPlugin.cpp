@@ -70,6 +70,17 @@ struct Behaviour
     // Above 0: what leaves the delay line is shaped by tanh(d x) / d with this d, an odd curve
     // after the plug-in's memory; 0 for none.
     float tanhDrive = 0.0f;
+    // Its gain glides over each block from where it stood to its value, and a preparation puts
+    // it back to 0, as plug-ins that smooth once a block do: the first block after a preparation
+    // fades in over its own length, whatever that is.
+    bool blockGlide = false;
+    // A state never initialised that holds a huge value: this much is added to every sample, and
+    // stays; 0 for none.
+    float explodesTo = 0.0f;
+    // Above 0: each sample at which the slow feedback (slowFeedback) holds a denormal number costs
+    // this many more dependent multiplications, as on processors whose arithmetic takes a slow
+    // path for denormal numbers (those of this bench's machines do not).
+    int denormalPathWork = 0;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -111,6 +122,13 @@ const Behaviour behaviours[] = {
     // A tanh saturator, tanh (20 x) / 20 as the reference tanh:20, heard 0.25 s late: an odd curve
     // behind a memory.
     { .bundle = "TrelkaTestDelayedTanh", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .hiddenSeconds = 0.25, .tanhDrive = 20.0f },
+    // A reverb that keeps its tail through a new preparation, whose gain glides in over the first
+    // block after it: independent of the block size once it runs.
+    { .bundle = "TrelkaTestGlideReverb", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .reverbSeconds = 0.5, .reverbWet = 0.3f, .blockGlide = true },
+    // An output near 1e31, finite, from a state nobody set.
+    { .bundle = "TrelkaTestExplode", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .explodesTo = 1.0e31f },
+    // The slow feedback with a slow path for its denormal numbers.
+    { .bundle = "TrelkaTestSlowDenormalPath", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .slowFeedback = 0.99985f, .denormalPathWork = 400 },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -207,6 +225,7 @@ public:
             residueTaken = true;
         }
         slowEchoes[0] = slowEchoes[1] = 0.0f;
+        glidingGain = 0.0f;
         smoothedGain.reset (rate, behaviour.smoothGain ? 0.02 : 0.0);
         smoothedGain.setCurrentAndTargetValue (gain->get());
         bypassMix.reset (rate, 0.02);
@@ -254,9 +273,15 @@ public:
         const auto length = delay.getNumSamples();
 
         const auto offline = isNonRealtime() ? behaviour.offlineGain : 1.0f;
+        const auto glideStep = buffer.getNumSamples() > 0 ? (gain->get() - glidingGain) / static_cast<float> (buffer.getNumSamples()) : 0.0f;
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            const auto gainNow = smoothedGain.getNextValue();
+            auto gainNow = smoothedGain.getNextValue();
+            if (behaviour.blockGlide)
+            {
+                glidingGain += glideStep;
+                gainNow = glidingGain;
+            }
             const auto factor = polarity * offline * (behaviour.stateLosesGain ? appliedGain.load() : gainNow);
             const auto dry = bypassMix.getNextValue();
             for (int ch = 0; ch < outputs; ++ch)
@@ -341,6 +366,8 @@ private:
             auto& y = slowEchoes[channel];
             y = value + behaviour.slowFeedback * y;
             value = (1.0f - behaviour.slowFeedback) * y;
+            if (behaviour.denormalPathWork > 0 && std::fpclassify (y) == FP_SUBNORMAL)
+                slowPath();
         }
         if (behaviour.persistentFilter)
         {
@@ -364,9 +391,20 @@ private:
             envelopes[channel] = std::numeric_limits<double>::infinity();
         if (behaviour.sharedNoise > 0.0f)
             value += behaviour.sharedNoise * sharedNoiseSample();
+        if (behaviour.explodesTo != 0.0f)
+            value += behaviour.explodesTo;
         if (behaviour.stuckAfterInfinity && std::isinf (input))
             stuck = true;
         return stuck ? 65535.0f : value;
+    }
+
+    void slowPath() const
+    {
+        static volatile float result = 0.0f; // kept, so the work is done
+        auto product = 1.0f;
+        for (int i = 0; i < behaviour.denormalPathWork; ++i)
+            product *= 1.0000001f;
+        result = product;
     }
 
     // Combs of 1422 to 1617 samples at 48 kHz (Freeverb's lengths), each fed back so that its
@@ -483,6 +521,7 @@ private:
     bool residueTaken = false;
     float lastOut = 0.0f;
     float slowEchoes[2] = { 0.0f, 0.0f };
+    float glidingGain = 0.0f; // where the per-block glide stands
     // The delay's lines, kept through release and prepare as well.
     std::array<std::vector<float>, 2> echoLines;
     int echoPosition = 0;
