@@ -30,7 +30,7 @@ public:
             return;
         }
 
-        const auto faded = note.isNotEmpty() ? dimmed : 1.0f;
+        const auto faded = note.isNotEmpty() ? staleAlpha : 1.0f;
         if (note.isNotEmpty())
         {
             text (note, { 24, top(), width - 48, 16 }, 10.0f, ui::SemiBold, 0.03f, 0.8f);
@@ -53,9 +53,6 @@ public:
     }
 
     float bottom() const { return y; }
-
-    // How much lines that are not the plug-in's as it is now keep of their opacity.
-    static constexpr float dimmed = 0.45f;
 
 private:
     int top() const { return static_cast<int> (y); }

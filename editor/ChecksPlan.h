@@ -23,6 +23,14 @@ struct ChecksItem
     CheckStatus status = CheckStatus::notApplicable; // of an icon
 };
 
+// How much lines that are not the plug-in's as it is now keep of their opacity: in the panel, and
+// in the status block's summary of them.
+inline constexpr float staleAlpha = 0.45f;
+
+// What ends the status block's summary of checks made before slot A's settings changed; that
+// line is drawn dimmed as the lines it sums up are.
+inline constexpr const char* staleSummaryMark = "  -  BEFORE THE SETTINGS CHANGED";
+
 // What the panel draws, in order, and the height its two sections take.
 struct ChecksPlan
 {

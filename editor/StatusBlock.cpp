@@ -1,5 +1,6 @@
 #include "editor/StatusBlock.h"
 
+#include "editor/ChecksPlan.h"
 #include "ui/Fonts.h"
 #include "ui/Theme.h"
 
@@ -43,8 +44,14 @@ void drawStatusLines (juce::Graphics& g, const juce::StringArray& lines, int w, 
         const auto fitted = fitStatusLine (lines[i], widest);
         g.setFont (fitted.font);
         const auto baseline = static_cast<int> (std::lround (h - 90.0 + i * static_cast<double> (spacing)));
+        // A summary of checks made at other settings fades with the lines it sums up.
+        const auto stale = lines[i].endsWith (staleSummaryMark);
+        if (stale)
+            g.beginTransparencyLayer (staleAlpha);
         ui::drawEmbossedText (g, fitted.text, x, baseline, i == 0 ? ui::theme::ink : ui::theme::inkSoft,
                               juce::Justification::left);
+        if (stale)
+            g.endTransparencyLayer();
     }
 }
 } // namespace trelka::plugin

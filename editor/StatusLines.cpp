@@ -6,6 +6,7 @@
 #include "engine/SampleRates.h"
 #include "platform/CountText.h"
 #include "editor/AudioStopped.h"
+#include "editor/ChecksPlan.h"
 #include "editor/CurveConventions.h"
 #include "editor/LongSweepWait.h"
 #include "editor/NoSignal.h"
@@ -451,7 +452,7 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
                 ++counts[static_cast<size_t> (status)];
         lines.add (juce::String (counts[0]) + " PASSED  -  " + juce::String (counts[1]) + " FAILED  -  "
                    + juce::String (counts[2]) + " TO KNOW  -  IN " + decimalText (input.checks->seconds, 1) + " S"
-                   + (input.checks->madeAt != input.checksNow ? "  -  BEFORE THE SETTINGS CHANGED" : ""));
+                   + (input.checks->madeAt != input.checksNow ? staleSummaryMark : ""));
     }
 
     if (input.inspectorBusy)

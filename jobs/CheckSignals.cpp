@@ -1,6 +1,7 @@
 #include "jobs/CheckSignals.h"
 
 #include "engine/Levels.h"
+#include "engine/SineAnalysis.h"
 
 #include <cmath>
 
@@ -68,6 +69,17 @@ Difference compareOutputs (const juce::AudioBuffer<float>& a, const juce::AudioB
     return result;
 }
 
+juce::String differencePeakText (double differenceDb, double outputPeakDb)
+{
+    const auto level = juce::String (differenceDb, 1) + " dBFS";
+    if (trelka::isNoLevel (outputPeakDb))
+        return level;
+    const auto apart = juce::roundToInt ((differenceDb - outputPeakDb) * 10.0) / 10.0;
+    if (apart == 0.0)
+        return level + ", level with the output's peak";
+    return level + ", " + juce::String (std::abs (apart), 1) + (apart < 0.0 ? " dB under" : " dB over") + " the output's peak";
+}
+
 juce::String differenceText (const Difference& difference)
 {
     juce::String finitePart;
@@ -76,7 +88,7 @@ juce::String differenceText (const Difference& difference)
     else if (difference.finiteWithinArithmetic())
         finitePart = "the same within the arithmetic";
     else
-        finitePart = "differ by " + levelText (difference.largestDb);
+        finitePart = "differ by up to " + differencePeakText (difference.largestDb, difference.peakDb);
     if (difference.nonFinite == 0)
         return finitePart;
     return "NaN or infinity apart at " + juce::String (difference.nonFinite)
@@ -204,10 +216,12 @@ juce::String Click::text() const
     return (db >= 0.0 ? "+" : "") + juce::String (juce::roundToInt (db)) + " dB";
 }
 
-Click clickAt (const juce::AudioBuffer<float>& buffer, int at, double sampleRate, double inputPeakDb)
+Click clickAt (const juce::AudioBuffer<float>& buffer, int at, double sampleRate, double inputPeakDb,
+               const juce::AudioBuffer<float>* undisturbed)
 {
     const auto ms = static_cast<int> (0.001 * sampleRate);
     Click result;
+    result.at = at;
     result.heard = holdsSignal (peakLevelDb (buffer, at - 60 * ms, at + 90 * ms), inputPeakDb);
     if (! result.heard)
         return result;
@@ -224,8 +238,83 @@ Click clickAt (const juce::AudioBuffer<float>& buffer, int at, double sampleRate
 
     const auto click = peakSecondDifference (buffer, at - 1, at + 20 * ms);
     const auto around = juce::jmax (peakSecondDifference (buffer, at - 60 * ms, at - 2),
-                                    peakSecondDifference (buffer, at + 40 * ms, at + 90 * ms));
+                                    peakSecondDifference (buffer, at + 40 * ms, at + 90 * ms),
+                                    undisturbed != nullptr ? peakSecondDifference (*undisturbed, at - 1, at + 20 * ms) : 0.0);
     result.db = around > 0.0 ? trelka::amplitudeToDb (click / around) : trelka::noLevelDb;
     return result;
+}
+
+namespace
+{
+// Whether a click is worse than another: one that clicks over one that does not, then a click
+// out of silence over a bend, then the louder.
+bool worse (const Click& a, const Click& b, double inputPeakDb)
+{
+    if (a.clicks (inputPeakDb) != b.clicks (inputPeakDb))
+        return a.clicks (inputPeakDb);
+    if (a.heard != b.heard)
+        return a.heard;
+    if (a.outOfSilence != b.outOfSilence)
+        return a.outOfSilence;
+    return a.outOfSilence ? a.peakDbfs > b.peakDbfs : a.db > b.db;
+}
+} // namespace
+
+Click worstClickBetween (const juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& undisturbed, int from,
+                         int to, double sampleRate, double inputPeakDb)
+{
+    const auto step = juce::jmax (1, static_cast<int> (0.01 * sampleRate));
+    Click worst;
+    for (auto at = from; at <= to; at = at < to ? juce::jmin (at + step, to) : to + 1)
+        if (const auto click = clickAt (buffer, at, sampleRate, inputPeakDb, &undisturbed); worse (click, worst, inputPeakDb))
+            worst = click;
+    return worst;
+}
+
+double sineHzShowingDelays (double rate, const std::vector<int>& delays, int jumpAt)
+{
+    // At 997 Hz the jump 0.15 s in meets the sine at 0.31 of its peak: no less.
+    constexpr double leastAtJump = 0.3;
+    const auto pi = juce::MathConstants<double>::pi;
+    const auto steps = [&] (double hz)
+    {
+        const auto phase = 2.0 * pi * hz * jumpAt / rate;
+        if (std::abs (std::sin (phase)) < leastAtJump)
+            return false;
+        for (const auto delay : delays)
+            if (delay > 0 && std::abs (std::cos (phase - pi * hz * delay / rate)) < leastAtJump) // x (t) - x (t - d)
+                return false;
+        return true;
+    };
+    // How far the worst of the delays leaves the sine from a whole number of cycles: 0 when one
+    // lands on it, 1 when all land half a cycle over.
+    const auto apart = [rate, &delays] (double hz)
+    {
+        auto least = 1.0;
+        for (const auto delay : delays)
+            if (delay > 0)
+                least = juce::jmin (least, std::abs (std::sin (juce::MathConstants<double>::pi * hz * delay / rate)));
+        return least;
+    };
+    if (apart (trelka::testSineHz) >= 0.5) // sin (π / 6): a sixth of a cycle or more over
+        return trelka::testSineHz;
+    auto best = trelka::testSineHz;
+    auto bestApart = apart (best);
+    for (int k = 1; k <= 1000; ++k) // nearest first, so a tie keeps the nearer
+        for (const auto hz : { trelka::testSineHz - 0.01 * k, trelka::testSineHz + 0.01 * k })
+            if (const auto a = apart (hz); a > bestApart + 1.0e-9 && steps (hz))
+            {
+                best = hz;
+                bestApart = a;
+            }
+    return best;
+}
+
+juce::String hertzText (double hz)
+{
+    const auto hundredths = juce::roundToInt (hz * 100.0);
+    if (hundredths % 100 == 0)
+        return juce::String (hundredths / 100) + " Hz";
+    return juce::String (hundredths / 100.0, hundredths % 10 == 0 ? 1 : 2) + " Hz";
 }
 } // namespace trelka::plugin

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace trelka::plugin
 {
@@ -40,8 +41,13 @@ struct Difference
 // the same. A NaN or infinity against anything else is counted, never turned into a level.
 Difference compareOutputs (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
+// A difference's peak with its scale, since a level in dB alone reads as a change of level:
+// "-40.0 dBFS, 27.9 dB under the output's peak" ("level with", "over" where it is not under);
+// only the dBFS where the output is silent.
+juce::String differencePeakText (double differenceDb, double outputPeakDb);
+
 // What a difference says in words: "the same, bit for bit", "the same within the arithmetic",
-// "differ by -120.3 dB", or, where one puts out NaN or infinity and the other does not, how many
+// "differ by up to -120.3 dBFS, 108.3 dB under the output's peak", or, where one puts out NaN or infinity and the other does not, how many
 // samples ("NaN or infinity apart at 412 samples") followed by how the rest compares.
 juce::String differenceText (const Difference& difference);
 
@@ -98,6 +104,7 @@ double peakSecondDifference (const juce::AudioBuffer<float>& buffer, int from, i
 // after it (to 20 ms) is read against the sharpest bend of the undisturbed signal around it.
 struct Click
 {
+    int at = 0; // the sample the reading is about
     double db = trelka::noLevelDb; // the bend against those around it; not set for a click out of silence
     bool outOfSilence = false;
     double peakDbfs = trelka::noLevelDb; // out of silence: the peak from the change to 20 ms after it, dBFS
@@ -110,5 +117,25 @@ struct Click
     juce::String text() const;
 };
 
-Click clickAt (const juce::AudioBuffer<float>& buffer, int at, double sampleRate, double inputPeakDb);
+// With `undisturbed`, the same signal rendered without the change, its own bends just after
+// `at` count among those around: a bend the plug-in makes anyway is no click of the change.
+Click clickAt (const juce::AudioBuffer<float>& buffer, int at, double sampleRate, double inputPeakDb,
+               const juce::AudioBuffer<float>* undisturbed = nullptr);
+
+// The worst click read at every 10 ms from `from` to `to` (each bend lies in one reading's first
+// 20 ms): a change that comes out late, where a plug-in applies it, is heard wherever it comes.
+// One that does not click (heard false) when none was heard.
+Click worstClickBetween (const juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& undisturbed, int from,
+                         int to, double sampleRate, double inputPeakDb);
+
+// The frequency of the checks' test sine: trelka::testSineHz, unless one of these delays
+// (samples, at this rate) holds it within a sixth of a whole number of cycles, where a switch
+// between the sine and its delayed self would barely bend it (997 Hz over exactly 1 s); then the
+// frequency within 10 Hz of it, in steps of 0.01 Hz, whose delays all come nearest half a cycle,
+// among those where neither the sine nor its difference from any delayed self is near zero at
+// the jump (sample `jumpAt`): a step there is as big as what it steps from.
+double sineHzShowingDelays (double rate, const std::vector<int>& delays, int jumpAt);
+
+// "997 Hz", "997.5 Hz": a frequency with as many decimals (up to two) as it needs.
+juce::String hertzText (double hz);
 } // namespace trelka::plugin

@@ -59,10 +59,14 @@ bool heardIn (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<fl
     return holdsSignal (peakLevelDb (output, from, end), peakLevelDb (input, from, end));
 }
 
-// What a check without signal to judge says; an instrument fed audio and no notes stays silent.
-juce::String silentOnNoise (bool instrument)
+// Why a plug-in may stay silent on what the checks play it: an instrument needs notes, and a
+// plug-in with a side-chain input may need something there (the checks give it nothing: the
+// input is left off where the plug-in allows it, else fed silence).
+juce::String silenceReason (bool instrument, bool sideChain)
 {
-    return juce::String ("no signal came out of plain noise") + (instrument ? " (an instrument needs notes)" : "");
+    if (instrument)
+        return " (an instrument needs notes)";
+    return sideChain ? " (its side-chain input was given no signal)" : "";
 }
 
 // A delay in samples with its time: "48000 samples (1.000 s)", "64 samples (1.3 ms)".
@@ -89,7 +93,8 @@ constexpr double slowerFault = 4.0;
 // NaN and infinity that set the two apart.
 juce::String byText (const Difference& difference)
 {
-    return difference.nonFinite > 0 ? ": " + differenceText (difference) : " by " + levelText (difference.largestDb);
+    return difference.nonFinite > 0 ? ": " + differenceText (difference)
+                                    : " by up to " + differencePeakText (difference.largestDb, difference.peakDb);
 }
 
 // Which instance each check renders on. A comparison with instance 0's output is only fair
@@ -176,9 +181,16 @@ private:
 
         hosts[0].prepare (rate, block);
         reported = juce::jmax (0, job.instances[0]->getLatencySamples());
+        sideChain = job.instances[0]->getBusCount (true) > 1;
         arrival = juce::roundToInt (memory.arrivalSeconds * rate);
         answerDelay = reported + arrival;
         listen = reported + juce::roundToInt (memory.ringOutSeconds * rate) + 2 * block;
+    }
+
+    // What a check without signal to judge says.
+    juce::String silentOnNoise() const
+    {
+        return "no signal came out of plain noise" + silenceReason (job.instrument, sideChain);
     }
 
     CheckLine noNaN (const juce::AudioBuffer<float>& o0, const juce::AudioBuffer<float>& o1, bool heardO1) const
@@ -193,7 +205,7 @@ private:
             return { CheckStatus::failed, name,
                      "finite, but " + levelText (peakDb) + " over full scale on plain noise: its output explodes" };
         if (! heard && ! heardO1)
-            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
+            return { CheckStatus::toKnow, name, silentOnNoise() };
         return { CheckStatus::passed, name, {} };
     }
 
@@ -203,7 +215,7 @@ private:
         // The copies play what a restore gives; the slot does too where it was restored itself.
         const auto restored = restore.measuresRestored (job.slotRestored) ? " (" + juce::String (restoredSettingsNote) + ")" : juce::String();
         if (! heard)
-            return { CheckStatus::information, changes, silentOnNoise (job.instrument) + restored };
+            return { CheckStatus::information, changes, silentOnNoise() + restored };
 
         const auto length = o0.getNumSamples();
         const auto d = compareOutputs (o0, delayed (noise, reported, length));
@@ -221,12 +233,13 @@ private:
             const auto elsewhere = trelka::isNoLevel (d.largestDb) ? juce::String ("the input, bit for bit")
                                    : d.finiteWithinArithmetic()
                                        ? juce::String ("the input within the arithmetic")
-                                       : "differs from the input by up to " + levelText (d.largestDb);
+                                       : "differs from the input by up to " + differencePeakText (d.largestDb, peakLevelDb (o0, 0));
             return { CheckStatus::information, changes,
                      "NaN or infinity where the input is finite, at " + countText (d.nonFinite, "sample", "samples")
                          + "; elsewhere " + elsewhere + restored };
         }
-        return { CheckStatus::information, changes, "differs from the input by up to " + levelText (d.largestDb) + restored };
+        return { CheckStatus::information, changes,
+                 "differs from the input by up to " + differencePeakText (d.largestDb, peakLevelDb (o0, 0)) + restored };
     }
 
     CheckLine deterministic (const Difference& fresh) const
@@ -237,11 +250,11 @@ private:
             const auto& d = *differ;
             const auto how = d.nonFinite > 0 ? ": one puts out NaN or infinity where the other does not, at "
                                                    + countText (d.nonFinite, "sample", "samples")
-                                             : " by " + levelText (d.largestDb);
+                                             : " by up to " + differencePeakText (d.largestDb, d.peakDb);
             return { CheckStatus::failed, name, "two fresh instances differ" + how + ": " + instancesDiffer };
         }
         if (! heard)
-            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
+            return { CheckStatus::toKnow, name, silentOnNoise() };
         return { CheckStatus::passed, name,
                  juce::String ("two instances give the same output") + (fresh.none() ? ", bit for bit" : "") };
     }
@@ -315,7 +328,7 @@ private:
             d = compareOutputs (again->first, again->second);
         }
         if (d.atMost (-100.0) && ! heard)
-            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
+            return { CheckStatus::toKnow, name, silentOnNoise() };
         if (d.atMost (-100.0))
             return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + differenceText (d) };
         return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output" + byText (d) };
@@ -354,7 +367,7 @@ private:
         if (restore.verdict == RestoreCheck::Verdict::doesNot)
             return restoreFails();
         if (d.atMost (-140.0) && ! heard)
-            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
+            return { CheckStatus::toKnow, name, silentOnNoise() };
         if (d.atMost (-140.0))
             return { CheckStatus::passed, name,
                      juce::String ("the saved state gives the same sound")
@@ -383,7 +396,7 @@ private:
             d = compareOutputs (realTime, offlineOutput);
         }
         if (d.atMost (-140.0) && ! heard)
-            return { CheckStatus::toKnow, "Offline renders the same as real time", silentOnNoise (job.instrument) };
+            return { CheckStatus::toKnow, "Offline renders the same as real time", silentOnNoise() };
         if (d.atMost (-140.0))
             return { CheckStatus::passed, "Offline renders the same as real time", {} };
         // The same sound at another level is no higher quality: the render comes out at the
@@ -392,7 +405,7 @@ private:
             return { CheckStatus::failed, "Offline renders differently",
                      gain.text() + " at every sample: a level fault, not a higher quality" };
         return { CheckStatus::toKnow, "Offline renders differently",
-                 "by up to " + levelText (d.largestDb) + " (often a higher quality on purpose)" };
+                 "by up to " + differencePeakText (d.largestDb, d.peakDb) + " (often a higher quality on purpose)" };
     }
 
     CheckLine latency()
@@ -431,7 +444,8 @@ private:
                      reportedText + ", its answer comes " + delayText (measured, rate)
                          + " later, with nothing before it: an effect delay without its dry signal, not a latency" };
         return { CheckStatus::toKnow, name,
-                 reportedText + ", its peak comes after " + delayText (measured, rate) + ": a filter's delay, or latency not reported" };
+                 reportedText + ", its peak comes after " + delayText (measured, rate)
+                     + ": a delay in its own sound (a filter's, an early reflection's), or a latency not reported" };
     }
 
     // On instance 4: whatever the NaN leaves behind reaches no later check. Noise with a NaN, then
@@ -479,7 +493,7 @@ private:
                              + "FS: muted for good, it must be reloaded" };
         }
         if (! plainHeard)
-            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
+            return { CheckStatus::toKnow, name, silentOnNoise() };
         return { CheckStatus::passed, name, "clean again " + secondsText (wait) + " after a NaN and after an infinity" };
     }
 
@@ -523,7 +537,7 @@ private:
         if (count > 0)
             return { CheckStatus::toKnow, name, denormalsOut };
         if (! heard)
-            return { CheckStatus::toKnow, name, silentOnNoise (job.instrument) };
+            return { CheckStatus::toKnow, name, silentOnNoise() };
         // Below twice the loud twin's time, the ratio may be the timing's scatter (up to 1.5 seen
         // on a loaded machine), not the plug-in's.
         const auto how = slower < slowerFault / 2.0 ? juce::String ("no slower")
@@ -589,16 +603,19 @@ private:
         return loudSum > 0.0 ? ratio() : 1.0;
     }
 
-    // Checks 10 and 11 share instance 1 prepared at blocks of 64 and the test sine.
+    // Checks 10 and 11 share instance 1 prepared at blocks of 64, the test sine and its output
+    // without any jump (instance 0's).
     void smoothParametersAndBypass (std::vector<CheckLine>& lines)
     {
         hosts[1].prepare (rate, 64);
         auto& instance = *job.instances[1];
         auto* bypass = instance.getBypassParameter();
-        const auto notes = juce::String (job.instrument ? " (an instrument needs notes)" : "");
+        makeTestSine();
+        const auto notes = silenceReason (job.instrument, sideChain);
+        const auto sineText = "the " + hertzText (sineHz) + " sine";
 
         auto tested = 0, untested = 0, unheard = 0;
-        juce::StringArray clicks;
+        juce::StringArray clicks, inert;
         for (auto* parameter : instance.getParameters())
         {
             if (parameter == bypass || ! parameter->isAutomatable())
@@ -611,33 +628,45 @@ private:
             ++tested;
             job.setStatus ("Parameter " + parameter->getName (40) + "...");
             const auto value = parameter->getValue();
-            const auto click = jumpClick (*parameter, value < 0.5f ? value + 0.4f : value - 0.4f);
-            if (! click.heard)
+            const auto jump = jumpClick (*parameter, value < 0.5f ? value + 0.4f : value - 0.4f);
+            if (! jump.click.heard)
                 ++unheard;
-            else if (click.clicks (sinePeakDb))
+            else if (jump.changesNothing)
+                inert.add (parameter->getName (24));
+            else if (jump.click.clicks (sinePeakDb))
                 clicks.add (parameter->getName (24) + (parameter->isDiscrete() || parameter->isBoolean() ? " (a switch)" : "")
-                            + (click.outOfSilence ? ": " : " ") + click.text());
+                            + (jump.click.outOfSilence ? ": " : " ") + clickText (jump.click, "the jump"));
         }
 
+        // Parameters that change nothing here are no evidence of smoothing: they are named, not counted.
+        const auto judged = tested - inert.size();
+        const auto inertText = inert.isEmpty() ? juce::String()
+                               : "; " + (inert.size() <= 3 ? inert.joinIntoString (", ") : juce::String (inert.size()))
+                                     + agreeing (inert.size(), " changes", " change") + " nothing at these settings";
+        const auto untestedText = untested > 0 ? " (" + juce::String (untested) + " more not tested)" : juce::String();
         const juce::String smooth ("Smooth parameters");
         if (tested == 0)
             lines.push_back ({ CheckStatus::notApplicable, smooth, "no automatable parameter" });
-        else if (clicks.isEmpty() && unheard == tested)
+        else if (judged == 0)
+            lines.push_back ({ CheckStatus::notApplicable, smooth,
+                               "no parameter changes " + sineText + " at these settings: "
+                                   + countText (tested, "parameter", "parameters") + " jumped" + untestedText });
+        else if (clicks.isEmpty() && unheard == judged)
             lines.push_back ({ CheckStatus::toKnow, smooth,
-                               "no signal came out of the 997 Hz sine around the jumps, so no click could show" + notes });
+                               "no signal came out of " + sineText + " around the jumps, so no click could show" + notes });
         else if (clicks.isEmpty() && unheard > 0)
             lines.push_back ({ CheckStatus::toKnow, smooth,
-                               "no signal came out around " + juce::String (unheard) + " of " + juce::String (tested)
-                                   + " jumps, so no click could show" });
+                               "no signal came out around " + juce::String (unheard) + " of " + juce::String (judged)
+                                   + " jumps, so no click could show" + inertText });
         else if (clicks.isEmpty())
             lines.push_back ({ CheckStatus::passed, smooth,
-                               countText (tested, "parameter jumps without a click", "parameters jump without a click")
-                                   + (untested > 0 ? " (" + juce::String (untested) + " more not tested)" : juce::String()) });
+                               countText (judged, "parameter jumps without a click", "parameters jump without a click")
+                                   + untestedText + inertText });
         else
             lines.push_back ({ CheckStatus::failed, smooth,
-                               juce::String (clicks.size()) + " of " + juce::String (tested) + " "
+                               juce::String (clicks.size()) + " of " + juce::String (judged) + " "
                                    + agreeing (clicks.size(), "clicks when it jumps", "click when they jump") + ": "
-                                   + clicks.joinIntoString (", ") });
+                                   + clicks.joinIntoString (", ") + inertText });
 
         const juce::String bypassName ("Click-free bypass");
         if (bypass == nullptr)
@@ -646,64 +675,118 @@ private:
             return;
         }
         job.setStatus ("Bypass...");
-        const auto click = jumpClick (*bypass, bypass->getValue() < 0.5f ? 1.0f : 0.0f);
-        if (! click.heard)
+        const auto jump = jumpClick (*bypass, bypass->getValue() < 0.5f ? 1.0f : 0.0f);
+        if (! jump.click.heard)
             lines.push_back ({ CheckStatus::toKnow, bypassName,
-                               "no signal came out of the 997 Hz sine around the switch, so no click could show" + notes });
-        else if (click.clicks (sinePeakDb))
+                               "no signal came out of " + sineText + " around the switch, so no click could show" + notes });
+        else if (jump.changesNothing && compareOutputs (undisturbed, delayed (sine, reported, sine.getNumSamples())).withinArithmetic())
+            lines.push_back ({ CheckStatus::passed, bypassName, "its output is its input at these settings: nothing to switch" });
+        else if (jump.changesNothing)
             lines.push_back ({ CheckStatus::failed, bypassName,
-                               click.outOfSilence ? "its bypass makes " + click.text() : "its bypass clicks: " + click.text() });
+                               "its bypass does nothing: the output after the switch is the output before it" });
+        else if (jump.click.clicks (sinePeakDb))
+            lines.push_back ({ CheckStatus::failed, bypassName,
+                               jump.click.outOfSilence ? "its bypass makes " + clickText (jump.click, "the switch")
+                                                       : "its bypass clicks: " + clickText (jump.click, "the switch") });
         else
             lines.push_back ({ CheckStatus::passed, bypassName, {} });
     }
 
-    // The click a sudden jump of one of instance 1's parameters makes in a 997 Hz sine. The jump
-    // comes once the plug-in's answer to the sine has come out; its click may come out at once (a
-    // change at its output: its latency later) or with the answer (a change at its input: the
-    // whole answer's delay later), so both are read and the worse counts.
-    Click jumpClick (juce::AudioProcessorParameter& parameter, float target)
+    // The sine the jumps are heard in, at a frequency that no delay the bench found in the plug-in
+    // turns into itself (a switch from the sine to it delayed would not bend it), long enough to
+    // be heard through the whole answer and ring-out after the jump; and what instance 1 plays of
+    // it without any jump, from rest.
+    void makeTestSine()
     {
-        const auto old = parameter.getValue();
-        const auto jump = static_cast<int> (0.15 * rate) + arrival;
-        const auto atOnce = jump + reported, withAnswer = jump + answerDelay;
-        const auto length = withAnswer + static_cast<int> (0.1 * rate);
-        juce::AudioBuffer<float> sine (2, length);
+        jumpAt = static_cast<int> (0.15 * rate) + arrival;
+        sineHz = sineHzShowingDelays (rate, { reported, arrival, answerDelay }, jumpAt);
+        heardUntil = jumpAt + juce::jmax (answerDelay, listen);
+        // Each reading looks 90 ms on from where it starts.
+        const auto length = heardUntil + static_cast<int> (0.1 * rate);
+        sine.setSize (2, length);
         for (int i = 0; i < length; ++i)
         {
-            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * trelka::testSineHz * i / rate));
+            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * sineHz * i / rate));
             sine.setSample (0, i, value);
             sine.setSample (1, i, value);
         }
         sinePeakDb = peakLevelDb (sine, 0);
+        // On instance 0 (no later check uses it), at rest as instance 1 is, so that instance 1
+        // meets the jumps after the same history whatever the plug-in's memory.
+        hosts[0].prepare (rate, 64);
+        settle (hosts[0]);
+        undisturbed = hosts[0].render (sine, { 64 }, job);
+    }
+
+    // Silence until what an instance played has rung out, so that its next render starts from rest.
+    void settle (Host& host)
+    {
+        juce::AudioBuffer<float> silence (2, juce::jmax (static_cast<int> (0.1 * rate), listen));
+        silence.clear();
+        host.render (silence, { 64 }, job);
+    }
+
+    // "+23 dB", with when it came where that is later than the plug-in's answer to the change:
+    // "+36 dB 0.45 s after the jump".
+    juce::String clickText (const Click& click, const juce::String& change) const
+    {
+        const auto atOnce = jumpAt + reported, withAnswer = jumpAt + answerDelay;
+        if (click.at == atOnce || click.at == withAnswer)
+            return click.text();
+        return click.text() + " " + juce::String ((click.at - atOnce) / rate, 2) + " s after " + change;
+    }
+
+    struct Jump
+    {
+        Click click;
+        bool changesNothing = false; // the output after the jump is the output without it
+    };
+
+    // The click a sudden jump of one of instance 1's parameters makes in the test sine. The jump
+    // comes once the plug-in's answer to the sine has come out; its click may come out at once (a
+    // change at its output: its latency later), with the answer (a change at its input: the
+    // whole answer's delay later), or anywhere until the answer has rung out (a change the
+    // plug-in applies late, as a delay that takes a new time when its line comes round). The
+    // first two are read first; where neither clicks, the whole span is read, with the bends the
+    // plug-in makes without the jump (a free-running modulation's, a reverb's) counted as its own.
+    Jump jumpClick (juce::AudioProcessorParameter& parameter, float target)
+    {
+        const auto old = parameter.getValue();
+        const auto atOnce = jumpAt + reported, withAnswer = jumpAt + answerDelay;
+        const auto length = sine.getNumSamples();
 
         const auto setValue = [this, &parameter] (float value)
         {
             const PluginCallWatch::Call call (&job.calls);
             parameter.setValue (value);
         };
-        const auto first = hosts[1].render (part (sine, 0, jump), { 64 }, job);
+        const auto first = hosts[1].render (part (sine, 0, jumpAt), { 64 }, job);
         setValue (target);
-        const auto second = hosts[1].render (part (sine, jump, length), { 64 }, job);
+        const auto second = hosts[1].render (part (sine, jumpAt, length), { 64 }, job);
         setValue (old);
-        juce::AudioBuffer<float> silence (2, juce::jmax (static_cast<int> (0.1 * rate), listen));
-        silence.clear();
-        hosts[1].render (silence, { 64 }, job);
+        settle (hosts[1]);
 
         juce::AudioBuffer<float> joined (2, length);
         for (int c = 0; c < 2; ++c)
         {
-            joined.copyFrom (c, 0, first, c, 0, jump);
-            joined.copyFrom (c, jump, second, c, 0, length - jump);
+            joined.copyFrom (c, 0, first, c, 0, jumpAt);
+            joined.copyFrom (c, jumpAt, second, c, 0, length - jumpAt);
         }
+        Jump jump;
+        jump.changesNothing = compareOutputs (part (joined, jumpAt, length), part (undisturbed, jumpAt, length)).withinArithmetic();
         const auto soon = clickAt (joined, atOnce, rate, sinePeakDb);
-        if (withAnswer == atOnce)
-            return soon;
-        const auto late = clickAt (joined, withAnswer, rate, sinePeakDb);
+        const auto late = withAnswer == atOnce ? soon : clickAt (joined, withAnswer, rate, sinePeakDb);
         if (soon.clicks (sinePeakDb) || ! late.heard)
-            return soon;
-        if (late.clicks (sinePeakDb) || ! soon.heard)
-            return late;
-        return soon.db >= late.db ? soon : late;
+            jump.click = soon;
+        else if (late.clicks (sinePeakDb) || ! soon.heard)
+            jump.click = late;
+        else
+            jump.click = soon.db >= late.db ? soon : late;
+        if (! jump.click.clicks (sinePeakDb) && ! jump.changesNothing)
+            if (const auto later = worstClickBetween (joined, undisturbed, atOnce, heardUntil, rate, sinePeakDb);
+                later.clicks (sinePeakDb))
+                jump.click = later;
+        return jump;
     }
 
     InspectionJob& job;
@@ -718,7 +801,12 @@ private:
     int arrival = 0;     // how much later than its latency its answer comes, samples
     int answerDelay = 0; // samples from an input to the plug-in's answer: measured, else learned
     int listen = 0;      // the silence after an input until its answer has come and rung out, samples
+    bool sideChain = false; // it has an input bus beyond its main one, which the checks give no signal
     double sinePeakDb = trelka::noLevelDb;
+    double sineHz = trelka::testSineHz;
+    int jumpAt = 0;     // where the test sine's jumps come, samples
+    int heardUntil = 0; // the last sample a jump's click is looked for at
+    juce::AudioBuffer<float> sine, undisturbed; // the test sine, and instance 1's output of it without a jump
 };
 } // namespace
 

@@ -25,7 +25,8 @@ struct RestoreCheck
 
     Verdict verdict = Verdict::undecided;
     // How the restored copy plays against the slot's settings: "plays 5.9 dB louder", "differs by
-    // up to -3.2 dB", "puts out NaN or infinity".
+    // up to -3.2 dBFS, 9.1 dB under the output's peak, its own peak 1.5 dB lower", "puts out NaN
+    // or infinity".
     juce::String difference;
 
     // Whether what the copies measure is their restored settings rather than the slot's: the

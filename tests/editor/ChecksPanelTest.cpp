@@ -4,6 +4,7 @@
 #include "tests/editor/EditorBench.h"
 #include "ui/Theme.h"
 #include "editor/ChecksPlan.h"
+#include "editor/StatusBlock.h"
 
 #include <regex>
 #include <string>
@@ -285,5 +286,34 @@ TEST_F (ChecksTab, VerifyingTheAnalyserPassesOnEveryReference)
     EXPECT_EQ (shown.lines.size(), 10u);
     for (const auto& line : shown.lines)
         EXPECT_EQ (line.status, CheckStatus::passed) << line.name << ": " << line.detail;
+}
+} // namespace
+
+namespace
+{
+// The status block's summary of checks made at other settings fades as the lines it sums up do:
+// the same words, drawn dimmed, leave their darkest pixel lighter.
+TEST (ChecksPlan, TheStatusBlocksSummaryOfStaleChecksIsDimmedWithThem)
+{
+    constexpr int w = 600, h = 200, p = 500;
+    const juce::String summary ("8 PASSED  -  1 FAILED  -  0 TO KNOW  -  IN 0.6 S");
+    juce::Image image (juce::Image::RGB, w, h, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xffd0d0d0));
+        drawStatusLines (g, { "A", summary, summary + staleSummaryMark }, w, h, p);
+    }
+    // Baselines h - 90 + 14.5 k for three lines: the darkest pixel of each line's band.
+    const auto darkest = [&image] (int baseline)
+    {
+        auto least = 255;
+        for (int y = baseline - 9; y <= baseline; ++y)
+            for (int x = w - p; x < w; ++x)
+                least = std::min (least, static_cast<int> (image.getPixelAt (x, y).getBrightness() * 255.0f));
+        return least;
+    };
+    const auto fresh = darkest (h - 90 + 15), stale = darkest (h - 90 + 29);
+    EXPECT_LT (fresh, 160);
+    EXPECT_GT (stale, fresh + 40);
 }
 } // namespace

@@ -58,7 +58,7 @@ TEST (CheckSignals, OutputsDifferByTheirFiniteSamplesAndCountNaNApart)
     const Case cases[] = {
         { "the same", a, a, -300.0, 0, true, "the same, bit for bit" },
         { "inverted", a, makeBuffer (2, 100, [] (int, int) { return -0.25f; }), 20.0 * std::log10 (0.5), 0, false,
-          "differ by -6.0 dB" },
+          "differ by up to -6.0 dBFS, 6.0 dB over the output's peak" },
         { "only the common part", a, makeBuffer (1, 50, [] (int, int) { return 0.25f; }), -300.0, 0, true, "the same, bit for bit" },
         { "no common channel", a, juce::AudioBuffer<float> (0, 100), -300.0, 0, true, "the same, bit for bit" },
         // 2^-24 (-144.5 dB), one rounding: under the limit 0.25 × 2^-20 (-132.5 dB).
@@ -66,14 +66,14 @@ TEST (CheckSignals, OutputsDifferByTheirFiniteSamplesAndCountNaNApart)
           "the same within the arithmetic" },
         // 2^-16 (-96.3 dB): far above it.
         { "above the arithmetic", a, with (0.25f + std::ldexp (1.0f, -16)), 20.0 * std::log10 (std::ldexp (1.0, -16)), 0,
-          false, "differ by -96.3 dB" },
+          false, "differ by up to -96.3 dBFS, 84.3 dB under the output's peak" },
         { "a NaN against a number", a, withNaN, -300.0, 1, false, "NaN or infinity apart at 1 sample; elsewhere the same, bit for bit" },
         { "NaN against NaN", withNaN, withNaN, -300.0, 0, true, "the same, bit for bit" },
         { "the same infinity", with (infinity), with (infinity), -300.0, 0, true, "the same, bit for bit" },
         { "opposite infinities", with (infinity), with (-infinity), -300.0, 1, false,
           "NaN or infinity apart at 1 sample; elsewhere the same, bit for bit" },
         { "NaN against an infinity and a difference elsewhere", withNaN, with (infinity, 0.125f), 20.0 * std::log10 (0.125), 1,
-          false, "NaN or infinity apart at 1 sample; elsewhere differ by -18.1 dB" },
+          false, "NaN or infinity apart at 1 sample; elsewhere differ by up to -18.1 dBFS, 6.0 dB under the output's peak" },
     };
     for (const auto& c : cases)
     {
@@ -283,6 +283,73 @@ TEST (CheckSignals, AClickOutOfSilenceIsReadByItsLevel)
             EXPECT_EQ (click.text(), c.text);
         }
     }
+}
+
+// A step that comes out late, 0.45 s after the change (the halving of the test above at sample
+// 28800, where the sine stands at 0.25 sin (2π 997 · 0.6) = 0.2378, a step of 0.1189 against
+// bends of 0.00426: +28.9 dB), is found by reading the whole span; one that the plug-in makes
+// anyway, without the change, is its own bend and no click.
+TEST (CheckSignals, ALateClickIsFoundAcrossTheSpanUnlessTheUndisturbedOutputHasIt)
+{
+    const auto rate = 48000.0;
+    const auto inputDb = 20.0 * std::log10 (0.25);
+    const auto sine = [rate] (int i) { return 0.25 * std::sin (juce::MathConstants<double>::twoPi * 997.0 * i / rate); };
+    const auto steady = makeBuffer (2, 40000, [&] (int, int i) { return static_cast<float> (sine (i)); });
+    const auto late = makeBuffer (2, 40000, [&] (int, int i) { return static_cast<float> (sine (i) * (i < 28800 ? 0.5 : 1.0)); });
+
+    EXPECT_FALSE (clickAt (late, 7200, rate, inputDb).clicks (inputDb));
+    const auto found = worstClickBetween (late, steady, 7200, 33000, rate, inputDb);
+    EXPECT_TRUE (found.clicks (inputDb));
+    EXPECT_NEAR (found.db, 28.9, 0.2);
+    EXPECT_GT (found.at, 28800 - 960);
+    EXPECT_LE (found.at, 28801);
+
+    const auto own = worstClickBetween (late, late, 7200, 33000, rate, inputDb);
+    EXPECT_FALSE (own.clicks (inputDb)) << own.db;
+    EXPECT_FALSE (worstClickBetween (steady, steady, 7200, 33000, rate, inputDb).clicks (inputDb));
+}
+
+// A switch between the sine and its delayed self bends it by 2 |sin (π f d / R)| of its level:
+// nothing where the delay holds whole cycles (997 Hz over 1 s or 2 s), most at half a cycle. The
+// jump, 0.15 s after the answer began, must not meet the sine or that difference near zero
+// (0.3 of their peaks at least): 996.5 Hz over 1 s meets the sine at sin (2π · 0.975) = -0.16.
+TEST (CheckSignals, TheTestSineAvoidsWholeCyclesOverTheDelaysFound)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> delays;
+        int jumpAt;
+        double hz;
+    };
+    const Case cases[] = {
+        { "no delay", {}, 7200, 997.0 },
+        { "1.5 s: 1495.5 cycles, inverted already", { 72000 }, 79200, 997.0 },
+        { "64 samples: 1.33 cycles", { 64 }, 7200, 997.0 },
+        // 997.5 · 1.15 = 1147.125 cycles at the jump: sin and the difference's cos at 0.71.
+        { "1 s: whole cycles at 997 Hz, half at 997.5", { 48000 }, 55200, 997.5 },
+        // 997.25 · 2.15 = 2144.09 cycles at the jump: 0.52 of the peak.
+        { "2 s: half cycles at 997.25 Hz", { 96000 }, 103200, 997.25 },
+        // A third of a cycle over one, two thirds over the other: |sin| 0.84 and 0.87 at best.
+        { "1 s and 2 s: a third and two thirds of a cycle over", { 48000, 96000 }, 55200, 996.67 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_NEAR (sineHzShowingDelays (48000.0, c.delays, c.jumpAt), c.hz, 1.0e-6);
+    }
+    EXPECT_EQ (hertzText (997.0), "997 Hz");
+    EXPECT_EQ (hertzText (996.5), "996.5 Hz");
+    EXPECT_EQ (hertzText (997.25), "997.25 Hz");
+}
+
+// A difference's peak in dBFS and against the output, so that it never reads as a change of level.
+TEST (CheckSignals, ADifferenceSaysItsPeakInDbfsAndAgainstTheOutput)
+{
+    EXPECT_EQ (differencePeakText (-40.0, -12.04), "-40.0 dBFS, 28.0 dB under the output's peak");
+    EXPECT_EQ (differencePeakText (0.8, -1.1), "0.8 dBFS, 1.9 dB over the output's peak");
+    EXPECT_EQ (differencePeakText (-18.06, -18.06), "-18.1 dBFS, level with the output's peak");
+    EXPECT_EQ (differencePeakText (-18.06, trelka::noLevelDb), "-18.1 dBFS");
 }
 
 TEST (CheckSignals, DenormalsAreAllowedOnlyInsideTheScope)

@@ -164,7 +164,8 @@ TEST (Inspector, DestroyingTheBenchInTheMiddleOfAJobCancelsIt)
                static_cast<juce::uint32> (trelka::plugin::Inspector::cancelTimeoutMilliseconds));
 }
 
-// Only automatable parameters count, and only the first 24 of them are jumped.
+// Only automatable parameters count, and only the first 24 of them are jumped; none of its
+// parameters changes the sound, so none is evidence of smoothing.
 TEST (Inspector, SmoothParametersTestsTwentyFourAndCountsTheRest)
 {
     InspectorBench bench;
@@ -172,8 +173,8 @@ TEST (Inspector, SmoothParametersTestsTwentyFourAndCountsTheRest)
     const auto result = bench.run (0);
     ASSERT_NE (result, nullptr);
     ASSERT_EQ (result->lines.size(), 11u);
-    EXPECT_EQ (result->lines[9].status, trelka::plugin::CheckStatus::passed);
-    EXPECT_EQ (result->lines[9].detail, "24 parameters jump without a click (6 more not tested)");
+    EXPECT_EQ (result->lines[9].status, trelka::plugin::CheckStatus::notApplicable);
+    EXPECT_EQ (result->lines[9].detail, "no parameter changes the 997 Hz sine at these settings: 24 parameters jumped (6 more not tested)");
 }
 
 // The block-size check allows differences up to -100 dB. A mark of level a at every block start
@@ -189,9 +190,9 @@ TEST (Inspector, BlockSizesMayChangeTheOutputByUpToMinus100dB)
     };
     const Case cases[] = {
         { "inspected:blocky-120", trelka::plugin::CheckStatus::passed,
-          "^blocks of 1 to 1024 samples: differ by -(119\\.9|120\\.[01]) dB$" },
+          "^blocks of 1 to 1024 samples: differ by up to -(119\\.9|120\\.[01]) dBFS, 10[78]\\.\\d dB under the output's peak$" },
         { "inspected:blocky-90", trelka::plugin::CheckStatus::failed,
-          "^blocks of 1 to 1024 samples change the output by -90\\.0 dB$" },
+          "^blocks of 1 to 1024 samples change the output by up to -90\\.0 dBFS, 7[78]\\.\\d dB under the output's peak$" },
     };
 
     for (const auto& c : cases)

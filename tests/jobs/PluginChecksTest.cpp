@@ -58,6 +58,9 @@ const Expected noDenormals { CheckStatus::passed, "Denormals", "none out within 
 const Expected gainSmooth { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click" };
 const Expected faultGainClicks { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" };
 const Expected noBypass { CheckStatus::notApplicable, "Click-free bypass", "no bypass parameter of its own" };
+// A gain the plug-in never reads: its jump is no evidence either way.
+const Expected gainInert { CheckStatus::notApplicable, "Smooth parameters",
+                           "no parameter changes the 997 Hz sine at these settings: 1 parameter jumped" };
 
 Expected changes (const char* detail) { return { CheckStatus::information, "Changes the sound at these settings", detail }; }
 Expected transparent (const char* detail) { return { CheckStatus::information, "Transparent at these settings", detail }; }
@@ -68,7 +71,8 @@ Expected notCompared (const char* name)
 Expected freshDiffer (const char* level)
 {
     return { CheckStatus::failed, "Deterministic",
-             std::string ("^two fresh instances differ by ") + level + " dB: state left uninitialised, random, or time-dependent$" };
+             std::string ("^two fresh instances differ by up to ") + level
+                 + " dBFS, \\d+\\.\\d dB (over|under) the output's peak: state left uninitialised, random, or time-dependent$" };
 }
 
 struct Row
@@ -88,20 +92,20 @@ const Row rows[] = {
         noLatency, recovers, noDenormals,
         { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +25 dB" }, noBypass } },
     { "builtin:fault:block", -1.0f,
-      { noNaN, changes ("differs from the input by up to -40.0 dB"), bitForBit,
-        { CheckStatus::failed, "Independent of the block size", "blocks of 1 to 1024 samples change the output by -40.0 dB" },
+      { noNaN, changes ("differs from the input by up to -40.0 dBFS, 28.3 dB under the output's peak"), bitForBit,
+        { CheckStatus::failed, "Independent of the block size", "blocks of 1 to 1024 samples change the output by up to -40.0 dBFS, 28.3 dB under the output's peak" },
         sameState, sameOffline, noLatency, recovers, noDenormals, gainSmooth, noBypass } },
     { "builtin:fault:denormal", -1.0f,
-      { noNaN, changes ("^differs from the input by up to -1[12]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
+      { noNaN, changes ("^differs from the input by up to -1[12]\\.\\d dBFS, \\d+\\.\\d dB (over|under) the output's peak$"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, staysNaN,
         { CheckStatus::toKnow, "Denormals", "^\\d+ denormal samples come out as a tiny signal fades within 1\\.2 s$" },
-        gainSmooth, noBypass } },
+        gainInert, noBypass } },
     { "builtin:fault:bypass", -1.0f,
-      { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock, sameState, sameOffline,
-        noLatency, recovers, noDenormals, gainSmooth,
+      { noNaN, changes ("differs from the input by up to -18.1 dBFS, level with the output's peak"), bitForBit, anyBlock, sameState, sameOffline,
+        noLatency, recovers, noDenormals, gainInert,
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +19 dB" } } },
     { "builtin:fault:random", -1.0f,
-      { noNaN, changes ("differs from the input by up to -66.0 dB"),
+      { noNaN, changes ("differs from the input by up to -66.0 dBFS, 54.0 dB under the output's peak"),
         // Two independent ±0.0005 noises differ by up to 0.001 (-60 dB); the largest of 192000
         // differences falls short of it by more than 0.05 dB about once in 550 runs.
         freshDiffer ("-60\\.[01]"),
@@ -118,14 +122,14 @@ const Row rows[] = {
         { CheckStatus::failed, "Offline renders differently", "6.0 dB quieter at every sample: a level fault, not a higher quality" },
         noLatency, recovers, noDenormals, faultGainClicks, noBypass } },
     { "builtin:fault:nan", -1.0f,
-      { noNaN, changes ("^differs from the input by up to -1[23]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
+      { noNaN, changes ("^differs from the input by up to -1[23]\\.\\d dBFS, \\d+\\.\\d dB (over|under) the output's peak$"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, staysNaN,
         // Its output halves every sample once the input stops: 24 of them per channel fall
         // between the smallest normal float (2^-126) and the smallest denormal (2^-149).
         { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades within 1.2 s" },
         { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +18 dB" }, noBypass } },
     { "builtin:fault:latency", -1.0f,
-      { noNaN, changes ("^differs from the input by up to -6\\.[01] dB$"), bitForBit, anyBlock, sameState, sameOffline,
+      { noNaN, changes ("^differs from the input by up to -6\\.[01] dBFS, \\d+\\.\\d dB (over|under) the output's peak$"), bitForBit, anyBlock, sameState, sameOffline,
         { CheckStatus::failed, "Latency as reported",
           "100 samples reported, but the sound comes after 0 samples (0.0 ms): the DAW will put it 100 samples early" },
         recovers, noDenormals,
@@ -135,8 +139,8 @@ const Row rows[] = {
     // Its saved state is empty, so only settings away from the defaults show the fault: slot A's
     // gain at -6 dB (normalised 0.5) reaches instances 0, 1 and 3, and instance 2 plays 0 dB.
     { "builtin:fault:state", 0.5f,
-      { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock,
-        { CheckStatus::failed, "State round trip", "the saved state sounds different by -18.1 dB" },
+      { noNaN, changes ("differs from the input by up to -18.1 dBFS, level with the output's peak"), bitForBit, anyBlock,
+        { CheckStatus::failed, "State round trip", "the saved state sounds different by up to -18.1 dBFS, 6.0 dB under the output's peak" },
         sameOffline, noLatency, recovers, noDenormals, faultGainClicks, noBypass } },
 };
 
@@ -185,7 +189,7 @@ const Row habits[] = {
     // the block sizes as instance 0 rendered its noise. They also keep the NaN for ever; the
     // loud noise's echoes (0.25 × 2^-60 after the tiny signal) stay far above the denormals.
     { "vst3:TrelkaTestFeedbackDelay", -1.0f,
-      { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
+      { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dBFS, \\d+\\.\\d dB (over|under) the output's peak$"), bitForBit, anyBlock, sameState, sameOffline,
         // Its echoes fall 6 dB each 1000 samples: 60 dB under its tail's loudest in ten of them,
         // 0.208 s, and the 297 dB down to the smallest denormal in 4.95 times that: watched
         // (1024 samples of two blocks) 0.021 + 1.03 s and the 0.25 s of its fade, 1.3 s.
@@ -195,7 +199,7 @@ const Row habits[] = {
     // unsmoothed gain clicks at its real level (within 3 dB of 17.44) and its 24 denormal
     // outputs a channel show as for the reference "nan" filter.
     { "vst3:TrelkaTestPoisonedFilter", -1.0f,
-      { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dB$"), bitForBit, anyBlock, sameState, sameOffline,
+      { noNaN, changes ("^differs from the input by up to -1[2-7]\\.\\d dBFS, \\d+\\.\\d dB (over|under) the output's peak$"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, staysNaN,
         { CheckStatus::toKnow, "Denormals", "48 denormal samples come out as a tiny signal fades within 1.2 s" },
         { CheckStatus::failed, "Smooth parameters", "^1 of 1 clicks when it jumps: Gain \\+(1[5-9]|20) dB$" },
@@ -208,7 +212,8 @@ const Row habits[] = {
         { CheckStatus::failed, "Recovers from a NaN at its input",
           "finite a second after an infinity at its input but stuck at 96.3 dBFS, against -12.0 dBFS on plain noise: it must be reloaded" },
         noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
-        { CheckStatus::passed, "Click-free bypass", "" } } },
+        // Its output is its input: a bypass has nothing to change.
+        { CheckStatus::passed, "Click-free bypass", "its output is its input at these settings: nothing to switch" } } },
     // The delay, unreported, 72000 samples without its dry signal: every check listens until its
     // answer has come and rung out. The NaN comes out that late, once, and a second after it the
     // output is clean noise. Its gain jumps unsmoothed in front of the delay: the click comes out
@@ -225,40 +230,45 @@ const Row habits[] = {
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +31 dB" } } },
     // An effect delay of 1 s whose gain jumps unsmoothed: the click comes out a second after the
     // jump, and is heard there. Its bypass jumps from the sine a second late to the sine, which
-    // at 997 cycles a second is the same wave: no click.
+    // at 997 Hz would be the same wave: the sine is played at 997.5 Hz, half a cycle over, where
+    // the jump (1147.125 cycles in) meets it at 0.707 of its peak: the gain's step of 0.8 ×
+    // 0.177 against bends of 0.25 (2π 997.5 / 48000)² = 0.00427, +30.4 dB, and the bypass's of
+    // 2 × 0.177 from the sine's inverse, +38.4 dB.
     { "vst3:TrelkaTestDelay1s", -1.0f,
       { noNaN, changes ("the input alone, 48000 samples (1.000 s) later than its latency: a delay without its dry signal"),
         bitForBit, anyBlock, sameState, sameOffline,
         { CheckStatus::toKnow, "Latency as reported",
           "0 samples reported, its answer comes 48000 samples (1.000 s) later, with nothing before it: an effect delay without its dry signal, not a latency" },
         recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower$" },
-        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
-        { CheckStatus::passed, "Click-free bypass", "" } } },
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +31 dB" },
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +38 dB" } } },
     // A tempo delay's whole note at 120 bpm: 96000 samples, no dry signal. Before, eight checks
     // heard nothing of plain noise in 2 s and recovery took the noise coming back on time for a
     // plug-in stuck. Every check now hears it: the answer to 2 s of noise, the NaN and the
     // infinity each 2 s late and gone a second after, the gain's click 2 s after its jump. Its
-    // bypass jumps from the sine 2 s late (1994 cycles: the same wave) to the sine.
+    // bypass jumps from the sine 2 s late to the sine: at 997 Hz 1994 cycles, the same wave, so
+    // the sine is played at 997.25 Hz (1994.5 cycles), which the jump meets at 0.52 of its peak:
+    // the gain's step +27.7 dB, the bypass's +35.7 dB.
     { "vst3:TrelkaTestDelay2s", -1.0f,
       { noNaN, changes ("the input alone, 96000 samples (2.000 s) later than its latency: a delay without its dry signal"),
         bitForBit, anyBlock, sameState, sameOffline,
         { CheckStatus::toKnow, "Latency as reported",
           "0 samples reported, its answer comes 96000 samples (2.000 s) later, with nothing before it: an effect delay without its dry signal, not a latency" },
         recovers, { CheckStatus::passed, "Denormals", "^none out within \\d+\\.\\d s, and no slower$" },
-        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
-        { CheckStatus::passed, "Click-free bypass", "" } } },
+        { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +28 dB" },
+        { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +36 dB" } } },
     // A compressor whose envelope stays through every reset: deterministic, and its instances,
     // each with its preparation as its only history, agree bit for bit on every comparison. Its
     // 4:1 above -20 dBFS keeps noise of ±0.25 within 18.1 dB of itself; its gain jumps unsmoothed.
     // Its NaN and infinity are read once its release has passed, as learned (about 3 s).
     { "vst3:TrelkaTestEnvelope", -1.0f,
-      { noNaN, changes ("differs from the input by up to -18.1 dB"), bitForBit, anyBlock, sameState, sameOffline,
+      { noNaN, changes ("differs from the input by up to -18.1 dBFS, 0.1 dB under the output's peak"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, { CheckStatus::passed, "Recovers from a NaN at its input", "^clean again \\d\\.\\d s after a NaN and after an infinity$" },
         noDenormals, { CheckStatus::failed, "Smooth parameters", "1 of 1 clicks when it jumps: Gain +23 dB" },
         { CheckStatus::failed, "Click-free bypass", "its bypass clicks: +19 dB" } } },
     // ±0.0005 from one generator for all instances: instance 1 draws where instance 0 stopped.
     { "vst3:TrelkaTestSharedNoise", -1.0f,
-      { noNaN, changes ("differs from the input by up to -66.0 dB"),
+      { noNaN, changes ("differs from the input by up to -66.0 dBFS, 54.0 dB under the output's peak"),
         freshDiffer ("-60\\.[01]"),
         notCompared ("Independent of the block size"), notCompared ("State round trip"),
         notCompared ("Offline renders the same as real time"), noLatency, recovers, noDenormals,
@@ -309,7 +319,7 @@ const Row silences[] = {
     // those within ±1.2e-35 come out below the smallest normal float (one, for seed 14); JUCE's
     // bypass jumps from ×0.001 to ×1.
     { "vst3:TrelkaTestQuiet", -1.0f,
-      { noNaN, changes ("^differs from the input by up to -12\\.[01] dB$"), bitForBit, anyBlock, sameState, sameOffline,
+      { noNaN, changes ("^differs from the input by up to -12\\.[01] dBFS, \\d+\\.\\d dB (over|under) the output's peak$"), bitForBit, anyBlock, sameState, sameOffline,
         noLatency, recovers, { CheckStatus::toKnow, "Denormals", "1 denormal sample comes out as a tiny signal fades within 1.2 s" },
         gainSmooth,
         { CheckStatus::failed, "Click-free bypass", "^its bypass clicks: \\+\\d+ dB$" } } },
@@ -371,9 +381,9 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
 {
     const Vst3Case cases[] = {
         { "vst3:TrelkaTestNaN", 0, { CheckStatus::failed, "No NaN or infinity in the output", "NaN or infinity on plain noise" } },
-        { "vst3:TrelkaTestHiddenDelay", 1, changes ("^differs from the input by up to -6\\.[01] dB$") },
+        { "vst3:TrelkaTestHiddenDelay", 1, changes ("^differs from the input by up to -6\\.[01] dBFS, \\d+\\.\\d dB (over|under) the output's peak$") },
         { "vst3:TrelkaTestHiddenDelay", 6, { CheckStatus::toKnow, "Latency as reported",
-                                             "0 samples reported, its peak comes after 64 samples (1.3 ms): a filter's delay, or latency not reported" } },
+                                             "0 samples reported, its peak comes after 64 samples (1.3 ms): a delay in its own sound (a filter's, an early reflection's), or a latency not reported" } },
         { "vst3:TrelkaTestGain", 6, { CheckStatus::passed, "Latency as reported", "64 samples reported, 64 measured" } },
         // Its gain glides; its three-way mode jumps from normal to inverted.
         { "vst3:TrelkaTestSmooth", 9, { CheckStatus::failed, "Smooth parameters", "1 of 2 clicks when it jumps: Mode (a switch) +31 dB" } },
@@ -389,6 +399,22 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         { "vst3:TrelkaTestSlowDenormalPath", 8,
           { CheckStatus::failed, "Denormals",
             "^a tiny input makes it \\d+\\.\\d times slower, and \\d+ denormal samples come out as a tiny signal fades within 5\\.0 s$" } },
+        // Its delay time (0.6 to 0.36 s) moves only when its 0.6 s line comes round, up to 0.6 s
+        // after the jump: the echo, half the mix, steps from the sine 0.6 s late to the sine 0.36 s
+        // late (239.28 cycles apart), found wherever it comes.
+        { "vst3:TrelkaTestLateDelay", 9,
+          { CheckStatus::failed, "Smooth parameters", "^1 of 2 clicks when it jumps: Delay \\+(1[5-9]|[23]\\d) dB 0\\.[0-6]\\d s after the jump$" } },
+        // A bypass it never reads, and a program that changes nothing: named, not counted.
+        { "vst3:TrelkaTestDeafBypass", 9,
+          { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click; Program changes nothing at these settings" } },
+        { "vst3:TrelkaTestDeafBypass", 10,
+          { CheckStatus::failed, "Click-free bypass", "its bypass does nothing: the output after the switch is the output before it" } },
+        // A gate its side-chain opens: silent on noise alone, and the checks say why.
+        { "vst3:TrelkaTestKeyed", 2,
+          { CheckStatus::toKnow, "Deterministic", "no signal came out of plain noise (its side-chain input was given no signal)" } },
+        { "vst3:TrelkaTestKeyed", 9,
+          { CheckStatus::toKnow, "Smooth parameters",
+            "no signal came out of the 997 Hz sine around the jumps, so no click could show (its side-chain input was given no signal)" } },
     };
 
     for (const auto& c : cases)
@@ -451,7 +477,7 @@ TEST (PluginChecks, LateAnswersCopiesNaNAndDecidableFaultsGetTheRightVerdict)
         { "vst3:TrelkaTestGlideReverb", -1.0f, 3, anyBlock },
         { "vst3:TrelkaTestGlideReverb", 0.3f, 3,
           { CheckStatus::passed, "Independent of the block size",
-            "^blocks of 1 to 1024 samples: (the same, bit for bit|the same within the arithmetic|differ by -1[0-9]{2}\\.\\d dB)$" } },
+            "^blocks of 1 to 1024 samples: (the same, bit for bit|the same within the arithmetic|differ by up to -1[0-9]{2}\\.\\d dBFS, \\d+\\.\\d dB under the output's peak)$" } },
         // ×0.125 offline at every sample: 20 log10 0.125 = -18.06 dB.
         { "vst3:TrelkaTestQuietOffline", -1.0f, 5,
           { CheckStatus::failed, "Offline renders differently", "18.1 dB quieter at every sample: a level fault, not a higher quality" } },

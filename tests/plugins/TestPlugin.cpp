@@ -81,6 +81,14 @@ struct Behaviour
     // this many more dependent multiplications, as on processors whose arithmetic takes a slow
     // path for denormal numbers (those of this bench's machines do not).
     int denormalPathWork = 0;
+    // A "Delay" parameter of 0 to echoSeconds that takes effect only when its line next wraps
+    // (every echoSeconds), as many delays apply a new time: the jump comes out late, at once.
+    bool lateDelayTime = false;
+    // A "Bypass" of its own that it never reads, and a "Program" that changes nothing.
+    bool deafBypass = false;
+    // Its main input times the peak of its side-chain (falling back in 50 ms): a gate the
+    // side-chain opens, silent without it.
+    bool keyedBySideChain = false;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -129,6 +137,12 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestExplode", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .explodesTo = 1.0e31f },
     // The slow feedback with a slow path for its denormal numbers.
     { .bundle = "TrelkaTestSlowDenormalPath", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .slowFeedback = 0.99985f, .denormalPathWork = 400 },
+    // A delay with its dry sound, half and half, whose time (0.6 s, the longest) moves only when
+    // its line wraps; a plug-in whose bypass and program do nothing; a gate its side-chain opens.
+    { .bundle = "TrelkaTestLateDelay", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .echoSeconds = 0.6,
+      .echoMix = 0.5f, .lateDelayTime = true },
+    { .bundle = "TrelkaTestDeafBypass", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .deafBypass = true },
+    { .bundle = "TrelkaTestKeyed", .buses = Buses::monoWithSideChain, .gain = 1.0f, .latency = 0, .smoothGain = true, .keyedBySideChain = true },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -188,6 +202,15 @@ public:
                                                                  juce::StringArray { "Normal", "Inverted", "Muted" }, 0));
         if (behaviour.ownBypass)
             addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+        if (behaviour.lateDelayTime)
+            addParameter (delayTime = new juce::AudioParameterFloat (juce::ParameterID { "delay", 1 }, "Delay",
+                                                                     juce::NormalisableRange<float> (0.0f, static_cast<float> (behaviour.echoSeconds)),
+                                                                     static_cast<float> (behaviour.echoSeconds)));
+        if (behaviour.deafBypass)
+        {
+            addParameter (unreadBypass = new juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+            addParameter (new juce::AudioParameterInt (juce::ParameterID { "program", 1 }, "Program", 0, 7, 0));
+        }
         setLatencySamples (behaviour.latency);
         echoes.setSize (2, juce::jmax (1, behaviour.feedbackDelay));
         echoes.clear();
@@ -211,13 +234,20 @@ public:
             setUpCombs (rate);
         if (behaviour.envelopeSeconds > 0.0)
             envelopeFall = std::exp (-1.0 / (behaviour.envelopeSeconds * rate));
+        keyFall = static_cast<float> (std::exp (-1.0 / (0.05 * rate)));
         if (behaviour.echoSeconds > 0.0 && echoRate != rate)
         {
             for (auto& line : echoLines)
                 line.assign (static_cast<size_t> (juce::roundToInt (behaviour.echoSeconds * rate)), 0.0f);
             echoPosition = 0;
             echoRate = rate;
+            appliedDelay = echoLines[0].size();
         }
+        // Its line starts over a quarter of the way round at each preparation, so that where it
+        // comes round after a jump (and how far the sine has turned there) is the same in every
+        // run of the same renders.
+        if (behaviour.lateDelayTime)
+            echoPosition = static_cast<int> (echoLines[0].size()) / 4;
         setLatencySamples (behaviour.latency);
         if (behaviour.uninitialisedResidue && ! residueTaken)
         {
@@ -232,7 +262,10 @@ public:
         bypassMix.setCurrentAndTargetValue (bypass != nullptr && bypass->get() ? 1.0f : 0.0f);
     }
 
-    juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
+    juce::AudioProcessorParameter* getBypassParameter() const override
+    {
+        return bypass != nullptr ? static_cast<juce::AudioProcessorParameter*> (bypass) : unreadBypass;
+    }
 
     void releaseResources() override {}
 
@@ -292,14 +325,26 @@ public:
                     value = std::sqrt (input); // the fault: NaN
                 if (behaviour.buses == Buses::monoWithSideChain && getBusCount (true) > 1
                     && getBus (true, 1)->isEnabled())
-                    value += getBusBuffer (buffer, true, 1).getSample (0, i);
+                {
+                    const auto side = getBusBuffer (buffer, true, 1).getSample (0, i);
+                    if (behaviour.keyedBySideChain)
+                        value *= keyLevel (ch, side);
+                    else
+                        value += side;
+                }
                 value = persistentFaults (juce::jmin (ch, 1), value, input);
                 delay.setSample (ch, delayPos, value);
             }
             if (behaviour.reverbSeconds > 0.0)
                 advanceReverb();
             if (echoRate > 0.0)
+            {
                 echoPosition = (echoPosition + 1) % static_cast<int> (echoLines[0].size());
+                // The fault: a new delay time waits for the line to come round.
+                if (delayTime != nullptr && echoPosition == 0)
+                    appliedDelay = static_cast<size_t> (juce::jlimit (1, static_cast<int> (echoLines[0].size()),
+                                                                      juce::roundToInt (delayTime->get() * echoRate)));
+            }
             const auto readPos = (delayPos + 1) % length; // the oldest sample, the whole delay ago
             for (int ch = 0; ch < outputs; ++ch)
             {
@@ -450,8 +495,10 @@ private:
     {
         if (echoRate <= 0.0) // not prepared yet: no line to run
             return input;
-        auto& slot = echoLines[static_cast<size_t> (channel)][static_cast<size_t> (echoPosition)];
-        const auto echo = slot;
+        auto& line = echoLines[static_cast<size_t> (channel)];
+        auto& slot = line[static_cast<size_t> (echoPosition)];
+        // The slot holds what went in a whole line ago; a shorter delay reads a later one.
+        const auto echo = line[(static_cast<size_t> (echoPosition) + line.size() - appliedDelay) % line.size()];
         slot = input + behaviour.echoFeedback * echo;
         return (1.0f - behaviour.echoMix) * input + behaviour.echoMix * echo;
     }
@@ -464,6 +511,14 @@ private:
         for (auto& comb : combs)
             comb.position = (comb.position + 1) % static_cast<int> (comb.lines[0].size());
         lfoPhase = std::fmod (lfoPhase + lfoStep, juce::MathConstants<double>::twoPi);
+    }
+
+    // The side-chain's peak, falling back by e in 50 ms.
+    float keyLevel (int channel, float side)
+    {
+        auto& level = keyLevels[juce::jmin (channel, 1)];
+        level = std::max (std::abs (side), level * keyFall);
+        return level;
     }
 
     // A peak envelope that jumps up to the level and falls back by e in envelopeSeconds, and
@@ -526,6 +581,11 @@ private:
     std::array<std::vector<float>, 2> echoLines;
     int echoPosition = 0;
     double echoRate = 0.0;
+    juce::AudioParameterFloat* delayTime = nullptr;
+    size_t appliedDelay = 1; // samples the echo is read behind the line's input
+    juce::AudioParameterBool* unreadBypass = nullptr;
+    float keyLevels[2] = { 0.0f, 0.0f };
+    float keyFall = 0.0f;
 };
 } // namespace
 
