@@ -146,9 +146,16 @@ void planThd (const ChartInput& input, CurvePlan& plan, bool againstLevel)
     // Said under B's or held curves too, which would hide the chart's message.
     plan.note = thdUnderTheCurves (input, againstLevel);
     plan.viewMessage = plan.note;
+    juce::StringArray notes { plan.note };
     if (const auto* a = input.resultA.get(); input.slotALoaded && isUsable (a) && a->settings.kind == kind)
-        if (const auto said = unreadThdNote (a->thd, againstLevel); said.isNotEmpty())
-            plan.note = plan.note.isEmpty() ? said : plan.note + "  -  " + said;
+        notes.add (unreadThdNote (a->thd, againstLevel));
+    // B's THD curve is in the legend: where it draws nothing at all, the note says why.
+    if (const auto* b = input.resultB.get(); input.slotBLoaded && isUsable (b) && b->settings.kind == kind)
+        if (const auto said = trelka::floatNoiseText ("THD", { b->thd.thdDb }, "dB", againstLevel ? "level" : "frequency");
+            said.isNotEmpty())
+            notes.add ("B: " + said);
+    notes.removeEmptyStrings();
+    plan.note = notes.joinIntoString ("  -  ");
 
     // Values below the bottom are left to fall off the plot.
     const auto top = std::min (10.0, 10.0 * std::ceil ((highestPoint (plan.curves, -60.0) + 6.0) / 10.0));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace trelka::plugin
@@ -12,12 +13,29 @@ namespace
 {
 constexpr int hammersteinView = 1;
 
+// What the pointer says where a level curve has a gap: "float noise" where the reading nearest
+// to x (along log frequency) lies under the float noise, which the curve leaves out.
+std::function<juce::String (double)> floatNoiseGap (const std::vector<double>& freq, const std::vector<double>& levels)
+{
+    return [freq, levels] (double x)
+    {
+        const auto n = std::min (freq.size(), levels.size());
+        if (n == 0 || ! (x > 0.0))
+            return juce::String();
+        auto i = static_cast<size_t> (std::lower_bound (freq.begin(), freq.begin() + static_cast<std::ptrdiff_t> (n), x) - freq.begin());
+        if (i == n || (i > 0 && freq[i] > 0.0 && freq[i - 1] > 0.0 && std::log (x / freq[i - 1]) < std::log (freq[i] / x)))
+            i = i == 0 ? 0 : i - 1;
+        return trelka::isFloatNoise (levels[i]) ? juce::String ("float noise") : juce::String();
+    };
+}
+
 ui::Curve levelCurve (const juce::String& name, const std::vector<double>& freq, const std::vector<double>& levels)
 {
     ui::Curve curve;
     curve.name = name;
     curve.x = freq;
     curve.y = cleanLevels (levels);
+    curve.gapText = floatNoiseGap (freq, levels);
     return curve;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/MainView.h"
 
+#include "processor/SettingsMapping.h"
 #include "processor/TrelkaProcessor.h"
 #include "references/ReferenceProcessor.h"
 #include "ui/Fonts.h"
@@ -81,6 +82,7 @@ juce::StringArray MainView::statusLines() const
     input.resultA = resultA;
     input.resultB = resultB;
     input.tab = currentTab();
+    input.viewKind = mapMeasurementSettings (readMeasurementSettings (processor.getSettingsTree())).twin.kind;
     input.rview = getSetting (settingIds::rview);
     input.pview = getSetting (settingIds::pview);
     input.lview = getSetting (settingIds::lview);

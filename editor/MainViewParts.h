@@ -67,6 +67,9 @@ struct MainViewParts
     ui::MenuLook look; // of the view's pop-up menus
     // The chooser that is open; a new one deletes the old.
     std::unique_ptr<juce::FileChooser> fileChooser;
+    // Where the probe sequence was last saved: the DAW renders it next to it, so the chooser of
+    // a rendered sequence opens there.
+    juce::File probeSequenceFolder;
 
     // The last twin results the timer took.
     std::shared_ptr<const Twin::Result> resultA, resultB;

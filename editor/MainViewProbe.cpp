@@ -22,7 +22,8 @@ void MainView::probeAction()
     const auto mode = getSetting (settingIds::qmode);
     if (mode == ProbeEngine::file)
     {
-        fileChooser = std::make_unique<juce::FileChooser> ("Choose the rendered sequence", benchDocuments(),
+        const auto folder = probeSequenceFolder.isDirectory() ? probeSequenceFolder : benchDocuments();
+        fileChooser = std::make_unique<juce::FileChooser> ("Choose the rendered sequence", folder,
                                                            "*.wav;*.aif;*.aiff;*.flac", false);
         fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                   [safe = juce::Component::SafePointer<MainView> (this)] (const juce::FileChooser& chooser)
@@ -53,7 +54,7 @@ void MainView::onRenderedSequenceChosen (const juce::File& file)
 
 void MainView::saveProbeSequence()
 {
-    const auto folder = benchDocuments();
+    const auto folder = probeSequenceFolder.isDirectory() ? probeSequenceFolder : benchDocuments();
     folder.createDirectory();
     fileChooser = std::make_unique<juce::FileChooser> (
         "Save the probe sequence", folder.getChildFile (probeSequenceFileName (processor.getPreparedSampleRate())), "*.wav", true);
@@ -70,7 +71,10 @@ void MainView::onProbeSequenceFileChosen (const juce::File& file)
     if (file == juce::File())
         return;
     juce::String error;
-    statusLine = processor.saveProbeSequence (file, error) ? "Saved " + file.getFileName() : error;
+    const auto saved = processor.saveProbeSequence (file, error);
+    if (saved)
+        probeSequenceFolder = file.getParentDirectory();
+    statusLine = saved ? "Saved " + file.getFileName() : error;
     repaint();
 }
 } // namespace trelka::plugin

@@ -53,6 +53,9 @@ void planBlockSizes (const ChartInput& input, CurvePlan& plan)
 
     const auto rate = processorRate (input);
     double largest = 1.0;
+    // The rates the DAW does not run at stand back, each in a grey of its own.
+    constexpr float otherRowAlphas[] = { 0.6f, 0.4f, 0.26f };
+    size_t others = 0;
     for (const auto& row : table->load)
     {
         const auto n = std::min ({ row.blockSizes.size(), row.meanPercent.size(), row.p99Percent.size() });
@@ -67,7 +70,7 @@ void planBlockSizes (const ChartInput& input, CurvePlan& plan)
         mean.pointsOnly = true;
         if (! current)
         {
-            mean.alpha = 0.45f;
+            mean.alpha = otherRowAlphas[std::min (others++, std::size (otherRowAlphas) - 1)];
             mean.glow = false;
         }
         largest = highestPoint ({ mean }, largest);

@@ -31,6 +31,16 @@ bool usable (const std::shared_ptr<const Twin::Result>& result)
     return isUsable (result.get());
 }
 
+// Whether the block reads figures from A's result: a usable one of the loaded plug-in, and on
+// a tab the twins measure, of the view shown. Another view's figures would stand beside the wait
+// for this one's as if they were its own.
+bool showsFiguresOf (const StatusInput& input, const std::shared_ptr<const Twin::Result>& result)
+{
+    if (! usable (result) || ! input.slots[0].loaded)
+        return false;
+    return ! measuresThroughTwins (input.tab) || result->settings.kind == input.viewKind;
+}
+
 // Whether the tab's read-outs of the audio would only repeat the last it had: the audio thread
 // is stuck, and the message that says so stands in for them.
 bool audioReadOutsStopped (const StatusInput& input)
@@ -152,7 +162,13 @@ juce::String measurementText (const Twin::Result& r)
             return countText (r.multitone.toneCount, "TONE", "TONES") + ", CREST " + decimalText (r.multitone.crestDb, 1)
                  + " DB";
         case MeasurementKind::program:
+        {
+            // Audio shorter than a frame is counted in samples: it would read "0.0 S".
+            const auto samples = juce::roundToInt (r.program.seconds * r.program.sampleRate);
+            if (samples < trelka::programFrameLength (r.program.sampleRate))
+                return "AUDIO " + countText (samples, "SAMPLE", "SAMPLES");
             return "AUDIO " + decimalText (r.program.seconds, 1) + " S";
+        }
         default:
             return {};
     }
@@ -477,7 +493,9 @@ void addProbeLines (juce::StringArray& lines, const StatusInput& input)
     const auto& result = outcome->result;
     if (! result.found)
     {
-        lines.add ("NOT FOUND IN " + name.substring (0, 40));
+        // The reason stands beside it, whole, as on the chart: the name is never cut.
+        lines.addArray (wrappedMessage ("NOT FOUND IN " + outcome->name
+                                        + (result.message.isNotEmpty() ? ": " + result.message : juce::String())));
         return;
     }
     lines.add ("FOUND IN " + name.substring (0, 28) + "  -  DRIFT " + (result.driftPpm >= 0.0 ? "+" : "")
@@ -585,8 +603,7 @@ juce::StringArray buildStatusLines (const StatusInput& input)
     juce::StringArray lines;
     addSlotLines (lines, input);
 
-    const bool measured = usable (input.resultA) && input.slots[0].loaded;
-    if (measured)
+    if (showsFiguresOf (input, input.resultA))
         if (const auto played = measurementText (*input.resultA); played.isNotEmpty())
         {
             lines.add ((input.resultA->refined ? "REFINED" : "LIVE") + juce::String ("  -  ") + played + "  -  "

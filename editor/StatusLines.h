@@ -34,6 +34,7 @@ struct StatusInput
     std::array<StatusSlot, 2> slots; // A, B
     std::shared_ptr<const Twin::Result> resultA, resultB;
     Tab tab = Tab::linear;
+    MeasurementKind viewKind = MeasurementKind::response; // what the twins measure for the tab's view
     int rview = 0, pview = 0, lview = 0;
 
     double sampleRate = 0.0; // the processor's; not above 0 before it is prepared
@@ -66,7 +67,8 @@ struct StatusInput
 };
 
 // The lines of the status block, top first, in upper case: the slots, the last measurement of
-// A and what it found on the current tab, the tab's own read-outs, then the messages: that the
+// A and what it found on the current tab (on a tab the twins measure, only a measurement of its
+// view: while another view's result is all there is, its figures are not shown beside the wait), the tab's own read-outs, then the messages: that the
 // audio stopped, while the audio thread is stuck inside a plug-in (on LIVE, PROBE and in the DAW
 // it takes the place of the read-outs of the audio), the report's progress, the twins' errors,
 // what a loaded reference's spec asked for out of range and runs at instead,

@@ -27,8 +27,8 @@ NotFoundTexts notFoundTexts (ProbeSource source, double rate)
     if (source == ProbeSource::file)
         return { "the file is shorter than the sequence: render all of it, from its first sample",
                  "the file is silent",
-                 "check its rate (the sequence saved at " + rateText (rate) + ", the file's, and rendered without conversion), its "
-                 "start (the render begins before the sequence) and its level (not far below the sequence's)",
+                 "check its rate (save the sequence at " + rateText (rate) + ", the file's rate, and render it without "
+                 "conversion), its start (begin the render before the sequence) and its level (not far below the sequence's)",
                  "not enough memory to search the file" };
     return { "the capture is shorter than the sequence",
              "nothing came back",

@@ -6,43 +6,27 @@
 
 namespace trelka::plugin
 {
-RestoreCheck checkRestore (juce::AudioPluginInstance& copy,
-                           const trelka::BusLayoutChoice& layout,
-                           double rate,
-                           int block,
-                           const SlotSettings& settings,
-                           const trelka::JobControl& job,
-                           PluginCallWatch* watch,
-                           bool& stateGiven)
+namespace
 {
-    stateGiven = false;
-    InstanceDevice device (copy, layout, rate, block);
-    device.job = &job;
-    device.watch = watch;
+// A quarter second of noise: the same each time it is made.
+juce::AudioBuffer<float> restoreNoise (double rate)
+{
+    return makeNoise (static_cast<int> (0.25 * rate), 0.25, 15);
+}
 
-    // A quarter second of noise, heard until a quarter second after its answer has come, however
-    // late: a restore that changes the sound changes it from the answer's first sample on.
-    const auto noise = makeNoise (static_cast<int> (0.25 * rate), 0.25, 15);
-    const auto answer = juce::jmax (0, device.latencySamples()) + juce::roundToInt (device.arrivalSeconds() * rate);
-    const auto tail = answer + static_cast<int> (0.25 * rate);
-
-    const auto before = device.render (noise, tail);
-    const auto again = device.render (noise, tail);
-    onMessageThread (job, [&copy, &settings] { copySettings (settings, copy); });
-    stateGiven = true;
-    const auto after = device.render (noise, tail);
-
+RestoreCheck verdictOf (const RestoreHeardBefore& heard, const juce::AudioBuffer<float>& after)
+{
     RestoreCheck result;
-    if (! compareOutputs (before, again).withinArithmetic())
+    if (! heard.steady)
         return result;
-    const auto difference = compareOutputs (before, after);
+    const auto difference = compareOutputs (heard.before, after);
     if (difference.withinArithmetic())
     {
         result.verdict = RestoreCheck::Verdict::restores;
         return result;
     }
     result.verdict = RestoreCheck::Verdict::doesNot;
-    const auto gain = constantGain (before, after);
+    const auto gain = constantGain (heard.before, after);
     if (gain.found)
         result.difference = "plays " + gain.text();
     else if (difference.nonFinite > 0)
@@ -57,5 +41,52 @@ RestoreCheck checkRestore (juce::AudioPluginInstance& copy,
         result.difference = "differs by up to " + differencePeakText (difference.largestDb, peakLevelDb (before, 0)) + peak;
     }
     return result;
+}
+} // namespace
+
+RestoreCheck checkRestore (juce::AudioPluginInstance& copy,
+                           const trelka::BusLayoutChoice& layout,
+                           double rate,
+                           int block,
+                           const SlotSettings& settings,
+                           const trelka::JobControl& job,
+                           PluginCallWatch* watch,
+                           bool& stateGiven,
+                           std::optional<RestoreHeardBefore>* heardBefore)
+{
+    stateGiven = false;
+    InstanceDevice device (copy, layout, rate, block);
+    device.job = &job;
+    device.watch = watch;
+
+    // A quarter second of noise, heard until a quarter second after its answer has come, however
+    // late: a restore that changes the sound changes it from the answer's first sample on.
+    const auto noise = restoreNoise (rate);
+    const auto answer = juce::jmax (0, device.latencySamples()) + juce::roundToInt (device.arrivalSeconds() * rate);
+    RestoreHeardBefore heard;
+    heard.tail = answer + static_cast<int> (0.25 * rate);
+
+    heard.before = device.render (noise, heard.tail);
+    const auto again = device.render (noise, heard.tail);
+    heard.steady = compareOutputs (heard.before, again).withinArithmetic();
+    onMessageThread (job, [&copy, &settings] { copySettings (settings, copy); });
+    stateGiven = true;
+    if (heardBefore != nullptr)
+        *heardBefore = heard;
+    return verdictOf (heard, device.render (noise, heard.tail));
+}
+
+RestoreCheck finishRestoreCheck (juce::AudioPluginInstance& copy,
+                                 const trelka::BusLayoutChoice& layout,
+                                 double rate,
+                                 int block,
+                                 const RestoreHeardBefore& heard,
+                                 const trelka::JobControl& job,
+                                 PluginCallWatch* watch)
+{
+    InstanceDevice device (copy, layout, rate, block);
+    device.job = &job;
+    device.watch = watch;
+    return verdictOf (heard, device.render (restoreNoise (rate), heard.tail));
 }
 } // namespace trelka::plugin

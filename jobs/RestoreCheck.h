@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace trelka::plugin
 {
 // Whether a plug-in's saved state restores what it plays, heard on a copy that holds the slot's
@@ -35,9 +37,20 @@ struct RestoreCheck
     bool measuresRestored (bool slotRestored) const { return verdict == Verdict::doesNot && ! slotRestored; }
 };
 
+// What a check heard before it gave the copy the state: what the copy played, whether it played
+// the same noise the same way twice, and over how many samples.
+struct RestoreHeardBefore
+{
+    juce::AudioBuffer<float> before;
+    bool steady = false;
+    int tail = 0;
+};
+
 // Worker thread. The copy is prepared at (rate, block) by the caller and left with the slot's
 // state and values; `stateGiven` tells whether it got them, also when the job was cancelled
-// (Cancelled is thrown) before or after.
+// (Cancelled is thrown) before or after. Once it got them, `heardBefore` (when given) holds what
+// was heard before, so that a caller cancelled before the copy played again can still hear the
+// restore (finishRestoreCheck) instead of losing it.
 RestoreCheck checkRestore (juce::AudioPluginInstance& copy,
                            const trelka::BusLayoutChoice& layout,
                            double rate,
@@ -45,5 +58,16 @@ RestoreCheck checkRestore (juce::AudioPluginInstance& copy,
                            const SlotSettings& settings,
                            const trelka::JobControl& job,
                            PluginCallWatch* watch,
-                           bool& stateGiven);
+                           bool& stateGiven,
+                           std::optional<RestoreHeardBefore>* heardBefore = nullptr);
+
+// Worker thread. The rest of a check whose copy was given the state after it played what
+// `heard` holds, with the same parameter values: it plays the same noise again and compares.
+RestoreCheck finishRestoreCheck (juce::AudioPluginInstance& copy,
+                                 const trelka::BusLayoutChoice& layout,
+                                 double rate,
+                                 int block,
+                                 const RestoreHeardBefore& heard,
+                                 const trelka::JobControl& job,
+                                 PluginCallWatch* watch);
 } // namespace trelka::plugin

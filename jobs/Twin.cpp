@@ -38,7 +38,21 @@ struct JobSetup
     bool instrument = false;
     int openGeneration = 0;
     std::optional<SlotSettings> restore; // the state still to be given, heard against the values alone
-    bool slotRestored = false;           // the slot's own instance was given a saved state when loaded
+    // Given already by a job cancelled before it heard the twin play it: what that job heard
+    // before, at the values it held then.
+    std::optional<RestoreHeardBefore> heardBefore;
+    std::vector<float> valuesBefore;
+    bool slotRestored = false; // the slot's own instance was given a saved state when loaded
+};
+
+// The slot's settings still to be heard on the twin instance (see RestoreCheck); and once a job
+// gave the state but was cancelled before the twin played it, what the twin played before and
+// at which parameter values, so that the next job hears the rest instead of losing it.
+struct RestoreToHear
+{
+    SlotSettings settings;
+    std::optional<RestoreHeardBefore> heardBefore;
+    std::vector<float> valuesBefore;
 };
 } // namespace
 
@@ -108,7 +122,7 @@ struct Twin::Core final
     std::vector<ParameterPair> parameterPairs;
     // Where the twin instance holds the slot's settings by its parameter values alone, the slot's
     // settings, whose state the next job gives it while hearing whether it restores them.
-    std::optional<SlotSettings> restoreToHear;
+    std::optional<RestoreToHear> restoreToHear;
     bool slotRestored = false;
     std::atomic<bool> restoredNotSlot { false }; // it did not, and the slot plays no restored state itself
     trelka::BusLayoutChoice layout;
@@ -243,9 +257,11 @@ void Twin::Core::step (Lane& lane)
         // follows: what it is given must not take it back to the values it had then.
         if (restoreToHear.has_value())
         {
-            setup.restore = SlotSettings { restoreToHear->state, {} };
+            setup.restore = SlotSettings { restoreToHear->settings.state, {} };
             for (const auto& [mainParameter, twinParameter] : parameterPairs)
                 setup.restore->values.emplace_back (twinParameter->getParameterIndex(), mainParameter->getValue());
+            setup.heardBefore = restoreToHear->heardBefore;
+            setup.valuesBefore = restoreToHear->valuesBefore;
         }
         setup.slotRestored = slotRestored;
     }
@@ -331,30 +347,58 @@ void Twin::Core::step (Lane& lane)
 }
 
 // The twin instance, holding the slot's settings by its values alone, gets the slot's state as
-// every copy does, and the twin says from then on whether that changed what it plays.
+// every copy does, and the twin says from then on whether that changed what it plays. A job
+// cancelled after the state was given keeps what it heard before for the next, which hears the
+// rest: the state is never given twice, and the restore is never dropped unheard.
 void Twin::Core::hearRestore (Lane& lane, const JobSetup& setup)
 {
-    auto given = false;
-    const auto done = [this, &setup, &given]
+    std::vector<float> values;
+    for (const auto& [parameter, value] : setup.parameterValues)
+        values.push_back (value);
+
+    auto given = setup.heardBefore.has_value();
+    auto heardBefore = setup.heardBefore;
+    const auto settle = [this, &setup, &given, &heardBefore, &values] (bool heard)
     {
         if (! given)
             return;
         const juce::ScopedLock hold (pauseLock);
-        if (twinInstance.get() == setup.instance)
+        if (twinInstance.get() != setup.instance || ! restoreToHear.has_value())
+            return;
+        if (heard || ! heardBefore.has_value())
+        {
             restoreToHear.reset();
+            return;
+        }
+        if (! restoreToHear->heardBefore.has_value())
+        {
+            restoreToHear->heardBefore = std::move (heardBefore);
+            restoreToHear->valuesBefore = values;
+        }
     };
     try
     {
-        const auto heard = checkRestore (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize, *setup.restore,
-                                         lane, &lane.calls, given);
+        RestoreCheck heard;
+        if (setup.heardBefore.has_value())
+        {
+            // Values moved since the twin played before would sound as a restore would: no verdict.
+            if (setup.valuesBefore == values)
+                heard = finishRestoreCheck (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize,
+                                            *setup.heardBefore, lane, &lane.calls);
+        }
+        else
+        {
+            heard = checkRestore (*setup.instance, setup.layout, setup.sampleRate, setup.blockSize, *setup.restore, lane,
+                                  &lane.calls, given, &heardBefore);
+        }
         restoredNotSlot = heard.measuresRestored (setup.slotRestored);
     }
     catch (const trelka::Cancelled&)
     {
-        done();
+        settle (false);
         throw;
     }
-    done();
+    settle (true);
 }
 
 Twin::Twin (int which)
@@ -433,7 +477,9 @@ bool Twin::open (HostedSlot& slot, juce::AudioPluginFormatManager& formats, doub
         core->blockSize = chunk;
         core->pluginName = slot.getName();
         core->instrument = slot.isInstrument();
-        core->restoreToHear = std::move (restore);
+        core->restoreToHear.reset();
+        if (restore.has_value())
+            core->restoreToHear = RestoreToHear { std::move (*restore), {}, {} };
         core->slotRestored = slot.wasRestored();
         core->restoredNotSlot = false;
     }

@@ -4,6 +4,7 @@
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/FileReplacement.h"
+#include "platform/LegendPlacement.h"
 
 #include <cmath>
 
@@ -195,10 +196,15 @@ void drawSeries (juce::Graphics& g, const LineChartFrame& f)
     }
 }
 
-void drawLegend (juce::Graphics& g, const LineChartFrame& f)
+juce::Font legendFont()
 {
-    const auto& spec = f.spec;
-    const auto font = chartFont (13.5f, false);
+    return chartFont (13.5f, false);
+}
+
+// The legend's size for the spec's named series and notes; empty without any.
+juce::Point<float> legendSize (const PlotSpec& spec)
+{
+    const auto font = legendFont();
     auto named = 0;
     auto widest = 120.0f;
     for (const auto& series : spec.series)
@@ -211,18 +217,43 @@ void drawLegend (juce::Graphics& g, const LineChartFrame& f)
     for (const auto& note : spec.notes)
         widest = juce::jmax (widest, font.getStringWidthFloat (note) - 30.0f);
     if (named == 0 && spec.notes.empty())
-        return;
+        return {};
+    return { widest + 52.0f, static_cast<float> ((named + static_cast<int> (spec.notes.size())) * 19 + 12) };
+}
 
-    const auto w = widest + 52.0f;
-    const auto x0 = static_cast<float> (plotLeft + f.w) - w - 10.0f;
-    const auto legend = box (x0, 84, w, (named + static_cast<int> (spec.notes.size())) * 19 + 12);
+// The series as the plot draws them, in pixels.
+trelka::PixelLines seriesLines (const LineChartFrame& f)
+{
+    trelka::PixelLines lines;
+    for (const auto& series : f.spec.series)
+    {
+        lines.emplace_back();
+        const auto points = juce::jmin (series.xs.size(), series.ys.size());
+        for (size_t i = 0; i < points; ++i)
+        {
+            const auto x = series.xs[i], y = series.ys[i];
+            if (f.usable (x, y))
+                lines.back().push_back (juce::Point<double> (f.px (x), f.clampedPy (y)).toFloat());
+            else if (! lines.back().empty())
+                lines.emplace_back();
+        }
+    }
+    return lines;
+}
+
+void drawLegend (juce::Graphics& g, const PlotSpec& spec, juce::Rectangle<float> legend)
+{
+    if (legend.isEmpty())
+        return;
     g.setColour (juce::Colour (0xe0101418));
     g.fillRoundedRectangle (legend, 6.0f);
     g.setColour (chartGridColour);
     g.drawRoundedRectangle (legend, 6.0f, 1.0f);
 
-    g.setFont (font);
-    auto y = 90.0f;
+    const auto x0 = legend.getX();
+    const auto w = legend.getWidth();
+    g.setFont (legendFont());
+    auto y = legend.getY() + 6.0f;
     for (const auto& series : spec.series)
     {
         if (series.name.isEmpty())
@@ -306,6 +337,22 @@ juce::Image lineChartImage (const PlotSpec& spec, int width, int height)
     f.spec.xMin = across.low;
     f.spec.xMax = across.high;
 
+    // The legend stands in a corner of the plot that no curve crosses; with none free, the plot
+    // gives it room on its right, so it never hides a curve.
+    juce::Rectangle<float> legend;
+    if (const auto size = legendSize (spec); size.x > 0.0f)
+    {
+        const auto plot = box (plotLeft, plotTop, f.w, f.h);
+        const auto place = trelka::placeLegend (plot, size.x, size.y, 10.0f, 4.0f, trelka::LegendCorner::topRight,
+                                                seriesLines (f));
+        legend = place.box;
+        if (! place.clear)
+        {
+            f.w = juce::jmax (f.w / 2.0, f.w - size.x - 16.0);
+            legend = box (plotLeft + f.w + 8.0, plotTop, size.x, size.y);
+        }
+    }
+
     drawTitles (g, spec.title, spec.subtitle, width);
     g.setColour (chartPanelColour);
     g.fillRect (box (plotLeft, plotTop, f.w, f.h));
@@ -315,7 +362,7 @@ juce::Image lineChartImage (const PlotSpec& spec, int width, int height)
     drawSeries (g, f);
     g.setColour (chartGridColour.brighter (0.2f));
     g.drawRect (box (plotLeft, plotTop, f.w, f.h), 1.0f);
-    drawLegend (g, f);
+    drawLegend (g, f.spec, legend);
     return image;
 }
 

@@ -9,6 +9,8 @@
 #include "report/ReportWriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -49,6 +51,27 @@ std::vector<double> whereSomethingCameOut (std::vector<double> values, const std
     return values;
 }
 } // namespace
+
+std::optional<ChartRange> typicalDelaySpan (const std::vector<double>& delaysMs)
+{
+    std::vector<double> finite;
+    std::copy_if (delaysMs.begin(), delaysMs.end(), std::back_inserter (finite), [] (double v) { return std::isfinite (v); });
+    if (finite.empty())
+        return std::nullopt;
+    std::sort (finite.begin(), finite.end());
+    const auto at = [&finite] (double share)
+    { return finite[static_cast<size_t> (std::round (share * static_cast<double> (finite.size() - 1)))]; };
+    const auto low = at (0.02), high = at (0.98);
+    const auto spread = high - low;
+    return ChartRange { low - spread, high + spread };
+}
+
+juce::String phaseText (double degrees)
+{
+    if (! std::isfinite (degrees) || std::abs (degrees) < 1000.0)
+        return valueText (degrees, 1);
+    return juce::String (static_cast<juce::int64> (std::llround (degrees)));
+}
 
 juce::var responseToJson (const trelka::FrequencyResponse& response)
 {
@@ -120,12 +143,32 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
         if (response != nullptr && response->stillChanging)
             caption << slot << trelka::stillChangingNote (*response);
 
+    // A notch's delay spikes by thousands of milliseconds over a bin or two: the chart is scaled
+    // to where the delay lies elsewhere, and says what runs off it.
+    auto delay = frequencyChart ("Group delay (reported latency removed)", "Group delay (ms)", 0.1, 1.0,
+                                 trelka::ResponseValue::groupDelay, "A", "B");
+    auto gridDelays = whereSomethingCameOut (a.groupDelayMs, a.magnitudeDb);
+    if (b != nullptr)
+        for (const auto v : whereSomethingCameOut (b->groupDelayMs, b->magnitudeDb))
+            gridDelays.push_back (v);
+    if (const auto span = typicalDelaySpan (gridDelays))
+    {
+        delay.autoYFloor = span->low;
+        delay.autoYCeiling = span->high;
+        const auto off = std::any_of (delay.series.begin(), delay.series.end(), [&span] (const PlotSeries& series)
+        {
+            return std::any_of (series.ys.begin(), series.ys.end(),
+                                [&span] (double v) { return std::isfinite (v) && (v < span->low || v > span->high); });
+        });
+        if (off)
+            delay.notes.push_back ("spikes at notches run off the chart");
+    }
+
     return {
         { magnitude, "response_magnitude", caption },
         { frequencyChart ("Phase (reported latency removed)", "Phase (degrees)", 10.0, 30.0, trelka::ResponseValue::phase, "A", "B"),
           "response_phase", "Phase" },
-        { frequencyChart ("Group delay (reported latency removed)", "Group delay (ms)", 0.1, 1.0, trelka::ResponseValue::groupDelay, "A", "B"),
-          "response_group_delay", "Group delay" },
+        { delay, "response_group_delay", "Group delay" },
         { impulse, "response_impulse", "Linear impulse response" },
     };
 }
@@ -163,10 +206,10 @@ SectionTable responseTable (const trelka::FrequencyResponse& a, const trelka::Fr
     for (const auto f : frequencyGrid)
     {
         juce::StringArray row { tickLabel (f), numberText (responseAt (a, ResponseValue::magnitude, f), 2),
-                                valueText (responseAt (a, ResponseValue::phase, f), 1) };
+                                phaseText (responseAt (a, ResponseValue::phase, f)) };
         if (b != nullptr)
             row.addArray ({ numberText (responseAt (*b, ResponseValue::magnitude, f), 2),
-                            valueText (responseAt (*b, ResponseValue::phase, f), 1) });
+                            phaseText (responseAt (*b, ResponseValue::phase, f)) });
         table.rows.push_back (row);
     }
     return table;

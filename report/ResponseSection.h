@@ -2,10 +2,12 @@
 
 #include "engine/FrequencyResponse.h"
 #include "engine/SweepSettings.h"
+#include "report/PlotSpec.h"
 #include "report/SectionParts.h"
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 namespace trelka::plugin
@@ -23,6 +25,15 @@ juce::String latencyText (const trelka::FrequencyResponse& response);
 
 // A's or B's object under "response".
 juce::var responseToJson (const trelka::FrequencyResponse& response);
+
+// The range a group delay chart is scaled to: the 2nd to the 98th percentile of the delays (the
+// response's grid, where something came out), widened by that span on each side, so that the
+// spikes a notch gives over a bin or two do not flatten the rest; empty without a finite delay.
+std::optional<ChartRange> typicalDelaySpan (const std::vector<double>& delaysMs);
+
+// A phase in the table: to 0.1 degree, and to whole degrees from 1000 on, where an unwrapped
+// phase counts turns and a tenth of a degree says nothing.
+juce::String phaseText (double degrees);
 
 // Magnitude, phase, group delay and impulse response, each under `subtitle`; B's curves only
 // with B. Drawn from the response's bins, every peak and notch included; no phase or delay

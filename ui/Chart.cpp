@@ -1,5 +1,6 @@
 #include "ui/Chart.h"
 
+#include "platform/LegendPlacement.h"
 #include "ui/Fonts.h"
 #include "ui/NumberText.h"
 #include "ui/ReadoutValue.h"
@@ -50,10 +51,11 @@ juce::String axisNumber (double value, const Chart::Axis& axis)
     if (axis.decimals > 0)
         return decimalText (value, axis.decimals);
     // A logarithmic axis in its own unit (block sizes in samples) counts whole units; a linear
-    // one without decimals writes the general form, so that a tick of 2.5 keeps its half.
-    if (axis.scale == 0)
+    // one without decimals writes the general form, so that a tick of 2.5 keeps its half, but a
+    // whole tick in full: a long delay's phase reads "2000000", never "2e+06".
+    if (axis.scale == 0 || value == std::round (value))
         return wholeText (value);
-    return juce::String (value == 0.0 ? 0.0 : value); // never "-0"
+    return juce::String (value);
 }
 
 const juce::String readoutSeparator ("   ");
@@ -66,7 +68,34 @@ juce::Rectangle<float> legendBacking (juce::Rectangle<float> legend)
 {
     return legend.isEmpty() ? legend : legend.expanded (6.0f, 2.0f);
 }
+
+// The widest a legend's note runs before it goes on in a line of its own.
+constexpr float noteWidth = 460.0f;
 } // namespace
+
+juce::StringArray Chart::noteLines (const juce::String& text, const juce::Font& font, float width)
+{
+    juce::StringArray lines;
+    juce::String line;
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+    {
+        if (word.isEmpty() && line.isEmpty())
+            continue;
+        const auto longer = line.isEmpty() ? word : line + " " + word;
+        if (line.isNotEmpty() && textWidth (font, longer.trimEnd()) > width)
+        {
+            lines.add (line.trimEnd());
+            line = word;
+        }
+        else
+        {
+            line = longer;
+        }
+    }
+    if (line.trim().isNotEmpty())
+        lines.add (line.trimEnd());
+    return lines;
+}
 
 juce::String frequencyText (double value, bool withUnit)
 {
@@ -514,6 +543,8 @@ void Chart::paintXGrid (juce::Graphics& g) const
     const bool logarithmic = xAxis.scale == 0;
     const float labelWidth = logarithmic ? 52.0f : 60.0f;
 
+    // The unit stands clear of the last label's text, which may run past the plot's edge.
+    float unitLeft = plot.getRight() + 4.0f;
     for (const auto& tick : xTicks (xAxis))
     {
         const float px = xToPixel (tick.value);
@@ -522,10 +553,11 @@ void Chart::paintXGrid (juce::Graphics& g) const
         g.setColour (white (0.62f));
         g.drawText (tick.label, juce::Rectangle<float> (px - labelWidth / 2.0f, labelTop, labelWidth, 14.0f),
                     juce::Justification::centred, false);
+        unitLeft = std::max (unitLeft, px + std::min (labelWidth, textWidth (g.getCurrentFont(), tick.label)) / 2.0f + 5.0f);
     }
     // A frequency axis' labels speak for themselves.
     if (! logarithmic && xAxis.unit.isNotEmpty())
-        g.drawText (xAxis.unit, juce::Rectangle<float> (plot.getRight() + 4.0f, labelTop, 44.0f, 14.0f),
+        g.drawText (xAxis.unit, juce::Rectangle<float> (unitLeft, labelTop, 44.0f, 14.0f),
                     juce::Justification::centredLeft, false);
 }
 
@@ -585,8 +617,11 @@ juce::Rectangle<float> Chart::legendBounds() const
 {
     const auto plot = plotArea();
     const bool noted = note.isNotEmpty() && ! curves.empty();
-    float width = noted ? std::min (460.0f, textWidth (readoutFont(), note)) : 0.0f;
-    int lines = noted ? 1 : 0;
+    const auto notedLines = noted ? noteLines (note, readoutFont(), noteWidth) : juce::StringArray();
+    float width = 0.0f;
+    for (const auto& line : notedLines)
+        width = std::max (width, textWidth (readoutFont(), line));
+    int lines = notedLines.size();
     for (const auto& curve : curves)
         if (curve.name.isNotEmpty())
         {
@@ -596,19 +631,37 @@ juce::Rectangle<float> Chart::legendBounds() const
     if (lines == 0)
         return {};
     const auto height = static_cast<float> (lines) * 16.5f;
-    const float y = legendAtBottom ? plot.getBottom() - 8.0f - height : plot.getY() + 6.0f;
-    return { plot.getX() + 10.0f, y, width, height };
+
+    // The view's own corner when no curve runs there, else the first corner free of curves: a
+    // legend never hides what was measured where it need not.
+    trelka::PixelLines drawn;
+    for (const auto& curve : curves)
+    {
+        drawn.emplace_back();
+        const auto n = std::min (curve.x.size(), curve.y.size());
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double x = curve.x[i], y = curve.y[i];
+            const auto shown = std::isfinite (y) && xAxis.min <= x && x <= xAxis.max;
+            if (shown)
+                drawn.back().push_back ({ xToPixel (x), yToPixel (y) });
+            else if (! drawn.back().empty())
+                drawn.emplace_back();
+        }
+    }
+    const auto corner = legendAtBottom ? trelka::LegendCorner::bottomLeft : trelka::LegendCorner::topLeft;
+    return trelka::placeLegend (plot, width, height, 8.0f, 6.0f, corner, drawn).box;
 }
 
 void Chart::paintLegend (juce::Graphics& g) const
 {
-    const auto plot = plotArea();
     // Without curves the message says what the note would.
     const bool noted = note.isNotEmpty() && ! curves.empty();
     const auto bounds = legendBounds();
     if (bounds.isEmpty())
         return;
     float y = bounds.getY();
+    const auto left = bounds.getX();
 
     g.setColour (boxFill);
     g.fillRoundedRectangle (legendBacking (bounds), 6.0f);
@@ -624,23 +677,24 @@ void Chart::paintLegend (juce::Graphics& g) const
         if (curve.dashed)
         {
             for (int j = 0; j < 3; ++j)
-                g.fillRect (plot.getX() + 10.0f + 6.0f * (float) j, y + 7.0f, 3.5f, curve.width);
+                g.fillRect (left + 6.0f * (float) j, y + 7.0f, 3.5f, curve.width);
         }
         else
         {
-            g.fillRect (plot.getX() + 10.0f, y + 7.0f, 16.0f, curve.width);
+            g.fillRect (left, y + 7.0f, 16.0f, curve.width);
         }
         g.setColour (white (0.86f));
-        g.drawText (curve.name, juce::Rectangle<float> (plot.getX() + 32.0f, y, 440.0f, 15.0f),
+        g.drawText (curve.name, juce::Rectangle<float> (left + 22.0f, y, 440.0f, 15.0f),
                     juce::Justification::centredLeft, true);
         y += 16.5f;
     }
 
-    if (noted)
+    g.setColour (white (0.62f));
+    for (const auto& line : noted ? noteLines (note, readoutFont(), noteWidth) : juce::StringArray())
     {
-        g.setColour (white (0.62f));
-        g.drawText (note, juce::Rectangle<float> (plot.getX() + 10.0f, y, 460.0f, 15.0f),
+        g.drawText (line, juce::Rectangle<float> (left, y, noteWidth + 4.0f, 15.0f),
                     juce::Justification::centredLeft, true);
+        y += 16.5f;
     }
 }
 

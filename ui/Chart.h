@@ -55,7 +55,7 @@ public:
     void setAutoRange (bool symmetric, std::vector<double> steps);
     void setCurves (std::vector<Curve> newCurves);
     void setMessage (const juce::String& text);
-    // A line under the legend, shown while there are curves: what the curves leave out.
+    // Lines under the legend, shown while there are curves: what the curves leave out.
     void setNote (const juce::String& text);
     void setSpectrogram (Spectrogram newSpectrogram);
     void clearSpectrogram();
@@ -108,6 +108,10 @@ public:
     // where it would cover it.
     static juce::Rectangle<float> placeReadout (juce::Rectangle<float> plot, juce::Rectangle<float> legend, float pointerX,
                                                 float width);
+
+    // A legend's note in lines no wider than the width in the font, broken between words; a
+    // word wider than the width stands alone.
+    static juce::StringArray noteLines (const juce::String& text, const juce::Font& font, float width);
 
     // The vertical grid lines: 1, 2 and 5 per decade on a logarithmic axis, otherwise about eight
     // nice ticks.

@@ -82,8 +82,9 @@ TEST (PerformanceChart, BlockSizesDrawTheDawsRateBrightWithItsNinetyNinthPercent
     auto plan = planChart (input);
     EXPECT_EQ (namesOf (plan.curves),
                (std::vector<juce::String> { "44.1 kHz", "48.0 kHz  (the DAW's)", "48.0 kHz, 99 % of blocks under", "96.0 kHz" }));
-    EXPECT_FLOAT_EQ (plan.curves[0].alpha, 0.45f);
+    EXPECT_FLOAT_EQ (plan.curves[0].alpha, 0.6f);
     EXPECT_FLOAT_EQ (plan.curves[1].alpha, 0.96f);
+    EXPECT_FLOAT_EQ (plan.curves[3].alpha, 0.4f); // 44.1 and 96 kHz in greys of their own
     EXPECT_TRUE (plan.curves[1].glow);
     EXPECT_TRUE (plan.curves[2].dashed);
     expectAxis (plan.xAxis, 0, 24.0, 2800.0, "samples", 0);
@@ -100,8 +101,11 @@ TEST (PerformanceChart, BlockSizesDrawTheDawsRateBrightWithItsNinetyNinthPercent
     input.sampleRate = 88200.0;
     plan = planPerformanceChart (input);
     EXPECT_EQ (namesOf (plan.curves), (std::vector<juce::String> { "44.1 kHz", "48.0 kHz", "96.0 kHz" }));
-    for (const auto& curve : plan.curves)
-        EXPECT_FLOAT_EQ (curve.alpha, 0.45f);
+    // No row is the DAW's: each stands back in its own grey.
+    ASSERT_EQ (plan.curves.size(), 3u);
+    EXPECT_FLOAT_EQ (plan.curves[0].alpha, 0.6f);
+    EXPECT_FLOAT_EQ (plan.curves[1].alpha, 0.4f);
+    EXPECT_FLOAT_EQ (plan.curves[2].alpha, 0.26f);
     expectAxis (plan.yAxis, 1, 0.0, 5.0, "%", 1); // ceil(1.25 x 4)
 
     // A row whose loads are fewer than its block sizes draws the points it has.

@@ -191,3 +191,20 @@ TEST_F (ResultShown, ASetAsideSlotIsToldOnEveryChart)
     }
 }
 } // namespace
+
+namespace
+{
+// B's THD against frequency in the legend with no curve drawn (a gain's lies under the float noise
+// everywhere): the note says why beside A's curves, as the chart's message does when nothing is
+// drawn; A's own THD draws and is not said to lie there.
+TEST_F (ResultShown, BsThdInTheLegendWithoutACurveSaysWhy)
+{
+    const auto input = withView ({ Tab::distortion, 2, MeasurementKind::thdAgainstFrequency },
+                                 of ("tanh:6", MeasurementKind::thdAgainstFrequency),
+                                 of ("gain:0", MeasurementKind::thdAgainstFrequency));
+    const auto plan = planChart (input);
+    ASSERT_TRUE (drawsSomething (plan));
+    EXPECT_TRUE (plan.note.contains ("B: THD under -150 dB at every frequency: the float noise of the arithmetic")) << plan.note;
+    EXPECT_FALSE (plan.note.startsWith ("THD under")) << plan.note;
+}
+} // namespace

@@ -171,6 +171,7 @@ TEST (SameFigure, ABitExactPlugInsHarmonicsAreTheFloatNoiseEverywhere)
     // Its sine: the screen's status and the report's table and results.json.
     auto status = trelka::test::aLoaded();
     status.tab = tabFromValue (distortionTab);
+    status.viewKind = MeasurementKind::sineSpectrum;
     status.resultA = shownResult (twin, plugin, MeasurementKind::sineSpectrum, -12.0);
     EXPECT_TRUE (buildStatusLines (status).joinIntoString ("\n").contains ("THD FLOAT NOISE, UNDER -150 DB  -  "));
     trelka::SineSettings settings;

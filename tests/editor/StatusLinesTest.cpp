@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -72,6 +73,9 @@ TEST (StatusLines, EachKindHasItsMeasurementLine)
           "REFINED  -  32 TONES, CREST 11.3 DB  -  48.0 KHZ  -  MEASURED IN 900 MS" },
         { 17, [] (Twin::Result& r) { r.program.seconds = 12.34; },
           "REFINED  -  AUDIO 12.3 S  -  48.0 KHZ  -  MEASURED IN 900 MS" },
+        // Shorter than a frame (4096 samples at 48 kHz) it would read 0.0 S: counted in samples.
+        { 17, [] (Twin::Result& r) { r.program.seconds = 1000.0 / 48000.0; },
+          "REFINED  -  AUDIO 1000 SAMPLES  -  48.0 KHZ  -  MEASURED IN 900 MS" },
         // A count of one takes the singular.
         { 3, [] (Twin::Result& r) { r.thd.x.assign (1, 0.0); }, "REFINED  -  1 SINE  -  48.0 KHZ  -  MEASURED IN 900 MS" },
         { 5, [] (Twin::Result& r) { r.levelResponses.resize (1); },
@@ -90,6 +94,7 @@ TEST (StatusLines, EachKindHasItsMeasurementLine)
         SCOPED_TRACE (c.kind);
         auto input = aLoaded();
         input.tab = Tab::linear;
+        input.viewKind = static_cast<MeasurementKind> (c.kind);
         auto result = measured (c.kind);
         c.fill (*result);
         input.resultA = result;
@@ -134,6 +139,7 @@ TEST (StatusLines, TheSlotsTellWhatIsLoadedAndTheMeasuredDelayOfTheSamePlugIn)
         input.slots = { c.a, c.b };
         if (c.resultKind >= 0)
         {
+            input.viewKind = static_cast<MeasurementKind> (c.resultKind); // the view shown is the result's
             auto result = measured (c.resultKind);
             result->pluginName = c.resultsPlugIn;
             result->response.measuredLatency = 17;
@@ -507,6 +513,7 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
         SCOPED_TRACE (c.name);
         auto input = aLoaded();
         input.tab = tabFromValue (c.tab);
+        input.viewKind = static_cast<MeasurementKind> (c.kind);
         auto result = measured (c.kind);
         c.fill (*result);
         input.resultA = result;
@@ -558,6 +565,7 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     auto input = aLoaded();
     input.slots[1] = slot ("Reference Gain", "Corvane Audio", 0);
     input.tab = Tab::program;
+    input.viewKind = MeasurementKind::program;
     auto a = measured (17);
     a->program.seconds = 2.0;
     a->program.loudnessIn.integratedLufs = -20.04;
@@ -691,7 +699,13 @@ TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
     input.probeOutcome = outcome;
     EXPECT_EQ (joined (buildStatusLines (input)),
                "A  REFERENCE GAIN  -  CORVANE AUDIO | LISTENING 2.5 / 9.1 S | "
-               "NOT FOUND IN A RENDERED FILE FROM THE SESSION'S BOUNC");
+               "NOT FOUND IN A RENDERED FILE FROM THE SESSION'S BOUNCE | FOLDER.WAV"); // never cut
+    // The reason stands beside it, as on the chart, whole and in lines the block holds.
+    outcome->result.message = "the file is silent";
+    EXPECT_EQ (joined (buildStatusLines (input)),
+               "A  REFERENCE GAIN  -  CORVANE AUDIO | LISTENING 2.5 / 9.1 S | "
+               "NOT FOUND IN A RENDERED FILE FROM THE SESSION'S BOUNCE | FOLDER.WAV: THE FILE IS SILENT");
+    outcome->result.message.clear();
 
     outcome->name = "LOOP";
     outcome->result.found = true;
@@ -980,6 +994,7 @@ TEST (StatusLines, AFullBlockCutsReadOutsNeverAnErrorOrTheStatusLine)
     auto full = aLoaded();
     full.slots[1] = slot ("Tape", "Acme", 32);
     full.tab = Tab::distortion;
+    full.viewKind = MeasurementKind::sineSpectrum;
     full.resultA = measured (2);
     const auto readOuts = buildStatusLines (full);
     ASSERT_EQ (readOuts.size(), 6) << joined (readOuts);
@@ -1099,3 +1114,39 @@ TEST (StatusBlock, ALineTooWideFirstLosesItsSpacesThenShrinksToItsFloors)
     EXPECT_LE (fitted.font.getHeight(), 8.5f);
 }
 } // namespace
+
+// On a tab the twins measure, a result of another view (SPECTRUM's sine, while VS LEVEL waits for
+// its own) shows no figures beside the wait: its measurement line and read-outs come back only
+// with a result of the view shown, and on the view it was made for.
+TEST (StatusLines, AnotherViewsFiguresAreNotShownBesideTheWait)
+{
+    auto sine = measured (static_cast<int> (MeasurementKind::sineSpectrum));
+    sine->sine.freqHz = 997.0;
+    sine->sine.levelDb = -18.0;
+    sine->sine.thdDb = -300.0;
+
+    auto input = aLoaded();
+    input.tab = Tab::distortion;
+    input.resultA = sine;
+    MeasuringJob job;
+    job.settings.kind = MeasurementKind::thdAgainstLevel;
+    job.seconds = 3.2;
+    input.measuring[0] = job;
+
+    struct Case
+    {
+        MeasurementKind view;
+        bool figures;
+    };
+    for (const auto& c : { Case { MeasurementKind::thdAgainstLevel, false }, Case { MeasurementKind::sineSpectrum, true } })
+    {
+        SCOPED_TRACE (static_cast<int> (c.view));
+        input.viewKind = c.view;
+        const auto lines = buildStatusLines (input);
+        const auto has = [&lines] (const char* start)
+        { return std::any_of (lines.begin(), lines.end(), [start] (const juce::String& line) { return line.startsWith (start); }); };
+        EXPECT_EQ (has ("REFINED  -  SINE 997.0 HZ AT -18.0 DBFS"), c.figures) << joined (lines);
+        EXPECT_EQ (has ("THD "), c.figures) << joined (lines);
+        EXPECT_TRUE (has ("MEASURING A: ")) << joined (lines);
+    }
+}

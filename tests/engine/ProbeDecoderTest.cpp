@@ -175,8 +175,8 @@ TEST (ProbeDecoder, FailuresGiveTheirMessages)
 
     // A file rendered elsewhere has no routing: what to check there is its rate, start and level.
     using trelka::ProbeSource;
-    const juce::String notInTheFile = "check its rate (the sequence saved at 48 kHz, the file's, and rendered without "
-                                      "conversion), its start (the render begins before the sequence) and its level (not far "
+    const juce::String notInTheFile = "check its rate (save the sequence at 48 kHz, the file's rate, and render it without "
+                                      "conversion), its start (begin the render before the sequence) and its level (not far "
                                       "below the sequence's)";
     struct Case { const char* name; juce::AudioBuffer<float> capture; ProbeSource source; juce::String message; };
     const Case cases[] = {

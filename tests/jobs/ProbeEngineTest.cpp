@@ -437,8 +437,8 @@ TEST_F (ProbeFiles, ASequenceNotFoundInAFileSaysWhatToCheck)
     ASSERT_NE (outcome, nullptr);
     EXPECT_FALSE (outcome->result.found);
     EXPECT_EQ (outcome->result.message,
-               "check its rate (the sequence saved at 44.1 kHz, the file's, and rendered without conversion), its start (the "
-               "render begins before the sequence) and its level (not far below the sequence's)");
+               "check its rate (save the sequence at 44.1 kHz, the file's rate, and render it without conversion), its start "
+               "(begin the render before the sequence) and its level (not far below the sequence's)");
 }
 
 TEST_F (ProbeFiles, SavedSequenceIsAFloatWaveOfItsLength)

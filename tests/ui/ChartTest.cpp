@@ -376,14 +376,17 @@ TEST (ChartReadout, TheBoxNeverCoversTheLegend)
     EXPECT_EQ (Chart::placeReadout (plot, {}, 40.0f, 200.0f), (juce::Rectangle<float> { 50.0f, 14.0f, 200.0f, 21.0f }));
 }
 
-// A curve through the legend passes under it: the legend stands on the panel's near-black.
+// A curve through the legend passes under it: the legend stands on the panel's near-black. Where
+// a place is free of curves the legend goes there (see placeLegend); here a second, unnamed
+// curve runs along the bottom row, -10.556 dB at y 260, so that none is.
 TEST_F (ChartTest, NoCurveCoversTheLegend)
 {
     chart.setSize (600, 300);
     chart.autoRangeEnabled = false;
     chart.setYAxis (decibels);
-    // The first legend line spans y 16 .. 31 from x 26; 10.782 dB lies at y 23.5.
-    chart.setCurves ({ line ({ 20.0, 20000.0 }, { 10.782, 10.782 }, "A  Gain") });
+    // The first legend line spans y 18 .. 34.5 from x 24; 10.782 dB lies at y 23.5.
+    chart.setCurves ({ line ({ 20.0, 20000.0 }, { 10.782, 10.782 }, "A  Gain"),
+                       line ({ 20.0, 20000.0 }, { -10.556, -10.556 }) });
     const auto image = trelka::test::paintToImage (chart);
 
     const auto underTheLegend = image.getPixelAt (23, 23); // left of the swatch, inside its backing

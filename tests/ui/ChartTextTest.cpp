@@ -1,4 +1,5 @@
 #include "ui/Chart.h"
+#include "ui/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,8 @@ TEST (ChartText, AxisLabel)
         { 0.25, seconds, true, "0.25 s" },
         { 2500.0, plain, true, "2500" }, // 0 decimals: the general form, no blank for no unit
         { 0.5, plain, false, "0.5" },
+        { 2.0e6, plain, false, "2000000" },  // a long delay's phase: whole, never "2e+06"
+        { -1.5e7, plain, false, "-15000000" },
         { 358.4, blockSizes, true, "358 samples" }, // a logarithmic axis in its own unit, not "358.4 Hz"
         { 2047.5, blockSizes, false, "2048" },
     };
@@ -284,3 +287,25 @@ TEST (ChartText, CurveValueAtOfLoopsAndPoints)
     }
 }
 } // namespace
+
+// A legend's note goes on in lines of its own where it is wider than the legend lets it run,
+// broken between words: nothing of it is cut.
+TEST (ChartText, NoteLinesBreakBetweenWordsAndKeepEveryWord)
+{
+    const juce::Font font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain);
+    const juce::String note = "still changing when read over 16.0 s in bins of 0.023 Hz, the most the bench reads: "
+                              "what rings longer or is narrower reads shallower";
+    const auto width = trelka::ui::textWidth (font, "still changing when read over 16.0 s in bins");
+    const auto lines = Chart::noteLines (note, font, width);
+    ASSERT_GT (lines.size(), 1);
+    EXPECT_EQ (lines[0], "still changing when read over 16.0 s in bins");
+    for (const auto& line : lines)
+        EXPECT_LE (trelka::ui::textWidth (font, line), width) << line;
+    EXPECT_EQ (lines.joinIntoString (" "), note);
+
+    EXPECT_EQ (Chart::noteLines ("short", font, width), juce::StringArray { "short" });
+    EXPECT_TRUE (Chart::noteLines ("", font, width).isEmpty());
+    // A word wider than the width stands alone rather than being lost.
+    EXPECT_EQ (Chart::noteLines ("a " + juce::String::repeatedString ("w", 200) + " b", font, width),
+               (juce::StringArray { "a", juce::String::repeatedString ("w", 200), "b" }));
+}

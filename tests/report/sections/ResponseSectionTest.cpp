@@ -230,12 +230,65 @@ TEST (ResponseSection, APhaseUnderMinus300IsAValue)
 
     const auto table = responseTable (response, nullptr);
     for (size_t i = 0; i < frequencyGrid.size(); ++i)
-        EXPECT_NEAR (table.rows[i][2].getDoubleValue(), -360.0 * frequencyGrid[i] * 0.05, 0.05) << table.rows[i][2];
+    {
+        // To 0.1 degree under 1000, to whole degrees from there (see phaseText).
+        const auto expected = -360.0 * frequencyGrid[i] * 0.05;
+        EXPECT_NEAR (table.rows[i][2].getDoubleValue(), expected, std::abs (expected) < 1000.0 ? 0.05 : 0.5) << table.rows[i][2];
+    }
 
     const auto charts = responseCharts (response, nullptr, "a delay");
     EXPECT_TRUE (charts[0].spec.yIsLevel);
     for (const size_t chart : { size_t { 1 }, size_t { 2 }, size_t { 3 } }) // phase, group delay, impulse
         EXPECT_FALSE (charts[chart].spec.yIsLevel) << chart;
     EXPECT_LT (chartYRange (charts[1].spec).low, -360000.0);
+}
+
+// An unwrapped phase in the tens of thousands of degrees counts turns: a tenth of a degree there
+// says nothing, so from 1000 on it is written whole.
+TEST (ResponseSection, APhaseIsWrittenToATenthOfADegreeUnderAThousand)
+{
+    const struct
+    {
+        double degrees;
+        const char* text;
+    } cases[] = {
+        { 57203.04, "57203" }, { -151195.4, "-151195" }, { -999.94, "-999.9" }, { 12.34, "12.3" }, { 0.0, "0.0" },
+        { std::nan (""), "n/a" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (phaseText (c.degrees), c.text) << c.degrees;
+}
+
+// A response whose group delay is 10 ms but for notches that spike to -56 000 ms over a bin or
+// two: the chart is scaled to the 10 ms and says that the spikes run off it; a delay without
+// spikes keeps its range and says nothing.
+TEST (ResponseSection, NotchSpikesDoNotScaleTheGroupDelayChart)
+{
+    trelka::FrequencyResponse response;
+    for (int i = 0; i < 600; ++i)
+    {
+        response.freq.push_back (10.0 * std::pow (2000.0, i / 599.0));
+        response.magnitudeDb.push_back (0.0);
+        response.phaseDeg.push_back (0.0);
+        response.groupDelayMs.push_back (i % 100 == 50 ? -56000.0 : 10.0 + 0.001 * i);
+    }
+    const auto span = typicalDelaySpan (response.groupDelayMs);
+    ASSERT_TRUE (span.has_value());
+    // 2nd to 98th percentile: 10.0 to about 10.6, widened by that span on each side.
+    EXPECT_GT (span->low, 9.0);
+    EXPECT_LT (span->high, 12.0);
+
+    auto delay = responseCharts (response, nullptr, "S")[2].spec;
+    auto range = chartYRange (delay);
+    EXPECT_GT (range.low, -5.0);
+    EXPECT_LT (range.high, 20.0);
+    EXPECT_EQ (delay.notes, std::vector<juce::String> { "spikes at notches run off the chart" });
+
+    for (auto& v : response.groupDelayMs)
+        if (v < 0.0)
+            v = 10.0;
+    delay = responseCharts (response, nullptr, "S")[2].spec;
+    EXPECT_TRUE (delay.notes.empty());
+    EXPECT_FALSE (typicalDelaySpan ({ std::nan (""), std::nan ("") }).has_value());
 }
 } // namespace
