@@ -3,6 +3,7 @@
 #include "engine/RestNoise.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 
@@ -68,15 +69,17 @@ void averageAboveExplained (const std::vector<double>& held, const std::vector<d
         {
             if (holding[b + lanes + half] != holding[b - half])
             {
-                double h[lanes] = {}, e[lanes] = {};
-                const auto* heldFrom = held.data() + (b - half);
-                const auto* explainedFrom = explained.data() + (b - half);
-                for (size_t i = 0; i < width; ++i)
-                    for (size_t j = 0; j < lanes; ++j)
-                    {
-                        h[j] += heldFrom[i + j];
-                        e[j] += explainedFrom[i + j];
-                    }
+                // One array at a time: the lanes' sums then stay in registers.
+                const auto sums = [&] (const std::vector<double>& values)
+                {
+                    std::array<double, lanes> sum {};
+                    const auto* from = values.data() + (b - half);
+                    for (size_t i = 0; i < width; ++i)
+                        for (size_t j = 0; j < lanes; ++j)
+                            sum[j] += from[i + j];
+                    return sum;
+                };
+                const auto h = sums (held), e = sums (explained);
                 for (size_t j = 0; j < lanes; ++j)
                     if (h[j] > 10.0 * e[j])
                         levels[b + j] = std::sqrt (h[j] / static_cast<double> (width));
