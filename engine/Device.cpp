@@ -31,14 +31,20 @@ juce::AudioBuffer<float> Device::renderShifted (const juce::AudioBuffer<float>& 
     const auto length = input.getNumSamples();
 
     juce::AudioBuffer<float> aligned (rendered.getNumChannels(), length);
-    aligned.clear();
 
     // A device that returned fewer samples than asked for leaves the rest silent rather than
-    // having us read past its buffer.
-    const auto available = juce::jlimit (0, length, rendered.getNumSamples() - latency);
-    if (available > 0 && ! rendered.hasBeenCleared())
-        for (int c = 0; c < rendered.getNumChannels(); ++c)
-            aligned.copyFrom (c, 0, rendered, c, latency, available);
+    // having us read past its buffer. Only that rest is cleared.
+    const auto available = rendered.hasBeenCleared() ? 0 : juce::jlimit (0, length, rendered.getNumSamples() - latency);
+    if (available == 0)
+    {
+        aligned.clear();
+        return aligned;
+    }
+    for (int c = 0; c < rendered.getNumChannels(); ++c)
+    {
+        aligned.copyFrom (c, 0, rendered, c, latency, available);
+        aligned.clear (c, available, length - available);
+    }
 
     return aligned;
 }

@@ -3,6 +3,7 @@
 #include "engine/RestNoise.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 
@@ -43,6 +44,61 @@ double leakPower (const std::vector<float>& leak, const std::vector<double>& pea
     if (b >= leak.size() || b >= peak.size())
         return 0.0;
     return static_cast<double> (leak[b]) * leak[b] * peak[b];
+}
+
+// Where what a window holds stands 10 dB above what explains it, its level: the RMS of `held`
+// over bins b - half to b + half (clipped to the ends), into levels[b]; elsewhere levels[b] is
+// left alone. Each sum runs afresh from the window's first bin to its last: the levels span far
+// more than a running sum's precision. Windows that hold nothing are skipped, and neighbouring
+// bins whose windows are equally long are summed side by side, each in the same order as alone:
+// independent chains that the processor runs at once.
+void averageAboveExplained (const std::vector<double>& held, const std::vector<double>& explained, size_t half,
+                            std::vector<double>& levels)
+{
+    const auto bins = held.size();
+    // How many bins before each hold anything.
+    std::vector<size_t> holding (bins + 1, 0);
+    for (size_t b = 0; b < bins; ++b)
+        holding[b + 1] = holding[b] + (held[b] != 0.0 || explained[b] != 0.0 ? 1 : 0);
+
+    constexpr size_t lanes = 8;
+    const auto width = 2 * half + 1;
+    for (size_t b = 0; b < bins;)
+    {
+        if (b >= half && b + lanes + half <= bins)
+        {
+            if (holding[b + lanes + half] != holding[b - half])
+            {
+                // One array at a time: the lanes' sums then stay in registers.
+                const auto sums = [&] (const std::vector<double>& values)
+                {
+                    std::array<double, lanes> sum {};
+                    const auto* from = values.data() + (b - half);
+                    for (size_t i = 0; i < width; ++i)
+                        for (size_t j = 0; j < lanes; ++j)
+                            sum[j] += from[i + j];
+                    return sum;
+                };
+                const auto h = sums (held), e = sums (explained);
+                for (size_t j = 0; j < lanes; ++j)
+                    if (h[j] > 10.0 * e[j])
+                        levels[b + j] = std::sqrt (h[j] / static_cast<double> (width));
+            }
+            b += lanes;
+            continue;
+        }
+        const auto first = b < half ? 0 : b - half;
+        const auto last = std::min (bins, b + half + 1);
+        double h = 0.0, e = 0.0;
+        for (auto i = first; i < last; ++i)
+        {
+            h += held[i];
+            e += explained[i];
+        }
+        if (h > 10.0 * e)
+            levels[b] = std::sqrt (h / static_cast<double> (last - first));
+        ++b;
+    }
 }
 } // namespace
 
@@ -96,24 +152,11 @@ std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::v
 
         // Averaged over about four independent bins (neighbouring bins of a window of n samples
         // are alike over harmonicFftSize / n of them) and at least seventeen, so that noise alone
-        // never stands 10 dB above its expected level. Summed afresh for each bin: the levels span
-        // far more than a running sum's precision.
+        // never stands 10 dB above its expected level.
         const auto half = (size_t) std::max (8, 2 * static_cast<int> (plan.harmonicFftSize) / std::max (1, plan.awayLength[(size_t) k]));
         auto& levels = folded[(size_t) k];
         levels.assign (bins, 0.0);
-        for (size_t b = 0; b < bins; ++b)
-        {
-            const auto first = b < half ? 0 : b - half;
-            const auto last = std::min (bins, b + half + 1);
-            double h = 0.0, e = 0.0;
-            for (auto i = first; i < last; ++i)
-            {
-                h += held[i];
-                e += explained[i];
-            }
-            if (h > 10.0 * e)
-                levels[b] = std::sqrt (h / static_cast<double> (last - first));
-        }
+        averageAboveExplained (held, explained, half, levels);
     }
     return folded;
 }

@@ -115,25 +115,23 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
 
     const auto inputLength = input.getNumSamples();
     const auto length = inputLength + juce::jmax (0, extraTail);
+    // The input is copied in and only the tail cleared: the plug-in's output overwrites both.
     juce::AudioBuffer<float> output (2, length);
-    output.clear();
-
-    if (! input.hasBeenCleared() && input.getNumChannels() > 0)
-        for (int c = 0; c < 2; ++c)
-            output.copyFrom (c, 0, input, juce::jmin (c, input.getNumChannels() - 1), 0, inputLength);
+    const auto copied = ! input.hasBeenCleared() && input.getNumChannels() > 0 ? inputLength : 0;
+    for (int c = 0; c < 2; ++c)
+    {
+        if (copied > 0)
+            output.copyFrom (c, 0, input, juce::jmin (c, input.getNumChannels() - 1), 0, copied);
+        output.clear (c, copied, length - copied);
+    }
     drivenAtDb = playedDb;
     inputPeak = std::max (inputPeak, drivenAtDb);
 
-    juce::AudioBuffer<float> blockBuffer (2, block);
+    // Each block is processed where it lies in the output.
     for (int start = 0; start < length; start += block)
     {
-        const auto n = juce::jmin (block, length - start);
-        juce::AudioBuffer<float> chunk (blockBuffer.getArrayOfWritePointers(), 2, 0, n);
-        for (int c = 0; c < 2; ++c)
-            chunk.copyFrom (c, 0, output, c, start, n);
+        juce::AudioBuffer<float> chunk (output.getArrayOfWritePointers(), 2, start, juce::jmin (block, length - start));
         process (chunk);
-        for (int c = 0; c < 2; ++c)
-            output.copyFrom (c, start, chunk, c, 0, n);
     }
     outputPeak = std::max (outputPeak, peakLevelDb (output, 0));
     return output;
