@@ -35,10 +35,10 @@ RestoreCheck verdictOf (const RestoreHeardBefore& heard, const juce::AudioBuffer
     {
         // Its own peak as well: a difference near the output's level may be a louder or a
         // quieter sound as much as another one.
-        const auto fell = peakLevelDb (before, 0) - peakLevelDb (after, 0);
+        const auto fell = peakLevelDb (heard.before, 0) - peakLevelDb (after, 0);
         const auto peak = std::abs (fell) < 0.05 ? juce::String (", at the same peak")
                           : ", its own peak " + juce::String (std::abs (fell), 1) + (fell > 0.0 ? " dB lower" : " dB higher");
-        result.difference = "differs by up to " + differencePeakText (difference.largestDb, peakLevelDb (before, 0)) + peak;
+        result.difference = "differs by up to " + differencePeakText (difference.largestDb, peakLevelDb (heard.before, 0)) + peak;
     }
     return result;
 }
