@@ -153,6 +153,13 @@ double InstanceDevice::arrivalSeconds()
     return found.arrivalSeconds;
 }
 
+bool InstanceDevice::movesOverTime()
+{
+    if (! learned)
+        learnMemory();
+    return found.movesOverTime;
+}
+
 void InstanceDevice::readingStillChanging (double settledSeconds)
 {
     found.stillChangingSeconds = std::max (found.stillChangingSeconds, settledSeconds);
@@ -241,15 +248,25 @@ void InstanceDevice::learnRelease()
     auto elapsed = 0; // since the loud input stopped
     auto previousAt = 0;
     auto previous = std::numeric_limits<double>::quiet_NaN();
+    auto lastMove = 0.0; // dB, from the answer before
+    auto turns = 0;      // times the answers turned back
     while (elapsed + gap <= bound)
     {
         playSilence (gap);
         elapsed += gap;
         const auto [heardDb, length] = probe (level);
-        if (std::abs (heardDb - previous) <= sameLevelDb)
+        // Two answers alike after others that turned back are a modulation met twice at one
+        // level, not a state come back.
+        if (std::abs (heardDb - previous) <= sameLevelDb && turns == 0)
         {
             found.releaseSeconds = previousAt / rate;
             return;
+        }
+        if (std::isfinite (previous))
+        {
+            const auto move = heardDb - previous;
+            turns += move * lastMove < 0.0 ? 1 : 0;
+            lastMove = move;
         }
         previous = heardDb;
         previousAt = elapsed;
@@ -257,7 +274,11 @@ void InstanceDevice::learnRelease()
         gap *= 2;
     }
     // Answers that never agree come from something other than a recovering state (a modulation,
-    // a noise of its own): there is no release to wait for.
+    // a noise of its own): there is no release to wait for. A state on its way back moves its
+    // answers one way; answers that rose and fell, or fell and rose, were moved by something the
+    // plug-in does by itself over time (an LFO): the same sine, played at other moments, came out
+    // otherwise.
+    found.movesOverTime = turns > 0;
 }
 
 float InstanceDevice::playNoise (double peakDb, int length)

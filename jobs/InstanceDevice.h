@@ -38,6 +38,7 @@ public:
     double ringOutSeconds() override;
     double arrivalSeconds() override;
     void readingStillChanging (double settledSeconds) override;
+    bool movesOverTime() override;
 
     // What the renders so far found out about the plug-in's memory.
     const PluginMemory& memory() const { return found; }
