@@ -247,27 +247,31 @@ void InstanceDevice::learnRelease()
     auto gap = holdSamples();
     auto elapsed = 0; // since the loud input stopped
     auto previousAt = 0;
-    auto previous = std::numeric_limits<double>::quiet_NaN();
-    auto lastMove = 0.0; // dB, from the answer before
-    auto turns = 0;      // times the answers turned back
+    // Each channel on its own: a panner's two move against each other, and their sum may stand
+    // still where each moves.
+    std::array<double, 2> previous { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN() };
+    std::array<double, 2> lastMove {}; // dB, from the answer before
+    auto turns = 0;                    // times the answers turned back
     while (elapsed + gap <= bound)
     {
         playSilence (gap);
         elapsed += gap;
         const auto [heardDb, length] = probe (level);
+        const auto alike = std::abs (heardDb[0] - previous[0]) <= sameLevelDb && std::abs (heardDb[1] - previous[1]) <= sameLevelDb;
         // Two answers alike after others that turned back are a modulation met twice at one
         // level, not a state come back.
-        if (std::abs (heardDb - previous) <= sameLevelDb && turns == 0)
+        if (alike && turns == 0)
         {
             found.releaseSeconds = previousAt / rate;
             return;
         }
-        if (std::isfinite (previous))
-        {
-            const auto move = heardDb - previous;
-            turns += move * lastMove < 0.0 ? 1 : 0;
-            lastMove = move;
-        }
+        for (size_t c = 0; c < 2; ++c)
+            if (std::isfinite (previous[c]))
+            {
+                const auto move = heardDb[c] - previous[c];
+                turns += std::abs (move) > sameLevelDb && std::abs (lastMove[c]) > sameLevelDb && move * lastMove[c] < 0.0 ? 1 : 0;
+                lastMove[c] = move;
+            }
         previous = heardDb;
         previousAt = elapsed;
         elapsed += length;
@@ -317,9 +321,9 @@ float InstanceDevice::playSilence (int length)
     return out;
 }
 
-// The power of what comes out for a short sine, read where its latency puts it, in dB, and the
-// samples played for it.
-std::pair<double, int> InstanceDevice::probe (double levelDb)
+// The power of what comes out of each channel for a short sine, read where its latency puts it,
+// in dB, and the samples played for it.
+std::pair<std::array<double, 2>, int> InstanceDevice::probe (double levelDb)
 {
     const auto length = static_cast<int> (probeSeconds * rate);
     const auto latency = std::max (0, latencySamples());
@@ -334,7 +338,7 @@ std::pair<double, int> InstanceDevice::probe (double levelDb)
     }
 
     juce::AudioBuffer<float> chunk (2, block);
-    auto power = 0.0;
+    std::array<double, 2> power {};
     for (int start = 0; start < played.getNumSamples(); start += block)
     {
         const auto n = juce::jmin (block, played.getNumSamples() - start);
@@ -346,10 +350,10 @@ std::pair<double, int> InstanceDevice::probe (double levelDb)
             for (int c = 0; c < 2; ++c)
             {
                 const double y = chunk.getSample (c, i);
-                power += std::isfinite (y) ? y * y : 1.0;
+                power[(size_t) c] += std::isfinite (y) ? y * y : 1.0;
             }
     }
-    return { trelka::powerToDb (power / (2.0 * length)), played.getNumSamples() };
+    return { { trelka::powerToDb (power[0] / length), trelka::powerToDb (power[1] / length) }, played.getNumSamples() };
 }
 
 void InstanceDevice::bringToRest (bool toOwnFloor)

@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <utility>
 
 namespace trelka::plugin
@@ -61,7 +62,7 @@ private:
     trelka::QuietWatch listen (const trelka::QuietRule& rule, int* firstSample = nullptr);
     float playNoise (double peakDb, int length);
     float playSilence (int length); // returns the peak of what came out
-    std::pair<double, int> probe (double levelDb);
+    std::pair<std::array<double, 2>, int> probe (double levelDb);
     void process (juce::AudioBuffer<float>& chunk);
     int holdSamples() const;
 
