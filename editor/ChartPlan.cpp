@@ -13,7 +13,10 @@
 #include "editor/ProbeChart.h"
 #include "editor/ProgramChart.h"
 #include "editor/Tabs.h"
+#include "jobs/PluginMemory.h"
 #include "processor/SettingsMapping.h"
+
+#include <tuple>
 
 namespace trelka::plugin
 {
@@ -43,6 +46,19 @@ juce::StringArray twinErrorTexts (const ChartInput& input)
         texts.add ("A: " + input.twinErrorA);
     if (input.slotBLoaded && input.twinErrorB.isNotEmpty())
         texts.add ("B: " + input.twinErrorB);
+    return texts;
+}
+
+// "A " or "B " and that the slot's plug-in moved by itself while the curves shown were measured:
+// they are one moment of it.
+juce::StringArray movingTexts (const ChartInput& input)
+{
+    juce::StringArray texts;
+    const auto kind = viewKind (input);
+    for (const auto& [slot, loaded, result] : { std::tuple { "A ", input.slotALoaded, input.resultA.get() },
+                                                std::tuple { "B ", input.slotBLoaded, input.resultB.get() } })
+        if (loaded && result != nullptr && result->message.isEmpty() && result->settings.kind == kind && result->movesOverTime)
+            texts.add (slot + juce::String (movesOverTimeNote));
     return texts;
 }
 } // namespace
@@ -81,6 +97,7 @@ CurvePlan planChart (const ChartInput& input)
     {
         auto notes = silentSlotTexts ({ input.slotALoaded, input.slotBLoaded }, { input.resultA.get(), input.resultB.get() });
         silence = notes.joinIntoString ("  -  ");
+        notes.addArray (movingTexts (input));
         notes.addArray (twinErrorTexts (input));
         notes.addIfNotAlreadyThere (plan.note);
         notes.removeEmptyStrings();

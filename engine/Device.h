@@ -44,6 +44,11 @@ public:
     // figures say so. Nothing by default.
     virtual void readingStillChanging (double settledSeconds) { juce::ignoreUnused (settledSeconds); }
 
+    // Whether the device's answer to one steady input moves over time by itself (a tremolo, an
+    // auto-panner): every reading of it is one moment's. Found out like the ring-out; false for
+    // a device that answers the same input the same way at any time.
+    virtual bool movesOverTime() { return false; }
+
     // The output with the reported latency removed, as long as the input.
     juce::AudioBuffer<float> renderAligned (const juce::AudioBuffer<float>& input);
 

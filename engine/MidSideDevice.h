@@ -16,6 +16,7 @@ public:
     double ringOutSeconds() override { return inner.ringOutSeconds(); }
     double arrivalSeconds() override { return inner.arrivalSeconds(); }
     void readingStillChanging (double settledSeconds) override { inner.readingStillChanging (settledSeconds); }
+    bool movesOverTime() override { return inner.movesOverTime(); }
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
 
 private:

@@ -54,6 +54,33 @@ double floorBandPower (const Spectrum& spectrum, double hz, const std::vector<ch
 // A line stands clear of the floor with four times its power in the band (6 dB): noise alone
 // reaches that about once in ten million bands, and a line so close reads within 1.3 dB.
 constexpr double clearOfFloor = 4.0;
+
+// A modulation's sidebands stand this far over the spectrum's median bin (10 dB): over the noise,
+// which reaches it about once in 20 000 bins.
+constexpr double sidebandOverMedian = 10.0;
+
+// The bins beside a line's band that a device moving by itself fills with its modulation's
+// sidebands (an LFO of 0.5 Hz widens the line's main lobe, one of 5 Hz puts lines of its own
+// beside it, a triangle's corners spread them as 1/n² far out): out from the band's edge on either
+// side, for as long as another bin above the floor follows within a band's width, and no further
+// than the band of the second harmonic.
+void markSidebands (const Spectrum& spectrum, std::vector<char>& mask, double hz, double floorPower)
+{
+    const auto bins = static_cast<int> (spectrum.power.size());
+    const auto centre = spectrum.binOf (hz);
+    const auto band = 2 * spectrum.halfWidth + 1;
+    const auto furthest = spectrum.binOf (2.0 * hz) - spectrum.halfWidth - 1 - centre;
+    for (const auto step : { -1, 1 })
+    {
+        auto edge = centre + step * spectrum.halfWidth;
+        for (auto j = edge + step; j >= 0 && j < bins && std::abs (j - centre) <= furthest && std::abs (j - edge) <= band; j += step)
+            if (spectrum.power[(size_t) j] > floorPower)
+                edge = j;
+        for (auto j = centre; j != edge + step; j += step)
+            if (j >= 0 && j < bins)
+                mask[(size_t) j] = 1;
+    }
+}
 } // namespace
 
 bool thdIsFloatNoise (const SineAnalysis& analysis)
@@ -108,7 +135,7 @@ Settled<SineAnalysis> playSine (Device& device, const SineSettings& settings, in
     const auto read = [&] (const juce::AudioBuffer<float>& output, int start)
     {
         return analyseSine (channelSlice (output, channel, start, n), fs, settings.freqHz, settings.levelDb,
-                            settings.maxHarmonic, settings.kaiserBeta, settings.mayMoveShare);
+                            settings.maxHarmonic, settings.kaiserBeta, settings.mayMoveShare, device.movesOverTime());
     };
     if (settle.has_value())
         return { read (renderStimulus (device, stimulus (*settle + n)), *settle), *settle };
@@ -153,7 +180,7 @@ SineAnalysis measureSine (Device& device, const SineSettings& settings, int chan
 }
 
 SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
-                          double levelDb, int maxHarmonic, double kaiserBeta, double moveShare)
+                          double levelDb, int maxHarmonic, double kaiserBeta, double moveShare, bool moving)
 {
     SineAnalysis result;
     result.freqHz = freqHz;
@@ -174,6 +201,17 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
     const auto fundamental = std::sqrt (spectrum.scale * fundamentalPower);
     result.fundamentalDb = amplitudeToDb (fundamental);
     result.gainDb = result.fundamentalDb - levelDb;
+
+    // A device that moves by itself answers with the sine it gave at each moment: the sidebands
+    // around the line are that movement, no spur, no noise and no harmonic.
+    result.moves = moving;
+    if (moving)
+    {
+        std::vector<double> sorted (power);
+        const auto middle = sorted.begin() + (std::ptrdiff_t) (sorted.size() / 2);
+        std::nth_element (sorted.begin(), middle, sorted.end());
+        markSidebands (spectrum, mask, freqHz, sidebandOverMedian * *middle);
+    }
 
     // The DC region and the fundamental's band: no harmonic and no residual is ever read from them,
     // even when a short block puts a low harmonic's band across the fundamental's main lobe.

@@ -70,6 +70,10 @@ struct SineAnalysis
     // Where a harmonic is aliased and the analysis was allowed to look, the nearest frequency
     // within that share of freqHz whose harmonics no product seen here could reach; 0 where none.
     double movedHzMayRead = 0.0;
+    // The device moved by itself while it played (Device::movesOverTime): the figures are one
+    // moment's, and the sidebands its movement put beside the sine are left out of the spur, the
+    // content that is no harmonic, THD+N and the floor.
+    bool moves = false;
     std::vector<double> displayHz;
     std::vector<double> displayDb;
 };
@@ -99,6 +103,8 @@ SineAnalysis measureSine (Device& device, const SineSettings& settings, int chan
 // above the float noise of the arithmetic (judged against the louder of the sine played at
 // levelDb and its answer), clear of the analysis' floor around it and of the products a folded
 // line could bring; with moveShare above 0, movedHzMayRead says where an aliased one could be read.
+// `moving`: the device moves by itself, and the sidebands beside the sine are its movement's.
 SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
-                          double levelDb, int maxHarmonic, double kaiserBeta, double moveShare = 0.0);
+                          double levelDb, int maxHarmonic, double kaiserBeta, double moveShare = 0.0,
+                          bool moving = false);
 } // namespace trelka

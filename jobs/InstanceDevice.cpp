@@ -151,6 +151,13 @@ double InstanceDevice::arrivalSeconds()
     return found.arrivalSeconds;
 }
 
+bool InstanceDevice::movesOverTime()
+{
+    if (! learned)
+        learnMemory();
+    return found.movesOverTime;
+}
+
 void InstanceDevice::readingStillChanging (double settledSeconds)
 {
     found.stillChangingSeconds = std::max (found.stillChangingSeconds, settledSeconds);
@@ -238,24 +245,42 @@ void InstanceDevice::learnRelease()
     auto gap = holdSamples();
     auto elapsed = 0; // since the loud input stopped
     auto previousAt = 0;
-    auto previous = std::numeric_limits<double>::quiet_NaN();
+    // Each channel on its own: a panner's two move against each other, and their sum may stand
+    // still where each moves.
+    std::array<double, 2> previous { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN() };
+    std::array<double, 2> lastMove {}; // dB, from the answer before
+    auto turns = 0;                    // times the answers turned back
     while (elapsed + gap <= bound)
     {
         playSilence (gap);
         elapsed += gap;
         const auto [heardDb, length] = probe (level);
-        if (std::abs (heardDb - previous) <= sameLevelDb)
+        const auto alike = std::abs (heardDb[0] - previous[0]) <= sameLevelDb && std::abs (heardDb[1] - previous[1]) <= sameLevelDb;
+        // Two answers alike after others that turned back are a modulation met twice at one
+        // level, not a state come back.
+        if (alike && turns == 0)
         {
             found.releaseSeconds = previousAt / rate;
             return;
         }
+        for (size_t c = 0; c < 2; ++c)
+            if (std::isfinite (previous[c]))
+            {
+                const auto move = heardDb[c] - previous[c];
+                turns += std::abs (move) > sameLevelDb && std::abs (lastMove[c]) > sameLevelDb && move * lastMove[c] < 0.0 ? 1 : 0;
+                lastMove[c] = move;
+            }
         previous = heardDb;
         previousAt = elapsed;
         elapsed += length;
         gap *= 2;
     }
     // Answers that never agree come from something other than a recovering state (a modulation,
-    // a noise of its own): there is no release to wait for.
+    // a noise of its own): there is no release to wait for. A state on its way back moves its
+    // answers one way; answers that rose and fell, or fell and rose, were moved by something the
+    // plug-in does by itself over time (an LFO): the same sine, played at other moments, came out
+    // otherwise.
+    found.movesOverTime = turns > 0;
 }
 
 float InstanceDevice::playNoise (double peakDb, int length)
@@ -294,9 +319,9 @@ float InstanceDevice::playSilence (int length)
     return out;
 }
 
-// The power of what comes out for a short sine, read where its latency puts it, in dB, and the
-// samples played for it.
-std::pair<double, int> InstanceDevice::probe (double levelDb)
+// The power of what comes out of each channel for a short sine, read where its latency puts it,
+// in dB, and the samples played for it.
+std::pair<std::array<double, 2>, int> InstanceDevice::probe (double levelDb)
 {
     const auto length = static_cast<int> (probeSeconds * rate);
     const auto latency = std::max (0, latencySamples());
@@ -311,7 +336,7 @@ std::pair<double, int> InstanceDevice::probe (double levelDb)
     }
 
     juce::AudioBuffer<float> chunk (2, block);
-    auto power = 0.0;
+    std::array<double, 2> power {};
     for (int start = 0; start < played.getNumSamples(); start += block)
     {
         const auto n = juce::jmin (block, played.getNumSamples() - start);
@@ -323,10 +348,10 @@ std::pair<double, int> InstanceDevice::probe (double levelDb)
             for (int c = 0; c < 2; ++c)
             {
                 const double y = chunk.getSample (c, i);
-                power += std::isfinite (y) ? y * y : 1.0;
+                power[(size_t) c] += std::isfinite (y) ? y * y : 1.0;
             }
     }
-    return { trelka::powerToDb (power / (2.0 * length)), played.getNumSamples() };
+    return { { trelka::powerToDb (power[0] / length), trelka::powerToDb (power[1] / length) }, played.getNumSamples() };
 }
 
 void InstanceDevice::bringToRest (bool toOwnFloor)

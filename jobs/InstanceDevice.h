@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <utility>
 
 namespace trelka::plugin
@@ -38,6 +39,7 @@ public:
     double ringOutSeconds() override;
     double arrivalSeconds() override;
     void readingStillChanging (double settledSeconds) override;
+    bool movesOverTime() override;
 
     // What the renders so far found out about the plug-in's memory.
     const PluginMemory& memory() const { return found; }
@@ -60,7 +62,7 @@ private:
     trelka::QuietWatch listen (const trelka::QuietRule& rule, int* firstSample = nullptr);
     float playNoise (double peakDb, int length);
     float playSilence (int length); // returns the peak of what came out
-    std::pair<double, int> probe (double levelDb);
+    std::pair<std::array<double, 2>, int> probe (double levelDb);
     void process (juce::AudioBuffer<float>& chunk);
     int holdSamples() const;
 

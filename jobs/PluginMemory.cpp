@@ -23,6 +23,8 @@ juce::StringArray memoryNotes (const PluginMemory& memory)
                    + " s: its ring may be in the figures");
     if (memory.stillChangingSeconds > 0.0)
         notes.add ("settled " + juce::String (juce::roundToInt (memory.stillChangingSeconds)) + " s, still changing");
+    if (memory.movesOverTime)
+        notes.add (movesOverTimeNote);
     return notes;
 }
 } // namespace trelka::plugin

@@ -17,6 +17,7 @@ struct PluginMemory
     bool ringsPastBound = false; // it still rang at the longest the bench waits; ringOutSeconds is that bound
     double remainingDb = trelka::noLevelDb; // what it never fell below, dBFS; no level when it fell silent
     double stillChangingSeconds = 0.0; // a reading still moved after settling this long, the longest a reading settles; 0 when none did
+    bool movesOverTime = false; // the same quiet sine, played at other moments, came out louder and softer by turns (an LFO)
 };
 
 // The longest ring-out a measurement settles for, s: a reverb of several seconds is waited out,
@@ -26,4 +27,7 @@ inline constexpr double longestRingOutSeconds = 10.0;
 // In the user's words, what a result measured on this memory must say, a line each; none when
 // nothing. Each fits the status block behind "A: ".
 juce::StringArray memoryNotes (const PluginMemory& memory);
+
+// What a plug-in that moves over time is said to do, behind its slot's name ("A ").
+inline constexpr const char* movesOverTimeNote = "moves over time: its figures are one moment's";
 } // namespace trelka::plugin

@@ -322,6 +322,7 @@ void Twin::Core::step (Lane& lane)
             if (restoredNotSlot)
                 finished->memoryNotes.add (restoredSettingsNote);
             finished->memoryNotes.addArray (memoryNotes (device.memory()));
+            finished->movesOverTime = device.memory().movesOverTime;
             finished->inputPeakDb = device.inputPeakDb();
             finished->outputPeakDb = device.outputPeakDb();
         }

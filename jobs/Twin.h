@@ -121,6 +121,7 @@ public:
         juce::String pluginName;
         juce::String message;
         juce::StringArray memoryNotes; // what the plug-in's memory did to the figures; none when nothing
+        bool movesOverTime = false;    // the plug-in moved by itself while it was measured: the figures are one moment's
         double sampleRate = 0.0;
         double seconds = 0.0;
         Settings settings; // what it was measured with

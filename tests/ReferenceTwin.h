@@ -60,6 +60,7 @@ struct ReferenceTwin
         plugin::Twin::Result result;
         plugin::measureTwinKind (result, { device, 0, device, settings, longJob, nullptr });
         result.memoryNotes = plugin::memoryNotes (device.memory());
+        result.movesOverTime = device.memory().movesOverTime;
         result.inputPeakDb = device.inputPeakDb();
         result.outputPeakDb = device.outputPeakDb();
         return result;

@@ -669,3 +669,40 @@ TEST (ChartPlan, TheMessageChainAndTheTabsWithoutCurves)
     EXPECT_TRUE (planChart (input).legendAtBottom);
 }
 } // namespace
+
+namespace
+{
+// A plug-in that moved by itself while it was measured is said to under the curves of its
+// results, beside what else the chart says; a steady one, or a result of another view, says nothing.
+TEST (ChartPlan, APlugInThatMovesIsSaidToUnderItsCurves)
+{
+    const auto moving = [] (const juce::String& name, int kind = 0)
+    {
+        auto result = response (name, -3.0, kind);
+        result->movesOverTime = true;
+        return result;
+    };
+    const juce::String a = "A moves over time: its figures are one moment's";
+    const juce::String b = "B moves over time: its figures are one moment's";
+    struct Case
+    {
+        const char* what;
+        ResultPtr resultA, resultB;
+        juce::String note;
+    };
+    const Case cases[] = {
+        { "A moves", moving ("Pan"), response ("Eq", 0.0), a },
+        { "B moves", response ("Eq", 0.0), moving ("Pan"), b },
+        { "both move", moving ("Pan"), moving ("Pan"), a + "  -  " + b },
+        { "steady", response ("Eq", 0.0), response ("Eq", 0.0), "" },
+        { "A's result is another view's", moving ("Pan", 2), response ("Eq", 0.0), "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto input = both (c.resultA, c.resultB);
+        input.tab = Tab::linear;
+        EXPECT_EQ (planChart (input).note, c.note);
+    }
+}
+} // namespace

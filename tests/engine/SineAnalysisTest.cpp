@@ -431,3 +431,64 @@ TEST (SineAnalysis, AModulationsSidebandsAreNoHarmonics)
     EXPECT_FALSE (analysis.thdAliased);
 }
 } // namespace
+
+namespace
+{
+// An auto-panner's triangle LFO (0.5 Hz, gain from 1 down to 0.25 and back in straight lines)
+// puts sidebands beside the sine at every odd multiple of 0.5 Hz, falling as 1/n²: the 13th,
+// 6.5 Hz out, still stands some 56 dB under the sine, just past the fundamental's band. A device
+// that says it moves over time reads them as its movement: neither the worst spur nor content
+// that is no harmonic, nor folded lines reaching its harmonics; one that does not say so reads
+// them as a spur beside the sine, as it must for a steady device. The level is one moment's
+// either way: the same as without the flag.
+class MovingDevice final : public trelka::test::ShaperDevice
+{
+public:
+    MovingDevice (double rate, Shape shape, bool movesToSay) : ShaperDevice (rate, std::move (shape)), moves (movesToSay) {}
+    bool movesOverTime() override { return moves; }
+
+private:
+    bool moves;
+};
+
+double trianglePan (int i)
+{
+    const auto phase = 2.0 * std::numbers::pi * 0.5 * i / fs;
+    return 1.0 - 0.375 * (1.0 + std::asin (std::sin (phase)) / (0.5 * std::numbers::pi));
+}
+
+TEST (SineAnalysis, AMovingDevicesSidebandsAreItsMovementNotASpur)
+{
+    const auto shape = [] (double x, int i, int) { return x * trianglePan (i); };
+    MovingDevice steadyAsFarAsItSays (fs, shape, false);
+    MovingDevice moving (fs, shape, true);
+    const auto unsaid = trelka::measureSine (steadyAsFarAsItSays, settings (trelka::testSineHz, -18.0), 0);
+    const auto said = trelka::measureSine (moving, settings (trelka::testSineHz, -18.0), 0);
+
+    EXPECT_FALSE (unsaid.moves);
+    EXPECT_GT (unsaid.worstSpurDb, -90.0);
+    EXPECT_LT (std::abs (unsaid.worstSpurHz - trelka::testSineHz), 20.0);
+
+    EXPECT_TRUE (said.moves);
+    EXPECT_NEAR (said.gainDb, unsaid.gainDb, 1.0e-9);
+    EXPECT_GT (std::abs (said.worstSpurHz - trelka::testSineHz), 20.0) << said.worstSpurDb;
+    EXPECT_LT (said.worstSpurDb, -100.0) << said.worstSpurHz;
+    EXPECT_LT (said.noiseDb, -100.0);
+    EXPECT_FALSE (said.thdAliased);
+    for (const auto& harmonic : said.harmonics)
+        EXPECT_FALSE (trelka::isReading (harmonic)) << "H" << harmonic.order << " " << harmonic.relativeDb;
+}
+
+// A steady device said to move reads as it would otherwise: nothing of a line's lies beside it.
+TEST (SineAnalysis, ASteadyLineReadsTheSameWhenTheDeviceIsSaidToMove)
+{
+    const auto tanh = [] (double x, int, int) { return std::tanh (20.0 * x) / 20.0; };
+    MovingDevice steady (fs, tanh, false), said (fs, tanh, true);
+    const auto a = trelka::measureSine (steady, settings (trelka::testSineHz, -18.0), 0);
+    const auto b = trelka::measureSine (said, settings (trelka::testSineHz, -18.0), 0);
+    EXPECT_NEAR (b.gainDb, a.gainDb, 1.0e-9);
+    EXPECT_NEAR (b.thdDb, a.thdDb, 0.01);
+    EXPECT_NEAR (b.thdnDb, a.thdnDb, 0.01);
+    EXPECT_EQ (b.thdAliased, a.thdAliased);
+}
+} // namespace

@@ -89,6 +89,10 @@ struct Behaviour
     // Its main input times the peak of its side-chain (falling back in 50 ms): a gate the
     // side-chain opens, silent without it.
     bool keyedBySideChain = false;
+    // Above 0: an auto-panner whose triangle LFO runs at this rate from the first sample ever
+    // processed (a reset does not restart it), taking each channel from 1 down to 0.25 (-12 dB)
+    // and back in straight lines, the right a half period after the left; 0 for none.
+    double autoPanHz = 0.0;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -143,6 +147,8 @@ const Behaviour behaviours[] = {
       .echoMix = 0.5f, .lateDelayTime = true },
     { .bundle = "TrelkaTestDeafBypass", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .deafBypass = true },
     { .bundle = "TrelkaTestKeyed", .buses = Buses::monoWithSideChain, .gain = 1.0f, .latency = 0, .smoothGain = true, .keyedBySideChain = true },
+    // An auto-panner at 0.5 Hz: a plug-in without memory that moves over time.
+    { .bundle = "TrelkaTestAutoPan", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .autoPanHz = 0.5 },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -351,11 +357,16 @@ public:
                 auto out = delay.getSample (ch, readPos);
                 if (behaviour.tanhDrive > 0.0f)
                     out = static_cast<float> (std::tanh (behaviour.tanhDrive * static_cast<double> (out)) / behaviour.tanhDrive);
+                if (behaviour.autoPanHz > 0.0)
+                    out *= panGain (ch);
                 buffer.setSample (ch, i, out);
                 if (out != 0.0f && std::isfinite (out))
                     lastOut = out;
             }
             delayPos = readPos;
+            if (behaviour.autoPanHz > 0.0 && getSampleRate() > 0.0)
+                panPhase = std::fmod (panPhase + juce::MathConstants<double>::twoPi * behaviour.autoPanHz / getSampleRate(),
+                                      juce::MathConstants<double>::twoPi);
         }
         if (lastOut != 0.0f)
             lastLeftBehind = lastOut;
@@ -503,6 +514,16 @@ private:
         return (1.0f - behaviour.echoMix) * input + behaviour.echoMix * echo;
     }
 
+    // 1 - 0.75 (1 + triangle) / 2: from 1 to 0.25, the right channel in antiphase with the left.
+    // The triangle's corners put sidebands beside a sine at every odd multiple of the rate,
+    // falling as 1/n², as a real auto-panner's do.
+    float panGain (int channel) const
+    {
+        const auto triangle = std::asin (std::sin (panPhase)) / juce::MathConstants<double>::halfPi;
+        const auto swing = triangle * (channel == 0 ? 1.0 : -1.0);
+        return static_cast<float> (1.0 - 0.375 * (1.0 + swing));
+    }
+
     // After every channel of a sample: the combs and the swell move on by one sample.
     void advanceReverb()
     {
@@ -586,6 +607,8 @@ private:
     juce::AudioParameterBool* unreadBypass = nullptr;
     float keyLevels[2] = { 0.0f, 0.0f };
     float keyFall = 0.0f;
+    // The auto-panner's LFO, kept through reset, release and prepare.
+    double panPhase = 0.0;
 };
 } // namespace
 
