@@ -481,13 +481,10 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         return (above < row.size() && row[above]) || (above > 0 && above - 1 < row.size() && row[above - 1]);
     };
 
-    // Below the grid, where no harmonic is read, whether order m's response at hz could be what its
-    // neighbours' ringing or the device's own linear response leave in its window.
-    const auto madeByTheMeasurement = [&] (int m, double hz)
-    {
-        const auto own = std::norm (at (m, hz));
-        return std::norm (neighbourRing (m, hz)) > 0.01 * own || std::pow (linearLeakAt (m, hz), 2.0) > 0.01 * own;
-    };
+    // Whether order m's response at hz could be what the device's own linear response leaves in
+    // its window; and, below the grid, where no harmonic is read, what its neighbours' ringing does.
+    const auto underTheLinearLeak = [&] (int m, double hz) { return std::pow (linearLeakAt (m, hz), 2.0) > 0.01 * std::norm (at (m, hz)); };
+    const auto ringingMakes = [&] (int m, double hz) { return std::norm (neighbourRing (m, hz)) > 0.01 * std::norm (at (m, hz)); };
 
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
     // how each power of the input feeds each harmonic, from the top order down. Kernel n is made
@@ -503,7 +500,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
 
         std::vector<bool> unknown ((size_t) H + 3, false);
         for (int m = H; m >= 1; --m)
-            unknown[(size_t) m] = unknown[(size_t) m + 2] || (m >= 2 && (f / m < freq.front() ? madeByTheMeasurement (m, f) : leftOutBeside (m, f / m)));
+            unknown[(size_t) m] = unknown[(size_t) m + 2]
+                                  || (m >= 2 && (underTheLinearLeak (m, f) || (f / m < freq.front() ? ringingMakes (m, f) : leftOutBeside (m, f / m))));
 
         // A harmonic in the float noise is no line: it adds nothing to a kernel (the higher
         // kernels' readings would otherwise come back many times over in the lower ones).
@@ -610,6 +608,25 @@ juce::String aliasingNote (const FrequencyResponse& response)
     if (readings.isEmpty())
         return {};
     return readings + " left out where aliasing falls in " + (readings.contains (" ") ? "their windows" : "its window");
+}
+
+juce::String underFloorNote (const juce::String& readings)
+{
+    if (readings.isEmpty())
+        return {};
+    return readings + " under the floor where " + (readings.contains (" ") ? "they have gaps" : "it has gaps");
+}
+
+juce::String underFloorNote (const FrequencyResponse& response)
+{
+    const auto thdUnder = std::any_of (response.thdFloorDb.begin(), response.thdFloorDb.end(), [] (double db) { return std::isfinite (db); });
+    return underFloorNote (aliasedReadings (response.floorDbc, thdUnder));
+}
+
+juce::String branchesUnderFloorNote (const FrequencyResponse& response)
+{
+    return underFloorNote (response).isEmpty() ? juce::String()
+                                               : "Branches left out where the harmonics they rest on lie under the floor";
 }
 
 juce::String thdName (int highestOrder)

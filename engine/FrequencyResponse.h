@@ -78,6 +78,14 @@ juce::String aliasingNote (const FrequencyResponse& response);
 // (2 up) whose row of foldedDbc holds a level somewhere, and THD where `thdLeftOut`; empty when none.
 juce::String aliasedReadings (const std::vector<std::vector<double>>& foldedDbc, bool thdLeftOut);
 
+// What is said of the readings (from aliasedReadings) under the analysis' floor, whose curves
+// have gaps there: "H2 and THD under the floor where they have gaps", "H3 under the floor where
+// it has gaps"; empty when there are none.
+juce::String underFloorNote (const juce::String& readings);
+// That of the response's harmonics and THD; and of the Hammerstein branches, which rest on them.
+juce::String underFloorNote (const FrequencyResponse& response);
+juce::String branchesUnderFloorNote (const FrequencyResponse& response);
+
 // A THD named with the orders it counts up to `highestOrder`: "THD H2-H9" for nine, "THD H2" for
 // two, "THD" for one (it counts none).
 juce::String thdName (int highestOrder);
