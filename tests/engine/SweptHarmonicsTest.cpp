@@ -65,7 +65,8 @@ public:
 // tanh(20x)/20 and a hard clip at 0.001 are odd: no even order is shown at any rate (the clip's
 // 1000th to 2000th orders folded into H2's window at 20-100 Hz at 44.1 and 48 kHz, the tanh's
 // 25th to 39th into H4's at 1.4 kHz, read as H2 up to -66 dBc and H4 at -133 dBc), and no even
-// Hammerstein branch. The tanh's odd orders read as its Fourier coefficients within 0.05 dB
+// Hammerstein branch stands 10 dB above the float noise (solving for a branch from the readings
+// of the orders above it carries their rounding several times over). The tanh's odd orders read as its Fourier coefficients within 0.05 dB
 // wherever they are shown; the clip's, whose products fall only as 1/order, are left out where
 // the orders above them reach them.
 TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
@@ -112,7 +113,7 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
         for (size_t n = 2; n <= response.hammersteinDb.size(); n += 2)
             for (size_t j = 0; j < response.freq.size(); ++j)
                 if (response.freq[j] >= 25.0 && response.freq[j] <= 18000.0)
-                    ASSERT_FALSE (shown (response.hammersteinDb[n - 1][j])) << "branch " << n << " at " << response.freq[j] << " Hz";
+                    ASSERT_FALSE (response.hammersteinDb[n - 1][j] > -140.0) << "branch " << n << " at " << response.freq[j] << " Hz";
     }
 }
 
