@@ -69,7 +69,7 @@ juce::String unreadThdNote (const trelka::ThdSweep& sweep, bool againstLevel)
         if (aliased.isNotEmpty())
             parts.add (aliased + " left out where folded lines reach " + them (aliased));
         if (underFloor.isNotEmpty())
-            parts.add (underFloor + " under the floor where " + (underFloor.contains (" ") ? "they have gaps" : "it has gaps"));
+            parts.add (trelka::underFloorNote (underFloor));
     }
     if (const auto from = trelka::firstWithoutHarmonic (sweep); std::isfinite (from))
         parts.add (againstLevel ? juce::String ("no harmonic under Nyquist, so no THD")

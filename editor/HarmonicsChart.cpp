@@ -1,6 +1,7 @@
 #include "editor/HarmonicsChart.h"
 
 #include "editor/CurveConventions.h"
+#include "ui/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +55,37 @@ void addHammersteinBranches (std::vector<ui::Curve>& curves, const trelka::Frequ
     }
 }
 
+// What the pointer says where a harmonic's curve (row 0 for H2; -1 for THD) has a gap: why, at
+// the grid point nearest x. It keeps its own copy of the rows it reads.
+std::function<juce::String (double)> harmonicGapText (const trelka::FrequencyResponse& response, int row)
+{
+    const auto rowOf = [row] (const std::vector<std::vector<double>>& rows)
+    { return row >= 0 && (size_t) row < rows.size() ? rows[(size_t) row] : std::vector<double>(); };
+    const auto thd = row < 0;
+    return [freq = response.freq, folded = thd ? std::vector<double>() : rowOf (response.foldedDbc),
+            floor = thd ? response.thdFloorDb : rowOf (response.floorDbc), levels = thd ? response.thdDbc : rowOf (response.harmonicDbc),
+            unit = juce::String (thd ? "dB" : "dBc")] (double x)
+    {
+        if (freq.empty())
+            return juce::String();
+        const auto above = static_cast<size_t> (std::lower_bound (freq.begin(), freq.end(), x) - freq.begin());
+        const auto j = above == 0 ? 0 : (above == freq.size() || x - freq[above - 1] < freq[above] - x ? above - 1 : above);
+        const auto value = [j] (const std::vector<double>& values) { return j < values.size() ? values[j] : std::numeric_limits<double>::quiet_NaN(); };
+        if (std::isfinite (value (folded)))
+            return juce::String ("aliased");
+        if (const auto under = value (floor); std::isfinite (under))
+            return "under " + ui::decimalText (under, 1) + " " + unit;
+        return trelka::isFloatNoise (value (levels)) ? juce::String ("float noise") : juce::String();
+    };
+}
+
 void addHarmonics (std::vector<ui::Curve>& curves, const trelka::FrequencyResponse& response)
 {
     for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
     {
         const auto order = static_cast<int> (k) + 2;
         auto curve = levelCurve ("H" + juce::String (order), response.freq, response.harmonicDbc[k]);
+        curve.gapText = harmonicGapText (response, static_cast<int> (k));
         // Each harmonic stops where it would pass 18 kHz.
         curve.clipFrequency (18000.0 / order);
         curve.alpha = std::max (0.34f, 0.92f - 0.08f * static_cast<float> (k));
@@ -92,6 +118,7 @@ void addThdCurve (std::vector<ui::Curve>& curves, const Twin::Result& result, co
     if (! isUsable (&result) || result.response.harmonicDbc.empty())
         return;
     auto curve = levelCurve (name, result.response.freq, result.response.thdDbc);
+    curve.gapText = harmonicGapText (result.response, -1);
     curve.clipFrequency (6000.0);
     curve.width = 2.0f;
     if (style == ui::Curve::aStyle)
@@ -125,17 +152,22 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
         }
         else if (! result.response.harmonicDbc.empty())
         {
+            juce::StringArray notes;
             if (hammerstein)
             {
                 addHammersteinBranches (plan.curves, result.response);
-                plan.note = trelka::branchesAliasingNote (result.response);
+                notes.add (trelka::branchesAliasingNote (result.response));
+                notes.add (trelka::branchesUnderFloorNote (result.response));
             }
             else
             {
                 addHarmonics (plan.curves, result.response);
                 addThdCurve (plan.curves, result, thd + "  " + name, source.style);
-                plan.note = trelka::aliasingNote (result.response);
+                notes.add (trelka::aliasingNote (result.response));
+                notes.add (trelka::underFloorNote (result.response));
             }
+            notes.removeEmptyStrings();
+            plan.note = notes.joinIntoString ("  -  ");
         }
     }
 

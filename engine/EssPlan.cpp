@@ -240,22 +240,25 @@ double EssPlan::awayHoleSeconds (int k) const
     return (hole.before + hole.after + 2 * hole.slope) / sampleRate;
 }
 
-bool EssPlan::foldedHarmonicReaches (int k, double hz, int j) const
+std::pair<double, double> EssPlan::windowFundamentals (int k, double hz) const
 {
-    if (! (hz > 0.0) || j == k)
-        return false;
     // Order k's window around its arrival, -ln(k)·L, in seconds.
     const auto arrival = -std::log (static_cast<double> (k)) * sweepRate;
     const auto from = arrival - preWindow[(size_t) k] / sampleRate;
     const auto to = arrival + postWindow[(size_t) k] / sampleRate;
+    return { std::max (startHz, hz * std::exp (from / sweepRate)), std::min (endHz, hz * std::exp (to / sweepRate)) };
+}
+
+bool EssPlan::foldedHarmonicReaches (int k, double hz, int j) const
+{
+    if (! (hz > 0.0) || j == k)
+        return false;
+    const auto [lowest, highest] = windowFundamentals (k, hz);
     for (const auto wrap : { 1.0, 2.0 })
         for (const auto sign : { 1.0, -1.0 })
         {
             const auto f = (wrap * sampleRate + sign * hz) / j;
-            if (f < startHz || f > endHz || j * f <= sampleRate / 2.0)
-                continue;
-            const auto at = std::log (f / hz) * sweepRate;
-            if (at >= from && at <= to)
+            if (f >= lowest && f <= highest && j * f > sampleRate / 2.0)
                 return true;
         }
     return false;

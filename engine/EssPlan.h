@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace trelka
@@ -113,6 +114,11 @@ struct EssPlan
     // the rate, comes out at |j·f - w·fs| (w = 1, 2) and deconvolves ln(f / hz)·L from where that
     // frequency's linear response lies.
     bool foldedHarmonicReaches (int k, double hz, int j) const;
+
+    // The fundamentals (within the sweep's band) whose products at hz, the output frequency,
+    // deconvolve into order k's window: a product made while the sweep is at f and heard at hz
+    // lands ln(f / hz)·L from where hz's linear response lies.
+    std::pair<double, double> windowFundamentals (int k, double hz) const;
 
     // Where order k begins relative to the linear response: it arrives ln(k)·L early and wraps.
     long harmonicStart (int k) const;

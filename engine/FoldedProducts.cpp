@@ -104,7 +104,8 @@ void averageAboveExplained (const std::vector<double>& held, const std::vector<d
 
 std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::vector<double>& deconvolved, long delay,
                                                const std::vector<std::vector<std::complex<double>>>& responses,
-                                               const std::vector<double>& recording, double limitHz)
+                                               const std::vector<double>& recording, double limitHz,
+                                               const std::vector<double>& linearOnly)
 {
     const auto H = plan.harmonics;
     std::vector<std::vector<double>> folded ((size_t) H + 1);
@@ -124,6 +125,8 @@ std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::v
     for (int k = 2; k <= H; ++k)
     {
         const auto away = plan.awaySpectrum (deconvolved, k, delay + plan.harmonicStart (k));
+        const auto ownLinear = linearOnly.empty() ? std::vector<std::complex<double>>()
+                                                  : plan.awaySpectrum (linearOnly, k, delay + plan.harmonicStart (k));
         const auto& reference = plan.references[(size_t) k];
         const auto& leaks = plan.awayLeaks[(size_t) k];
         const auto& below = peaks[(size_t) k - 1];
@@ -147,7 +150,8 @@ std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::v
             // ideal device scaled by the measured responses.
             explained[b] = plan.awayEnergy[(size_t) k] * std::norm (plan.inverse[i]) * noise.at (static_cast<double> (b) * binHz) / r2
                            + leakPower (leaks.linear, peaks[1], b) + leakPower (leaks.below, below, b)
-                           + leakPower (leaks.own, peaks[(size_t) k], b) + leakPower (leaks.above, above, b);
+                           + leakPower (leaks.own, peaks[(size_t) k], b) + leakPower (leaks.above, above, b)
+                           + (b < ownLinear.size() ? std::norm (ownLinear[b]) / r2 : 0.0);
         }
 
         // Averaged over about four independent bins (neighbouring bins of a window of n samples

@@ -13,9 +13,11 @@ namespace trelka::detail
 // reads as that harmonic. Per order k from 2 (index k; 0 and 1 empty), per bin of its response:
 // the level, relative to the input as the order's response is, of what its window holds away from
 // the harmonic's arrival beyond what the device's noise at rest, the float arithmetic and the
-// sweep's own leakage from orders 1, k - 1, k and k + 1 explain, where that stands 10 dB above
-// them; 0 elsewhere and above limitHz.
+// sweep's own leakage from orders 1, k - 1, k and k + 1 and, when `linearOnly` is not empty, what
+// the device's own linear response leaves there (linearDeviceResponse) explain, where that stands
+// 10 dB above them; 0 elsewhere and above limitHz.
 std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::vector<double>& deconvolved, long delay,
                                                const std::vector<std::vector<std::complex<double>>>& responses,
-                                               const std::vector<double>& recording, double limitHz);
+                                               const std::vector<double>& recording, double limitHz,
+                                               const std::vector<double>& linearOnly);
 } // namespace trelka::detail

@@ -4,7 +4,9 @@
 #include "engine/FloatNoise.h"
 #include "engine/FoldedProducts.h"
 #include "engine/Levels.h"
+#include "engine/LinearLeak.h"
 #include "engine/LinearReading.h"
+#include "engine/OrdersBeyond.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
@@ -297,14 +299,55 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         result.groupDelayMs[j] = result.bins->valueAt (ResponseValue::groupDelay, freq[j]);
     }
 
-    // Harmonic distortion, on freq read as the fundamental's frequency. A reading that folded
-    // products in its window could make (they stand within 20 dB of it) is left out; so is THD
-    // where what the orders left out could hold is not 20 dB under the rest.
+    // Harmonic distortion, on freq read as the fundamental's frequency. A reading is the device's
+    // only where nothing of the measurement's own making can reach it: one that folded products in
+    // its window could make is left out (aliased), one that its neighbours' ringing could make is
+    // left out, and one that the device's own linear response leaves as much of in its window
+    // (a long ring cut at the end of the recording) lies under that floor. THD is left out where
+    // what the orders left out could hold is not 20 dB under the rest, and is a bound where those
+    // under the floor could.
     result.harmonicDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
     result.foldedDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
+    result.floorDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
     result.thdDbc.assign (gridPoints, nan);
+    result.thdFloorDb.assign (gridPoints, nan);
     const auto lim = std::min (0.94 * endHz, 0.92 * fs / 2.0);
-    const auto folded = detail::foldedLevels (*plan, h, D, responses, recording, lim);
+
+    // What a linear device with this one's response would read in each order's window, at its
+    // highest within a few bins: only a device with memory can ring into them.
+    std::vector<double> linearOnly;
+    std::vector<std::vector<double>> linearLeak ((size_t) H + 1);
+    if (H > 1 && device.ringOutSeconds() > 0.0)
+    {
+        linearOnly = detail::linearDeviceResponse (*plan, h, D, recording.size());
+        auto linearOnlyHarmonics = plan->linearPart (linearOnly, D);
+        for (size_t i = 0; i < linearOnlyHarmonics.size(); ++i)
+            linearOnlyHarmonics[i] = linearOnly[i] - linearOnlyHarmonics[i];
+        for (int k = 2; k <= H; ++k)
+        {
+            const auto spectrum = plan->harmonicSpectrum (linearOnlyHarmonics, k, D + plan->harmonicStart (k));
+            const auto& reference = plan->references[(size_t) k];
+            std::vector<double> level (spectrum.size(), 0.0);
+            for (size_t b = 0; b < spectrum.size(); ++b)
+                if (std::abs (reference[b]) > plan->thresholds[(size_t) k])
+                    level[b] = std::abs (spectrum[b] / reference[b]);
+            // Over four times the bins the window resolves.
+            auto& leak = linearLeak[(size_t) k];
+            leak.assign (level.size(), 0.0);
+            const auto span = 4 * plan->harmonicFftSize / (size_t) std::max (1, plan->preWindow[(size_t) k] + plan->postWindow[(size_t) k]);
+            for (size_t b = 0; b < level.size(); ++b)
+                leak[b] = *std::max_element (level.begin() + (std::ptrdiff_t) (b < span ? 0 : b - span),
+                                             level.begin() + (std::ptrdiff_t) std::min (level.size(), b + span + 1));
+        }
+    }
+    const auto linearLeakAt = [&] (int m, double hz)
+    {
+        const auto& leak = linearLeak[(size_t) m];
+        const auto b = static_cast<size_t> (std::llround (hz * binsPerHz));
+        return b < leak.size() ? leak[b] : 0.0;
+    };
+
+    const auto folded = detail::foldedLevels (*plan, h, D, responses, recording, lim, linearOnly);
     // The strongest folded product within the span over which one crossing the harmonic's own
     // arrival is hidden from the away window.
     const auto foldedNear = [&] (int m, double hz)
@@ -318,7 +361,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
-    // Each order at its loudest against the fundamental, where it is in the band.
+    // Each order at its loudest against the fundamental, where it is in the band and stands clear
+    // of what the device's own linear response leaves in its window.
     std::vector<double> loudest ((size_t) H + 1, 0.0);
     for (const auto f : freq)
     {
@@ -326,8 +370,10 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         if (f < 1.2 * startHz || f > endHz || ! (fundamental > 0.0))
             continue;
         for (int m = 2; m <= H && m * f <= lim; ++m)
-            loudest[(size_t) m] = std::max (loudest[(size_t) m], std::abs (at (m, m * f)) / fundamental);
+            if (const auto level = std::abs (at (m, m * f)); level > 10.0 * linearLeakAt (m, m * f))
+                loudest[(size_t) m] = std::max (loudest[(size_t) m], level / fundamental);
     }
+    const detail::OrdersBeyond beyond (*plan, loudest);
     // What the orders beside order m leave in its window at its frequency hz: their responses
     // there through the ring of an ideal device's (a reading within 20 dB of it is left out).
     const auto neighbourRing = [&] (int m, double hz)
@@ -341,7 +387,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
             power += std::norm (at (m + 1, hz)) * leaks.above[b] * leaks.above[b];
         return std::sqrt (power);
     };
-    // Which readings are left out, by order and fundamental: the Hammerstein branches rest on them.
+    // Which readings are left out or lie under the floor, by order and fundamental: the
+    // Hammerstein branches rest on them.
     std::vector<std::vector<bool>> leftOutAt ((size_t) H + 1, std::vector<bool> (gridPoints, false));
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
@@ -351,28 +398,44 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto fundamental = std::abs (at (1, f));
         if (fundamental == 0.0)
             continue;
+        // The float noise is judged against the level the arithmetic works at: the louder of the
+        // sweep played (1, relative to the input) and its answer.
+        const auto floatNoise = floatNoiseShare * std::max (1.0, fundamental);
 
-        double kept = 0.0, leftOut = 0.0;
+        double kept = 0.0, leftOut = 0.0, under = 0.0;
         bool measured = false;
         for (int m = 2; m <= H && m * f <= lim; ++m)
         {
             const auto level = std::abs (at (m, m * f));
-            const auto ringing = neighbourRing (m, m * f);
+            const auto dbc = amplitudeToDb (level / fundamental);
+            measured = true;
+            if (! (level > floatNoise))
+            {
+                // The float noise of the arithmetic: no line, and none a product could make.
+                result.harmonicDbc[(size_t) m - 2][j] = isFloatNoise (dbc) ? dbc : noLevelDb;
+                continue;
+            }
             // Folded products found in the window within 20 dB of the reading make it; so does
-            // another order's folded harmonic that can lie in the window there (known from the
-            // frequency, the orders and the rate) as loud as that order reads in the band, within
-            // 34 dB: that moves it 0.2 dB. Nothing 140 dB under the fundamental counts, where a
-            // float's arithmetic errs in any device.
+            // any order's folded harmonic that can lie in the window there (known from the
+            // frequency, the orders and the rate), as loud as that order reads in the band or,
+            // past the orders read, as loud as they say it can be, within 34 dB: that moves it
+            // 0.2 dB. Nothing under the float noise counts.
             const auto detected = foldedNear (m, m * f);
             auto foldedLevel = detected * detected >= 0.01 * level * level ? detected : 0.0;
-            const auto floor = arithmeticShare * fundamental;
-            for (int order = 2; order <= H && foldedLevel == 0.0 && level > floor; ++order)
+            for (int order = 2; order <= H && foldedLevel == 0.0; ++order)
             {
                 const auto reaching = loudest[(size_t) order] * fundamental;
-                if (order != m && reaching > floor && reaching * reaching >= foldedReachShare * level * level
+                if (order != m && reaching > floatNoise && reaching * reaching >= foldedReachShare * level * level
                     && plan->foldedHarmonicReaches (m, m * f, order))
                     foldedLevel = reaching;
             }
+            if (foldedLevel == 0.0)
+                if (const auto reaching = beyond.reaching (m, m * f) * fundamental;
+                    reaching > floatNoise && reaching * reaching >= foldedReachShare * level * level)
+                    foldedLevel = reaching;
+
+            const auto ringing = neighbourRing (m, m * f);
+            const auto leak = linearLeakAt (m, m * f);
             if (foldedLevel > 0.0)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
@@ -386,14 +449,26 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
                 leftOut += level * level;
                 leftOutAt[(size_t) m][j] = true;
             }
+            else if (leak * leak >= 0.01 * level * level)
+            {
+                // The device's own linear response leaves as much in the window: the harmonic
+                // can be no louder than the two together.
+                result.floorDbc[(size_t) m - 2][j] = amplitudeToDb ((level + leak) / fundamental);
+                under += (level + leak) * (level + leak);
+                leftOutAt[(size_t) m][j] = true;
+            }
             else
             {
-                result.harmonicDbc[(size_t) m - 2][j] = amplitudeToDb (level / fundamental);
+                result.harmonicDbc[(size_t) m - 2][j] = dbc;
                 kept += level * level;
             }
-            measured = true;
         }
-        if (measured && leftOut <= 0.01 * kept)
+        if (! measured || leftOut > 0.01 * kept)
+            continue;
+        // Of the float noise alone, the THD is the float noise too.
+        if (under > 0.01 * kept)
+            result.thdFloorDb[j] = amplitudeToDb (std::sqrt (kept + under) / fundamental);
+        else
             result.thdDbc[j] = amplitudeToDb (std::sqrt (kept) / fundamental);
     }
 
@@ -405,6 +480,11 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         const auto& row = leftOutAt[(size_t) m];
         return (above < row.size() && row[above]) || (above > 0 && above - 1 < row.size() && row[above - 1]);
     };
+
+    // Whether order m's response at hz could be what the device's own linear response leaves in
+    // its window; and, below the grid, where no harmonic is read, what its neighbours' ringing does.
+    const auto underTheLinearLeak = [&] (int m, double hz) { return std::pow (linearLeakAt (m, hz), 2.0) > 0.01 * std::norm (at (m, hz)); };
+    const auto ringingMakes = [&] (int m, double hz) { return std::norm (neighbourRing (m, hz)) > 0.01 * std::norm (at (m, hz)); };
 
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
     // how each power of the input feeds each harmonic, from the top order down. Kernel n is made
@@ -420,12 +500,20 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
 
         std::vector<bool> unknown ((size_t) H + 3, false);
         for (int m = H; m >= 1; --m)
-            unknown[(size_t) m] = unknown[(size_t) m + 2] || (m >= 2 && leftOutBeside (m, f / m));
+            unknown[(size_t) m] = unknown[(size_t) m + 2]
+                                  || (m >= 2 && (underTheLinearLeak (m, f) || (f / m < freq.front() ? ringingMakes (m, f) : leftOutBeside (m, f / m))));
 
+        // A harmonic in the float noise is no line: it adds nothing to a kernel (the higher
+        // kernels' readings would otherwise come back many times over in the lower ones).
+        const auto reading = [&] (int n)
+        {
+            const auto value = at (n, f);
+            return n == 1 || std::abs (value) > floatNoiseShare * std::max (1.0, std::abs (at (1, f / n))) ? value : Complex();
+        };
         std::vector<Complex> kernels ((size_t) H + 1);
         for (int n = H; n >= 1; --n)
         {
-            auto remainder = at (n, f);
+            auto remainder = reading (n);
             for (int p = n + 2; p <= H; p += 2)
                 remainder -= harmonicFromPower (n, p, A) * kernels[(size_t) p];
             kernels[(size_t) n] = remainder / harmonicFromPower (n, n, A);
@@ -520,6 +608,25 @@ juce::String aliasingNote (const FrequencyResponse& response)
     if (readings.isEmpty())
         return {};
     return readings + " left out where aliasing falls in " + (readings.contains (" ") ? "their windows" : "its window");
+}
+
+juce::String underFloorNote (const juce::String& readings)
+{
+    if (readings.isEmpty())
+        return {};
+    return readings + " under the floor where " + (readings.contains (" ") ? "they have gaps" : "it has gaps");
+}
+
+juce::String underFloorNote (const FrequencyResponse& response)
+{
+    const auto thdUnder = std::any_of (response.thdFloorDb.begin(), response.thdFloorDb.end(), [] (double db) { return std::isfinite (db); });
+    return underFloorNote (aliasedReadings (response.floorDbc, thdUnder));
+}
+
+juce::String branchesUnderFloorNote (const FrequencyResponse& response)
+{
+    return underFloorNote (response).isEmpty() ? juce::String()
+                                               : "Branches left out where the harmonics they rest on lie under the floor";
 }
 
 juce::String thdName (int highestOrder)

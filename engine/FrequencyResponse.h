@@ -38,8 +38,15 @@ struct FrequencyResponse
     // harmonic can lie there within 34 dB of it: their level, dBc; NaN elsewhere.
     // Orders 2 .. H, on freq as the fundamental.
     std::vector<std::vector<double>> foldedDbc;
-    // THD of the orders kept; NaN where those left out could hold more than 1 % of its power.
+    // Where a harmonic's reading is left out of harmonicDbc (NaN) because the device's own linear
+    // response leaves as much in its window (a ring longer than the recording, cut at its end):
+    // the most the harmonic can be, dBc; NaN elsewhere. Orders 2 .. H, on freq as the fundamental.
+    std::vector<std::vector<double>> floorDbc;
+    // THD of the orders kept; NaN where those left out could hold more than 1 % of its power, or
+    // where those under the floor could (thdFloorDb then holds the most it can be, dB; NaN
+    // elsewhere).
     std::vector<double> thdDbc;
+    std::vector<double> thdFloorDb;
     std::vector<std::vector<double>> hammersteinDb; // orders 1 .. H, on freq as the output frequency
     // How long after its peak the linear response was read over, s: the sweep's tail, which a
     // refined response lengthens (up to 16 s) to hold what the device rings; stillChanging when it
@@ -70,6 +77,14 @@ juce::String aliasingNote (const FrequencyResponse& response);
 // The readings left out for aliasing, as the notes name them: "H2, H4 and THD" from the orders
 // (2 up) whose row of foldedDbc holds a level somewhere, and THD where `thdLeftOut`; empty when none.
 juce::String aliasedReadings (const std::vector<std::vector<double>>& foldedDbc, bool thdLeftOut);
+
+// What is said of the readings (from aliasedReadings) under the analysis' floor, whose curves
+// have gaps there: "H2 and THD under the floor where they have gaps", "H3 under the floor where
+// it has gaps"; empty when there are none.
+juce::String underFloorNote (const juce::String& readings);
+// That of the response's harmonics and THD; and of the Hammerstein branches, which rest on them.
+juce::String underFloorNote (const FrequencyResponse& response);
+juce::String branchesUnderFloorNote (const FrequencyResponse& response);
 
 // A THD named with the orders it counts up to `highestOrder`: "THD H2-H9" for nine, "THD H2" for
 // two, "THD" for one (it counts none).

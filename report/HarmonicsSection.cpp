@@ -10,6 +10,7 @@
 #include "report/ResponseSection.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace trelka::plugin
@@ -53,11 +54,13 @@ bool leftOutAt (const trelka::FrequencyResponse& response, int order, double f)
 }
 
 // A table cell of a harmonic (order 0: THD) at f: its level, "aliased" where aliasing left it
-// out, or "float noise" under the float noise.
+// out, "under X" where it lies under the analysis' floor, or "float noise" under the float noise.
 juce::String harmonicCell (const trelka::FrequencyResponse& response, const std::vector<double>& curve, int order, double f)
 {
     const auto value = interpolateLogFrequency (response.freq, curve, f);
-    return readingText (distortionText (value, 1), ! std::isfinite (value) && leftOutAt (response, order, f));
+    const auto& floor = order == 0 ? response.thdFloorDb : curveAt (response.floorDbc, static_cast<size_t> (order - 2));
+    const auto floorDb = std::isfinite (value) ? std::numeric_limits<double>::quiet_NaN() : interpolateLogFrequency (response.freq, floor, f);
+    return distortionReadingText (value, ! std::isfinite (value) && leftOutAt (response, order, f), floorDb, 1);
 }
 } // namespace
 
@@ -67,7 +70,9 @@ juce::var harmonicsToJson (const trelka::FrequencyResponse& response)
         { "freq", toJsonArray (response.freq) },
         { "harmonicDbc", curvesToJson (distortionCurves (response.harmonicDbc)) },
         { "foldedDbc", curvesToJson (response.foldedDbc) },
+        { "floorDbc", curvesToJson (response.floorDbc) },
         { "thdDbc", toJsonArray (trelka::withoutFloatNoise (response.thdDbc)) },
+        { "thdFloorDb", toJsonArray (response.thdFloorDb) },
         { "hammersteinDb", curvesToJson (distortionCurves (response.hammersteinDb, 1)) },
         { "sweepSeconds", response.sweepSeconds },
         { "note", response.note },
@@ -98,8 +103,9 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
     {
         if (response == nullptr)
             continue;
-        if (trelka::aliasingNote (*response).isNotEmpty())
-            harmonics.notes.push_back (label + trelka::aliasingNote (*response));
+        for (const auto& said : { trelka::aliasingNote (*response), trelka::underFloorNote (*response) })
+            if (said.isNotEmpty())
+                harmonics.notes.push_back (label + said);
         addFloatNoiseNote (harmonics, label, trelka::floatNoiseText ("Harmonics", response->harmonicDbc, "dBc", "frequency"));
     }
 
@@ -121,8 +127,9 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
         if (response == nullptr)
             continue;
         addFloatNoiseNote (hammerstein, label, trelka::floatNoiseText ("Branches", distortionBranches (*response), "dBc", "frequency"));
-        if (trelka::branchesAliasingNote (*response).isNotEmpty())
-            hammerstein.notes.push_back (label + trelka::branchesAliasingNote (*response));
+        for (const auto& said : { trelka::branchesAliasingNote (*response), trelka::branchesUnderFloorNote (*response) })
+            if (said.isNotEmpty())
+                hammerstein.notes.push_back (label + said);
     }
 
     return {

@@ -98,7 +98,8 @@ TEST_F (ResultShown, ALinearPlugInsRefinedResultIsDrawnOrToldOnEveryView)
     // 160 dB down, below the -150 dB a THD curve keeps; the gain's at every frequency too, and so
     // are its harmonics once the sweep's own ringing is taken out of their windows. The comb's
     // is too: its resonances lift a tone 25 dB and its notches take one 6 dB down, and the float
-    // noise is judged against the louder of the tone played and its answer. With silence in, a
+    // noise is judged against the louder of the tone played and its answer, on its harmonics as on
+    // its stepped sines, and what its ring leaves in the harmonics' windows is no reading. With silence in, a
     // linear plug-in gives only zeros.
     struct Told
     {
@@ -114,6 +115,8 @@ TEST_F (ResultShown, ALinearPlugInsRefinedResultIsDrawnOrToldOnEveryView)
         { "gain:0", Tab::time, 1, "Digital silence: nothing comes out", "" },
         { "gain:0", Tab::harmonics, 0, "Harmonics under ", floatNoise },
         { "gain:0", Tab::harmonics, 1, "Branches under ", floatNoise },
+        { "comb:1:241", Tab::harmonics, 0, "Harmonics under ", floatNoise },
+        { "comb:1:241", Tab::harmonics, 1, "Branches under ", floatNoise },
         { "comb:1:241", Tab::distortion, 1, thdUnder, floatNoise },
         { "comb:1:241", Tab::distortion, 2, thdUnder, floatNoise },
         { "comb:1:241", Tab::time, 1, "Digital silence: nothing comes out", "" },

@@ -79,7 +79,7 @@ TEST (HarmonicsSection, WritesTwoChartsPerLevelTheThdChartAndTheTable)
             EXPECT_EQ (trelka::test::jsonKeys (harmonics[i]), juce::StringArray ({ "levelDb", "A", "B" }));
             EXPECT_EQ (static_cast<double> (harmonics[i]["levelDb"]), c.levels[static_cast<size_t> (i)]);
             EXPECT_EQ (trelka::test::jsonKeys (harmonics[i]["A"]),
-                       juce::StringArray ({ "freq", "harmonicDbc", "foldedDbc", "thdDbc", "hammersteinDb", "sweepSeconds", "note",
+                       juce::StringArray ({ "freq", "harmonicDbc", "foldedDbc", "floorDbc", "thdDbc", "thdFloorDb", "hammersteinDb", "sweepSeconds", "note",
                                             "floatNoiseDb" }));
             EXPECT_EQ (static_cast<double> (harmonics[i]["A"]["floatNoiseDb"]), -150.0);
             EXPECT_EQ (harmonics[i]["A"]["harmonicDbc"].size(), c.order - 1);

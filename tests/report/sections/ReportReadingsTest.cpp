@@ -163,10 +163,12 @@ TEST (ReportReadings, HarmonicsAndThdLeaveOutWhatAliasingMakes)
         EXPECT_EQ (notes, (std::vector<juce::String> { "x axis: fundamental frequency", "A: " + trelka::aliasingNote (a) }));
         EXPECT_TRUE (trelka::aliasingNote (a).startsWith ("H2, ") && trelka::aliasingNote (a).contains ("H4")) << trelka::aliasingNote (a);
 
-        // dBFS, Hz, H2, H3, H4, THD: the even cells are aliased or far under their odd neighbours.
+        // dBFS, Hz, H2, H3, H4, THD: the even cells are aliased, the float noise or far under their
+        // odd neighbours.
         for (const auto& row : harmonicsTableRows (-18.0, a, nullptr))
             for (const auto cell : { row[2], row[4] })
-                EXPECT_TRUE (cell == "aliased" || cell == "n/a" || cell.getDoubleValue() <= -60.0) << row.joinIntoString (" ");
+                EXPECT_TRUE (cell == "aliased" || cell == "n/a" || cell == "float noise" || cell.getDoubleValue() <= -60.0)
+                    << row.joinIntoString (" ");
         EXPECT_EQ (harmonicsTableRows (-18.0, a, nullptr).back(), juce::StringArray ({ "-18", "8k", "aliased", "n/a", "n/a", "aliased" }));
     }
 }

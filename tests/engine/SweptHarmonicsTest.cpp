@@ -1,0 +1,144 @@
+#include "engine/FloatNoise.h"
+#include "engine/FrequencyResponse.h"
+#include "engine/ShapingDevices.h"
+#include "tests/ShaperTheory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+// The refined HARMONICS sweep reads only the device's own lines: no product folded back from
+// above Nyquist (of any order) and no ring of the device's own linear response reads as a
+// harmonic, while the harmonics the device does make read as their theory.
+namespace
+{
+using trelka::test::FixedRateDevice;
+using trelka::test::ShaperDevice;
+
+// As HARMONICS' refined sweep plays it.
+trelka::SweepSettings refinedHarmonics()
+{
+    trelka::SweepSettings settings;
+    settings.seconds = 8.0;
+    settings.harmonics = trelka::refinedHarmonicOrders;
+    settings.levelDb = -18.0;
+    settings.keepPreRinging = false;
+    return settings;
+}
+
+// Whether a reading is drawn: finite and above the float noise.
+bool shown (double db)
+{
+    return std::isfinite (db) && ! trelka::isFloatNoise (db);
+}
+
+// A delay of 0.17 s fed back at 87 % beside its dry sound, a third of it mixed in: linear, and its
+// echoes fall 60 dB in 8.4 s (0.17 s × 3 / -log10 0.87).
+class LongEchoDevice : public FixedRateDevice
+{
+public:
+    using FixedRateDevice::FixedRateDevice;
+
+    double ringOutSeconds() override { return 8.4; }
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+    {
+        const auto length = input.getNumSamples() + std::max (0, extraTail);
+        const auto delay = static_cast<int> (std::lround (0.17 * sampleRate()));
+        std::vector<double> line (static_cast<size_t> (length), 0.0);
+        juce::AudioBuffer<float> output (2, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto x = i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0;
+            const auto back = i >= delay ? line[(size_t) (i - delay)] : 0.0;
+            const auto in = i >= delay && i - delay < input.getNumSamples() ? static_cast<double> (input.getSample (0, i - delay)) : 0.0;
+            line[(size_t) i] = in + 0.87 * back;
+            for (int c = 0; c < 2; ++c)
+                output.setSample (c, i, static_cast<float> (x + 0.33 * line[(size_t) i]));
+        }
+        return output;
+    }
+};
+
+// tanh(20x)/20 and a hard clip at 0.001 are odd: no even order is shown at any rate (the clip's
+// 1000th to 2000th orders folded into H2's window at 20-100 Hz at 44.1 and 48 kHz, the tanh's
+// 25th to 39th into H4's at 1.4 kHz, read as H2 up to -66 dBc and H4 at -133 dBc), and no even
+// Hammerstein branch stands 10 dB above the float noise (solving for a branch from the readings
+// of the orders above it carries their rounding several times over). The tanh's odd orders read as its Fourier coefficients within 0.05 dB
+// wherever they are shown; the clip's, whose products fall only as 1/order, are left out where
+// the orders above them reach them.
+TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
+{
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    struct Case
+    {
+        const char* name;
+        std::function<double (double)> shape;
+        double rate;
+        bool oddToTheory;
+    };
+    const auto tanh20 = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
+    const auto clip = [] (double x) { return std::clamp (x, -0.001, 0.001); };
+    const Case cases[] = {
+        { "tanh:20", tanh20, 44100.0, true }, { "tanh:20", tanh20, 48000.0, true }, { "tanh:20", tanh20, 96000.0, true },
+        { "clip:0.001", clip, 44100.0, false }, { "clip:0.001", clip, 48000.0, false }, { "clip:0.001", clip, 96000.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.rate));
+        ShaperDevice device (c.rate, [&c] (double x, int, int) { return c.shape (x); });
+        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        ASSERT_EQ (response.harmonicDbc.size(), 8u);
+
+        int oddRead = 0;
+        for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+        {
+            const auto order = static_cast<int> (k) + 2;
+            const auto theory = trelka::test::shapeHarmonicDbc (c.shape, amplitude, order);
+            for (size_t j = 0; j < response.freq.size(); ++j)
+            {
+                const auto f = response.freq[j];
+                const auto value = response.harmonicDbc[k][j];
+                if (f < 25.0 || order * f > 18000.0 || ! shown (value))
+                    continue;
+                ASSERT_EQ (order % 2, 1) << "H" << order << " " << value << " dBc at " << f << " Hz";
+                ++oddRead;
+                if (c.oddToTheory)
+                    ASSERT_NEAR (value, theory, 0.05) << "H" << order << " at " << f << " Hz";
+            }
+        }
+        EXPECT_GT (oddRead, 800);
+        for (size_t n = 2; n <= response.hammersteinDb.size(); n += 2)
+            for (size_t j = 0; j < response.freq.size(); ++j)
+                if (response.freq[j] >= 25.0 && response.freq[j] <= 18000.0)
+                    ASSERT_FALSE (response.hammersteinDb[n - 1][j] > -140.0) << "branch " << n << " at " << response.freq[j] << " Hz";
+    }
+}
+
+// A linear plug-in that rings for seconds: its ring, cut at the end of the recording and come
+// round past the deconvolution's room, once read as H2-H5 at -120 dBc and branches at -120 to
+// -150 dB, where its harmonics lie at -180 dBc and below. None shows now, none is taken for a
+// folded product, and where its ring reaches a window the reading is said to lie under it.
+TEST (SweptHarmonics, ALongLinearRingIsNoHarmonic)
+{
+    LongEchoDevice device (48000.0);
+    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+    for (size_t j = 0; j < response.freq.size(); ++j)
+    {
+        const auto f = response.freq[j];
+        if (f < 25.0 || f > 18000.0)
+            continue;
+        for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+        {
+            ASSERT_FALSE (shown (response.harmonicDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
+            ASSERT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
+        }
+        ASSERT_FALSE (shown (response.thdDbc[j])) << f << " Hz";
+        for (size_t n = 1; n < response.hammersteinDb.size(); ++n)
+            ASSERT_FALSE (shown (response.hammersteinDb[n][j])) << "branch " << n + 1 << " at " << f << " Hz";
+    }
+    EXPECT_TRUE (trelka::underFloorNote (response).isNotEmpty());
+}
+} // namespace
