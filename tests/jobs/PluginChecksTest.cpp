@@ -44,6 +44,17 @@ void expectLine (const trelka::plugin::CheckLine& line, const Expected& expected
         EXPECT_EQ (line.detail.toStdString(), detail) << where;
 }
 
+// Runs the checks on a fresh load of the plug-in and holds one of its lines to what is expected.
+void expectCheck (const char* plugin, size_t line, const Expected& expected, const juce::String& where)
+{
+    trelka::test::InspectorBench bench;
+    ASSERT_TRUE (bench.load (plugin));
+    const auto result = bench.run (0);
+    ASSERT_NE (result, nullptr) << plugin << ": " << bench.error;
+    ASSERT_EQ (result->lines.size(), 11u) << plugin << ": " << result->error;
+    expectLine (result->lines[line], expected, where);
+}
+
 const Expected noNaN { CheckStatus::passed, "No NaN or infinity in the output", "" };
 const Expected bitForBit { CheckStatus::passed, "Deterministic", "two instances give the same output, bit for bit" };
 const Expected anyBlock { CheckStatus::passed, "Independent of the block size", "blocks of 1 to 1024 samples: the same, bit for bit" };
@@ -418,14 +429,7 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
     };
 
     for (const auto& c : cases)
-    {
-        trelka::test::InspectorBench bench;
-        ASSERT_TRUE (bench.load (c.plugin));
-        const auto result = bench.run (0);
-        ASSERT_NE (result, nullptr) << c.plugin << ": " << bench.error;
-        ASSERT_EQ (result->lines.size(), 11u) << c.plugin << ": " << result->error;
-        expectLine (result->lines[c.line], c.expected, juce::String (c.plugin) + " line " + juce::String (static_cast<int> (c.line + 1)));
-    }
+        expectCheck (c.plugin, c.line, c.expected, juce::String (c.plugin) + " line " + juce::String (static_cast<int> (c.line + 1)));
 }
 
 // Faults that only listening long enough, hearing the copies against the slot, naming NaN, and
@@ -572,14 +576,7 @@ TEST (PluginChecks, ALoadedMachineCannotMakeTheDenormalVerdict)
     };
     for (int run = 0; run < 2; ++run)
         for (const auto& c : cases)
-        {
-            trelka::test::InspectorBench bench;
-            ASSERT_TRUE (bench.load (c.plugin));
-            const auto result = bench.run (0);
-            ASSERT_NE (result, nullptr) << c.plugin << ": " << bench.error;
-            ASSERT_EQ (result->lines.size(), 11u) << c.plugin << ": " << result->error;
-            expectLine (result->lines[c.line], c.expected, juce::String (c.plugin) + " run " + juce::String (run));
-        }
+            expectCheck (c.plugin, c.line, c.expected, juce::String (c.plugin) + " run " + juce::String (run));
 }
 
 // A state never initialised, taken from the last sample any instance put out: instances 0 and 1,
