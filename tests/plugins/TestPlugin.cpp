@@ -140,7 +140,7 @@ const Behaviour behaviours[] = {
     // An output near 1e31, finite, from a state nobody set.
     { .bundle = "TrelkaTestExplode", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .explodesTo = 1.0e31f },
     // The slow feedback with a slow path for its denormal numbers.
-    { .bundle = "TrelkaTestSlowDenormalPath", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .slowFeedback = 0.99985f, .denormalPathWork = 400 },
+    { .bundle = "TrelkaTestSlowDenormalPath", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .slowFeedback = 0.99985f, .denormalPathWork = 2000 },
     // A delay with its dry sound, half and half, whose time (0.6 s, the longest) moves only when
     // its line wraps; a plug-in whose bypass and program do nothing; a gate its side-chain opens.
     { .bundle = "TrelkaTestLateDelay", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .echoSeconds = 0.6,
