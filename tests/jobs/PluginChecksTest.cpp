@@ -405,8 +405,8 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         // 1e31 added to every sample: 20 log10 1e31 = 620 dB over full scale, finite.
         { "vst3:TrelkaTestExplode", 0,
           { CheckStatus::failed, "No NaN or infinity in the output", "finite, but 620.0 dB over full scale on plain noise: its output explodes" } },
-        // Each sample with a denormal in its feedback costs 2000 multiplications more: many times
-        // what the loud twin costs, whatever else the machine does, and under a sanitizer too.
+        // Each sample with a denormal in its feedback costs 2000 multiplications more (more under a
+        // sanitizer): many times what the loud twin costs, whatever else the machine does.
         { "vst3:TrelkaTestSlowDenormalPath", 8,
           { CheckStatus::failed, "Denormals",
             "^a tiny input makes it \\d+\\.\\d times slower, and \\d+ denormal samples come out as a tiny signal fades within 5\\.0 s$" } },

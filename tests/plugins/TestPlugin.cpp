@@ -1,5 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../SanitizerSlowdown.h"
+
 #include <pthread.h>
 
 #include <array>
@@ -458,7 +460,10 @@ private:
     {
         static volatile float result = 0.0f; // kept, so the work is done
         auto product = 1.0f;
-        for (int i = 0; i < behaviour.denormalPathWork; ++i)
+        // A sanitizer slows the host around it many times and these multiplications hardly at
+        // all: the slow path grows with it, so that it stays many times the loud twin's cost.
+        const auto work = static_cast<int> (behaviour.denormalPathWork * trelka::test::sanitizerSlowdown);
+        for (int i = 0; i < work; ++i)
             product *= 1.0000001f;
         result = product;
     }
