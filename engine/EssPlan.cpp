@@ -271,8 +271,37 @@ long EssPlan::harmonicStart (int k) const
     return std::lround (static_cast<double> (fftSize) - std::log (k) * sweepRate * sampleRate);
 }
 
-std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& settings,
-                                             int harmonics, int latency, int preRinging, int channels)
+namespace
+{
+// The sweep played: lengthened where the harmonics' windows or the pre-ringing need it, with the
+// plan's note saying why.
+ExpSweep plannedSweep (EssPlan& plan, const SweepSettings& settings)
+{
+    const auto range = std::log (settings.endHz / settings.startHz);
+    auto seconds = settings.seconds;
+    const auto [shortestRate, reason] = shortestSweepRate (plan.sampleRate, settings, plan.harmonics, plan.preRinging);
+    if (shortestRate > seconds / range)
+    {
+        seconds = range * shortestRate * 1.05;
+        plan.note = "sweep lengthened to " + twoDecimals (seconds) + " s so " + reason;
+    }
+    return makeExpSweep (settings.startHz, settings.endHz, seconds, plan.sampleRate, 1.0 / settings.startHz, 0.002);
+}
+
+// Order k's reference and its threshold, from the deconvolved stimulus that makes exactly it.
+void setReference (EssPlan& plan, int k, const std::vector<double>& deconvolved)
+{
+    auto& reference = plan.references[(size_t) k];
+    reference = plan.harmonicSpectrum (deconvolved, k, plan.harmonicStart (k));
+    double largest = 0.0;
+    for (const auto& bin : reference)
+        largest = std::max (largest, std::abs (bin));
+    plan.thresholds[(size_t) k] = 0.001 * largest;
+}
+
+// Everything of order 1: the stimulus, its inverse, the windows, and order 1's reference.
+std::shared_ptr<EssPlan> buildLinearPlan (double fs, const SweepSettings& settings,
+                                          int harmonics, int latency, int preRinging, int channels)
 {
     auto plan = std::make_shared<EssPlan>();
     plan->sampleRate = fs;
@@ -289,16 +318,7 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
     plan->channels = channels;
     plan->keepPreRinging = settings.keepPreRinging;
 
-    const auto range = std::log (settings.endHz / settings.startHz);
-    auto seconds = settings.seconds;
-    const auto [shortestRate, reason] = shortestSweepRate (fs, settings, harmonics, preRinging);
-    if (shortestRate > seconds / range)
-    {
-        seconds = range * shortestRate * 1.05;
-        plan->note = "sweep lengthened to " + twoDecimals (seconds) + " s so " + reason;
-    }
-
-    const auto sweep = makeExpSweep (settings.startHz, settings.endHz, seconds, fs, 1.0 / settings.startHz, 0.002);
+    const auto sweep = plannedSweep (*plan, settings);
     const auto L = sweep.sweepRate;
     const auto sweepLength = static_cast<int> (sweep.samples.size());
     plan->sweepRate = L;
@@ -330,7 +350,6 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
         plan->inverse[b] = std::conj (spectrum[b]) / (std::norm (spectrum[b]) + ((1.0 - w) * 0.01 + 1e-12) * peakPower);
     }
 
-
     plan->preWindow.assign ((size_t) harmonics + 1, 0);
     plan->postWindow.assign ((size_t) harmonics + 1, 0);
     size_t longestWindow = 0;
@@ -343,8 +362,6 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
     }
     plan->harmonicFftSize = (size_t) powerOfTwoAtLeast (static_cast<double> (std::max<size_t> (16384, longestWindow)));
 
-    // Each order's reference: what a device producing exactly that harmonic yields through the
-    // same chain, cut where the harmonic would pass 95 % of Nyquist.
     plan->references.assign ((size_t) harmonics + 1, {});
     plan->thresholds.assign ((size_t) harmonics + 1, 0.0);
     plan->awayLeaks.assign ((size_t) harmonics + 1, {});
@@ -352,17 +369,50 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
     plan->awayEnergy.assign ((size_t) harmonics + 1, 0.0);
     plan->awayLength.assign ((size_t) harmonics + 1, 0);
 
+    plan->ownResponse = plan->deconvolve (plan->stimulus);
+    setReference (*plan, 1, plan->ownResponse);
+    for (int i = -plan->preWindow[1]; i < plan->postWindow[1]; ++i)
+        plan->linearEnergy += std::pow (windowWeight (*plan, 1, i, nullptr), 2.0);
+    plan->linearRestore = linearRestoreOf (*plan, spectrum, plan->ownResponse);
+    const auto timed = plan->linearSpectrum (plan->ownResponse, 0, plan->harmonicFftSize, true);
+    const auto& reference = plan->references[1];
+    plan->linearReferenceDelay.assign (reference.size(), 0.0);
+    for (size_t b = 0; b < reference.size(); ++b)
+        if (std::abs (reference[b]) > plan->thresholds[1])
+            plan->linearReferenceDelay[b] = std::real (timed[b] / reference[b]);
+    plan->ordersBuilt = harmonics < 2;
+    return plan;
+}
+
+// Orders 2 and up: each one's reference (what a device producing exactly that harmonic yields
+// through the same chain, cut where the harmonic would pass 95 % of Nyquist) and what its
+// windows hold of its neighbours.
+void addHarmonics (EssPlan& plan)
+{
+    const auto fs = plan.sampleRate;
+    const auto harmonics = plan.harmonics;
+    SweepSettings settings;
+    settings.startHz = plan.startHz;
+    settings.endHz = plan.endHz;
+    settings.seconds = plan.seconds;
+    settings.minWindowSeconds = plan.minWindowSeconds;
+    settings.keepPreRinging = plan.keepPreRinging;
+    const auto sweep = plannedSweep (plan, settings);
+    const auto L = plan.sweepRate;
+    const auto sweepLength = static_cast<long> (sweep.samples.size());
+
     // The deconvolved references an order's away window needs: the linear one and those of the
-    // orders around it. Only the linear one and three others are kept at a time.
+    // orders around it. Only three besides the linear one are kept at a time.
     std::vector<std::vector<double>> deconvolved ((size_t) harmonics + 1);
+    const auto order = [&] (int j) -> const std::vector<double>& { return j == 1 ? plan.ownResponse : deconvolved[(size_t) j]; };
     const auto fillAway = [&] (int k)
     {
-        auto& leaks = plan->awayLeaks[(size_t) k];
-        const auto& reference = plan->references[(size_t) k];
-        const auto threshold = plan->thresholds[(size_t) k];
+        auto& leaks = plan.awayLeaks[(size_t) k];
+        const auto& reference = plan.references[(size_t) k];
+        const auto threshold = plan.thresholds[(size_t) k];
         const auto leak = [&] (int j)
         {
-            return relativeToReference (plan->awaySpectrum (deconvolved[(size_t) j], k, plan->harmonicStart (k)), reference, threshold);
+            return relativeToReference (plan.awaySpectrum (order (j), k, plan.harmonicStart (k)), reference, threshold);
         };
         leaks.linear = leak (1);
         if (k - 1 > 1)
@@ -371,104 +421,95 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
         if (k + 1 <= harmonics)
             leaks.above = leak (k + 1);
 
-        auto& inWindow = plan->windowLeaks[(size_t) k];
+        auto& inWindow = plan.windowLeaks[(size_t) k];
         const auto windowLeak = [&] (int j)
         {
-            return relativeToReference (plan->harmonicSpectrum (deconvolved[(size_t) j], k, plan->harmonicStart (k)), reference, threshold);
+            return relativeToReference (plan.harmonicSpectrum (order (j), k, plan.harmonicStart (k)), reference, threshold);
         };
         if (k - 1 > 1)
             inWindow.below = windowLeak (k - 1);
         if (k + 1 <= harmonics)
             inWindow.above = windowLeak (k + 1);
 
-        const auto hole = holeOf (*plan, k);
-        for (int i = -plan->preWindow[(size_t) k]; i < plan->postWindow[(size_t) k]; ++i)
+        const auto hole = holeOf (plan, k);
+        for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
         {
-            const auto w = windowWeight (*plan, k, i, &hole);
-            plan->awayEnergy[(size_t) k] += w * w;
-            plan->awayLength[(size_t) k] += w >= 0.5 ? 1 : 0;
+            const auto w = windowWeight (plan, k, i, &hole);
+            plan.awayEnergy[(size_t) k] += w * w;
+            plan.awayLength[(size_t) k] += w >= 0.5 ? 1 : 0;
         }
         // Window k + 1 needs orders k to k + 2: k - 1 is done with.
         if (k - 1 > 1)
             deconvolved[(size_t) k - 1] = {};
     };
 
-    for (int k = 1; k <= harmonics; ++k)
+    for (int k = 2; k <= harmonics; ++k)
     {
-        std::vector<double> x;
-        if (k == 1)
+        std::vector<double> x ((size_t) plan.totalSamples, 0.0);
+        const auto audible = static_cast<long> (std::floor (std::log (0.95 * (fs / 2.0) / (k * plan.startHz)) * L * fs));
+        const auto m = std::min (audible, sweepLength);
+        const auto d = static_cast<long> (fs * 0.01);
+        for (long i = 0; i < m; ++i)
         {
-            x = plan->stimulus;
+            const auto g = i > m - d ? 0.5 + 0.5 * std::cos (std::numbers::pi * static_cast<double> (i - (m - d)) / static_cast<double> (d))
+                                     : 1.0;
+            x[(size_t) (plan.preSamples + i)] = std::sin (k * sweep.phase[(size_t) i]) * g * plan.gain * sweep.envelope[(size_t) i];
         }
-        else
-        {
-            x.assign ((size_t) plan->totalSamples, 0.0);
-            const auto audible = static_cast<long> (std::floor (std::log (0.95 * (fs / 2.0) / (k * settings.startHz)) * L * fs));
-            const auto m = std::min (audible, static_cast<long> (sweepLength));
-            const auto d = static_cast<long> (fs * 0.01);
-            for (long i = 0; i < m; ++i)
-            {
-                const auto g = i > m - d ? 0.5 + 0.5 * std::cos (std::numbers::pi * static_cast<double> (i - (m - d)) / static_cast<double> (d))
-                                         : 1.0;
-                x[(size_t) (plan->preSamples + i)] = std::sin (k * sweep.phase[(size_t) i]) * g * plan->gain * sweep.envelope[(size_t) i];
-            }
-        }
-
-        deconvolved[(size_t) k] = plan->deconvolve (x);
-        auto& reference = plan->references[(size_t) k];
-        reference = plan->harmonicSpectrum (deconvolved[(size_t) k], k, plan->harmonicStart (k));
-        double largest = 0.0;
-        for (const auto& bin : reference)
-            largest = std::max (largest, std::abs (bin));
-        plan->thresholds[(size_t) k] = 0.001 * largest;
-
-        if (k == 1)
-        {
-            plan->ownResponse = deconvolved[1];
-            for (int i = -plan->preWindow[1]; i < plan->postWindow[1]; ++i)
-                plan->linearEnergy += std::pow (windowWeight (*plan, 1, i, nullptr), 2.0);
-            plan->linearRestore = linearRestoreOf (*plan, spectrum, deconvolved[1]);
-            const auto timed = plan->linearSpectrum (deconvolved[1], 0, plan->harmonicFftSize, true);
-            plan->linearReferenceDelay.assign (reference.size(), 0.0);
-            for (size_t b = 0; b < reference.size(); ++b)
-                if (std::abs (reference[b]) > plan->thresholds[1])
-                    plan->linearReferenceDelay[b] = std::real (timed[b] / reference[b]);
-        }
+        deconvolved[(size_t) k] = plan.deconvolve (x);
+        setReference (plan, k, deconvolved[(size_t) k]);
         if (k - 1 >= 2)
             fillAway (k - 1);
     }
     if (harmonics >= 2)
         fillAway (harmonics);
+    plan.ordersBuilt = true;
+}
+} // namespace
 
+std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& settings,
+                                             int harmonics, int latency, int preRinging, int channels)
+{
+    auto plan = buildLinearPlan (fs, settings, harmonics, latency, preRinging, channels);
+    if (! plan->ordersBuilt)
+        addHarmonics (*plan);
     return plan;
 }
 
 std::shared_ptr<const EssPlan> essPlanFor (double fs, const SweepSettings& settings,
-                                           int harmonics, int latency, int preRinging, int channels)
+                                           int harmonics, int latency, int preRinging, int channels, bool allOrders)
 {
     // Oldest first. Never destroyed: a worker abandoned in a long computation may still use it
     // while the process exits.
     static auto& cache = *new std::vector<std::shared_ptr<const EssPlan>>;
     constexpr size_t capacity = 4;
 
+    std::shared_ptr<const EssPlan> found;
     {
         const std::scoped_lock lock (planCacheLock);
         for (auto entry = cache.begin(); entry != cache.end(); ++entry)
         {
             if (sameKeys (**entry, fs, settings, harmonics, latency, preRinging, channels))
             {
-                auto plan = *entry;
+                found = *entry;
                 cache.erase (entry);
-                cache.push_back (plan);
-                return plan;
+                cache.push_back (found);
+                if (found->ordersBuilt || ! allOrders)
+                    return found;
+                break;
             }
         }
     }
 
-    // Built outside the lock so that a large plan never holds up another thread's cache hit.
-    auto plan = buildEssPlan (fs, settings, harmonics, latency, preRinging, channels);
+    // Built outside the lock so that a large plan never holds up another thread's cache hit. A
+    // plan of order 1 alone is completed on a copy: another measurement may be reading it.
+    std::shared_ptr<EssPlan> plan = found != nullptr ? std::make_shared<EssPlan> (*found)
+                                                     : buildLinearPlan (fs, settings, harmonics, latency, preRinging, channels);
+    if (allOrders && ! plan->ordersBuilt)
+        addHarmonics (*plan);
 
     const std::scoped_lock lock (planCacheLock);
+    if (const auto entry = std::find (cache.begin(), cache.end(), found); found != nullptr && entry != cache.end())
+        cache.erase (entry);
     cache.push_back (plan);
     if (cache.size() > capacity)
         cache.erase (cache.begin());

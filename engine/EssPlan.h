@@ -61,6 +61,10 @@ struct EssPlan
     std::vector<int> postWindow; // index k: samples kept from order k's peak on
     std::vector<std::vector<std::complex<double>>> references;
     std::vector<double> thresholds;
+    // Whether orders 2 and up are built (their references, thresholds and leaks): a plan for a
+    // take that may be played again with a longer tail is built for order 1 alone, what reading
+    // its linear response needs.
+    bool ordersBuilt = false;
     // Per bin of order 1's reference: its own group delay, samples (0 where it lies under its
     // threshold); a measured delay is read beyond it.
     std::vector<double> linearReferenceDelay;
@@ -135,8 +139,11 @@ struct EssPlan
 std::shared_ptr<const EssPlan> buildEssPlan (double sampleRate, const SweepSettings& settings,
                                              int harmonics, int latency, int preRinging, int channels);
 
-// The plan for these keys from the process-wide cache of the four most recently used plans.
+// The plan for these keys from the process-wide cache of the four most recently used plans;
+// with allOrders false, maybe one whose orders above the first are not built yet (and are
+// built, the same as at once, when it is asked for again with allOrders).
 std::shared_ptr<const EssPlan> essPlanFor (double sampleRate, const SweepSettings& settings,
-                                           int harmonics, int latency, int preRinging, int channels);
+                                           int harmonics, int latency, int preRinging, int channels,
+                                           bool allOrders = true);
 } // namespace detail
 } // namespace trelka

@@ -178,7 +178,9 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     const auto take = [&]
     {
         Take t;
-        t.plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels);
+        // A take that may be played again longer needs order 1 alone until it is the one read.
+        const auto mayBeReplayed = settings.windowFollowsRing && settled.tailSeconds < longestTailSeconds;
+        t.plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels, ! mayBeReplayed);
         juce::AudioBuffer<float> input (std::max (1, channels), t.plan->totalSamples);
         for (int c = 0; c < input.getNumChannels(); ++c)
             for (int i = 0; i < t.plan->totalSamples; ++i)
@@ -216,6 +218,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     }
     if (t.reading.wantedSeconds > settled.tailSeconds)
         t.reading.stillChanging = true;
+    if (! t.plan->ordersBuilt)
+        t.plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels);
 
     const auto& plan = t.plan;
     const auto& recording = t.recording;
