@@ -336,12 +336,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
                 if (std::abs (reference[b]) > plan->thresholds[(size_t) k])
                     level[b] = std::abs (spectrum[b] / reference[b]);
             // Over four times the bins the window resolves.
-            auto& leak = linearLeak[(size_t) k];
-            leak.assign (level.size(), 0.0);
             const auto span = 4 * plan->harmonicFftSize / (size_t) std::max (1, plan->preWindow[(size_t) k] + plan->postWindow[(size_t) k]);
-            for (size_t b = 0; b < level.size(); ++b)
-                leak[b] = *std::max_element (level.begin() + (std::ptrdiff_t) (b < span ? 0 : b - span),
-                                             level.begin() + (std::ptrdiff_t) std::min (level.size(), b + span + 1));
+            linearLeak[(size_t) k] = spanMaxima (level, span);
         }
     }
     const auto linearLeakAt = [&] (int m, double hz)

@@ -87,4 +87,50 @@ ExpSweep makeExpSweep (double startHz, double endHz, double seconds, double samp
 
     return sweep;
 }
+std::vector<double> spanMaxima (const std::vector<double>& values, size_t span)
+{
+    const auto n = values.size();
+    std::vector<double> maxima (n);
+    const auto window = [&] (size_t i)
+    {
+        return std::pair { values.begin() + static_cast<std::ptrdiff_t> (i < span ? 0 : i - span),
+                           values.begin() + static_cast<std::ptrdiff_t> (std::min (n, i + span + 1)) };
+    };
+    // The first of a NaN and a number is what a search keeps: no shortcut keeps that order.
+    if (std::any_of (values.begin(), values.end(), [] (double x) { return std::isnan (x); }))
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto [from, to] = window (i);
+            maxima[i] = *std::max_element (from, to);
+        }
+        return maxima;
+    }
+
+    // Blocks as long as a window: a whole window spans the end of one block and the start of the
+    // next, so its largest is the larger of the two parts' running maxima. A window cut short by
+    // an end is a run from that end.
+    const auto width = 2 * span + 1;
+    std::vector<double> fromStart (n), toEnd (n), fromFirst (n), toLast (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        fromStart[i] = i % width == 0 ? values[i] : std::max (fromStart[i - 1], values[i]);
+        fromFirst[i] = i == 0 ? values[i] : std::max (fromFirst[i - 1], values[i]);
+    }
+    for (size_t i = n; i-- > 0;)
+    {
+        toEnd[i] = i + 1 == n || (i + 1) % width == 0 ? values[i] : std::max (toEnd[i + 1], values[i]);
+        toLast[i] = i + 1 == n ? values[i] : std::max (toLast[i + 1], values[i]);
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto first = i < span ? 0 : i - span;
+        const auto last = std::min (n - 1, i + span);
+        if (last - first + 1 == width)
+            maxima[i] = std::max (toEnd[first], fromStart[last]);
+        else
+            maxima[i] = first == 0 ? fromFirst[last] : toLast[first];
+    }
+    return maxima;
+}
 } // namespace trelka

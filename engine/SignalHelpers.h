@@ -27,6 +27,11 @@ std::vector<double> hannWindow (size_t n);
 // count values from `from` to `to`, evenly spaced on a logarithmic axis.
 std::vector<double> logSpaced (double from, double to, int count);
 
+// Each value's largest neighbour within `span` places either side of it (itself included), as a
+// search over each window would find it, in time independent of the span. A NaN among the values
+// is found as such a search finds it.
+std::vector<double> spanMaxima (const std::vector<double>& values, size_t span);
+
 // A sweep from startHz to endHz of about the wanted seconds, with raised-cosine fades. The rate is
 // chosen so that startHz · L is whole: every harmonic the device adds is then itself a sweep in a
 // fixed phase relation to this one.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace
 {
@@ -134,3 +136,35 @@ TEST (SignalHelpers, FadesNeverCoverMoreThanAQuarter)
     EXPECT_NEAR (sweep.envelope[n - 1 - 416], 0.5, 1e-12);
 }
 } // namespace
+
+TEST (SignalHelpers, SpanMaximaAreWhatASearchOfEachWindowFinds)
+{
+    const auto searched = [] (const std::vector<double>& values, size_t span)
+    {
+        std::vector<double> maxima;
+        for (size_t i = 0; i < values.size(); ++i)
+            maxima.push_back (*std::max_element (values.begin() + static_cast<std::ptrdiff_t> (i < span ? 0 : i - span),
+                                                 values.begin() + static_cast<std::ptrdiff_t> (std::min (values.size(), i + span + 1))));
+        return maxima;
+    };
+    std::mt19937 random (17);
+    std::uniform_real_distribution<double> unit;
+    // Windows cut by either end, by both (longer than the values), and whole ones at every
+    // place against the blocks they are found in.
+    for (const auto length : { 1, 2, 7, 64, 1000 })
+        for (const auto span : { 0, 1, 3, 10, 499, 2000 })
+        {
+            std::vector<double> values ((size_t) length);
+            for (auto& x : values)
+                x = unit (random) * std::pow (10.0, 6.0 * unit (random) - 3.0);
+            EXPECT_EQ (trelka::spanMaxima (values, (size_t) span), searched (values, (size_t) span)) << length << " " << span;
+        }
+
+    // A NaN stands where a search meets it first.
+    const std::vector<double> withNan { 1.0, std::nan (""), 3.0, 0.5, 2.0 };
+    const auto maxima = trelka::spanMaxima (withNan, 1);
+    const auto expected = searched (withNan, 1);
+    ASSERT_EQ (maxima.size(), expected.size());
+    for (size_t i = 0; i < maxima.size(); ++i)
+        EXPECT_TRUE (maxima[i] == expected[i] || (std::isnan (maxima[i]) && std::isnan (expected[i]))) << i;
+}
