@@ -144,15 +144,17 @@ ScratchBlock allocateScratch (size_t doubles)
     return ScratchBlock (memory);
 }
 
-// Work space for one transform. Up to 32 MB (a real transform of 2^21 points) it is kept per
-// thread and reused, so repeated transforms neither allocate nor fault in fresh pages; larger ones
-// (rare, and long enough for it not to matter much) get a block of their own for the call.
+// Work space for one transform. Up to 128 MB (a real transform of 2^23 points, what the
+// longest refined sweep at 96 kHz convolves in) it is kept per thread and reused, so repeated
+// transforms neither allocate nor fault in fresh pages: where a page fault costs tens of
+// microseconds (a virtual machine), a fresh block makes a transform of 2^22 points ten times as
+// long as one of 2^21. Larger ones get a block of their own for the call.
 class Scratch
 {
 public:
     explicit Scratch (size_t doubles)
     {
-        constexpr size_t keptLimit = size_t { 1 } << 22;
+        constexpr size_t keptLimit = size_t { 1 } << 24;
         thread_local ScratchBlock kept;
         thread_local size_t keptDoubles = 0;
 
