@@ -137,12 +137,31 @@ std::shared_ptr<const ResponseBins> linearBins (const Spectrum& linear, const st
     }
     return bins;
 }
+
+// One render of the sweep, deconvolved, with its delay and its linear response over the window of
+// its tail.
+struct Take
+{
+    std::shared_ptr<const detail::EssPlan> plan;
+    std::vector<double> recording, h;
+    int found = -1, D = 0;
+    detail::LinearReading reading;
+};
 } // namespace
 
-FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings& settings, int channel)
+// The take read, and what the measurement knew of the device and the sweep when it was taken.
+struct RecordedResponse
 {
-    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    SweepSettings settings, settled;
+    double fs = 0.0, startHz = 0.0, endHz = 0.0;
+    int H = 1, latency = 0, preRinging = 0, channels = 0;
+    bool rings = false; // the device has memory: its own linear ring may reach the harmonics' windows
+    std::vector<double> freq;
+    Take take;
+};
 
+std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device, const SweepSettings& settings, int channel)
+{
     const auto fs = device.sampleRate();
     auto endHz = settings.endHz > 0.0 ? settings.endHz : std::min (22000.0, 0.475 * fs);
     endHz = std::min (endHz, 0.49 * fs);
@@ -166,15 +185,6 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     // is not stretched to hold seconds of a pre-ringing that is not there.
     const auto preRinging = std::min (latency, static_cast<int> (std::ceil (device.ringOutSeconds() * fs)));
 
-    // One render of the sweep, deconvolved, with its delay and its linear response over the
-    // window of its tail.
-    struct Take
-    {
-        std::shared_ptr<const detail::EssPlan> plan;
-        std::vector<double> recording, h;
-        int found = -1, D = 0;
-        detail::LinearReading reading;
-    };
     const auto take = [&]
     {
         Take t;
@@ -218,10 +228,44 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     }
     if (t.reading.wantedSeconds > settled.tailSeconds)
         t.reading.stillChanging = true;
-    if (! t.plan->ordersBuilt)
-        t.plan = detail::essPlanFor (fs, settled, H, latency, preRinging, channels);
 
-    const auto& plan = t.plan;
+    auto recorded = std::make_shared<RecordedResponse>();
+    recorded->settings = settings;
+    recorded->settled = settled;
+    recorded->fs = fs;
+    recorded->startHz = startHz;
+    recorded->endHz = endHz;
+    recorded->H = H;
+    recorded->latency = latency;
+    recorded->preRinging = preRinging;
+    recorded->channels = channels;
+    recorded->rings = device.ringOutSeconds() > 0.0;
+    recorded->freq = freq;
+    recorded->take = std::move (t);
+    return recorded;
+}
+
+FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const JobControl* job)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto checkCancelled = [job]
+    {
+        if (job != nullptr && job->isCancelled())
+            throw Cancelled();
+    };
+    const auto& settings = recorded.settings;
+    const auto fs = recorded.fs;
+    const auto startHz = recorded.startHz, endHz = recorded.endHz;
+    const auto H = recorded.H;
+    const auto latency = recorded.latency;
+    const auto& freq = recorded.freq;
+    const auto& t = recorded.take;
+    // Orders above the first are built for the take read, where it was one that might have been
+    // played again.
+    const auto plan = t.plan->ordersBuilt ? t.plan
+                                          : detail::essPlanFor (fs, recorded.settled, H, latency, recorded.preRinging, recorded.channels);
+    checkCancelled();
+
     const auto& recording = t.recording;
     const auto& h = t.h;
     const auto D = t.D;
@@ -321,7 +365,8 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     // highest within a few bins: only a device with memory can ring into them.
     std::vector<double> linearOnly;
     std::vector<std::vector<double>> linearLeak ((size_t) H + 1);
-    if (H > 1 && device.ringOutSeconds() > 0.0)
+    checkCancelled();
+    if (H > 1 && recorded.rings)
     {
         linearOnly = detail::linearDeviceResponse (*plan, h, D, recording.size());
         auto linearOnlyHarmonics = plan->linearPart (linearOnly, D);
@@ -347,6 +392,7 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
         return b < leak.size() ? leak[b] : 0.0;
     };
 
+    checkCancelled();
     const auto folded = detail::foldedLevels (*plan, h, D, responses, recording, lim, linearOnly);
     // The strongest folded product within the span over which one crossing the harmonic's own
     // arrival is hidden from the away window.
@@ -546,6 +592,11 @@ FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings&
     }
 
     return result;
+}
+
+FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings& settings, int channel)
+{
+    return readFrequencyResponse (*recordFrequencyResponse (device, settings, channel));
 }
 
 const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which)

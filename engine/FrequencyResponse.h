@@ -109,4 +109,12 @@ void drawnResponse (const FrequencyResponse& response, ResponseValue which, std:
 // Plays one sweep through the device and analyses the given output channel (clamped to the
 // channels the device returns). Lets Cancelled and every other exception of the device pass.
 FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings& settings, int channel);
+
+// The same in two parts: recordFrequencyResponse asks the device for all the measurement needs of
+// it (its renders, and what it knows of itself), readFrequencyResponse makes the figures of that,
+// on any thread, so that the next measurement's renders need not wait for them. The read throws
+// Cancelled once the job given is cancelled; without one it runs to the end.
+struct RecordedResponse;
+std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device, const SweepSettings& settings, int channel);
+FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const JobControl* job = nullptr);
 } // namespace trelka

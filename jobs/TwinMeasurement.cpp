@@ -7,6 +7,8 @@
 #include "jobs/PluginMemory.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
 
 namespace trelka::plugin
 {
@@ -61,6 +63,34 @@ std::vector<double> levelsUpToFullScale (double stepDb)
     for (auto level = -60.0; level <= 0.001; level += stepDb)
         levels.push_back (level);
     return levels;
+}
+
+// The responses at each level, in order. The job's thread plays the sweeps one after another;
+// each recording is read on a thread of its own meanwhile (as many at once as the processor has
+// cores to spare), so the wait is the renders and their takes rather than every reading in turn.
+std::vector<trelka::FrequencyResponse> measureAtLevels (const TwinJob& job, trelka::SweepSettings sweep,
+                                                        const std::vector<double>& levels)
+{
+    const auto atOnce = static_cast<size_t> (std::max (1, juce::SystemStats::getNumCpus() - 1));
+    const auto* control = job.chosen.job;
+    std::deque<std::future<trelka::FrequencyResponse>> reading;
+    std::vector<trelka::FrequencyResponse> responses;
+    const auto collectOldest = [&]
+    {
+        responses.push_back (reading.front().get());
+        reading.pop_front();
+    };
+    for (const auto level : levels)
+    {
+        sweep.levelDb = level;
+        const auto recorded = trelka::recordFrequencyResponse (job.chosen, sweep, job.channel);
+        if (reading.size() >= atOnce)
+            collectOldest();
+        reading.push_back (std::async (std::launch::async, [recorded, control] { return trelka::readFrequencyResponse (*recorded, control); }));
+    }
+    while (! reading.empty())
+        collectOldest();
+    return responses;
 }
 
 void measureDecay (Twin::Result& result, const TwinJob& job, trelka::SweepSettings sweep)
@@ -164,12 +194,8 @@ void measureTwinKind (Twin::Result& result, const TwinJob& job)
         {
             const auto levels = longJob ? std::vector<double> { -40.0, -30.0, -20.0, -12.0, -6.0, -3.0, 0.0 }
                                         : std::vector<double> { -40.0, -20.0, -10.0, 0.0 };
-            for (const auto atLevel : levels)
-            {
-                result.levelResponses.push_back (
-                    trelka::measureFrequencyResponse (job.chosen, sweepFor (kind, longJob, atLevel), job.channel));
-                result.levelsDb.push_back (atLevel);
-            }
+            result.levelResponses = measureAtLevels (job, sweepFor (kind, longJob, 0.0), levels);
+            result.levelsDb = levels;
             break;
         }
 
