@@ -2,13 +2,12 @@
 
 #include "engine/DecayBand.h"
 #include "engine/IdentityDevice.h"
+#include "engine/ResponseReader.h"
 #include "hosting/ProgramAudio.h"
 #include "jobs/CheckSignals.h"
 #include "jobs/PluginMemory.h"
 
 #include <algorithm>
-#include <deque>
-#include <future>
 
 namespace trelka::plugin
 {
@@ -65,32 +64,17 @@ std::vector<double> levelsUpToFullScale (double stepDb)
     return levels;
 }
 
-// The responses at each level, in order. The job's thread plays the sweeps one after another;
-// each recording is read on a thread of its own meanwhile (as many at once as the processor has
-// cores to spare), so the wait is the renders and their takes rather than every reading in turn.
+// The responses at each level, in order: each recording read while the next level's sweep plays.
 std::vector<trelka::FrequencyResponse> measureAtLevels (const TwinJob& job, trelka::SweepSettings sweep,
                                                         const std::vector<double>& levels)
 {
-    const auto atOnce = static_cast<size_t> (std::max (1, juce::SystemStats::getNumCpus() - 1));
-    const auto* control = job.chosen.job;
-    std::deque<std::future<trelka::FrequencyResponse>> reading;
-    std::vector<trelka::FrequencyResponse> responses;
-    const auto collectOldest = [&]
-    {
-        responses.push_back (reading.front().get());
-        reading.pop_front();
-    };
+    trelka::ResponseReader reader (job.chosen.job);
     for (const auto level : levels)
     {
         sweep.levelDb = level;
-        const auto recorded = trelka::recordFrequencyResponse (job.chosen, sweep, job.channel);
-        if (reading.size() >= atOnce)
-            collectOldest();
-        reading.push_back (std::async (std::launch::async, [recorded, control] { return trelka::readFrequencyResponse (*recorded, control); }));
+        reader.read (trelka::recordFrequencyResponse (job.chosen, sweep, job.channel));
     }
-    while (! reading.empty())
-        collectOldest();
-    return responses;
+    return reader.results();
 }
 
 void measureDecay (Twin::Result& result, const TwinJob& job, trelka::SweepSettings sweep)

@@ -1,6 +1,7 @@
 #include "report/HarmonicsSection.h"
 
 #include "engine/FloatNoise.h"
+#include "engine/ResponseReader.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ConsoleLog.h"
@@ -11,7 +12,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace trelka::plugin
 {
@@ -202,15 +202,22 @@ void ReportWriter::writeHarmonics (trelka::Device& deviceA, trelka::Device* devi
     std::vector<juce::StringArray> rows;
     juce::Array<juce::var> levels;
 
-    for (size_t position = 0; position < levelsDb.size(); ++position)
+    // Every sweep played first, A's and B's at each level in turn, each read while the next plays.
+    trelka::ResponseReader reader (deviceA.job);
+    for (const auto levelDb : levelsDb)
+    {
+        const auto sweep = reportSweep (levelDb, sweepSeconds, highestOrder);
+        reader.read (trelka::recordFrequencyResponse (deviceA, sweep, channel));
+        if (deviceB != nullptr)
+            reader.read (trelka::recordFrequencyResponse (*deviceB, sweep, channel));
+    }
+    const auto responses = reader.results();
+
+    for (size_t position = 0, next = 0; position < levelsDb.size(); ++position)
     {
         const auto levelDb = levelsDb[position];
-        const auto sweep = reportSweep (levelDb, sweepSeconds, highestOrder);
-        const auto a = trelka::measureFrequencyResponse (deviceA, sweep, channel);
-        std::optional<trelka::FrequencyResponse> b;
-        if (deviceB != nullptr)
-            b = trelka::measureFrequencyResponse (*deviceB, sweep, channel);
-        const auto* resultB = b ? &*b : nullptr;
+        const auto& a = responses[next++];
+        const auto* resultB = deviceB != nullptr ? &responses[next++] : nullptr;
 
         for (const auto& chart : harmonicsLevelCharts (levelDb, a, resultB, common))
             lineChart (chart);

@@ -1,6 +1,7 @@
 #include "report/ResponseSection.h"
 
 #include "engine/Levels.h"
+#include "engine/ResponseReader.h"
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/ConsoleLog.h"
@@ -219,11 +220,14 @@ void ReportWriter::writeResponse (trelka::Device& deviceA, trelka::Device* devic
 {
     section ("Frequency response");
     const auto sweep = reportSweep (levelDb, sweepSeconds, 1);
-    const auto a = trelka::measureFrequencyResponse (deviceA, sweep, channel);
-    std::optional<trelka::FrequencyResponse> b;
+    // A's read while B's sweep plays.
+    trelka::ResponseReader reader (deviceA.job);
+    reader.read (trelka::recordFrequencyResponse (deviceA, sweep, channel));
     if (deviceB != nullptr)
-        b = trelka::measureFrequencyResponse (*deviceB, sweep, channel);
-    const auto* resultB = b ? &*b : nullptr;
+        reader.read (trelka::recordFrequencyResponse (*deviceB, sweep, channel));
+    const auto responses = reader.results();
+    const auto& a = responses[0];
+    const auto* resultB = deviceB != nullptr ? &responses[1] : nullptr;
 
     const auto chartSubtitle = subtitle (deviceA, deviceB) + "   |   sweep " + plainNumber (levelDb) + " dBFS";
     for (const auto& chart : responseCharts (a, resultB, chartSubtitle))

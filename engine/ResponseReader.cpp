@@ -1,0 +1,50 @@
+#include "engine/ResponseReader.h"
+
+#include <thread>
+
+namespace trelka
+{
+namespace
+{
+size_t coresBesidesTheCaller()
+{
+    const auto cores = std::thread::hardware_concurrency();
+    return cores > 1 ? cores - 1 : 1;
+}
+} // namespace
+
+ResponseReader::ResponseReader (const JobControl* jobToObey)
+    : job (jobToObey),
+      atOnce (coresBesidesTheCaller())
+{
+}
+
+ResponseReader::~ResponseReader()
+{
+    for (auto& reading : running)
+        if (reading.valid())
+            reading.wait();
+}
+
+void ResponseReader::read (std::shared_ptr<const RecordedResponse> recorded)
+{
+    if (running.size() >= atOnce)
+        collectOldest();
+    running.push_back (std::async (std::launch::async, [recorded = std::move (recorded), control = job]
+                                   { return readFrequencyResponse (*recorded, control); }));
+}
+
+std::vector<FrequencyResponse> ResponseReader::results()
+{
+    while (! running.empty())
+        collectOldest();
+    return std::move (done);
+}
+
+void ResponseReader::collectOldest()
+{
+    auto oldest = std::move (running.front());
+    running.pop_front();
+    done.push_back (oldest.get());
+}
+} // namespace trelka
