@@ -3,6 +3,7 @@
 
 #include "entry/WindowTitle.h"
 #include "platform/ExitDeadline.h"
+#include "platform/MemoryReuse.h"
 #include "processor/SavedState.h"
 #include "processor/SettingsFile.h"
 
@@ -50,6 +51,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        trelka::keepFreedMemoryForReuse();
         window = std::make_unique<Window> (*this);
         window->setVisible (true);
         trelka::setWindowManagerTitle (*window, window->getName());
