@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <numbers>
 
@@ -260,6 +261,33 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     const auto latency = recorded.latency;
     const auto& freq = recorded.freq;
     const auto& t = recorded.take;
+    const auto& reading = t.reading;
+
+    // The delay beyond the reported latency goes back into the group delay, and into the phase
+    // at the bins.
+    const auto excess = static_cast<double> (t.D - latency);
+    // The phase's whole turns are chosen at the first grid point from 1 kHz; for a delay beyond the
+    // reported latency of more than 0.1 ms, lower, where that delay turns the phase by a tenth of a
+    // turn (but not below the grid): a filter whose impulse rises slowly, its half-peak rise taken
+    // for a delay, then moves the phase there by no more than 36°, and its own phase decides.
+    const auto oneKilohertz = std::find_if (freq.begin(), freq.end(), [] (double f) { return f >= 1000.0; });
+    auto anchorHz = oneKilohertz == freq.end() ? 0.0 : *oneKilohertz;
+    if (anchorHz > 0.0 && excess != 0.0)
+        anchorHz = std::clamp (0.1 * fs / std::abs (excess), freq.front(), anchorHz);
+
+    // Three parts that need nothing of each other are read side by side: the linear response's
+    // bins, what a linear device with this one's response would leave in the harmonics' windows
+    // (only a device with memory can ring into them; order 1's part of the plan is all it needs),
+    // and here the plan's higher orders and the harmonics.
+    auto bins = std::async (std::launch::async, [&]
+    {
+        return linearBins (reading.response, reading.delaySeconds, reading.binHz, freq.front(), freq.back(), excess / fs, anchorHz);
+    });
+    auto ownRing = std::async (std::launch::async, [&]
+    {
+        return H > 1 && recorded.rings ? detail::linearDeviceResponse (*t.plan, t.h, t.D, t.recording.size()) : std::vector<double>();
+    });
+
     // Orders above the first are built for the take read, where it was one that might have been
     // played again.
     const auto plan = t.plan->ordersBuilt ? t.plan
@@ -312,25 +340,11 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
 
     result.freq = freq;
 
-    // The delay beyond the reported latency goes back into the group delay, and into the phase
-    // at the bins.
-    const auto excess = static_cast<double> (D - latency);
-
     // The linear response over a window as long as the device rings, at bins as fine as its
     // narrowest feature: the grid, the bins and every reading of them come from it.
-    const auto& reading = t.reading;
     result.windowSeconds = reading.windowSeconds;
     result.stillChanging = reading.stillChanging;
-
-    // The phase's whole turns are chosen at the first grid point from 1 kHz; for a delay beyond the
-    // reported latency of more than 0.1 ms, lower, where that delay turns the phase by a tenth of a
-    // turn (but not below the grid): a filter whose impulse rises slowly, its half-peak rise taken
-    // for a delay, then moves the phase there by no more than 36°, and its own phase decides.
-    const auto oneKilohertz = std::find_if (freq.begin(), freq.end(), [] (double f) { return f >= 1000.0; });
-    auto anchorHz = oneKilohertz == freq.end() ? 0.0 : *oneKilohertz;
-    if (anchorHz > 0.0 && excess != 0.0)
-        anchorHz = std::clamp (0.1 * fs / std::abs (excess), freq.front(), anchorHz);
-    result.bins = linearBins (reading.response, reading.delaySeconds, reading.binHz, freq.front(), freq.back(), excess / fs, anchorHz);
+    result.bins = bins.get();
     if (reading.stillChanging)
         result.note += (result.note.isEmpty() ? "" : "; ") + stillChangingNote (result);
     // The grid is read from the bins, as the pointer and the charts read them: one figure at one
@@ -368,7 +382,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     checkCancelled();
     if (H > 1 && recorded.rings)
     {
-        linearOnly = detail::linearDeviceResponse (*plan, h, D, recording.size());
+        linearOnly = ownRing.get();
         auto linearOnlyHarmonics = plan->linearPart (linearOnly, D);
         for (size_t i = 0; i < linearOnlyHarmonics.size(); ++i)
             linearOnlyHarmonics[i] = linearOnly[i] - linearOnlyHarmonics[i];
