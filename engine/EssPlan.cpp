@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <numbers>
 
@@ -401,49 +403,11 @@ void addHarmonics (EssPlan& plan)
     const auto L = plan.sweepRate;
     const auto sweepLength = static_cast<long> (sweep.samples.size());
 
-    // The deconvolved references an order's away window needs: the linear one and those of the
-    // orders around it. Only three besides the linear one are kept at a time.
+    // Each order's deconvolved reference, and then what its windows hold of its neighbours', on
+    // threads of their own: each writes its own order's fields alone.
     std::vector<std::vector<double>> deconvolved ((size_t) harmonics + 1);
     const auto order = [&] (int j) -> const std::vector<double>& { return j == 1 ? plan.ownResponse : deconvolved[(size_t) j]; };
-    const auto fillAway = [&] (int k)
-    {
-        auto& leaks = plan.awayLeaks[(size_t) k];
-        const auto& reference = plan.references[(size_t) k];
-        const auto threshold = plan.thresholds[(size_t) k];
-        const auto leak = [&] (int j)
-        {
-            return relativeToReference (plan.awaySpectrum (order (j), k, plan.harmonicStart (k)), reference, threshold);
-        };
-        leaks.linear = leak (1);
-        if (k - 1 > 1)
-            leaks.below = leak (k - 1);
-        leaks.own = leak (k);
-        if (k + 1 <= harmonics)
-            leaks.above = leak (k + 1);
-
-        auto& inWindow = plan.windowLeaks[(size_t) k];
-        const auto windowLeak = [&] (int j)
-        {
-            return relativeToReference (plan.harmonicSpectrum (order (j), k, plan.harmonicStart (k)), reference, threshold);
-        };
-        if (k - 1 > 1)
-            inWindow.below = windowLeak (k - 1);
-        if (k + 1 <= harmonics)
-            inWindow.above = windowLeak (k + 1);
-
-        const auto hole = holeOf (plan, k);
-        for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
-        {
-            const auto w = windowWeight (plan, k, i, &hole);
-            plan.awayEnergy[(size_t) k] += w * w;
-            plan.awayLength[(size_t) k] += w >= 0.5 ? 1 : 0;
-        }
-        // Window k + 1 needs orders k to k + 2: k - 1 is done with.
-        if (k - 1 > 1)
-            deconvolved[(size_t) k - 1] = {};
-    };
-
-    for (int k = 2; k <= harmonics; ++k)
+    const auto reference = [&] (int k)
     {
         std::vector<double> x ((size_t) plan.totalSamples, 0.0);
         const auto audible = static_cast<long> (std::floor (std::log (0.95 * (fs / 2.0) / (k * plan.startHz)) * L * fs));
@@ -457,11 +421,51 @@ void addHarmonics (EssPlan& plan)
         }
         deconvolved[(size_t) k] = plan.deconvolve (x);
         setReference (plan, k, deconvolved[(size_t) k]);
-        if (k - 1 >= 2)
-            fillAway (k - 1);
-    }
-    if (harmonics >= 2)
-        fillAway (harmonics);
+    };
+    const auto fillAway = [&] (int k)
+    {
+        auto& leaks = plan.awayLeaks[(size_t) k];
+        const auto& ownReference = plan.references[(size_t) k];
+        const auto threshold = plan.thresholds[(size_t) k];
+        const auto leak = [&] (int j)
+        {
+            return relativeToReference (plan.awaySpectrum (order (j), k, plan.harmonicStart (k)), ownReference, threshold);
+        };
+        leaks.linear = leak (1);
+        if (k - 1 > 1)
+            leaks.below = leak (k - 1);
+        leaks.own = leak (k);
+        if (k + 1 <= harmonics)
+            leaks.above = leak (k + 1);
+
+        auto& inWindow = plan.windowLeaks[(size_t) k];
+        const auto windowLeak = [&] (int j)
+        {
+            return relativeToReference (plan.harmonicSpectrum (order (j), k, plan.harmonicStart (k)), ownReference, threshold);
+        };
+        if (k - 1 > 1)
+            inWindow.below = windowLeak (k - 1);
+        if (k + 1 <= harmonics)
+            inWindow.above = windowLeak (k + 1);
+
+        const auto hole = holeOf (plan, k);
+        for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
+        {
+            const auto w = windowWeight (plan, k, i, &hole);
+            plan.awayEnergy[(size_t) k] += w * w;
+            plan.awayLength[(size_t) k] += w >= 0.5 ? 1 : 0;
+        }
+    };
+    const auto eachOrder = [harmonics] (const std::function<void (int)>& work)
+    {
+        std::vector<std::future<void>> running;
+        for (int k = 2; k <= harmonics; ++k)
+            running.push_back (std::async (std::launch::async, work, k));
+        for (auto& done : running)
+            done.get();
+    };
+    eachOrder (reference);
+    eachOrder (fillAway);
     plan.ordersBuilt = true;
 }
 } // namespace

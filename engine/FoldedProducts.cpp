@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <future>
 
 namespace trelka::detail
 {
@@ -122,7 +123,8 @@ std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::v
     for (int j = 1; j <= H; ++j)
         peaks[(size_t) j] = localPeakPower (responses[(size_t) j], static_cast<size_t> (std::ceil (2.0 * j * plan.startHz / binHz)), span);
     const std::vector<double> none;
-    for (int k = 2; k <= H; ++k)
+    // Each order on a thread of its own: they read the same spectra and write nothing shared.
+    const auto order = [&] (int k)
     {
         const auto away = plan.awaySpectrum (deconvolved, k, delay + plan.harmonicStart (k));
         const auto ownLinear = linearOnly.empty() ? std::vector<std::complex<double>>()
@@ -158,10 +160,15 @@ std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::v
         // are alike over harmonicFftSize / n of them) and at least seventeen, so that noise alone
         // never stands 10 dB above its expected level.
         const auto half = (size_t) std::max (8, 2 * static_cast<int> (plan.harmonicFftSize) / std::max (1, plan.awayLength[(size_t) k]));
-        auto& levels = folded[(size_t) k];
-        levels.assign (bins, 0.0);
+        std::vector<double> levels (bins, 0.0);
         averageAboveExplained (held, explained, half, levels);
-    }
+        return levels;
+    };
+    std::vector<std::future<std::vector<double>>> orders;
+    for (int k = 2; k <= H; ++k)
+        orders.push_back (std::async (std::launch::async, order, k));
+    for (int k = 2; k <= H; ++k)
+        folded[(size_t) k] = orders[(size_t) k - 2].get();
     return folded;
 }
 } // namespace trelka::detail
