@@ -27,8 +27,11 @@ juce::AudioBuffer<float> Device::renderAlignedToArrival (const juce::AudioBuffer
 
 juce::AudioBuffer<float> Device::renderShifted (const juce::AudioBuffer<float>& input, int latency)
 {
-    const auto rendered = render (input, latency);
+    auto rendered = render (input, latency);
     const auto length = input.getNumSamples();
+    // Nothing to take off: the render is the output, without a copy of it.
+    if (latency == 0 && rendered.getNumSamples() == length && ! rendered.hasBeenCleared())
+        return rendered;
 
     juce::AudioBuffer<float> aligned (rendered.getNumChannels(), length);
 
