@@ -24,6 +24,17 @@ public:
 
     virtual bool prepare (double newSampleRate, int newBlockSize);
 
+    // Whether renderOn carries the last render on: a device that brings itself to rest before
+    // each render, and has no latency to take off (there would be a latency's silence between
+    // the two parts).
+    virtual bool rendersOn() { return false; }
+
+    // The output for more input played straight on after the last render's, the device not
+    // brought to rest in between: a chain of renders that reads as one render of all their inputs,
+    // without playing its start again. As long as the input. Only where rendersOn() says so; a
+    // device that cannot renders the input from rest. May throw Cancelled.
+    virtual juce::AudioBuffer<float> renderOn (const juce::AudioBuffer<float>& input) { return render (input, 0); }
+
     // How long the output goes on, once the input stops, before it has fallen 60 dB below the
     // loudest of what came after the input: what a change of the input needs before the output
     // can be read as steady, and each further ring-out another 60 dB. 0 for a device without

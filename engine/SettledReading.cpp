@@ -57,4 +57,16 @@ bool figuresAgree (const std::vector<double>& earlier, const std::vector<double>
     }
     return true;
 }
+juce::AudioBuffer<float> followedBy (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>& second)
+{
+    const auto channels = std::min (first.getNumChannels(), second.getNumChannels());
+    const auto a = first.getNumSamples(), b = second.getNumSamples();
+    juce::AudioBuffer<float> joined (channels, a + b);
+    for (int c = 0; c < channels; ++c)
+    {
+        joined.copyFrom (c, 0, first, c, 0, a);
+        joined.copyFrom (c, a, second, c, 0, b);
+    }
+    return joined;
+}
 } // namespace trelka

@@ -42,6 +42,9 @@ SettleSteps settleSteps (double sampleRate, double ownSeconds, double ringOutSec
 // Whether two readings' figures agree (see settledWithinDb).
 bool figuresAgree (const std::vector<double>& earlier, const std::vector<double>& later);
 
+// The first buffer's samples and then the second's, in the channels both have.
+juce::AudioBuffer<float> followedBy (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>& second);
+
 // A reading and the settle, in samples, it was taken after.
 template <typename Reading>
 struct Settled
@@ -66,16 +69,22 @@ Settled<Reading> readSettled (Device& device, double sampleRate, double ownSecon
     if (! steps.compare)
         return { read (renderStimulus (device, stimulus (steps.first + blockLength)), steps.first), steps.first };
 
-    // Each render starts from rest, so it reads every settle it spans: the first two, then as
-    // many more as were read before.
+    // A render from rest reads every settle it spans: the first two, then as many more as were
+    // read before. A device that carries a render on plays on from the last one instead, a settle
+    // at a time: the same readings, without playing their start again.
+    const auto playsOn = device.rendersOn();
     std::vector<double> before;
     Settled<Reading> latest;
+    juce::AudioBuffer<float> output;
     auto settle = steps.first;
     for (int readings = 0; settle <= steps.last;)
     {
         const auto more = std::max (2, readings);
-        const auto end = std::min (steps.last, settle + (more - 1) * steps.step);
-        const auto output = renderStimulus (device, stimulus (end + blockLength));
+        const auto end = playsOn && readings > 0 ? settle : std::min (steps.last, settle + (more - 1) * steps.step);
+        if (playsOn && readings > 0)
+            output = followedBy (output, renderStimulusOn (device, stimulus (end + blockLength), output.getNumSamples()));
+        else
+            output = renderStimulus (device, stimulus (end + blockLength));
         for (; settle <= end; settle += steps.step)
         {
             latest = { read (output, settle), settle };

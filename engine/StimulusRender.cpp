@@ -6,15 +6,15 @@ namespace trelka
 {
 namespace
 {
-juce::AudioBuffer<float> stimulusBuffer (const Device& device, const std::vector<double>& stimulus)
+juce::AudioBuffer<float> stimulusBuffer (const Device& device, const std::vector<double>& stimulus, int from = 0)
 {
-    const auto length = static_cast<int> (stimulus.size());
+    const auto length = std::max (0, static_cast<int> (stimulus.size()) - from);
     juce::AudioBuffer<float> input (std::max (1, device.numChannels()), length);
     for (int c = 0; c < input.getNumChannels(); ++c)
     {
         auto* samples = input.getWritePointer (c);
         for (int i = 0; i < length; ++i)
-            samples[i] = static_cast<float> (stimulus[(size_t) i]);
+            samples[i] = static_cast<float> (stimulus[(size_t) (from + i)]);
     }
     return input;
 }
@@ -23,6 +23,11 @@ juce::AudioBuffer<float> stimulusBuffer (const Device& device, const std::vector
 juce::AudioBuffer<float> renderStimulus (Device& device, const std::vector<double>& stimulus)
 {
     return device.renderAligned (stimulusBuffer (device, stimulus));
+}
+
+juce::AudioBuffer<float> renderStimulusOn (Device& device, const std::vector<double>& stimulus, int from)
+{
+    return device.renderOn (stimulusBuffer (device, stimulus, from));
 }
 
 juce::AudioBuffer<float> renderStimulusToArrival (Device& device, const std::vector<double>& stimulus)

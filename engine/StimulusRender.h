@@ -11,6 +11,10 @@ namespace trelka
 // reported latency.
 juce::AudioBuffer<float> renderStimulus (Device& device, const std::vector<double>& stimulus);
 
+// The stimulus from sample `from` on, played on after a render of its samples before (see
+// Device::renderOn): the output of those samples.
+juce::AudioBuffer<float> renderStimulusOn (Device& device, const std::vector<double>& stimulus, int from);
+
 // The same, rendered with renderAlignedToArrival: the output also free of a late answer's delay,
 // for measurements that read the output beside the input sample for sample.
 juce::AudioBuffer<float> renderStimulusToArrival (Device& device, const std::vector<double>& stimulus);

@@ -112,7 +112,22 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
         learnMemory();
     const auto playedDb = input.hasBeenCleared() ? trelka::noLevelDb : peakLevelDb (input, 0);
     bringToRest (trelka::isNoLevel (playedDb));
+    drivenAtDb = trelka::noLevelDb;
+    return play (input, extraTail, playedDb);
+}
 
+bool InstanceDevice::rendersOn()
+{
+    return latencySamples() <= 0;
+}
+
+juce::AudioBuffer<float> InstanceDevice::renderOn (const juce::AudioBuffer<float>& input)
+{
+    return play (input, 0, input.hasBeenCleared() ? trelka::noLevelDb : peakLevelDb (input, 0));
+}
+
+juce::AudioBuffer<float> InstanceDevice::play (const juce::AudioBuffer<float>& input, int extraTail, double playedDb)
+{
     const auto inputLength = input.getNumSamples();
     const auto length = inputLength + juce::jmax (0, extraTail);
     // The input is copied in and only the tail cleared: the plug-in's output overwrites both.
@@ -124,7 +139,8 @@ juce::AudioBuffer<float> InstanceDevice::render (const juce::AudioBuffer<float>&
             output.copyFrom (c, 0, input, juce::jmin (c, input.getNumChannels() - 1), 0, copied);
         output.clear (c, copied, length - copied);
     }
-    drivenAtDb = playedDb;
+    // The loudest it was played since its rest, which the next rest waits to fall under.
+    drivenAtDb = std::max (drivenAtDb, playedDb);
     inputPeak = std::max (inputPeak, drivenAtDb);
 
     // Each block is processed where it lies in the output.

@@ -36,6 +36,8 @@ public:
     int blockSize() const override { return block; }
     int latencySamples() const override { return instance->getLatencySamples(); }
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override;
+    bool rendersOn() override;
+    juce::AudioBuffer<float> renderOn (const juce::AudioBuffer<float>& input) override;
     double ringOutSeconds() override;
     double arrivalSeconds() override;
     void readingStillChanging (double settledSeconds) override;
@@ -54,6 +56,9 @@ public:
     double outputPeakDb() const { return outputPeak; }
 
 private:
+    // The input (its peak playedDb) and extraTail samples of silence through the plug-in as it
+    // stands.
+    juce::AudioBuffer<float> play (const juce::AudioBuffer<float>& input, int extraTail, double playedDb);
     void learnMemory();
     void listenToBurst();
     void learnRelease();

@@ -1,3 +1,4 @@
+#include "engine/StimulusRender.h"
 #include "tests/CombTheory.h"
 #include "tests/ReferenceTwin.h"
 
@@ -392,6 +393,46 @@ TEST (MeasuredFromRest, ADelayAndAReverbHeardWithTheirDrySoundAreSettledThroughT
 
         for (const auto* notes : { &sine.memoryNotes, &lines.memoryNotes, &multitone.memoryNotes })
             EXPECT_TRUE (notes->isEmpty()) << c.plugin << ": " << notes->joinIntoString ("; ");
+    }
+}
+} // namespace
+
+namespace
+{
+// A render played on from the last one (the settles of a steady sine read one after another)
+// is the render of both parts from rest, bit for bit, for a plug-in with memory; a plug-in with a
+// latency to take off is never played on.
+TEST (MeasuredFromRest, ARenderPlayedOnIsTheWholeRenderedFromRest)
+{
+    struct Case
+    {
+        const char* spec;
+        bool playsOn;
+    };
+    for (const auto& c : { Case { "comb:1:241", true }, Case { "gain:-6", true }, Case { "delay:64", false } })
+    {
+        SCOPED_TRACE (c.spec);
+        Reference reference (c.spec);
+        auto device = reference.device();
+        ASSERT_EQ (device->rendersOn(), c.playsOn);
+        if (! c.playsOn)
+            continue;
+
+        // A sine whose parts end inside a block, so the second part begins mid-block of a render
+        // from rest.
+        std::vector<double> sine (30011);
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] = 0.5 * std::sin (0.05 * static_cast<double> (i));
+        const auto whole = trelka::renderStimulus (*device, sine);
+        const auto first = trelka::renderStimulus (*device, std::vector<double> (sine.begin(), sine.begin() + 10007));
+        const auto rest = trelka::renderStimulusOn (*device, sine, 10007);
+        ASSERT_EQ (first.getNumSamples() + rest.getNumSamples(), whole.getNumSamples());
+        for (int ch = 0; ch < whole.getNumChannels(); ++ch)
+            for (int i = 0; i < whole.getNumSamples(); ++i)
+            {
+                const auto part = i < first.getNumSamples() ? first.getSample (ch, i) : rest.getSample (ch, i - first.getNumSamples());
+                ASSERT_EQ (part, whole.getSample (ch, i)) << ch << " " << i;
+            }
     }
 }
 } // namespace
