@@ -18,8 +18,9 @@ namespace trelka::plugin
 // by block, asking its job before each block. Blocks are never below HostedSlot::minimumChunk
 // samples, so the caller prepares the instance at max(minimumChunk, block) too.
 //
-// Every render starts from the plug-in at rest: its state cleared (reset) and then silence played
-// until nothing of an earlier render comes out any more, and at least as long as a state that
+// Every render starts from the plug-in at rest (renderOn alone carries the last one on): its state
+// cleared (reset) and then silence played until nothing of an earlier render comes out any more,
+// and at least as long as a state that
 // silence does not show takes to recover. A render of silence (what the plug-in makes of
 // itself) waits until nothing of the earlier one is left to read at all. The first render (or the first question about its
 // ring-out or arrival) also plays a burst of noise and listens to how late the plug-in answers
