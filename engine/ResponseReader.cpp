@@ -1,21 +1,24 @@
 #include "engine/ResponseReader.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace trelka
 {
 namespace
 {
-size_t coresBesidesTheCaller()
+// As many as the processor has cores besides the caller's, and at most three: a long sweep's
+// reading holds a few hundred megabytes of spectra, and three keep up with the renders.
+size_t readingsAtOnce()
 {
     const auto cores = std::thread::hardware_concurrency();
-    return cores > 1 ? cores - 1 : 1;
+    return std::clamp<size_t> (cores > 1 ? cores - 1 : 1, 1, 3);
 }
 } // namespace
 
 ResponseReader::ResponseReader (const JobControl* jobToObey)
     : job (jobToObey),
-      atOnce (coresBesidesTheCaller())
+      atOnce (readingsAtOnce())
 {
 }
 

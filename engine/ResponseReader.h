@@ -12,7 +12,7 @@ namespace trelka
 // Reads recorded sweep measurements (readFrequencyResponse) on threads of their own while the
 // caller records the next through the device: a measurement of several sweeps then waits for
 // their renders and takes, not for every reading in turn. As many read at once as the processor
-// has cores besides the caller's; one more waits for the oldest. The figures are those of
+// has cores besides the caller's, at most three; one more waits for the oldest. The figures are those of
 // measureFrequencyResponse. A reading stops with Cancelled once the job given is cancelled.
 class ResponseReader
 {
