@@ -82,15 +82,12 @@ int findDelay (const std::vector<double>& h, int search, double fs, double endHz
     return 0;
 }
 
+// A reverb's phase turns tens of thousands of times over its bins: each bin's whole turns are
+// taken off at once, not one at a time (which took half a second for a second's ring).
 void unwrapPhase (std::vector<double>& phase)
 {
     for (size_t j = 1; j < phase.size(); ++j)
-    {
-        while (phase[j] - phase[j - 1] > std::numbers::pi)
-            phase[j] -= twoPi;
-        while (phase[j] - phase[j - 1] < -std::numbers::pi)
-            phase[j] += twoPi;
-    }
+        phase[j] -= twoPi * std::round ((phase[j] - phase[j - 1]) / twoPi);
 }
 
 // The linear response's bins from the one at or below fromHz to the one at or above toHz: magnitude
