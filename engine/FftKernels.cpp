@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
     #define TRELKA_HAS_AVX2_KERNELS 1
@@ -144,40 +146,101 @@ ScratchBlock allocateScratch (size_t doubles)
     return ScratchBlock (memory);
 }
 
-// Work space for one transform. Up to 128 MB (a real transform of 2^23 points, what the
-// longest refined sweep at 96 kHz convolves in) it is kept per thread and reused, so repeated
-// transforms neither allocate nor fault in fresh pages: where a page fault costs tens of
-// microseconds (a virtual machine), a fresh block makes a transform of 2^22 points ten times as
-// long as one of 2^21. Larger ones get a block of their own for the call.
+// Blocks of work space kept for the whole process and handed to whichever thread transforms next.
+// A reading's threads are started for it and end with it: with blocks of their own, each would
+// fault in fresh pages for its first transform, and where a page fault costs tens of microseconds
+// (a virtual machine) that makes a transform of 2^22 points three times as long. Up to 512 MB is
+// kept, the largest blocks first; a block is never larger than 128 MB (a real transform of 2^23
+// points, what the longest refined sweep at 96 kHz convolves in), larger ones are the call's own.
+class ScratchPool
+{
+public:
+    static constexpr size_t largestKept = size_t { 1 } << 24;
+    static constexpr size_t keptInAll = size_t { 1 } << 26;
+
+    // The smallest kept block that holds `doubles`, or a new one.
+    ScratchBlock take (size_t doubles, size_t& capacity)
+    {
+        {
+            const std::scoped_lock hold (lock);
+            auto best = kept.end();
+            for (auto k = kept.begin(); k != kept.end(); ++k)
+                if (k->doubles >= doubles && (best == kept.end() || k->doubles < best->doubles))
+                    best = k;
+            if (best != kept.end())
+            {
+                capacity = best->doubles;
+                auto block = std::move (best->block);
+                keptDoubles -= best->doubles;
+                kept.erase (best);
+                return block;
+            }
+        }
+        capacity = doubles;
+        return allocateScratch (doubles);
+    }
+
+    void giveBack (ScratchBlock block, size_t capacity)
+    {
+        std::vector<ScratchBlock> dropped; // freed outside the lock
+        const std::scoped_lock hold (lock);
+        kept.push_back ({ std::move (block), capacity });
+        keptDoubles += capacity;
+        while (keptDoubles > keptInAll)
+        {
+            const auto smallest = std::min_element (kept.begin(), kept.end(), [] (const auto& a, const auto& b) { return a.doubles < b.doubles; });
+            keptDoubles -= smallest->doubles;
+            dropped.push_back (std::move (smallest->block));
+            kept.erase (smallest);
+        }
+    }
+
+private:
+    struct Kept
+    {
+        ScratchBlock block;
+        size_t doubles = 0;
+    };
+    std::mutex lock;
+    std::vector<Kept> kept;
+    size_t keptDoubles = 0;
+};
+
+ScratchPool& scratchPool()
+{
+    // Never destroyed: a worker abandoned in a long transform gives its block back while the
+    // process exits.
+    static auto& pool = *new ScratchPool;
+    return pool;
+}
+
+// Work space for one transform.
 class Scratch
 {
 public:
     explicit Scratch (size_t doubles)
     {
-        constexpr size_t keptLimit = size_t { 1 } << 24;
-        thread_local ScratchBlock kept;
-        thread_local size_t keptDoubles = 0;
-
-        if (doubles > keptLimit)
-        {
-            own = allocateScratch (doubles);
-            data = own.get();
-            return;
-        }
-        if (keptDoubles < doubles)
-        {
-            kept.reset();
-            keptDoubles = 0;
-            kept = allocateScratch (doubles);
-            keptDoubles = doubles;
-        }
-        data = kept.get();
+        if (doubles > ScratchPool::largestKept)
+            block = allocateScratch (doubles);
+        else
+            block = scratchPool().take (doubles, capacity);
+        data = block.get();
     }
+
+    ~Scratch()
+    {
+        if (capacity > 0)
+            scratchPool().giveBack (std::move (block), capacity);
+    }
+
+    Scratch (const Scratch&) = delete;
+    Scratch& operator= (const Scratch&) = delete;
 
     double* data = nullptr;
 
 private:
-    ScratchBlock own;
+    ScratchBlock block;
+    size_t capacity = 0; // of a kept block, given back after the transform
 };
 } // namespace
 

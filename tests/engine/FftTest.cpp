@@ -271,8 +271,7 @@ TEST (Fft, RoundTripsEveryPowerOfTwoUpTo2To20)
 
 // Every power of two the engine uses and more: below 16 points (one lane), passes over the whole
 // array up to 2^20 complex points, and the rows × columns split beyond, which is also forced at
-// every size from its smallest on. The split of the last size needs more work space than a thread
-// keeps, so it takes its own.
+// every size from its smallest on.
 TEST (Fft, AgreesWithTheRadix2AlgorithmAtEveryPowerOfTwoAndLevel)
 {
     using trelka::detail::FftPlan;
@@ -337,20 +336,23 @@ TEST (Fft, PadsAndTruncatesAtEveryLevel)
     }
 }
 
-// Several threads transforming with one object at once each get their own work space.
-TEST (Fft, OneTransformServesSeveralThreadsAtOnce)
+// Several threads transforming at once each work in their own work space: with one object, and
+// with sizes mixed, so that space given back after a small transform is taken for a larger one
+// and a large block is lent for a small one while others are in use.
+TEST (Fft, TransformsOnSeveralThreadsAtOnceEachHaveTheirOwnWorkSpace)
 {
-    for (const size_t n : { size_t { 4096 }, size_t { 1 } << 17 })
+    const std::vector<std::vector<size_t>> mixes { { 4096 }, { size_t { 1 } << 17 }, { 4096, size_t { 1 } << 17, size_t { 1 } << 20 } };
+    for (const auto& sizes : mixes)
     {
-        SCOPED_TRACE (n);
-        const auto& transform = trelka::realFftFor (n);
+        SCOPED_TRACE (testing::Message() << sizes.size() << " sizes from " << sizes.front());
         constexpr int threadCount = 8;
+        const auto sizeOf = [&] (int t) { return sizes[(size_t) t % sizes.size()]; };
         std::vector<std::vector<double>> signals;
         std::vector<std::vector<Complex>> alone, together (threadCount);
         for (int t = 0; t < threadCount; ++t)
         {
-            signals.push_back (randomSignal (n, 100u + (unsigned) t));
-            alone.push_back (trelka::forwardRealFft (signals.back(), n));
+            signals.push_back (randomSignal (sizeOf (t), 100u + (unsigned) t));
+            alone.push_back (trelka::forwardRealFft (signals.back(), sizeOf (t)));
         }
 
         std::atomic<int> waiting { threadCount };
@@ -358,6 +360,8 @@ TEST (Fft, OneTransformServesSeveralThreadsAtOnce)
         for (int t = 0; t < threadCount; ++t)
             threads.emplace_back ([&, t]
                                   {
+                                      const auto n = sizeOf (t);
+                                      const auto& transform = trelka::realFftFor (n);
                                       auto& bins = together[(size_t) t];
                                       bins.resize (n / 2 + 1);
                                       --waiting;
