@@ -1,12 +1,10 @@
 #include "engine/FftKernels.h"
 
+#include "engine/WorkSpace.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <type_traits>
-#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
     #define TRELKA_HAS_AVX2_KERNELS 1
@@ -128,155 +126,39 @@ namespace
 #pragma GCC pop_options
 #endif
 
-namespace
-{
-struct FreeDeleter
-{
-    void operator() (double* p) const { std::free (p); }
-};
-
-using ScratchBlock = std::unique_ptr<double[], FreeDeleter>;
-
-ScratchBlock allocateScratch (size_t doubles)
-{
-    const auto bytes = (doubles * sizeof (double) + 63) / 64 * 64;
-    auto* memory = static_cast<double*> (std::aligned_alloc (64, std::max<size_t> (bytes, 64)));
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return ScratchBlock (memory);
-}
-
-// Blocks of work space kept for the whole process and handed to whichever thread transforms next.
-// A reading's threads are started for it and end with it: with blocks of their own, each would
-// fault in fresh pages for its first transform, and where a page fault costs tens of microseconds
-// (a virtual machine) that makes a transform of 2^22 points three times as long. Up to 512 MB is
-// kept, the largest blocks first; a block is never larger than 128 MB (a real transform of 2^23
-// points, what the longest refined sweep at 96 kHz convolves in), larger ones are the call's own.
-class ScratchPool
-{
-public:
-    static constexpr size_t largestKept = size_t { 1 } << 24;
-    static constexpr size_t keptInAll = size_t { 1 } << 26;
-
-    // The smallest kept block that holds `doubles`, or a new one.
-    ScratchBlock take (size_t doubles, size_t& capacity)
-    {
-        {
-            const std::scoped_lock hold (lock);
-            auto best = kept.end();
-            for (auto k = kept.begin(); k != kept.end(); ++k)
-                if (k->doubles >= doubles && (best == kept.end() || k->doubles < best->doubles))
-                    best = k;
-            if (best != kept.end())
-            {
-                capacity = best->doubles;
-                auto block = std::move (best->block);
-                keptDoubles -= best->doubles;
-                kept.erase (best);
-                return block;
-            }
-        }
-        capacity = doubles;
-        return allocateScratch (doubles);
-    }
-
-    void giveBack (ScratchBlock block, size_t capacity)
-    {
-        std::vector<ScratchBlock> dropped; // freed outside the lock
-        const std::scoped_lock hold (lock);
-        kept.push_back ({ std::move (block), capacity });
-        keptDoubles += capacity;
-        while (keptDoubles > keptInAll)
-        {
-            const auto smallest = std::min_element (kept.begin(), kept.end(), [] (const auto& a, const auto& b) { return a.doubles < b.doubles; });
-            keptDoubles -= smallest->doubles;
-            dropped.push_back (std::move (smallest->block));
-            kept.erase (smallest);
-        }
-    }
-
-private:
-    struct Kept
-    {
-        ScratchBlock block;
-        size_t doubles = 0;
-    };
-    std::mutex lock;
-    std::vector<Kept> kept;
-    size_t keptDoubles = 0;
-};
-
-ScratchPool& scratchPool()
-{
-    // Never destroyed: a worker abandoned in a long transform gives its block back while the
-    // process exits.
-    static auto& pool = *new ScratchPool;
-    return pool;
-}
-
-// Work space for one transform.
-class Scratch
-{
-public:
-    explicit Scratch (size_t doubles)
-    {
-        if (doubles > ScratchPool::largestKept)
-            block = allocateScratch (doubles);
-        else
-            block = scratchPool().take (doubles, capacity);
-        data = block.get();
-    }
-
-    ~Scratch()
-    {
-        if (capacity > 0)
-            scratchPool().giveBack (std::move (block), capacity);
-    }
-
-    Scratch (const Scratch&) = delete;
-    Scratch& operator= (const Scratch&) = delete;
-
-    double* data = nullptr;
-
-private:
-    ScratchBlock block;
-    size_t capacity = 0; // of a kept block, given back after the transform
-};
-} // namespace
-
 void complexTransform (const FftPlan& plan, std::complex<double>* data, bool inverse, SimdLevel level)
 {
     if (plan.size < 2)
         return;
-    Scratch scratch (scratchDoubles (plan, false));
+    WorkSpace scratch (scratchDoubles (plan, false));
     auto* values = reinterpret_cast<double*> (data);
 #if TRELKA_HAS_AVX2_KERNELS
     if (level == SimdLevel::avx2)
-        return avx2::complexEntry (plan, values, inverse, scratch.data);
+        return avx2::complexEntry (plan, values, inverse, scratch.data());
 #endif
-    portable::complexEntry (plan, values, inverse, scratch.data);
+    portable::complexEntry (plan, values, inverse, scratch.data());
 }
 
 void realForward (const FftPlan& half, const RealFftTwiddles& twiddles, const double* input, size_t count, std::complex<double>* output,
                   SimdLevel level)
 {
-    Scratch scratch (scratchDoubles (half, true));
+    WorkSpace scratch (scratchDoubles (half, true));
     auto* bins = reinterpret_cast<double*> (output);
 #if TRELKA_HAS_AVX2_KERNELS
     if (level == SimdLevel::avx2)
-        return avx2::realForwardEntry (half, twiddles, input, count, bins, scratch.data);
+        return avx2::realForwardEntry (half, twiddles, input, count, bins, scratch.data());
 #endif
-    portable::realForwardEntry (half, twiddles, input, count, bins, scratch.data);
+    portable::realForwardEntry (half, twiddles, input, count, bins, scratch.data());
 }
 
 void realInverse (const FftPlan& half, const RealFftTwiddles& twiddles, const std::complex<double>* bins, double* output, SimdLevel level)
 {
-    Scratch scratch (scratchDoubles (half, true));
+    WorkSpace scratch (scratchDoubles (half, true));
     const auto* values = reinterpret_cast<const double*> (bins);
 #if TRELKA_HAS_AVX2_KERNELS
     if (level == SimdLevel::avx2)
-        return avx2::realInverseEntry (half, twiddles, values, output, scratch.data);
+        return avx2::realInverseEntry (half, twiddles, values, output, scratch.data());
 #endif
-    portable::realInverseEntry (half, twiddles, values, output, scratch.data);
+    portable::realInverseEntry (half, twiddles, values, output, scratch.data());
 }
 } // namespace trelka::detail

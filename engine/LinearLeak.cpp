@@ -1,6 +1,7 @@
 #include "engine/LinearLeak.h"
 
 #include "engine/Fft.h"
+#include "engine/WorkSpace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,22 +23,31 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     { return i >= length ? 1.0 : 0.5 - 0.5 * std::cos (std::numbers::pi * static_cast<double> (i) / static_cast<double> (length)); };
 
     // In twice as many points as the deconvolution: the stimulus convolved with it then never
-    // comes round onto the samples recorded.
+    // comes round onto the samples recorded. Its 32 MB and more a piece (a refined sweep) are
+    // two lent blocks, each used twice: fresh ones cost more in page faults than the transforms.
     const auto doubled = 2 * n;
     const auto wrap = [] (long i, long size) { return (size_t) (((i % size) + size) % size); };
-    std::vector<double> impulse ((size_t) doubled, 0.0);
+    const auto& transform = realFftFor ((size_t) doubled);
+    const auto bins = (size_t) doubled / 2 + 1;
+    WorkSpace first (2 * bins), second (2 * bins);
+
+    auto* impulse = first.data();
+    std::fill (impulse, impulse + doubled, 0.0);
     for (long t = -before; t < after; ++t)
     {
         const auto weight = taper (t + before, std::max (1L, before / 10)) * taper (after - 1 - t, std::max (1L, after / 10));
         impulse[wrap (peak + t, doubled)] = weight * deconvolved[wrap (peak + t, n)];
     }
+    auto* impulseSpectrum = second.complexData();
+    transform.forward (impulse, (size_t) doubled, impulseSpectrum);
 
-    auto spectrum = forwardRealFft (plan.stimulus, (size_t) doubled);
-    const auto impulseSpectrum = forwardRealFft (impulse, (size_t) doubled);
-    for (size_t b = 0; b < spectrum.size(); ++b)
+    auto* spectrum = first.complexData();
+    transform.forward (plan.stimulus.data(), plan.stimulus.size(), spectrum);
+    for (size_t b = 0; b < bins; ++b)
         spectrum[b] *= impulseSpectrum[b];
-    auto recording = inverseRealFft (spectrum, (size_t) doubled);
-    recording.resize (std::min (recorded, plan.fftSize));
+    auto* convolved = second.data();
+    transform.inverse (spectrum, convolved);
+    const std::vector<double> recording (convolved, convolved + std::min (recorded, plan.fftSize));
     auto response = plan.deconvolve (recording);
 
     // What rings on past the room comes round into the harmonics' windows: the last stretch of
