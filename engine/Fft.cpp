@@ -77,7 +77,7 @@ void RealFft::forward (const double* input, size_t count, std::complex<double>* 
         return;
     }
 
-    detail::realForward (half.plan, twiddleRows, input, count, output, fastestSimdLevel());
+    detail::realForward (half, twiddleRows, input, count, output, fastestSimdLevel());
 }
 
 void RealFft::inverse (const std::complex<double>* bins, double* output) const
@@ -97,20 +97,32 @@ void RealFft::inverse (const std::complex<double>* bins, double* output) const
         return;
     }
 
-    detail::realInverse (half.plan, twiddleRows, bins, output, fastestSimdLevel());
+    detail::realInverse (half, twiddleRows, bins, output, fastestSimdLevel());
 }
 
 const RealFft& realFftFor (size_t n)
 {
     // Never destroyed: a worker abandoned in a long computation may still use it while the
     // process exits.
-    static auto& cache = *new std::map<size_t, std::unique_ptr<RealFft>>;
+    struct Entry
+    {
+        std::once_flag built;
+        std::unique_ptr<RealFft> transform;
+    };
+    static auto& cache = *new std::map<size_t, std::unique_ptr<Entry>>;
 
-    const std::scoped_lock lock (realFftCacheLock);
-    auto& entry = cache[n];
-    if (entry == nullptr)
-        entry = std::make_unique<RealFft> (n);
-    return *entry;
+    Entry* entry = nullptr;
+    {
+        const std::scoped_lock lock (realFftCacheLock);
+        auto& slot = cache[n];
+        if (slot == nullptr)
+            slot = std::make_unique<Entry>();
+        entry = slot.get();
+    }
+    // Built outside the cache's lock: the tables of 2^22 points take a third of a second, and
+    // threads asking for sizes already built do not wait for them.
+    std::call_once (entry->built, [&] { entry->transform = std::make_unique<RealFft> (n); });
+    return *entry->transform;
 }
 
 std::vector<std::complex<double>> forwardRealFft (const std::vector<double>& samples, size_t n)

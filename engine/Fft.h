@@ -25,7 +25,6 @@ public:
     const std::vector<std::complex<double>> twiddles;
 
 private:
-    friend class RealFft;
     const detail::FftPlan plan;
 };
 
@@ -42,7 +41,7 @@ public:
     void inverse (const std::complex<double>* bins, double* output) const;
 
     const size_t size;
-    const Fft half;
+    const detail::FftPlan half; // the complex transform of n/2 points (its plan alone: the radix-2 tables would go unused)
     const std::vector<std::complex<double>> postTwiddles;
 
 private:

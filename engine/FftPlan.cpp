@@ -15,17 +15,29 @@ std::complex<double> twiddle (size_t j, size_t n)
 FftPasses::FftPasses (size_t n)
     : size (n)
 {
+    // Sized once and each twiddle worked out once: a table of 2^20 points is 16 MB.
+    size_t count = 0;
+    for (auto len = n; len >= 4; len /= 4)
+        count += 6 * (len / 4);
+    twiddles.resize (count);
+
     auto len = n;
+    size_t filled = 0;
     for (; len >= 4; len /= 4)
     {
         const auto quarter = len / 4;
-        offsets.push_back (twiddles.size());
+        offsets.push_back (filled);
         for (size_t r = 1; r <= 3; ++r)
         {
+            auto* real = twiddles.data() + filled;
+            auto* imaginary = real + quarter;
             for (size_t p = 0; p < quarter; ++p)
-                twiddles.push_back (twiddle (r * p, len).real());
-            for (size_t p = 0; p < quarter; ++p)
-                twiddles.push_back (twiddle (r * p, len).imag());
+            {
+                const auto w = twiddle (r * p, len);
+                real[p] = w.real();
+                imaginary[p] = w.imag();
+            }
+            filled += 2 * quarter;
         }
     }
     endsWithRadix2 = len == 2;
@@ -74,11 +86,12 @@ FftPlan::FftPlan (size_t n, size_t largestWhole)
 }
 
 RealFftTwiddles::RealFftTwiddles (const std::vector<std::complex<double>>& twiddles)
+    : re (twiddles.size()), im (twiddles.size())
 {
-    for (const auto& w : twiddles)
+    for (size_t j = 0; j < twiddles.size(); ++j)
     {
-        re.push_back (w.real());
-        im.push_back (w.imag());
+        re[j] = twiddles[j].real();
+        im[j] = twiddles[j].imag();
     }
 }
 } // namespace trelka::detail
