@@ -7,8 +7,8 @@
 
 namespace trelka::detail
 {
-// The fast transforms behind Fft and RealFft, at a chosen instruction-set level. Each call takes
-// its work space from a buffer kept per thread, so a plan may serve several threads at once.
+// The fast transforms behind Fft and RealFft, at a chosen instruction-set level. Each call works
+// in a WorkSpace lent to it alone, so a plan may serve several threads at once.
 
 // In place on plan.size interleaved values: forward unscaled, inverse scaled by 1/plan.size.
 void complexTransform (const FftPlan& plan, std::complex<double>* data, bool inverse, SimdLevel level);
