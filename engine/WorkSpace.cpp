@@ -48,17 +48,25 @@ public:
         return allocate (doubles);
     }
 
-    void giveBack (WorkSpace::Block block, size_t capacity)
+    // Never throws: a work space gives its block back from its destructor. Where the list cannot
+    // grow (memory at its end) the block is freed instead.
+    void giveBack (WorkSpace::Block block, size_t capacity) noexcept
     {
-        std::vector<WorkSpace::Block> dropped; // freed once the lock is let go
         const std::scoped_lock hold (lock);
-        kept.push_back ({ std::move (block), capacity });
+        try
+        {
+            kept.push_back ({ std::move (block), capacity });
+        }
+        catch (const std::bad_alloc&)
+        {
+            return;
+        }
         keptDoubles += capacity;
+        // Freed under the lock: it is rare, and freeing allocates nothing.
         while (keptDoubles > keptInAll)
         {
             const auto smallest = std::min_element (kept.begin(), kept.end(), [] (const auto& a, const auto& b) { return a.doubles < b.doubles; });
             keptDoubles -= smallest->doubles;
-            dropped.push_back (std::move (smallest->block));
             kept.erase (smallest);
         }
     }
