@@ -10,8 +10,8 @@ namespace trelka
 {
 // In-place complex transform of a power-of-two size. The tables are built once and never change,
 // and each transform works in space lent to it alone, so one object serves several threads at
-// once. bitReversal and twiddles are the tables of the radix-2 algorithm the results
-// are defined by; the transform itself runs on the faster plan's tables.
+// once. bitReversal and twiddles are the tables of the radix-2 algorithm the results are defined
+// by; the transform itself runs on the faster plan's tables.
 class Fft
 {
 public:

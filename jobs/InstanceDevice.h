@@ -20,11 +20,11 @@ namespace trelka::plugin
 //
 // Every render starts from the plug-in at rest (renderOn alone carries the last one on): its state
 // cleared (reset) and then silence played until nothing of an earlier render comes out any more,
-// and at least as long as a state that
-// silence does not show takes to recover. A render of silence (what the plug-in makes of
-// itself) waits until nothing of the earlier one is left to read at all. The first render (or the first question about its
-// ring-out or arrival) also plays a burst of noise and listens to how late the plug-in answers
-// and how long it rings, which the engine's measurements settle for, and finds that recovery.
+// and at least as long as a state that silence does not show takes to recover. A render of silence
+// (what the plug-in makes of itself) waits until nothing of the earlier one is left to read at all.
+// The first render (or the first question about its ring-out or arrival) also plays a burst of
+// noise and listens to how late the plug-in answers and how long it rings, which the engine's
+// measurements settle for, and finds that recovery.
 class InstanceDevice final : public trelka::Device
 {
 public:
