@@ -404,12 +404,12 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     };
 
     checkCancelled();
-    const auto folded = detail::foldedLevels (*plan, h, D, responses, recording, lim, linearOnly);
-    // The strongest folded product within the span over which one crossing the harmonic's own
-    // arrival is hidden from the away window.
-    const auto foldedNear = [&] (int m, double hz)
+    const auto unexplained = detail::foldedLevels (*plan, h, D, responses, recording, lim, linearOnly);
+    // The most the away window holds unexplained within the span over which what crosses the
+    // harmonic's own arrival is hidden from it.
+    const auto unexplainedNear = [&] (int m, double hz)
     {
-        const auto& levels = folded[(size_t) m];
+        const auto& levels = unexplained[(size_t) m];
         if (levels.empty())
             return 0.0;
         const auto spread = std::exp (plan->awayHoleSeconds (m) / plan->sweepRate);
@@ -418,8 +418,10 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
-    // Each order at its loudest against the fundamental, where it is in the band and stands clear
-    // of what the device's own linear response leaves in its window.
+    // Each order at its loudest against the fundamental in the top octave of the band, where it
+    // stands clear of what the device's own linear response leaves in its window: what folds
+    // back is what the device makes above Nyquist, and a filter after its curve (an overdrive's
+    // tone control) takes more off there than lower down.
     std::vector<double> loudest ((size_t) H + 1, 0.0);
     for (const auto f : freq)
     {
@@ -427,7 +429,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         if (f < 1.2 * startHz || f > endHz || ! (fundamental > 0.0))
             continue;
         for (int m = 2; m <= H && m * f <= lim; ++m)
-            if (const auto level = std::abs (at (m, m * f)); level > 10.0 * linearLeakAt (m, m * f))
+            if (const auto level = std::abs (at (m, m * f)); m * f >= 0.5 * lim && level > 10.0 * linearLeakAt (m, m * f))
                 loudest[(size_t) m] = std::max (loudest[(size_t) m], level / fundamental);
     }
     const detail::OrdersBeyond beyond (*plan, loudest);
@@ -472,44 +474,34 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 result.harmonicDbc[(size_t) m - 2][j] = isFloatNoise (dbc) ? dbc : noLevelDb;
                 continue;
             }
-            // Folded products found in the window within 20 dB of the reading make it; so does
-            // any order's folded harmonic that can lie in the window there (known from the
-            // frequency, the orders and the rate), as loud as that order reads in the band or,
-            // past the orders read, as loud as they say it can be, within 34 dB: that moves it
-            // 0.2 dB. Nothing under the float noise counts.
-            const auto detected = foldedNear (m, m * f);
-            auto foldedLevel = detected * detected >= 0.01 * level * level ? detected : 0.0;
-            for (int order = 2; order <= H && foldedLevel == 0.0; ++order)
-            {
-                const auto reaching = loudest[(size_t) order] * fundamental;
-                if (order != m && reaching > floatNoise && reaching * reaching >= foldedReachShare * level * level
-                    && plan->foldedHarmonicReaches (m, m * f, order))
-                    foldedLevel = reaching;
-            }
-            if (foldedLevel == 0.0)
-                if (const auto reaching = beyond.reaching (m, m * f) * fundamental;
-                    reaching > floatNoise && reaching * reaching >= foldedReachShare * level * level)
-                    foldedLevel = reaching;
+            // Any order's folded harmonic that can lie in the window (known from the frequency,
+            // the orders and the rate), as loud as that order reads in the top octave or, past the
+            // orders read, as loud as they say it can be, makes the reading within 34 dB of it: a
+            // product crossing the harmonic's own arrival moves it by 0.2 dB there, and leaves too
+            // little beside it for the window to show.
+            auto foldedLevel = beyond.reaching (m, m * f) * fundamental;
+            for (int order = 2; order <= H; ++order)
+                if (order != m && plan->foldedHarmonicReaches (m, m * f, order))
+                    foldedLevel = std::max (foldedLevel, loudest[(size_t) order] * fundamental);
+            if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= foldedReachShare * level * level))
+                foldedLevel = 0.0;
 
             const auto ringing = neighbourRing (m, m * f);
-            const auto leak = linearLeakAt (m, m * f);
+            // What the window holds beside the harmonic that neither noise nor the sweep's own
+            // leakage explains: the ring of a neighbour with memory, say. What lies beside the
+            // harmonic's arrival lies at it too.
+            const auto leak = std::max ({ linearLeakAt (m, m * f), ringing, unexplainedNear (m, m * f) });
             if (foldedLevel > 0.0)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;
                 leftOutAt[(size_t) m][j] = true;
             }
-            else if (ringing * ringing >= 0.01 * level * level)
-            {
-                // Its neighbours' ringing could make the reading: nothing is known of the
-                // harmonic but that it is no louder than the reading.
-                leftOut += level * level;
-                leftOutAt[(size_t) m][j] = true;
-            }
             else if (leak * leak >= 0.01 * level * level)
             {
-                // The device's own linear response leaves as much in the window: the harmonic
-                // can be no louder than the two together.
+                // The device's own linear response, its neighbours' ringing or what the window
+                // holds beside it leaves as much in the window: the harmonic can be no louder than
+                // the two together.
                 result.floorDbc[(size_t) m - 2][j] = amplitudeToDb ((level + leak) / fundamental);
                 under += (level + leak) * (level + leak);
                 leftOutAt[(size_t) m][j] = true;

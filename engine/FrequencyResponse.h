@@ -33,14 +33,17 @@ struct FrequencyResponse
     // there. Shared by every copy of the result; null in a response not measured.
     std::shared_ptr<const ResponseBins> bins;
     std::vector<std::vector<double>> harmonicDbc; // orders 2 .. H, on freq as the fundamental
-    // Where a harmonic's reading is left out of harmonicDbc (NaN) because products folded back
-    // from above Nyquist stand in its window within 20 dB of it, or another order's folded
-    // harmonic can lie there within 34 dB of it: their level, dBc; NaN elsewhere.
+    // Where a harmonic's reading is left out of harmonicDbc (NaN) because another order's folded
+    // harmonic, as loud as the device makes that order in the band's top octave (or as loud as
+    // the orders read say it can be past them), can lie in its window within 34 dB of it: that
+    // level, dBc; NaN elsewhere.
     // Orders 2 .. H, on freq as the fundamental.
     std::vector<std::vector<double>> foldedDbc;
-    // Where a harmonic's reading is left out of harmonicDbc (NaN) because the device's own linear
-    // response leaves as much in its window (a ring longer than the recording, cut at its end):
-    // the most the harmonic can be, dBc; NaN elsewhere. Orders 2 .. H, on freq as the fundamental.
+    // Where a harmonic's reading is left out of harmonicDbc (NaN) because its window holds as
+    // much of something else: the device's own linear response (a ring longer than the recording,
+    // cut at its end), its neighbouring orders' ringing, or what the window holds beside the
+    // harmonic's arrival that neither noise nor the sweep's leakage explains: the most the
+    // harmonic can be, dBc; NaN elsewhere. Orders 2 .. H, on freq as the fundamental.
     std::vector<std::vector<double>> floorDbc;
     // THD of the orders kept; NaN where those left out could hold more than 1 % of its power, or
     // where those under the floor could (thdFloorDb then holds the most it can be, dB; NaN

@@ -9,6 +9,30 @@
 
 namespace trelka::detail
 {
+long ringEnd (const std::vector<double>& deconvolved, long peak, long room, double sampleRate)
+{
+    // In steps of 5 ms: the quietest step is the floor the ring falls to, and it has ended at the
+    // first step within 10 dB of it, where it is clear of the room's end (a ring still falling
+    // there is cut by the recording, and runs on past it).
+    const auto step = std::max (1L, static_cast<long> (0.005 * sampleRate));
+    const auto n = static_cast<long> (deconvolved.size());
+    const auto steps = room / step;
+    if (steps < 4 || n == 0)
+        return 0;
+    std::vector<double> energy ((size_t) steps, 0.0);
+    for (long s = 0; s < steps; ++s)
+        for (long i = s * step; i < (s + 1) * step; ++i)
+        {
+            const auto value = deconvolved[(size_t) (((peak + i) % n + n) % n)];
+            energy[(size_t) s] += value * value;
+        }
+    const auto quietest = *std::min_element (energy.begin(), energy.end());
+    for (long s = 0; s < steps; ++s)
+        if (energy[(size_t) s] <= 10.0 * quietest)
+            return s + 2 < steps ? (s + 1) * step : 0;
+    return 0;
+}
+
 std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded)
 {
     const auto n = static_cast<long> (plan.fftSize);
@@ -16,9 +40,14 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     // where the highest order's window begins: beyond its own window it still rings, and what
     // rings past the recording is what the cut takes away. Tapered over a tenth at either end.
     const long before = plan.preWindow[1];
-    const long after = plan.harmonicStart (plan.harmonics) - plan.preWindow[(size_t) plan.harmonics];
-    if (after <= 0)
+    const auto room = plan.harmonicStart (plan.harmonics) - plan.preWindow[(size_t) plan.harmonics];
+    if (room <= 0)
         return std::vector<double> (plan.fftSize, 0.0);
+    const auto wrap = [] (long i, long size) { return (size_t) (((i % size) + size) % size); };
+    // The orders above the highest read lie in that room too, nearest its end: a ring that dies
+    // away before them is taken to its end alone, or their lines would pass as the device's ring.
+    const auto ended = ringEnd (deconvolved, peak, room, plan.sampleRate);
+    const auto after = ended > 0 ? ended : room;
     const auto taper = [] (long i, long length)
     { return i >= length ? 1.0 : 0.5 - 0.5 * std::cos (std::numbers::pi * static_cast<double> (i) / static_cast<double> (length)); };
 
@@ -26,7 +55,6 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     // comes round onto the samples recorded. Its 32 MB and more a piece (a refined sweep) are
     // two lent blocks, each used twice: fresh ones cost more in page faults than the transforms.
     const auto doubled = 2 * n;
-    const auto wrap = [] (long i, long size) { return (size_t) (((i % size) + size) % size); };
     const auto& transform = realFftFor ((size_t) doubled);
     const auto bins = (size_t) doubled / 2 + 1;
     WorkSpace first (2 * bins), second (2 * bins);
@@ -53,7 +81,7 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     // What rings on past the room comes round into the harmonics' windows: the last stretch of
     // the room again and again, falling as it fell from the stretch before.
     const auto stretch = std::min (after / 4, static_cast<long> (0.5 * plan.sampleRate));
-    if (stretch > 0)
+    if (stretch > 0 && ended <= 0)
     {
         const auto energy = [&] (long from)
         {

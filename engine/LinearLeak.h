@@ -13,5 +13,10 @@ namespace trelka::detail
 // the response, the harmonics' windows too; where the ring is longer than the room the
 // deconvolution leaves after it, its end comes round into them as well. Either reads as
 // harmonics of a device that makes none.
+// Where the linear response in `deconvolved` (its peak at `peak`) has rung down to the floor it falls
+// to within `room` samples after its peak, in samples from the peak; 0 where it still rings at the
+// room's end.
+long ringEnd (const std::vector<double>& deconvolved, long peak, long room, double sampleRate);
+
 std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded);
 } // namespace trelka::detail
