@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace trelka::detail
 {
 long ringEnd (const std::vector<double>& deconvolved, long peak, long room, double sampleRate)
 {
     // In steps of 5 ms: the quietest step is the floor the ring falls to, and it has ended at the
-    // first step within 10 dB of it, where it is clear of the room's end (a ring still falling
-    // there is cut by the recording, and runs on past it).
+    // first step within 10 dB of it, where that is clear of the room's end.
     const auto step = std::max (1L, static_cast<long> (0.005 * sampleRate));
     const auto n = static_cast<long> (deconvolved.size());
     const auto steps = room / step;
@@ -26,6 +26,12 @@ long ringEnd (const std::vector<double>& deconvolved, long peak, long room, doub
             const auto value = deconvolved[(size_t) (((peak + i) % n + n) % n)];
             energy[(size_t) s] += value * value;
         }
+    // A ring that still falls (by 1 dB) over the room's last eighth is cut by the recording,
+    // however close to its last level it came before.
+    const auto eighth = std::max (1L, steps / 8);
+    const auto sum = [&] (long from) { return std::accumulate (energy.begin() + from, energy.begin() + from + eighth, 0.0); };
+    if (sum (steps - eighth) < 0.8 * sum (steps - 2 * eighth))
+        return 0;
     const auto quietest = *std::min_element (energy.begin(), energy.end());
     for (long s = 0; s < steps; ++s)
         if (energy[(size_t) s] <= 10.0 * quietest)
