@@ -179,11 +179,11 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
         if (hammerstein)
         {
             // Branch 0, the linear part, is drawn on LINEAR.
-            plan.viewMessage = trelka::floatNoiseText ("Branches", trelka::distortionBranches (response), "dBc", "frequency");
+            plan.viewMessage = trelka::branchesFloatNoiseText (response);
         }
         else
         {
-            plan.viewMessage = trelka::floatNoiseText ("Harmonics", response.harmonicDbc, "dBc", "frequency");
+            plan.viewMessage = trelka::harmonicsFloatNoiseText (response);
         }
     }
     return plan;

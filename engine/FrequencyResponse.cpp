@@ -707,4 +707,28 @@ juce::String branchesAliasingNote (const FrequencyResponse& response)
     return aliasingNote (response).isEmpty() ? juce::String()
                                               : "Branches left out where aliasing falls in the windows of the harmonics they rest on";
 }
+
+namespace
+{
+// Whether some reading was left out for what lies above the float noise: aliasing or a floor.
+bool leftOutAboveFloatNoise (const FrequencyResponse& response)
+{
+    const auto finite = [] (const std::vector<std::vector<double>>& rows)
+    {
+        return std::any_of (rows.begin(), rows.end(),
+                            [] (const auto& row) { return std::any_of (row.begin(), row.end(), [] (double v) { return std::isfinite (v); }); });
+    };
+    return finite (response.foldedDbc) || finite (response.floorDbc);
+}
+} // namespace
+
+juce::String harmonicsFloatNoiseText (const FrequencyResponse& response)
+{
+    return leftOutAboveFloatNoise (response) ? juce::String() : floatNoiseText ("Harmonics", response.harmonicDbc, "dBc", "frequency");
+}
+
+juce::String branchesFloatNoiseText (const FrequencyResponse& response)
+{
+    return leftOutAboveFloatNoise (response) ? juce::String() : floatNoiseText ("Branches", distortionBranches (response), "dBc", "frequency");
+}
 } // namespace trelka

@@ -97,6 +97,11 @@ juce::String thdName (const FrequencyResponse& response);
 // The same of the Hammerstein branches, which rest on those readings; empty when none was left out.
 juce::String branchesAliasingNote (const FrequencyResponse& response);
 
+// floatNoiseText of the harmonics and of the distortion branches: nothing where a reading was left
+// out for aliasing or under a floor, which lies above the float noise.
+juce::String harmonicsFloatNoiseText (const FrequencyResponse& response);
+juce::String branchesFloatNoiseText (const FrequencyResponse& response);
+
 // The Hammerstein branches of order 2 and up: the first is the linear response, no distortion.
 std::vector<std::vector<double>> distortionBranches (const FrequencyResponse& response);
 

@@ -106,7 +106,7 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
         for (const auto& said : { trelka::aliasingNote (*response), trelka::underFloorNote (*response) })
             if (said.isNotEmpty())
                 harmonics.notes.push_back (label + said);
-        addFloatNoiseNote (harmonics, label, trelka::floatNoiseText ("Harmonics", response->harmonicDbc, "dBc", "frequency"));
+        addFloatNoiseNote (harmonics, label, trelka::harmonicsFloatNoiseText (*response));
     }
 
     auto hammerstein = makeFrequencyPlot ("Hammerstein branches at " + level + " dBFS", subtitle, "Branch level (dB)");
@@ -126,7 +126,7 @@ std::vector<SectionChart> harmonicsLevelCharts (double levelDb, const trelka::Fr
     {
         if (response == nullptr)
             continue;
-        addFloatNoiseNote (hammerstein, label, trelka::floatNoiseText ("Branches", distortionBranches (*response), "dBc", "frequency"));
+        addFloatNoiseNote (hammerstein, label, trelka::branchesFloatNoiseText (*response));
         for (const auto& said : { trelka::branchesAliasingNote (*response), trelka::branchesUnderFloorNote (*response) })
             if (said.isNotEmpty())
                 hammerstein.notes.push_back (label + said);

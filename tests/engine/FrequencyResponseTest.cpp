@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -678,3 +680,32 @@ TEST (FrequencyResponse, CancellationPassesThrough)
     EXPECT_EQ (device.blocksDone, 0);
 }
 } // namespace
+
+// "at every frequency" is said of the float noise only where no reading was left out for what
+// lies above it: a floor of -110 dBc beside it would contradict it.
+TEST (FrequencyResponse, TheFloatNoiseIsSaidOnlyWhereNothingWasLeftOutAboveIt)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        double folded, floor;
+        bool said;
+    };
+    const Case cases[] = {
+        { "all float noise", nan, nan, true },
+        { "one reading under a floor", nan, -110.7, false },
+        { "one reading aliased", -95.2, nan, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        trelka::FrequencyResponse response;
+        response.harmonicDbc = { { -160.0, -170.0, nan }, { -155.0, -165.0, -158.0 } };
+        response.foldedDbc = { { nan, nan, c.folded }, { nan, nan, nan } };
+        response.floorDbc = { { nan, nan, c.floor }, { nan, nan, nan } };
+        response.hammersteinDb = { { 0.0, 0.0, 0.0 }, { -160.0, -170.0, -165.0 }, { -155.0, -161.0, -158.0 } };
+        EXPECT_EQ (trelka::harmonicsFloatNoiseText (response).isNotEmpty(), c.said);
+        EXPECT_EQ (trelka::branchesFloatNoiseText (response).isNotEmpty(), c.said);
+    }
+}
