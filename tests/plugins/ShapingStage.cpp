@@ -56,7 +56,8 @@ void ShapingStage::process (float* const* channels, int numChannels, int numSamp
         if (shaping == Shaping::sinePanner)
         {
             const auto t = static_cast<double> (samplesSinceReset) / rate;
-            const auto theta = std::numbers::pi / 4.0 * (1.0 + panDepth * std::sin (2.0 * std::numbers::pi * panHz * t));
+            const auto theta =
+                std::numbers::pi / 4.0 * (1.0 + panDepth * std::sin (2.0 * std::numbers::pi * panHz * t));
             const double gains[maxChannels] = { std::cos (theta), std::sin (theta) };
             for (int ch = 0; ch < used; ++ch)
                 channels[ch][i] = static_cast<float> (gains[ch] * channels[ch][i]);
@@ -83,7 +84,8 @@ double ShapingStage::shapeSample (int channel, double x)
         case Shaping::overdrive:
         {
             const auto u = overdriveGain * x;
-            return overdriveOutput * toneFilters[static_cast<size_t> (channel)].process (lowPassHigh, u / (1.0 + std::abs (u)));
+            return overdriveOutput
+                * toneFilters[static_cast<size_t> (channel)].process (lowPassHigh, u / (1.0 + std::abs (u)));
         }
         case Shaping::delayedAsymmetric:
         {
@@ -108,6 +110,6 @@ double ShapingStage::bands (int channel, double x, const double (&bias)[3])
     const auto mid = split.mid.process (lowPassHigh, rest);
     const auto high = split.high.process (highPassHigh, rest);
     return bentTanh (low, bandDrives[0], bias[0]) + bentTanh (mid, bandDrives[1], bias[1])
-         + bentTanh (high, bandDrives[2], bias[2]);
+        + bentTanh (high, bandDrives[2], bias[2]);
 }
 } // namespace trelka::test

@@ -32,7 +32,10 @@ enum class Shaping
 class ShapingStage
 {
 public:
-    explicit ShapingStage (Shaping shapingToUse) : shaping (shapingToUse) {}
+    explicit ShapingStage (Shaping shapingToUse)
+        : shaping (shapingToUse)
+    {
+    }
 
     // Coefficients for the rate, and every state back to rest.
     void prepare (double sampleRate);
@@ -48,7 +51,10 @@ private:
     struct Squared
     {
         BiquadState first, second;
-        double process (const BiquadCoefficients& c, double x) noexcept { return second.process (c, first.process (c, x)); }
+        double process (const BiquadCoefficients& c, double x) noexcept
+        {
+            return second.process (c, first.process (c, x));
+        }
     };
 
     struct Split
