@@ -185,7 +185,8 @@ OwnReading ownReading (juce::AudioPluginInstance& instance, double rate, double 
 }
 
 // One row of the table: a harmonic (order 2 .. 9) or THD (order 0) of one plug-in at one rate and
-// frequency, as the sweep, the stepped sine and the plain transform read it.
+// frequency, as the sweep, the stepped sine and the plain transform read it; or the whole sweep
+// (order -1).
 struct Row
 {
     juce::String device;
@@ -352,6 +353,35 @@ Row thdRow (const Device& device, double rate, const trelka::FrequencyResponse& 
     return row;
 }
 
+// A motion makes nothing the sweep may read as a harmonic or as aliasing anywhere on its grid: one
+// row for the whole grid (order -1), with where it did.
+Row motionRow (const Device& device, double rate, const trelka::FrequencyResponse& response)
+{
+    Row row { device.bundle, rate, 0.0, -1 };
+    row.own = { std::nan (""), std::nan ("") };
+    int shown = 0, aliased = 0;
+    double lowest = 0.0, highest = 0.0, loudest = trelka::noLevelDb;
+    for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+        for (size_t i = 0; i < response.freq.size(); ++i)
+        {
+            const auto reading = response.harmonicDbc[k][i], folded = gridValue (response.foldedDbc, k, i);
+            const auto isShown = std::isfinite (reading) && ! trelka::isFloatNoise (reading);
+            if (! isShown && ! std::isfinite (folded))
+                continue;
+            lowest = shown + aliased == 0 ? response.freq[i] : std::min (lowest, response.freq[i]);
+            shown += isShown ? 1 : 0;
+            aliased += std::isfinite (folded) ? 1 : 0;
+            highest = std::max (highest, response.freq[i]);
+            loudest = std::max (loudest, isShown ? reading : folded);
+        }
+    row.swept = juce::String (shown) + " shown, " + juce::String (aliased) + " aliased";
+    if (shown + aliased > 0)
+        row.verdict = "swept shows " + juce::String (shown) + " harmonics and " + juce::String (aliased)
+            + " aliased of a motion from " + figure (lowest) + " to " + figure (highest) + " Hz, up to "
+            + figure (loudest) + " dBc";
+    return row;
+}
+
 // Every row of one plug-in at one rate: the refined sweep read at the grid point nearest each
 // frequency, the stepped sine and the plain transform at a whole number of periods beside it.
 std::vector<Row> rowsFor (const Device& device, double rate)
@@ -361,6 +391,8 @@ std::vector<Row> rowsFor (const Device& device, double rate)
     if (plugIn.processor == nullptr)
         return rows;
     const auto response = plugIn.measure (MeasurementKind::harmonics, levelDb).response;
+    if (device.moves)
+        rows.push_back (motionRow (device, rate, response));
     for (const auto wanted : frequencies)
     {
         const auto point = nearestGridPoint (response.freq, wanted);
@@ -375,7 +407,9 @@ std::vector<Row> rowsFor (const Device& device, double rate)
 
 void print (const Row& row)
 {
-    const auto order = row.order == 0 ? juce::String ("THD") : "H" + juce::String (row.order);
+    const auto order = row.order < 0 ? juce::String ("grid")
+        : row.order == 0             ? juce::String ("THD")
+                                     : "H" + juce::String (row.order);
     std::printf ("%-30s %6.1f %9.2f %-4s | swept %-18s | stepped %-40s | own %8s floor %8s | %s\n",
                  row.device.toRawUTF8(), row.rate / 1000.0, row.hz, order.toRawUTF8(), row.swept.toRawUTF8(),
                  row.stepped.toRawUTF8(), figure (row.own.dbc).toRawUTF8(), figure (row.own.floorDbc).toRawUTF8(),
