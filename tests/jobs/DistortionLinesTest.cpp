@@ -71,7 +71,7 @@ TEST (ShapingPlugins, SteadyInputsComeOutAsTheirFormulasSay)
         // The low-pass passes the constant whole: 0.5 u / (1 + u), u = 10 x.
         { "TrelkaTestOverdrive", 0.05, 0.5, 0, 1.0 / 6.0, 1.0 / 6.0 },
         { "TrelkaTestOverdrive", -0.2, 0.5, 0, -0.5 * 2.0 / 3.0, -0.5 * 2.0 / 3.0 },
-        // Nothing before 3 ms (132 samples at 44.1 kHz, 144 at 48 kHz), the curve from there on.
+        // Nothing before 3 ms (132 samples at 44.1 kHz, 144 at 48, 288 at 96, 576 at 192), the curve from there on.
         { "TrelkaTestDelayedAsymmetric", 0.05, 0.003, -1, 0.0, 0.0 },
         { "TrelkaTestDelayedAsymmetric", 0.05, 0.003, 0, bent (0.05, 4.0, 0.5), bent (0.05, 4.0, 0.5) },
         // Left x cos θ, right x sin θ, θ = π/4 (1 + 0.8 sin (π t)): centred at 0 s, furthest right at 0.5 s.
@@ -81,7 +81,7 @@ TEST (ShapingPlugins, SteadyInputsComeOutAsTheirFormulasSay)
           0.5 * std::sin (0.45 * std::numbers::pi) },
         { "TrelkaTestSinePanner", 0.5, 1.3, 0, 0.5 * std::cos (theta (1.3)), 0.5 * std::sin (theta (1.3)) },
     };
-    for (const auto rate : { 44100.0, 48000.0 })
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         for (const auto& c : cases)
         {
             Reference plugIn (juce::String ("vst3:") + c.bundle, rate);
