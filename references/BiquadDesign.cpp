@@ -42,4 +42,20 @@ BiquadCoefficients makeLowPassFilter (double sampleRate, double frequency, doubl
     result.a2 = (1.0 - alpha) / a0;
     return result;
 }
+
+BiquadCoefficients makeHighPassFilter (double sampleRate, double frequency, double q)
+{
+    const auto w = 2.0 * std::numbers::pi * std::min (frequency, highestDesignFrequency (sampleRate)) / sampleRate;
+    const auto c = std::cos (w);
+    const auto alpha = std::sin (w) / (2.0 * q);
+    const auto a0 = 1.0 + alpha;
+
+    BiquadCoefficients result;
+    result.b0 = (1.0 + c) / 2.0 / a0;
+    result.b1 = -(1.0 + c) / a0;
+    result.b2 = (1.0 + c) / 2.0 / a0;
+    result.a1 = -2.0 * c / a0;
+    result.a2 = (1.0 - alpha) / a0;
+    return result;
+}
 } // namespace trelka

@@ -14,6 +14,9 @@ BiquadCoefficients makePeakFilter (double sampleRate, double frequency, double q
 // The second-order low-pass: unity at DC, gain q at the cut-off, zero at Nyquist.
 BiquadCoefficients makeLowPassFilter (double sampleRate, double frequency, double q);
 
+// The second-order high-pass: zero at DC, gain q at the cut-off, unity at Nyquist.
+BiquadCoefficients makeHighPassFilter (double sampleRate, double frequency, double q);
+
 // The highest frequency a design uses at this sample rate.
 double highestDesignFrequency (double sampleRate);
 } // namespace trelka

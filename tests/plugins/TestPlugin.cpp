@@ -1,6 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../SanitizerSlowdown.h"
+#include "ShapingStage.h"
 
 #include <pthread.h>
 
@@ -95,6 +96,8 @@ struct Behaviour
     // processed (a reset does not restart it), taking each channel from 1 down to 0.25 (-12 dB)
     // and back in straight lines, the right a half period after the left; 0 for none.
     double autoPanHz = 0.0;
+    // What it does after everything above: a curve with memory, or a pan with motion (ShapingStage).
+    trelka::test::Shaping shaping = trelka::test::Shaping::none;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -151,6 +154,14 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestKeyed", .buses = Buses::monoWithSideChain, .gain = 1.0f, .latency = 0, .smoothGain = true, .keyedBySideChain = true },
     // An auto-panner at 0.5 Hz: a plug-in without memory that moves over time.
     { .bundle = "TrelkaTestAutoPan", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .autoPanHz = 0.5 },
+    // Lines a distortion with memory makes, and a motion that makes none.
+    { .bundle = "TrelkaTestBandSplit", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .shaping = trelka::test::Shaping::bandSplit },
+    { .bundle = "TrelkaTestBandSplitAsymmetric", .buses = Buses::stereo, .gain = 1.0f, .latency = 0,
+      .shaping = trelka::test::Shaping::bandSplitAsymmetric },
+    { .bundle = "TrelkaTestOverdrive", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .shaping = trelka::test::Shaping::overdrive },
+    { .bundle = "TrelkaTestDelayedAsymmetric", .buses = Buses::stereo, .gain = 1.0f, .latency = 0,
+      .shaping = trelka::test::Shaping::delayedAsymmetric },
+    { .bundle = "TrelkaTestSinePanner", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .shaping = trelka::test::Shaping::sinePanner },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -198,7 +209,7 @@ class TestPlugin final : public juce::AudioProcessor, private juce::AudioProcess
 {
 public:
     explicit TestPlugin (const Behaviour& b)
-        : juce::AudioProcessor (busesFor (b.buses)), behaviour (b)
+        : juce::AudioProcessor (busesFor (b.buses)), behaviour (b), shaper (b.shaping)
     {
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain",
                                                             juce::NormalisableRange<float> (0.0f, 2.0f), b.gain));
@@ -268,7 +279,10 @@ public:
         smoothedGain.setCurrentAndTargetValue (gain->get());
         bypassMix.reset (rate, 0.02);
         bypassMix.setCurrentAndTargetValue (bypass != nullptr && bypass->get() ? 1.0f : 0.0f);
+        shaper.prepare (rate);
     }
+
+    void reset() override { shaper.reset(); }
 
     juce::AudioProcessorParameter* getBypassParameter() const override
     {
@@ -370,6 +384,7 @@ public:
                 panPhase = std::fmod (panPhase + juce::MathConstants<double>::twoPi * behaviour.autoPanHz / getSampleRate(),
                                       juce::MathConstants<double>::twoPi);
         }
+        shaper.process (buffer.getArrayOfWritePointers(), outputs, buffer.getNumSamples());
         if (lastOut != 0.0f)
             lastLeftBehind = lastOut;
     }
@@ -614,6 +629,7 @@ private:
     float keyFall = 0.0f;
     // The auto-panner's LFO, kept through reset, release and prepare.
     double panPhase = 0.0;
+    trelka::test::ShapingStage shaper;
 };
 } // namespace
 

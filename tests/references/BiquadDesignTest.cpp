@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -57,6 +58,40 @@ TEST (BiquadDesign, LowPassIsUnityAtDcQAtTheCutOffAndZeroAtNyquist)
     }
 }
 
+TEST (BiquadDesign, HighPassIsZeroAtDcQAtTheCutOffAndUnityAtNyquist)
+{
+    for (double q : { 0.7071, 2.0, 0.3 })
+    {
+        const auto highPass = trelka::makeHighPassFilter (48000.0, 1000.0, q);
+        EXPECT_NEAR (std::abs (highPass.response (0.0, 48000.0)), 0.0, 1e-12);
+        EXPECT_NEAR (std::abs (highPass.response (1000.0, 48000.0)), q, 1e-9);
+        EXPECT_NEAR (std::abs (highPass.response (24000.0, 48000.0)), 1.0, 1e-12);
+        EXPECT_TRUE (isStable (highPass));
+    }
+}
+
+// Each half of a Linkwitz-Riley crossover is a Butterworth pair squared; the halves sum to an
+// all-pass: |LP² + HP²| = 1 at every frequency, each half 6 dB down at the cut-off.
+TEST (BiquadDesign, SquaredButterworthHalvesSumToUnityMagnitude)
+{
+    struct Case { double rate, cutOff; };
+    const Case cases[] = { { 44100.0, 250.0 }, { 48000.0, 2500.0 }, { 96000.0, 250.0 }, { 192000.0, 2500.0 } };
+    const auto butterworth = 1.0 / std::sqrt (2.0);
+    for (const auto& c : cases)
+    {
+        const auto lowPass = trelka::makeLowPassFilter (c.rate, c.cutOff, butterworth);
+        const auto highPass = trelka::makeHighPassFilter (c.rate, c.cutOff, butterworth);
+        for (double ratio : { 0.01, 0.3, 1.0, 3.0, 30.0 })
+        {
+            const auto f = std::min (ratio * c.cutOff, 0.45 * c.rate);
+            const auto low = lowPass.response (f, c.rate), high = highPass.response (f, c.rate);
+            EXPECT_NEAR (std::abs (low * low + high * high), 1.0, 1e-9) << c.rate << " " << f;
+        }
+        EXPECT_NEAR (std::norm (lowPass.response (c.cutOff, c.rate)), 0.5, 1e-9); // -6.02 dB
+        EXPECT_NEAR (std::norm (highPass.response (c.cutOff, c.rate)), 0.5, 1e-9);
+    }
+}
+
 TEST (BiquadDesign, FrequenciesAtOrAboveNyquistAreDesignedJustBelowIt)
 {
     // Unlimited, a design between Nyquist and the rate has sin(w) < 0: a pole outside the circle.
@@ -65,17 +100,21 @@ TEST (BiquadDesign, FrequenciesAtOrAboveNyquistAreDesignedJustBelowIt)
         const auto limit = 0.49 * rate;
         const auto bellAtLimit = trelka::makePeakFilter (rate, limit, 0.5, 12.0);
         const auto lowPassAtLimit = trelka::makeLowPassFilter (rate, limit, 0.5);
+        const auto highPassAtLimit = trelka::makeHighPassFilter (rate, limit, 0.5);
 
         for (double frequency : { rate / 2.0, 0.75 * rate, 20000.0 })
         {
             const auto bell = trelka::makePeakFilter (rate, frequency, 0.5, 12.0);
             const auto lowPass = trelka::makeLowPassFilter (rate, frequency, 0.5);
+            const auto highPass = trelka::makeHighPassFilter (rate, frequency, 0.5);
             EXPECT_TRUE (isStable (bell)) << rate << " " << frequency;
             EXPECT_TRUE (isStable (lowPass)) << rate << " " << frequency;
+            EXPECT_TRUE (isStable (highPass)) << rate << " " << frequency;
             EXPECT_EQ (bell.a1, bellAtLimit.a1);
             EXPECT_EQ (bell.b2, bellAtLimit.b2);
             EXPECT_EQ (lowPass.a1, lowPassAtLimit.a1);
             EXPECT_EQ (lowPass.a2, lowPassAtLimit.a2);
+            EXPECT_EQ (highPass.b1, highPassAtLimit.b1);
         }
     }
 }
