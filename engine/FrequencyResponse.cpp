@@ -7,6 +7,7 @@
 #include "engine/LinearLeak.h"
 #include "engine/LinearReading.h"
 #include "engine/OrdersBeyond.h"
+#include "engine/RestNoise.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
@@ -27,6 +28,10 @@ constexpr int gridPoints = 600;
 constexpr double longestTailSeconds = 16.0;
 // A folded product with this share of a harmonic's power (-34 dB) moves its reading by 0.2 dB.
 constexpr double foldedReachShare = 0.0004;
+// A reading whose window holds this share of its power in noise (-30 dB) scatters by 0.1 dB.
+constexpr double noiseShare = 0.001;
+// What the orders left out of THD may hold against those kept: 4.7 % of its power moves it 0.2 dB.
+constexpr double thdLeftOutShare = 0.0471;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // A harmonic's response at f Hz, interpolated linearly between its bins.
@@ -154,6 +159,7 @@ struct RecordedResponse
     double fs = 0.0, startHz = 0.0, endHz = 0.0;
     int H = 1, latency = 0, preRinging = 0, channels = 0;
     bool rings = false; // the device has memory: its own linear ring may reach the harmonics' windows
+    double ringOutSeconds = 0.0;
     std::vector<double> freq;
     Take take;
 };
@@ -237,7 +243,8 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     recorded->latency = latency;
     recorded->preRinging = preRinging;
     recorded->channels = channels;
-    recorded->rings = device.ringOutSeconds() > 0.0;
+    recorded->ringOutSeconds = device.ringOutSeconds();
+    recorded->rings = recorded->ringOutSeconds > 0.0;
     recorded->freq = freq;
     recorded->take = std::move (t);
     return recorded;
@@ -282,7 +289,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     });
     auto ownRing = std::async (std::launch::async, [&]
     {
-        return H > 1 && recorded.rings ? detail::linearDeviceResponse (*t.plan, t.h, t.D, t.recording.size()) : std::vector<double>();
+        return H > 1 && recorded.rings ? detail::linearDeviceResponse (*t.plan, t.h, t.D, t.recording.size(), recorded.ringOutSeconds) : std::vector<double>();
     });
 
     // Orders above the first are built for the take read, where it was one that might have been
@@ -360,11 +367,11 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
 
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading is the device's
     // only where nothing of the measurement's own making can reach it: one that folded products in
-    // its window could make is left out (aliased), one that its neighbours' ringing could make is
-    // left out, and one that the device's own linear response leaves as much of in its window
-    // (a long ring cut at the end of the recording) lies under that floor. THD is left out where
-    // what the orders left out could hold is not 20 dB under the rest, and is a bound where those
-    // under the floor could.
+    // its window could make is left out (aliased), and one that its neighbours' ringing, the
+    // device's own linear response (a long ring cut at the end of the recording) or what its
+    // window holds unexplained beside it leaves as much of lies under that floor. THD is left out
+    // where what the orders left out could hold would move it by 0.2 dB, and is a bound where
+    // those under the floor could.
     result.harmonicDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
     result.foldedDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
     result.floorDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
@@ -433,6 +440,18 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 loudest[(size_t) m] = std::max (loudest[(size_t) m], level / fundamental);
     }
     const detail::OrdersBeyond beyond (*plan, loudest);
+    // The device's noise and the errors of its float arithmetic as order m's window passes them,
+    // at its frequency hz, against the input as its response is.
+    const detail::RestNoise noise (recording, plan->preSamples, fs);
+    const auto noiseIn = [&] (int m, double hz)
+    {
+        const auto& reference = plan->references[(size_t) m];
+        const auto b = static_cast<size_t> (std::llround (hz * binsPerHz));
+        if (b >= reference.size() || ! (std::abs (reference[b]) > 0.0))
+            return 0.0;
+        const auto i = std::min (plan->inverse.size() - 1, (size_t) std::llround (hz * static_cast<double> (fftSize) / fs));
+        return std::sqrt (plan->awayEnergy[(size_t) m] * std::norm (plan->inverse[i]) * noise.at (hz)) / std::abs (reference[b]);
+    };
     // What the orders beside order m leave in its window at its frequency hz: their responses
     // there through the ring of an ideal device's (a reading within 20 dB of it is left out).
     const auto neighbourRing = [&] (int m, double hz)
@@ -477,12 +496,17 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // Any order's folded harmonic that can lie in the window (known from the frequency,
             // the orders and the rate), as loud as that order reads in the top octave or, past the
             // orders read, as loud as they say it can be, makes the reading within 34 dB of it: a
-            // product crossing the harmonic's own arrival moves it by 0.2 dB there, and leaves too
-            // little beside it for the window to show.
+            // product crossing the harmonic's own arrival moves it by 0.2 dB there. Where the
+            // reading stands 20 dB over what could fold there, the take has its say: a product
+            // leaves beside the arrival at least a ninth of the power it leaves at it (as measured
+            // on hard curves), so one that leaves less there is no louder than three times that.
+            // Nearer than that, the reading itself may be what folded.
             auto foldedLevel = beyond.reaching (m, m * f) * fundamental;
             for (int order = 2; order <= H; ++order)
                 if (order != m && plan->foldedHarmonicReaches (m, m * f, order))
                     foldedLevel = std::max (foldedLevel, loudest[(size_t) order] * fundamental);
+            if (level > 10.0 * foldedLevel)
+                foldedLevel = std::min (foldedLevel, 3.0 * unexplainedNear (m, m * f));
             if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= foldedReachShare * level * level))
                 foldedLevel = 0.0;
 
@@ -490,7 +514,10 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // What the window holds beside the harmonic that neither noise nor the sweep's own
             // leakage explains: the ring of a neighbour with memory, say. What lies beside the
             // harmonic's arrival lies at it too.
-            const auto leak = std::max ({ linearLeakAt (m, m * f), ringing, unexplainedNear (m, m * f) });
+            // The noise scatters a reading within 30 dB of it by 0.1 dB and more.
+            const auto noiseFloor = noiseIn (m, m * f);
+            const auto leak = std::max ({ linearLeakAt (m, m * f), ringing, unexplainedNear (m, m * f),
+                                          noiseFloor * noiseFloor >= noiseShare * level * level ? noiseFloor : 0.0 });
             if (foldedLevel > 0.0)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
@@ -512,7 +539,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 kept += level * level;
             }
         }
-        if (! measured || leftOut > 0.01 * kept)
+        if (! measured || leftOut > thdLeftOutShare * kept)
             continue;
         // Of the float noise alone, the THD is the float noise too.
         if (under > 0.01 * kept)

@@ -45,7 +45,7 @@ struct FrequencyResponse
     // harmonic's arrival that neither noise nor the sweep's leakage explains: the most the
     // harmonic can be, dBc; NaN elsewhere. Orders 2 .. H, on freq as the fundamental.
     std::vector<std::vector<double>> floorDbc;
-    // THD of the orders kept; NaN where those left out could hold more than 1 % of its power, or
+    // THD of the orders kept; NaN where those left out could hold 4.7 % of its power (0.2 dB), or
     // where those under the floor could (thdFloorDb then holds the most it can be, dB; NaN
     // elsewhere).
     std::vector<double> thdDbc;

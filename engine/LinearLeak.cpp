@@ -6,40 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <numeric>
 
 namespace trelka::detail
 {
-long ringEnd (const std::vector<double>& deconvolved, long peak, long room, double sampleRate)
+long ownRingSamples (long room, double ringOutSeconds, double sampleRate)
 {
-    // In steps of 5 ms: the quietest step is the floor the ring falls to, and it has ended at the
-    // first step within 10 dB of it, where that is clear of the room's end.
-    const auto step = std::max (1L, static_cast<long> (0.005 * sampleRate));
-    const auto n = static_cast<long> (deconvolved.size());
-    const auto steps = room / step;
-    if (steps < 4 || n == 0)
-        return 0;
-    std::vector<double> energy ((size_t) steps, 0.0);
-    for (long s = 0; s < steps; ++s)
-        for (long i = s * step; i < (s + 1) * step; ++i)
-        {
-            const auto value = deconvolved[(size_t) (((peak + i) % n + n) % n)];
-            energy[(size_t) s] += value * value;
-        }
-    // A ring that still falls (by 1 dB) over the room's last eighth is cut by the recording,
-    // however close to its last level it came before.
-    const auto eighth = std::max (1L, steps / 8);
-    const auto sum = [&] (long from) { return std::accumulate (energy.begin() + from, energy.begin() + from + eighth, 0.0); };
-    if (sum (steps - eighth) < 0.8 * sum (steps - 2 * eighth))
-        return 0;
-    const auto quietest = *std::min_element (energy.begin(), energy.end());
-    for (long s = 0; s < steps; ++s)
-        if (energy[(size_t) s] <= 10.0 * quietest)
-            return s + 2 < steps ? (s + 1) * step : 0;
-    return 0;
+    const auto ring = std::ceil ((2.0 * ringOutSeconds + ringMarginSeconds) * sampleRate);
+    return ring < static_cast<double> (room) ? static_cast<long> (ring) : room;
 }
 
-std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded)
+std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded,
+                                         double ringOutSeconds)
 {
     const auto n = static_cast<long> (plan.fftSize);
     // The linear response as the deconvolution holds it, from order 1's window before its peak to
@@ -50,10 +27,11 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     if (room <= 0)
         return std::vector<double> (plan.fftSize, 0.0);
     const auto wrap = [] (long i, long size) { return (size_t) (((i % size) + size) % size); };
-    // The orders above the highest read lie in that room too, nearest its end: a ring that dies
-    // away before them is taken to its end alone, or their lines would pass as the device's ring.
-    const auto ended = ringEnd (deconvolved, peak, room, plan.sampleRate);
-    const auto after = ended > 0 ? ended : room;
+    // What the device rings past its own ring-out is 60 dB under it, and twice that 120 dB: the
+    // room beyond holds the smear of folded products and the orders above the highest read, not
+    // its ring, and would pass as it.
+    const auto after = ownRingSamples (room, ringOutSeconds, plan.sampleRate);
+    const auto ringsPastRoom = after == room;
     const auto taper = [] (long i, long length)
     { return i >= length ? 1.0 : 0.5 - 0.5 * std::cos (std::numbers::pi * static_cast<double> (i) / static_cast<double> (length)); };
 
@@ -87,7 +65,7 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     // What rings on past the room comes round into the harmonics' windows: the last stretch of
     // the room again and again, falling as it fell from the stretch before.
     const auto stretch = std::min (after / 4, static_cast<long> (0.5 * plan.sampleRate));
-    if (stretch > 0 && ended <= 0)
+    if (stretch > 0 && ringsPastRoom)
     {
         const auto energy = [&] (long from)
         {
