@@ -2,6 +2,7 @@
 
 #include "engine/FloatNoise.h"
 #include "engine/IdentityDevice.h"
+#include "engine/Spectrum.h"
 #include "tests/ShaperTheory.h"
 #include "tests/engine/ShapingDevices.h"
 
@@ -278,9 +279,10 @@ std::vector<double> overdrivenBlock (const std::function<double (size_t)>& added
 
 // An odd curve makes no even harmonic. Its even bands then hold only what the bins around them
 // hold: a click in the block (flat across the spectrum, the same at every order, as a plug-in's
-// glitch gives) or noise. Neither is a line: each even order lies "under" that floor (the most
-// it can be, within a few dB of the floor's level in a band), while the odd orders stay readings
-// within 0.05 dB of the curve's theory.
+// glitch gives) or noise. Neither is a line: each even order lies "under" that floor, stated as a
+// plain spectrum shows it, the mean power of one bin (what a lone line's lobe top would read),
+// up to where the noise's own tops stand at that order; the odd orders stay readings within
+// 0.05 dB of the curve's theory.
 TEST (SineAnalysis, ALineCountsOnlyClearOfTheFloorAroundIt)
 {
     const auto amplitude = std::pow (10.0, -18.0 / 20.0);
@@ -289,18 +291,27 @@ TEST (SineAnalysis, ALineCountsOnlyClearOfTheFloorAroundIt)
     std::vector<double> noise (65536);
     for (auto& n : noise)
         n = 1.0e-5 * (2.0 * random.nextDouble() - 1.0); // -100 dBFS peak, uniform
+    // A bin of the Kaiser window holds Σw²·σ² of white noise of variance σ², and a lone line of
+    // amplitude a reads a²·(Σw)²/4 at its top: the floor as a line's level is 4σ²·Σw²/(Σw)².
+    const auto window = trelka::kaiserSpectrum (std::vector<double> (65536, 0.0), fs, 20.0);
+    const auto windowSquares = 4.0 / (65536.0 * window.scale);
     struct Case
     {
         const char* what;
         std::function<double (size_t)> added;
+        double binPower;  // a bin's mean power, closed form
+        double topsAbove; // dB the floor stated may stand over it: where the noise itself tops it
     };
     const Case cases[] = {
-        { "a click at the block's middle", [] (size_t i) { return i == 32768 ? 1.0e-4 : 0.0; } },
-        { "noise", [&noise] (size_t i) { return noise[i]; } },
+        // The click at the window's middle (weight 1): every bin holds exactly 1e-8.
+        { "a click at the block's middle", [] (size_t i) { return i == 32768 ? 1.0e-4 : 0.0; }, 1.0e-8, 2.0 },
+        // Uniform noise of peak 1e-5: σ² = 1e-10 / 3.
+        { "noise", [&noise] (size_t i) { return noise[i]; }, windowSquares * 1.0e-10 / 3.0, 9.0 },
     };
     for (const auto& c : cases)
     {
         const auto analysis = trelka::analyseSine (overdrivenBlock (c.added), fs, trelka::testSineHz, -18.0, 400, 20.0);
+        const auto floorDbc = db (std::sqrt (c.binPower * window.lineScale) / trelka::test::shapeHarmonic (shape, amplitude, 1));
         std::vector<double> floors;
         for (const auto& harmonic : analysis.harmonics)
         {
@@ -318,8 +329,56 @@ TEST (SineAnalysis, ALineCountsOnlyClearOfTheFloorAroundIt)
         }
         ASSERT_FALSE (floors.empty());
         const auto [lowest, highest] = std::minmax_element (floors.begin(), floors.end());
-        EXPECT_LT (*highest - *lowest, 6.0) << c.what; // one floor, read around each order
+        // One floor, read around each order, at the level the render holds there.
+        EXPECT_GT (*lowest, floorDbc - 1.5) << c.what;
+        EXPECT_LT (*highest, floorDbc + c.topsAbove) << c.what;
         EXPECT_FALSE (analysis.thdAliased) << c.what;
+    }
+}
+
+// Harmonics put beside a sine in noise are read wherever their lobes' tops stand out of the noise
+// of one bin, as a plain spectrum shows it: 13 dB over it is a line (a band's sum of 19 bins
+// holds 7.4 bins' worth of that noise: judged against the band's floor, most such lines lay
+// "under" it). Their levels are their bands' less that noise, within the noise's own scatter:
+// a line of power L² beside a bin's noise F moves by about 2·√(F/L²) of its power either way.
+TEST (SineAnalysis, ALineIsReadDownToTheFloorOfOneBin)
+{
+    juce::Random random (11);
+    std::vector<double> noise (65536);
+    for (auto& n : noise)
+        n = 1.0e-5 * (2.0 * random.nextDouble() - 1.0); // σ² = 1e-10 / 3
+    const auto fundamental = std::pow (10.0, -18.0 / 20.0);
+    // The floor as a line's level: 4σ²·Σw²/(Σw)², 2.56 / 65536 of 4σ² for β = 20: -124.8 dBc.
+    const auto window = trelka::kaiserSpectrum (std::vector<double> (65536, 0.0), fs, 20.0);
+    const auto floorDbc = db (std::sqrt (1.0e-10 / 3.0 * 4.0 / (65536.0 * window.scale) * window.lineScale) / fundamental);
+    EXPECT_NEAR (floorDbc, -124.8, 0.1);
+    constexpr int highestOrder = 20;
+    struct Case { double overFloorDb; int readAtLeast; double within; };
+    const Case cases[] = { { 13.0, 12, 3.5 }, { 20.0, 19, 3.0 }, { 40.0, 19, 0.3 } }; // of 19 orders
+    for (const auto& c : cases)
+    {
+        auto block = sineBlock (fundamental, trelka::testSineHz, 65536);
+        const auto amplitude = fundamental * std::pow (10.0, (floorDbc + c.overFloorDb) / 20.0);
+        for (int order = 2; order <= highestOrder; ++order)
+        {
+            const auto line = sineBlock (amplitude, order * trelka::testSineHz, 65536);
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] += line[i];
+        }
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] += noise[i];
+        const auto analysis = trelka::analyseSine (block, fs, trelka::testSineHz, -18.0, 400, 20.0);
+        int read = 0;
+        for (const auto& harmonic : analysis.harmonics)
+        {
+            if (harmonic.order > highestOrder)
+                break;
+            if (! trelka::isReading (harmonic))
+                continue;
+            ++read;
+            EXPECT_NEAR (harmonic.relativeDb, floorDbc + c.overFloorDb, c.within) << c.overFloorDb << " dB over the floor, H" << harmonic.order;
+        }
+        EXPECT_GE (read, c.readAtLeast) << c.overFloorDb << " dB over the floor";
     }
 }
 
