@@ -269,8 +269,18 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
         const auto top = fundamentalBins[(size_t) std::min (bins - 1, spectrum.binOf (harmonic.hz))] != 0 ? 0.0 : spectrum.lineTop (harmonic.hz);
         if (top < clearOfFloor * floor)
         {
-            harmonic.underFloor = true;
-            harmonic.floorDb = amplitudeToDb (std::sqrt (spectrum.lineScale * std::max (top, floor)) / fundamental);
+            // A band whose content stands nowhere near its place (a folded line at its edge), at
+            // a place under the float noise, holds nothing of the device's there either.
+            const auto most = std::sqrt (spectrum.lineScale * std::max (top, floor));
+            if (most > floatNoiseShare * arithmetic)
+            {
+                harmonic.underFloor = true;
+                harmonic.floorDb = amplitudeToDb (most / fundamental);
+            }
+            else
+            {
+                harmonic.relativeDb = noLevelDb;
+            }
             continue;
         }
         // A line clear of the floor: its band also sums the floor's noise in each of its bins,

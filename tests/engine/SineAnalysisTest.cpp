@@ -556,8 +556,8 @@ TEST (SineAnalysis, ASteadyLineReadsTheSameWhenTheDeviceIsSaidToMove)
 namespace
 {
 // A device's answer to a sine of `levelDb` at 997 Hz, `length` samples after half a second: the
-// curve, then (where asked) a 2nd-order Butterworth low pass at 2.5 kHz, then noise of 1e-6 peak
-// (-120 dBFS, uniform) as a plug-in's own, rounded to float as a plug-in's output is.
+// curve, then (where asked) a 2nd-order Butterworth low pass at 2.5 kHz, then noise of 3e-6 peak
+// (-110 dBFS, uniform) as a plug-in's own, rounded to float as a plug-in's output is.
 std::vector<double> renderedSine (double rate, double levelDb, size_t length, const std::function<double (double)>& curve,
                                   bool lowPass)
 {
@@ -577,7 +577,7 @@ std::vector<double> renderedSine (double rate, double levelDb, size_t length, co
         z1 = b1 * v - a1 * y + z2;
         z2 = b2 * v - a2 * y;
         if (i >= settle)
-            block[i - settle] = static_cast<float> (y + 1.0e-6 * (2.0 * random.nextDouble() - 1.0));
+            block[i - settle] = static_cast<float> (y + 3.0e-6 * (2.0 * random.nextDouble() - 1.0));
     }
     return block;
 }
@@ -616,7 +616,7 @@ double plainFloorDb (const std::vector<double>& power, double hz, double binHz, 
     return 10.0 * std::log10 (beside[beside.size() / 2] / reference);
 }
 
-// Odd curves make no even harmonic; a device's own noise (-120 dBFS) lies beside them. Wherever the
+// Odd curves make no even harmonic; a device's own noise (-110 dBFS) lies beside them. Wherever the
 // stepped sine says an even order lies under its floor, that floor is the one a plain
 // Blackman-Harris spectrum of the same block shows beside it, within 10 dB (a band's floor stood
 // 11 to 15 dB over it), and never is an even order read as a line. The odd orders of the
