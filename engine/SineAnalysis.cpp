@@ -17,24 +17,33 @@ namespace trelka
 {
 namespace
 {
-// Σ power over the band of hz, leaving out the bins in `taken`.
-double freeBandPower (const Spectrum& spectrum, double hz, const std::vector<char>& taken)
+// The band of hz, leaving out the bins in `taken`: Σ their power, and how many.
+struct FreeBand
+{
+    double power = 0.0;
+    int bins = 0;
+};
+
+FreeBand freeBand (const Spectrum& spectrum, double hz, const std::vector<char>& taken)
 {
     const auto centre = spectrum.binOf (hz);
     const auto first = std::max (0, centre - spectrum.halfWidth);
     const auto last = std::min (static_cast<int> (spectrum.power.size()) - 1, centre + spectrum.halfWidth);
-    double sum = 0.0;
+    FreeBand band;
     for (int i = first; i <= last; ++i)
         if (taken[(size_t) i] == 0)
-            sum += spectrum.power[(size_t) i];
-    return sum;
+        {
+            band.power += spectrum.power[(size_t) i];
+            ++band.bins;
+        }
+    return band;
 }
 
-// The analysis' floor around a band, as the power such a band would hold of it: the median of the
-// bins beside the band that no line of the analysis takes, spread over the band's bins as noise
-// spreads (a bin of noise reads its mean times ln 2 at the median). No floor (0) where too few
-// such bins lie within three bands' width either side.
-double floorBandPower (const Spectrum& spectrum, double hz, const std::vector<char>& taken)
+// The analysis' floor around a frequency, as the mean power of one bin: the median of the bins
+// beside its band that no line of the analysis takes, as noise spreads (a bin of noise reads its
+// mean times ln 2 at the median). No floor (0) where too few such bins lie within three bands'
+// width either side.
+double floorBinPower (const Spectrum& spectrum, double hz, const std::vector<char>& taken)
 {
     const auto centre = spectrum.binOf (hz);
     const auto band = 2 * spectrum.halfWidth + 1;
@@ -48,12 +57,15 @@ double floorBandPower (const Spectrum& spectrum, double hz, const std::vector<ch
         return 0.0;
     const auto middle = beside.begin() + (std::ptrdiff_t) (beside.size() / 2);
     std::nth_element (beside.begin(), middle, beside.end());
-    return *middle * band / std::numbers::ln2;
+    return *middle / std::numbers::ln2;
 }
 
-// A line stands clear of the floor with four times its power in the band (6 dB): noise alone
-// reaches that about once in ten million bands, and a line so close reads within 1.3 dB.
-constexpr double clearOfFloor = 4.0;
+// A line stands clear of the floor where the top of its lobe holds sixteen times a bin's mean
+// (12 dB): a bin of noise reaches that with a chance of e^-16, the strongest of the three a line's
+// top is looked for in about once in three million. Judged by the lobe's top, as a plain spectrum
+// shows it, a line is read down to the floor of one bin: the band's sum holds the noise of all its
+// bins, 9 dB more.
+constexpr double clearOfFloor = 16.0;
 
 // A modulation's sidebands stand this far over the spectrum's median bin (10 dB): over the noise,
 // which reaches it about once in 20 000 bins.
@@ -218,6 +230,7 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
     const auto fundamentalBins = mask;
 
     std::vector<double> amplitudes;
+    std::vector<int> bandBins;
     for (int order = 2; order <= maxHarmonic; ++order)
     {
         const auto hz = order * freqHz;
@@ -226,11 +239,13 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
             result.thdNoHarmonic = order == 2 && fundamental > 0.0;
             break;
         }
-        const auto t = std::sqrt (spectrum.scale * freeBandPower (spectrum, hz, fundamentalBins));
+        const auto band = freeBand (spectrum, hz, fundamentalBins);
+        const auto t = std::sqrt (spectrum.scale * band.power);
         spectrum.markBand (mask, hz);
         result.harmonics.push_back ({ order, hz, fundamental > 0.0 ? amplitudeToDb (t / fundamental) : noLevelDb,
                                       amplitudeToDb (t) });
         amplitudes.push_back (t);
+        bandBins.push_back (band.bins);
     }
 
     // The float noise is judged against the level the arithmetic works at: a filter that takes a
@@ -247,12 +262,34 @@ SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, d
             harmonic.relativeDb = noLevelDb;
             continue;
         }
-        if (const auto floor = floorBandPower (spectrum, harmonic.hz, mask);
-            fundamental > 0.0 && floor > 0.0 && t * t < clearOfFloor * spectrum.scale * floor)
+        const auto floor = floorBinPower (spectrum, harmonic.hz, mask);
+        if (! (fundamental > 0.0 && floor > 0.0))
+            continue;
+        // The fundamental's bins are never a harmonic's: a top among them is none.
+        const auto top = fundamentalBins[(size_t) std::min (bins - 1, spectrum.binOf (harmonic.hz))] != 0 ? 0.0 : spectrum.lineTop (harmonic.hz);
+        if (top < clearOfFloor * floor)
         {
-            harmonic.underFloor = true;
-            harmonic.floorDb = amplitudeToDb (std::max (t, std::sqrt (spectrum.scale * floor)) / fundamental);
+            // A band whose content stands nowhere near its place (a folded line at its edge), at
+            // a place under the float noise, holds nothing of the device's there either.
+            const auto most = std::sqrt (spectrum.lineScale * std::max (top, floor));
+            if (most > floatNoiseShare * arithmetic)
+            {
+                harmonic.underFloor = true;
+                harmonic.floorDb = amplitudeToDb (most / fundamental);
+            }
+            else
+            {
+                harmonic.relativeDb = noLevelDb;
+            }
+            continue;
         }
+        // A line clear of the floor: its band also sums the floor's noise in each of its bins,
+        // which a reading near the floor would otherwise take for the line's.
+        const auto noise = spectrum.scale * floor * bandBins[i];
+        amplitudes[i] = std::sqrt (std::max (0.0, t * t - noise));
+        byOrder[(size_t) harmonic.order] = amplitudes[i];
+        harmonic.relativeDb = amplitudeToDb (amplitudes[i] / fundamental);
+        harmonic.levelDb = amplitudeToDb (amplitudes[i]);
     }
 
     // THD of the harmonics read as lines; left out where those a folded line reaches could hold 1 %

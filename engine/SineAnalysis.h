@@ -35,9 +35,9 @@ struct Harmonic
     // within reach of this one's frequency, 20 dB or less under its reading: the levels are what
     // the band holds, no more than the product can be, and not its own.
     bool aliased = false;
-    // The band holds no more than the analysis' own floor there (the noise and the leakage in the
-    // bins around it): no line of the device's, which lies under floorDb (dBc), the most of the
-    // reading and that floor.
+    // Nothing stands out of the analysis' own floor at the harmonic's place (the noise and the
+    // leakage in the bins around it, as one bin holds it): no line of the device's, which lies
+    // under floorDb (dBc), the most of the lobe's top read there and that floor.
     bool underFloor = false;
     double floorDb = noLevelDb;
 };
@@ -102,7 +102,7 @@ SineAnalysis measureSine (Device& device, const SineSettings& settings, int chan
 // The analysis of one block of a sine's output. A harmonic is a line of the device's when it lies
 // above the float noise of the arithmetic (judged against the louder of the sine played at
 // levelDb and its answer), clear of the analysis' floor around it and of the products a folded
-// line could bring; with moveShare above 0, movedHzMayRead says where an aliased one could be read.
+// line could bring; its level is its band's less the floor's share of it. With moveShare above 0, movedHzMayRead says where an aliased one could be read.
 // `moving`: the device moves by itself, and the sidebands beside the sine are its movement's.
 SineAnalysis analyseSine (const std::vector<double>& block, double sampleRate, double freqHz,
                           double levelDb, int maxHarmonic, double kaiserBeta, double moveShare = 0.0,

@@ -63,6 +63,17 @@ double lobeTop (double below, double middle, double above)
     const auto offset = 0.5 * (a - c) / curvature;
     return std::exp (b - 0.25 * (a - c) * offset);
 }
+
+// Bin k's power, raised to the top of its lobe where lines span bands of bins and it stands above
+// both neighbours.
+double raisedTop (const std::vector<double>& power, long k, int halfWidth)
+{
+    const auto last = static_cast<long> (power.size()) - 1;
+    const auto value = power[(size_t) k];
+    if (halfWidth > 1 && k > 0 && k < last && value >= power[(size_t) k - 1] && value >= power[(size_t) k + 1])
+        return lobeTop (power[(size_t) k - 1], value, power[(size_t) k + 1]);
+    return value;
+}
 } // namespace
 
 void Spectrum::toDisplay (std::vector<double>& hz, std::vector<double>& db, double fromHz, int points) const
@@ -86,12 +97,21 @@ void Spectrum::toDisplay (std::vector<double>& hz, std::vector<double>& db, doub
         for (auto k = lo; k <= hi; ++k)
             if (power[(size_t) k] > power[(size_t) strongest])
                 strongest = k;
-        auto value = power[(size_t) strongest];
-        if (halfWidth > 1 && strongest > 0 && strongest < last && value >= power[(size_t) strongest - 1]
-            && value >= power[(size_t) strongest + 1])
-            value = lobeTop (power[(size_t) strongest - 1], value, power[(size_t) strongest + 1]);
-        db[i] = powerToDb (value * lineScale);
+        db[i] = powerToDb (raisedTop (power, strongest, halfWidth) * lineScale);
     }
+}
+
+double Spectrum::lineTop (double hz) const
+{
+    const auto last = static_cast<int> (power.size()) - 1;
+    const auto centre = binOf (hz);
+    if (last < 0 || centre < 0 || centre > last)
+        return 0.0;
+    auto strongest = centre;
+    for (const auto k : { centre - 1, centre + 1 })
+        if (k >= 0 && k <= last && power[(size_t) k] > power[(size_t) strongest])
+            strongest = k;
+    return raisedTop (power, strongest, halfWidth);
 }
 
 int kaiserHalfWidth (double beta)

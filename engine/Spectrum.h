@@ -27,6 +27,12 @@ struct Spectrum
     // The peak amplitude of a sine at hz.
     double amplitudeAt (double hz) const;
 
+    // The top of a line's main lobe at hz, as a bin's power (times lineScale, a lone sine's squared
+    // peak amplitude): the strongest of the three bins nearest hz, raised to the top of the parabola
+    // through it and its neighbours where it stands above both (see toDisplay). What a line there
+    // shows over the noise in one bin, where its band sums the noise of them all.
+    double lineTop (double hz) const;
+
     // Sets the bins of bandPower(hz) to 1 in a mask of one entry per bin.
     void markBand (std::vector<char>& mask, double hz) const;
 

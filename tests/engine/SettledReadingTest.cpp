@@ -119,8 +119,10 @@ struct Kind
     std::function<double (trelka::Device&, double settleSeconds)> figure;
     // Plays the stimulus once more in a longer block when read before the echoes have died away:
     // each echo arriving in the block steps the tones up, and the steps, 0.1 s apart, put
-    // sidebands 10 Hz apart on the place of every product of the sine or the pair (60 Hz and
-    // 7 kHz), which the analysis cannot tell from a distorting device's folded products.
+    // sidebands 10 Hz apart on the place of every product of the pair (60 Hz and 7 kHz), which
+    // the analysis cannot tell from a distorting device's folded products. Around a sine's
+    // harmonics they are the floor: none stands out at a harmonic's own place, and no longer
+    // block is asked for.
     int playsAgainUnsettled = 0;
 };
 
@@ -133,8 +135,7 @@ const Kind kinds[] = {
           sine.settleSeconds = settle;
           sine.fftSize = 32768;
           return trelka::measureSine (d, sine, 0).thdnDb;
-      },
-      1 },
+      } },
     { "SMPTE", [] (trelka::Device& d, double settle)
       {
           trelka::ImdSettings imd;

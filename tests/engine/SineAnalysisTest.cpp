@@ -1,7 +1,9 @@
 #include "engine/SineAnalysis.h"
 
+#include "engine/Fft.h"
 #include "engine/FloatNoise.h"
 #include "engine/IdentityDevice.h"
+#include "engine/Spectrum.h"
 #include "tests/ShaperTheory.h"
 #include "tests/engine/ShapingDevices.h"
 
@@ -278,9 +280,10 @@ std::vector<double> overdrivenBlock (const std::function<double (size_t)>& added
 
 // An odd curve makes no even harmonic. Its even bands then hold only what the bins around them
 // hold: a click in the block (flat across the spectrum, the same at every order, as a plug-in's
-// glitch gives) or noise. Neither is a line: each even order lies "under" that floor (the most
-// it can be, within a few dB of the floor's level in a band), while the odd orders stay readings
-// within 0.05 dB of the curve's theory.
+// glitch gives) or noise. Neither is a line: each even order lies "under" that floor, stated as a
+// plain spectrum shows it, the mean power of one bin (what a lone line's lobe top would read),
+// up to where the noise's own tops stand at that order; the odd orders stay readings within
+// 0.05 dB of the curve's theory.
 TEST (SineAnalysis, ALineCountsOnlyClearOfTheFloorAroundIt)
 {
     const auto amplitude = std::pow (10.0, -18.0 / 20.0);
@@ -289,18 +292,27 @@ TEST (SineAnalysis, ALineCountsOnlyClearOfTheFloorAroundIt)
     std::vector<double> noise (65536);
     for (auto& n : noise)
         n = 1.0e-5 * (2.0 * random.nextDouble() - 1.0); // -100 dBFS peak, uniform
+    // A bin of the Kaiser window holds Σw²·σ² of white noise of variance σ², and a lone line of
+    // amplitude a reads a²·(Σw)²/4 at its top: the floor as a line's level is 4σ²·Σw²/(Σw)².
+    const auto window = trelka::kaiserSpectrum (std::vector<double> (65536, 0.0), fs, 20.0);
+    const auto windowSquares = 4.0 / (65536.0 * window.scale);
     struct Case
     {
         const char* what;
         std::function<double (size_t)> added;
+        double binPower;  // a bin's mean power, closed form
+        double topsAbove; // dB the floor stated may stand over it: where the noise itself tops it
     };
     const Case cases[] = {
-        { "a click at the block's middle", [] (size_t i) { return i == 32768 ? 1.0e-4 : 0.0; } },
-        { "noise", [&noise] (size_t i) { return noise[i]; } },
+        // The click at the window's middle (weight 1): every bin holds exactly 1e-8.
+        { "a click at the block's middle", [] (size_t i) { return i == 32768 ? 1.0e-4 : 0.0; }, 1.0e-8, 2.0 },
+        // Uniform noise of peak 1e-5: σ² = 1e-10 / 3.
+        { "noise", [&noise] (size_t i) { return noise[i]; }, windowSquares * 1.0e-10 / 3.0, 9.0 },
     };
     for (const auto& c : cases)
     {
         const auto analysis = trelka::analyseSine (overdrivenBlock (c.added), fs, trelka::testSineHz, -18.0, 400, 20.0);
+        const auto floorDbc = db (std::sqrt (c.binPower * window.lineScale) / trelka::test::shapeHarmonic (shape, amplitude, 1));
         std::vector<double> floors;
         for (const auto& harmonic : analysis.harmonics)
         {
@@ -318,8 +330,56 @@ TEST (SineAnalysis, ALineCountsOnlyClearOfTheFloorAroundIt)
         }
         ASSERT_FALSE (floors.empty());
         const auto [lowest, highest] = std::minmax_element (floors.begin(), floors.end());
-        EXPECT_LT (*highest - *lowest, 6.0) << c.what; // one floor, read around each order
+        // One floor, read around each order, at the level the render holds there.
+        EXPECT_GT (*lowest, floorDbc - 1.5) << c.what;
+        EXPECT_LT (*highest, floorDbc + c.topsAbove) << c.what;
         EXPECT_FALSE (analysis.thdAliased) << c.what;
+    }
+}
+
+// Harmonics put beside a sine in noise are read wherever their lobes' tops stand out of the noise
+// of one bin, as a plain spectrum shows it: 13 dB over it is a line (a band's sum of 19 bins
+// holds 7.4 bins' worth of that noise: judged against the band's floor, most such lines lay
+// "under" it). Their levels are their bands' less that noise, within the noise's own scatter:
+// a line of power L² beside a bin's noise F moves by about 2·√(F/L²) of its power either way.
+TEST (SineAnalysis, ALineIsReadDownToTheFloorOfOneBin)
+{
+    juce::Random random (11);
+    std::vector<double> noise (65536);
+    for (auto& n : noise)
+        n = 1.0e-5 * (2.0 * random.nextDouble() - 1.0); // σ² = 1e-10 / 3
+    const auto fundamental = std::pow (10.0, -18.0 / 20.0);
+    // The floor as a line's level: 4σ²·Σw²/(Σw)², 2.56 / 65536 of 4σ² for β = 20: -124.8 dBc.
+    const auto window = trelka::kaiserSpectrum (std::vector<double> (65536, 0.0), fs, 20.0);
+    const auto floorDbc = db (std::sqrt (1.0e-10 / 3.0 * 4.0 / (65536.0 * window.scale) * window.lineScale) / fundamental);
+    EXPECT_NEAR (floorDbc, -124.8, 0.1);
+    constexpr int highestOrder = 20;
+    struct Case { double overFloorDb; int readAtLeast; double within; };
+    const Case cases[] = { { 13.0, 12, 3.5 }, { 20.0, 19, 3.0 }, { 40.0, 19, 0.3 } }; // of 19 orders
+    for (const auto& c : cases)
+    {
+        auto block = sineBlock (fundamental, trelka::testSineHz, 65536);
+        const auto amplitude = fundamental * std::pow (10.0, (floorDbc + c.overFloorDb) / 20.0);
+        for (int order = 2; order <= highestOrder; ++order)
+        {
+            const auto line = sineBlock (amplitude, order * trelka::testSineHz, 65536);
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] += line[i];
+        }
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] += noise[i];
+        const auto analysis = trelka::analyseSine (block, fs, trelka::testSineHz, -18.0, 400, 20.0);
+        int read = 0;
+        for (const auto& harmonic : analysis.harmonics)
+        {
+            if (harmonic.order > highestOrder)
+                break;
+            if (! trelka::isReading (harmonic))
+                continue;
+            ++read;
+            EXPECT_NEAR (harmonic.relativeDb, floorDbc + c.overFloorDb, c.within) << c.overFloorDb << " dB over the floor, H" << harmonic.order;
+        }
+        EXPECT_GE (read, c.readAtLeast) << c.overFloorDb << " dB over the floor";
     }
 }
 
@@ -490,5 +550,135 @@ TEST (SineAnalysis, ASteadyLineReadsTheSameWhenTheDeviceIsSaidToMove)
     EXPECT_NEAR (b.thdDb, a.thdDb, 0.01);
     EXPECT_NEAR (b.thdnDb, a.thdnDb, 0.01);
     EXPECT_EQ (b.thdAliased, a.thdAliased);
+}
+} // namespace
+
+namespace
+{
+// A device's answer to a sine of `levelDb` at 997 Hz, `length` samples after half a second: the
+// curve, then (where asked) a 2nd-order Butterworth low pass at 2.5 kHz, then noise of 3e-6 peak
+// (-110 dBFS, uniform) as a plug-in's own, rounded to float as a plug-in's output is.
+std::vector<double> renderedSine (double rate, double levelDb, size_t length, const std::function<double (double)>& curve,
+                                  bool lowPass)
+{
+    const auto w = 2.0 * std::numbers::pi * 2500.0 / rate;
+    const auto alpha = std::sin (w) / std::sqrt (2.0), c = std::cos (w), a0 = 1.0 + alpha;
+    const auto b0 = lowPass ? (1.0 - c) / 2.0 / a0 : 1.0, b1 = lowPass ? (1.0 - c) / a0 : 0.0, b2 = lowPass ? b0 : 0.0;
+    const auto a1 = lowPass ? -2.0 * c / a0 : 0.0, a2 = lowPass ? (1.0 - alpha) / a0 : 0.0;
+    const auto amplitude = std::pow (10.0, levelDb / 20.0);
+    const auto settle = static_cast<size_t> (rate / 2.0);
+    juce::Random random (5);
+    std::vector<double> block (length);
+    double z1 = 0.0, z2 = 0.0;
+    for (size_t i = 0; i < settle + length; ++i)
+    {
+        const auto v = curve (amplitude * std::sin (2.0 * std::numbers::pi * trelka::testSineHz * static_cast<double> (i) / rate));
+        const auto y = b0 * v + z1;
+        z1 = b1 * v - a1 * y + z2;
+        z2 = b2 * v - a2 * y;
+        if (i >= settle)
+            block[i - settle] = static_cast<float> (y + 3.0e-6 * (2.0 * random.nextDouble() - 1.0));
+    }
+    return block;
+}
+
+// A plain spectrum of the same block under a 4-term Blackman-Harris window, each bin times the
+// window's line scale (a lone sine's top reads its squared amplitude): what a user's own FFT shows.
+std::vector<double> blackmanHarris (const std::vector<double>& block)
+{
+    const auto n = block.size();
+    std::vector<double> windowed (n);
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto t = 2.0 * std::numbers::pi * static_cast<double> (i) / static_cast<double> (n);
+        const auto w = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2.0 * t) - 0.01168 * std::cos (3.0 * t);
+        windowed[i] = w * block[i];
+        sum += w;
+    }
+    const auto bins = trelka::forwardRealFft (windowed, n);
+    std::vector<double> power (bins.size());
+    for (size_t k = 0; k < bins.size(); ++k)
+        power[k] = std::norm (bins[k]) * 4.0 / (sum * sum);
+    return power;
+}
+
+// The plain spectrum's floor beside hz, dB re `reference` (a squared amplitude): the median of its
+// bins from 7 to 60 bins away either side, clear of a line's main lobe there.
+double plainFloorDb (const std::vector<double>& power, double hz, double binHz, double reference)
+{
+    const auto centre = static_cast<long> (std::lround (hz / binHz));
+    std::vector<double> beside;
+    for (long k = centre - 60; k <= centre + 60; ++k)
+        if (std::abs (k - centre) >= 7 && k > 0 && k < static_cast<long> (power.size()))
+            beside.push_back (power[(size_t) k]);
+    std::nth_element (beside.begin(), beside.begin() + (std::ptrdiff_t) (beside.size() / 2), beside.end());
+    return 10.0 * std::log10 (beside[beside.size() / 2] / reference);
+}
+
+// Odd curves make no even harmonic; a device's own noise (-110 dBFS) lies beside them. Wherever the
+// stepped sine says an even order lies under its floor, that floor is the one a plain
+// Blackman-Harris spectrum of the same block shows beside it, within 10 dB (a band's floor stood
+// 11 to 15 dB over it), and never is an even order read as a line. The odd orders of the
+// memoryless curve are read within 0.1 dB of theory; those of the curve with a low pass after it
+// within 0.1 dB of the curve's theory through the filter's gain at their frequency. At 44.1 and
+// 48 kHz, -12 and -18 dBFS, in the quick and the refined spectrum's blocks.
+TEST (SineAnalysis, FloorsAndLinesAgreeWithAPlainSpectrumOfTheSameRender)
+{
+    struct Device
+    {
+        const char* what;
+        std::function<double (double)> curve;
+        bool lowPass;
+    };
+    const Device devices[] = {
+        { "tanh (20 x) / 20", [] (double x) { return std::tanh (20.0 * x) / 20.0; }, false },
+        { "0.5 · low pass of 10x / (1 + |10x|)", [] (double x) { return 0.5 * 10.0 * x / (1.0 + std::abs (10.0 * x)); }, true },
+    };
+    for (const auto& device : devices)
+        for (const auto rate : { 44100.0, 48000.0 })
+            for (const auto levelDb : { -12.0, -18.0 })
+                for (const auto length : { 16384, 65536 })
+                {
+                    const auto what = std::string (device.what) + " at " + std::to_string ((int) rate) + " Hz, "
+                                      + std::to_string ((int) levelDb) + " dBFS, " + std::to_string (length);
+                    const auto block = renderedSine (rate, levelDb, (size_t) length, device.curve, device.lowPass);
+                    const auto analysis = trelka::analyseSine (block, rate, trelka::testSineHz, levelDb, 400, 20.0);
+                    const auto plain = blackmanHarris (block);
+                    const auto binHz = rate / length;
+                    const auto fundamental = std::pow (10.0, analysis.fundamentalDb / 20.0);
+                    const auto amplitude = std::pow (10.0, levelDb / 20.0);
+                    // The filter's gain at a frequency, relative to the fundamental's.
+                    const auto filterGain = [&] (double hz)
+                    {
+                        if (! device.lowPass)
+                            return 1.0;
+                        const auto gain = [] (double r) { return 1.0 / std::sqrt (1.0 + std::pow (r, 4.0)); };
+                        const auto warp = [rate] (double f) { return std::tan (std::numbers::pi * f / rate) / std::tan (std::numbers::pi * 2500.0 / rate); };
+                        return gain (warp (hz)) / gain (warp (trelka::testSineHz));
+                    };
+                    int floors = 0;
+                    for (const auto& harmonic : analysis.harmonics)
+                    {
+                        if (harmonic.order % 2 == 0)
+                        {
+                            EXPECT_FALSE (trelka::isReading (harmonic)) << what << ": H" << harmonic.order << " " << harmonic.relativeDb;
+                            if (harmonic.underFloor && harmonic.order <= 20)
+                            {
+                                ++floors;
+                                EXPECT_LT (harmonic.floorDb, plainFloorDb (plain, harmonic.hz, binHz, fundamental * fundamental) + 10.0)
+                                    << what << ": H" << harmonic.order;
+                            }
+                        }
+                        else if (harmonic.order <= 9)
+                        {
+                            const auto theory = trelka::test::shapeHarmonicDbc (device.curve, amplitude, harmonic.order)
+                                                + 20.0 * std::log10 (filterGain (harmonic.hz));
+                            EXPECT_TRUE (trelka::isReading (harmonic)) << what << ": H" << harmonic.order;
+                            EXPECT_NEAR (harmonic.relativeDb, theory, 0.1) << what << ": H" << harmonic.order;
+                        }
+                    }
+                    EXPECT_GT (floors, 0) << what; // the noise is read as the floor, not as float noise
+                }
 }
 } // namespace

@@ -111,6 +111,32 @@ TEST (SpectrumDisplay, ASineIsDrawnAtItsLevelWhereverItFallsBetweenBins)
     }
 }
 
+// A line's top read at its own frequency, times lineScale, is its squared amplitude wherever it
+// falls between bins (the nearest bin alone lies up to 0.51 dB down the main lobe); a frequency
+// a bin or more off the line reads the lobe's flank, and one outside the spectrum reads nothing.
+TEST (SpectrumLineTop, ALineReadsItsLevelAtItsOwnFrequency)
+{
+    const double binHz = 48000.0 / 65536.0;
+    struct Case { double lineBins; double askedBins; double amplitude; double expectedDb; };
+    const Case cases[] = {
+        { 1361.0, 1361.0, 0.25, 20.0 * std::log10 (0.25) },      // on a bin
+        { 1361.5, 1361.5, 0.25, 20.0 * std::log10 (0.25) },      // half-way between two
+        { 1361.4, 1361.0, 1.0e-3, 20.0 * std::log10 (1.0e-3) },  // asked at the bin nearest it
+        { 13000.3, 13000.3, 1.0e-6, 20.0 * std::log10 (1.0e-6) }, // -120 dB, alone in the block
+    };
+    for (const auto& c : cases)
+    {
+        const auto spectrum = trelka::kaiserSpectrum (sine (c.amplitude, c.lineBins * binHz, 48000.0, 65536), 48000.0, 20.0);
+        EXPECT_NEAR (10.0 * std::log10 (spectrum.lineTop (c.askedBins * binHz) * spectrum.lineScale), c.expectedDb, 0.02)
+            << c.lineBins << " asked at " << c.askedBins;
+    }
+    const auto spectrum = trelka::kaiserSpectrum (sine (0.25, 1361.0 * binHz, 48000.0, 65536), 48000.0, 20.0);
+    // Five bins off, the nearest of the three bins read lies four down the lobe's flank: 10 dB or more.
+    EXPECT_LT (spectrum.lineTop (1366.0 * binHz) * spectrum.lineScale, 0.1 * 0.25 * 0.25);
+    EXPECT_EQ (spectrum.lineTop (30000.0), 0.0);
+    EXPECT_EQ (spectrum.lineTop (-5.0 * binHz), 0.0);
+}
+
 TEST (SpectrumDisplay, ShowsTheStrongestBinNearEachGridPointButNeverBinZero)
 {
     trelka::Spectrum s;
