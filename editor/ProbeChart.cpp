@@ -113,6 +113,23 @@ void planView (const ProbeEngine::Outcome& outcome, int qview, CurvePlan& plan)
     }
 }
 
+// Why the view's part of the sequence gives no curve: it did not come back, or came with echoes
+// of earlier parts; empty when it came back clean.
+juce::String partMessage (const ProbeEngine::Outcome& outcome, int qview)
+{
+    const auto& arrivals = outcome.result.arrivals;
+    const auto part = qview == 2 ? trelka::probeSinePart : qview == 3 ? trelka::probeMultitonePart : trelka::probeResponsePart;
+    const auto name = qview == 2 ? "sine" : qview == 3 ? "multitone" : "sweep";
+    if (part >= arrivals.size())
+        return {};
+    if (arrivals[part] == trelka::PartArrival::missing)
+        return "The " + juce::String (name) + " did not come back in " + outcome.name;
+    if (arrivals[part] == trelka::PartArrival::echo)
+        return "Echoes of earlier parts in the " + juce::String (name) + " of " + outcome.name
+             + ": what was measured rings longer than the gaps between them";
+    return {};
+}
+
 // The view's own axes with nothing on them, so an empty PROBE never keeps the last tab's.
 CurvePlan emptyView (const ChartInput& input, const juce::String& message)
 {
@@ -135,6 +152,8 @@ CurvePlan planProbeChart (const ChartInput& input)
         return emptyView (input, probeWaitingMessage (input.qmode));
     if (! outcome->result.found)
         return emptyView (input, "Sequence not found in " + outcome->name + ": " + outcome->result.message);
+    if (const auto message = partMessage (*outcome, input.qview); message.isNotEmpty())
+        return emptyView (input, message);
 
     CurvePlan plan;
     plan.xAxis = audioRange;

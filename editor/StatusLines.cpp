@@ -475,6 +475,45 @@ void addInspectorLines (juce::StringArray& lines, const StatusInput& input)
         lines.add ("RUNNING: " + input.inspectorStatus.toUpperCase());
 }
 
+// How a part of the probe sequence came back; a result that says nothing of it, received.
+trelka::PartArrival probeArrival (const trelka::ProbeResult& result, size_t part)
+{
+    return part < result.arrivals.size() ? result.arrivals[part] : trelka::PartArrival::received;
+}
+
+// A part that did not come back, or came with echoes of earlier ones, gives no figure.
+juce::String probeFigure (const trelka::ProbeResult& result, size_t part, const juce::String& figure)
+{
+    switch (probeArrival (result, part))
+    {
+        case trelka::PartArrival::missing: return "NONE";
+        case trelka::PartArrival::echo: return "ECHOED";
+        case trelka::PartArrival::received: break;
+    }
+    return figure;
+}
+
+// The parts that did not come back and those that came with echoes, by name; empty when all came
+// back clean.
+juce::String probeArrivalText (const trelka::ProbeResult& result)
+{
+    static const char* const names[] = { "SWEEP", "SINE", "SMPTE", "MULTITONE" };
+    juce::StringArray missing, echoed;
+    for (size_t part = 0; part < result.arrivals.size() && part < std::size (names); ++part)
+    {
+        if (result.arrivals[part] == trelka::PartArrival::missing)
+            missing.add (names[part]);
+        else if (result.arrivals[part] == trelka::PartArrival::echo)
+            echoed.add (names[part]);
+    }
+    juce::StringArray said;
+    if (! missing.isEmpty())
+        said.add ("DID NOT COME BACK: " + missing.joinIntoString (", "));
+    if (! echoed.isEmpty())
+        said.add ("ECHOES OF EARLIER PARTS IN: " + echoed.joinIntoString (", "));
+    return said.joinIntoString ("; ");
+}
+
 void addProbeLines (juce::StringArray& lines, const StatusInput& input)
 {
     lines.removeRange (1, lines.size());
@@ -506,9 +545,13 @@ void addProbeLines (juce::StringArray& lines, const StatusInput& input)
     else
         lines.add ("LATENCY UNKNOWN: RUN THE DAW'S TRANSPORT WHILE IT SENDS");
     const auto thd = result.sine.thdPercent;
-    lines.add ("THD " + sineThdText (result.sine, decimalText (thd, thd < 0.01 ? 4 : 3) + " %") + " AT 997 HZ  -  SMPTE IMD "
-               + decimalText (result.intermodulation.imdPercent, 3) + " %  -  MULTITONE "
-               + decimalText (result.multitone.tdnDb, 1) + " DB");
+    const auto& imd = result.intermodulation;
+    lines.add ("THD " + probeFigure (result, trelka::probeSinePart, sineThdText (result.sine, decimalText (thd, thd < 0.01 ? 4 : 3) + " %"))
+               + " AT 997 HZ  -  SMPTE IMD "
+               + probeFigure (result, trelka::probeImdPart, aliasedOr (imd.imdAliased, decimalText (imd.imdPercent, 3) + " %"))
+               + "  -  MULTITONE " + probeFigure (result, trelka::probeMultitonePart, decimalText (result.multitone.tdnDb, 1) + " DB"));
+    if (const auto arrivals = probeArrivalText (result); arrivals.isNotEmpty())
+        lines.addArray (wrappedMessage (arrivals));
 }
 
 void addLiveLines (juce::StringArray& lines, const StatusInput& input)

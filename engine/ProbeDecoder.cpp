@@ -5,11 +5,13 @@
 #include "engine/PowerOfTwo.h"
 #include "engine/RateText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <new>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace trelka
 {
@@ -19,7 +21,7 @@ namespace
 // check: what goes wrong there is its rate, where it starts and how loud it is.
 struct NotFoundTexts
 {
-    juce::String shorter, silent, notFound, memory;
+    juce::String shorter, silent, notFound, memory, endsEarly;
 };
 
 NotFoundTexts notFoundTexts (ProbeSource source, double rate)
@@ -29,12 +31,23 @@ NotFoundTexts notFoundTexts (ProbeSource source, double rate)
                  "the file is silent",
                  "check its rate (save the sequence at " + rateText (rate) + ", the file's rate, and render it without "
                  "conversion), its start (begin the render before the sequence) and its level (not far below the sequence's)",
-                 "not enough memory to search the file" };
+                 "not enough memory to search the file",
+                 "the file ends before the sequence does: render all of it, to its last sample" };
     return { "the capture is shorter than the sequence",
              "nothing came back",
              "play it from a Trelka in SEND, and check the routing",
-             "not enough memory to search the capture" };
+             "not enough memory to search the capture",
+             "the capture ends before the sequence does" };
 }
+
+// What the chirps cannot tell apart from a drift: parts of other lengths, which move the closing
+// chirp as a drift does but leave the parts before the change where they were.
+const char* const anotherVersion = "the sequence was made by another version of the Trelka";
+
+// The drift the probe corrects, and how much further a closing chirp is looked for to say that
+// a drift is beyond it rather than that nothing was found.
+constexpr double correctedDrift = 0.001;
+constexpr double toldDrift = 0.02;
 
 // Answers each render of the measurement list with the matching part of the aligned capture, so
 // the analysers see the device under test's responses as if they had rendered through it.
@@ -58,7 +71,7 @@ public:
 
         const auto part = sequence.parts[next++];
         if (part.length != input.getNumSamples() + juce::jmax (0, extraTail))
-            throw std::runtime_error ("the sequence was made by another version of the Trelka");
+            throw std::runtime_error (anotherVersion);
 
         juce::AudioBuffer<float> output (2, part.length);
         output.clear();
@@ -194,10 +207,33 @@ double refinedOffset (const juce::AudioBuffer<float>& capture, const std::vector
     return tau - margin;
 }
 
-// The capture over the sequence's length, sync chirp at syncStart, stretched by 1 + drift about
-// the found start; with no drift at all it is shifted by whole samples instead of resampled.
+// The drift and the sync chirp's start from the chirps found at whole lags `sync` and
+// `closing`. Any drift left in moves the multitone's lines off their bins: 1.9 ppm leaks at
+// −30 dB, and under −140 dB needs the drift to within 3e-12. Both chirps stretched alike match the
+// sequence's chirp equally late, so their distance gives the drift exactly; a template stretched
+// by that drift then matches the sync chirp at its own start. With no drift at all the start is
+// whole.
+std::pair<double, double> chirpTiming (const juce::AudioBuffer<float>& capture, const ProbeSequence& sequence, int sync, int closing)
+{
+    const auto D = sequence.closingStart - sequence.syncStart;
+    auto offsetP = refinedOffset (capture, sequence.chirp, sync);
+    auto offsetQ = refinedOffset (capture, sequence.chirp, closing);
+    auto drift = ((closing - sync) + (offsetQ - offsetP)) / D - 1.0;
+    if (drift != 0.0)
+    {
+        const auto stretchedChirp = makeSyncChirp (sequence.sampleRate, 1.0 + drift);
+        offsetP = refinedOffset (capture, stretchedChirp, sync);
+        offsetQ = refinedOffset (capture, stretchedChirp, closing);
+        drift = ((closing - sync) + (offsetQ - offsetP)) / D - 1.0;
+    }
+    return { drift, drift == 0.0 ? std::round (sync + offsetP) : sync + offsetP };
+}
+
+// The capture over the sequence's length, on the sequence's clock: aligned sample l is the
+// capture's at (l − syncStart + wholeStart) · (1 + drift), with wholeStart the sync chirp's whole
+// sample on that clock; with no drift at all it is shifted by whole samples instead of resampled.
 juce::AudioBuffer<float> alignCapture (const ProbeSequence& sequence, const juce::AudioBuffer<float>& capture,
-                                       double start, double drift)
+                                       int wholeStart, double drift)
 {
     const auto length = sequence.audio.getNumSamples();
     const auto N = capture.getNumSamples();
@@ -210,7 +246,7 @@ juce::AudioBuffer<float> alignCapture (const ProbeSequence& sequence, const juce
         auto* destination = aligned.getWritePointer (c);
         if (drift == 0.0)
         {
-            const auto offset = static_cast<long long> (start) - sequence.syncStart;
+            const auto offset = static_cast<long long> (wholeStart) - sequence.syncStart;
             for (int l = 0; l < length; ++l)
                 if (const auto m = offset + l; m >= 0 && m < N)
                     destination[l] = source[m];
@@ -218,10 +254,107 @@ juce::AudioBuffer<float> alignCapture (const ProbeSequence& sequence, const juce
         else
         {
             for (int l = 0; l < length; ++l)
-                destination[l] = readFractional (source, N, (l - sequence.syncStart) * (1.0 + drift) + start);
+                destination[l] = readFractional (source, N, (l - sequence.syncStart + wholeStart) * (1.0 + drift));
         }
     }
     return aligned;
+}
+
+// The RMS of channel 0 over from .. from + length, where it lies in the buffer, its mean left
+// out: a constant carries nothing of a stimulus.
+double acLevel (const juce::AudioBuffer<float>& audio, int from, int length)
+{
+    const auto first = juce::jmax (0, from);
+    const auto last = juce::jmin (audio.getNumSamples(), from + length);
+    if (last <= first)
+        return 0.0;
+    const auto* samples = audio.getReadPointer (0);
+    double sum = 0.0, squares = 0.0;
+    for (int i = first; i < last; ++i)
+    {
+        sum += samples[i];
+        squares += (double) samples[i] * samples[i];
+    }
+    const auto count = static_cast<double> (last - first);
+    const auto mean = sum / count;
+    return std::sqrt (juce::jmax (0.0, squares / count - mean * mean));
+}
+
+// How each part came back. A part is missing when what came back of it, against what was sent,
+// lies 60 dB or more under the chirps' gain. The gaps after the parts are silence in the
+// sequence: where the last 0.1 s of the gap before a part holds more than 80 dB under the part
+// and four times the quietest gap's level (what the capture holds when nothing plays), the
+// device rings longer than a gap, and so its earlier parts may sound in this part and every later
+// one, also where an echo leaps a gap.
+std::vector<PartArrival> partArrivals (const ProbeSequence& sequence, const juce::AudioBuffer<float>& aligned, double chirpGain)
+{
+    const auto quiet = static_cast<int> (std::round (0.1 * sequence.sampleRate));
+    std::vector<double> gaps, levels;
+    for (const auto& part : sequence.parts)
+    {
+        gaps.push_back (acLevel (aligned, part.start - quiet, quiet));
+        levels.push_back (acLevel (aligned, part.start, part.length));
+    }
+    const auto quietest = gaps.empty() ? 0.0 : *std::min_element (gaps.begin(), gaps.end());
+
+    std::vector<PartArrival> arrivals;
+    auto ringing = false;
+    for (size_t p = 0; p < sequence.parts.size(); ++p)
+    {
+        const auto sent = acLevel (sequence.audio, sequence.parts[p].start, sequence.parts[p].length);
+        ringing = ringing || (gaps[p] > 1e-4 * levels[p] && gaps[p] > 4.0 * quietest);
+        if (! (levels[p] > 0.001 * chirpGain * sent))
+            arrivals.push_back (PartArrival::missing);
+        else
+            arrivals.push_back (ringing ? PartArrival::echo : PartArrival::received);
+    }
+    return arrivals;
+}
+
+// How many samples later than the sequence plays it a part lies in the aligned capture: the peak
+// of their correlation within `reach` either way.
+int partLag (const ProbeSequence& sequence, const juce::AudioBuffer<float>& aligned, const ProbeSequence::Part& part, int reach)
+{
+    std::vector<double> sent ((size_t) part.length), received ((size_t) (part.length + 2 * reach));
+    const auto* played = sequence.audio.getReadPointer (0);
+    const auto* captured = aligned.getReadPointer (0);
+    for (int k = 0; k < part.length; ++k)
+        sent[(size_t) k] = played[part.start + k];
+    for (int k = 0; k < (int) received.size(); ++k)
+        if (const auto m = part.start - reach + k; m >= 0 && m < aligned.getNumSamples())
+            received[(size_t) k] = captured[m];
+
+    const auto M = (size_t) powerOfTwoAtLeast ((int) (received.size() + sent.size()));
+    auto bins = forwardRealFft (received, M);
+    const auto sentBins = forwardRealFft (sent, M);
+    for (size_t b = 0; b < bins.size(); ++b)
+        bins[b] *= std::conj (sentBins[b]);
+    const auto correlation = inverseRealFft (bins, M);
+    return largestIn (correlation, 0, 2 * reach) - reach;
+}
+
+// Whether the first and the last part that came back lie where the chirps put them. A part of
+// another length in another version moves the closing chirp as a drift would, but the parts
+// before the change stay where they were, so the drift read from the chirps misplaces some part
+// by a tenth of the change or more; a filter moves the chirps and the parts alike.
+bool partsWhereTheChirpsPutThem (const ProbeSequence& sequence, const juce::AudioBuffer<float>& aligned,
+                                 const std::vector<PartArrival>& arrivals)
+{
+    const auto tolerance = juce::jmax (4, static_cast<int> (std::round (0.001 * sequence.sampleRate)));
+    const auto reach = static_cast<int> (std::ceil (1.5 * correctedDrift * (sequence.closingStart - sequence.syncStart))) + tolerance;
+    std::vector<size_t> checked;
+    for (size_t p = 0; p < arrivals.size(); ++p)
+        if (arrivals[p] != PartArrival::missing)
+        {
+            if (checked.size() < 2)
+                checked.push_back (p);
+            else
+                checked.back() = p;
+        }
+    for (const auto p : checked)
+        if (std::abs (partLag (sequence, aligned, sequence.parts[p], reach)) > tolerance)
+            return false;
+    return true;
 }
 } // namespace
 
@@ -269,8 +402,12 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
         I = largestIn (q, I, juce::jmin (I + n, lags) - 1);
 
         const auto D = sequence.closingStart - sequence.syncStart;
-        const auto first = juce::jmax (0, I + static_cast<int> (std::floor (0.999 * D)) - 4);
-        const auto last = juce::jmin (I + static_cast<int> (std::ceil (1.001 * D)) + 4, lags - 1);
+        const auto window = [&] (double drift)
+        {
+            return std::pair { juce::jmax (0, I + static_cast<int> (std::floor ((1.0 - drift) * D)) - 4),
+                               juce::jmin (I + static_cast<int> (std::ceil ((1.0 + drift) * D)) + 4, lags - 1) };
+        };
+        const auto [first, last] = window (correctedDrift);
         const auto hasSecond = first <= last;
         const auto J = hasSecond ? largestIn (q, first, last) : 0;
 
@@ -279,29 +416,47 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
         if (! hasSecond || result.chirpMatch < 0.01 || std::abs (q[(size_t) J]) < 0.3 * std::abs (q[(size_t) I]))
         {
             result.message = texts.notFound;
+            if (result.chirpMatch < 0.01)
+                return result;
+            // The sync chirp is there: the capture may end before its closing chirp could, or the
+            // closing chirp may lie beyond the drift corrected.
+            if (I + D + n > N)
+            {
+                result.message = texts.endsEarly;
+                return result;
+            }
+            const auto [from, to] = window (toldDrift);
+            if (from <= to)
+                if (const auto K = largestIn (q, from, to); std::abs (q[(size_t) K]) >= 0.3 * std::abs (q[(size_t) I]))
+                {
+                    const auto ppm = chirpTiming (capture, sequence, I, K).first * 1000000.0;
+                    result.message = "the drift, " + juce::String (ppm >= 0.0 ? "+" : "") + juce::String (std::round (ppm))
+                                   + " ppm, is beyond the 0.1 % the probe corrects";
+                }
             return result;
         }
 
-        // Any drift left in moves the multitone's lines off their bins: 1.9 ppm leaks at −30 dB,
-        // and under −140 dB needs the drift to within 3e-12. Both chirps stretched alike match
-        // the sequence's chirp equally late, so their distance gives the drift exactly; a
-        // template stretched by that drift then matches the sync chirp at its own start.
-        auto offsetP = refinedOffset (capture, sequence.chirp, I);
-        auto offsetQ = refinedOffset (capture, sequence.chirp, J);
-        auto drift = ((J - I) + (offsetQ - offsetP)) / D - 1.0;
-        if (drift != 0.0)
-        {
-            const auto stretchedChirp = makeSyncChirp (sequence.sampleRate, 1.0 + drift);
-            offsetP = refinedOffset (capture, stretchedChirp, I);
-            offsetQ = refinedOffset (capture, stretchedChirp, J);
-            drift = ((J - I) + (offsetQ - offsetP)) / D - 1.0;
-        }
+        const auto [drift, start] = chirpTiming (capture, sequence, I, J);
         result.driftPpm = drift * 1000000.0;
-        result.startSample = drift == 0.0 ? std::round (I + offsetP) : I + offsetP;
+        result.startSample = start;
 
-        const auto aligned = alignCapture (sequence, capture, result.startSample, drift);
+        // One convention with and without drift: the capture's first sample is taken to lie on
+        // the sequence's clock, the latency counts the whole samples of that clock up to the
+        // found start, and a device's fraction of a sample stays in the phase it reads.
+        result.wholeStart = static_cast<int> (std::round (result.startSample / (1.0 + drift)));
+        const auto aligned = alignCapture (sequence, capture, result.wholeStart, drift);
+        auto arrivals = partArrivals (sequence, aligned, result.chirpMatch);
+        if (! partsWhereTheChirpsPutThem (sequence, aligned, arrivals))
+        {
+            result.message = anotherVersion;
+            return result;
+        }
         ReplayDevice replay (sequence, aligned);
         runProbeMeasurements (replay, result);
+        for (size_t p = 0; p < arrivals.size(); ++p)
+            if (arrivals[p] == PartArrival::missing)
+                clearProbeReading (result, p);
+        result.arrivals = std::move (arrivals);
         result.found = true;
     }
     // A capture of minutes needs an FFT larger than itself: running out of memory is a capture

@@ -39,4 +39,16 @@ void runProbeMeasurements (Device& device, ProbeResult& result)
     const auto multitone = makeMultitone (device.sampleRate(), 65536, 61, -12.0);
     result.multitone = measureMultitone (device, multitone, 0.25, channel);
 }
+
+void clearProbeReading (ProbeResult& result, size_t part)
+{
+    switch (part)
+    {
+        case probeResponsePart: result.response = {}; break;
+        case probeSinePart: result.sine = {}; break;
+        case probeImdPart: result.intermodulation = {}; break;
+        case probeMultitonePart: result.multitone = {}; break;
+        default: break;
+    }
+}
 } // namespace trelka

@@ -97,7 +97,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
         try
         {
             auto result = trelka::decodeProbeCapture (recorded->sequence, recorded->capture);
-            const auto offset = result.startSample - recorded->sequence.syncStart;
+            const auto offset = static_cast<double> (result.wholeStart - recorded->sequence.syncStart);
             if (captureMode.load() == loop)
                 publish (std::move (result), "LOOP", true, offset, recorded->rate());
             else
@@ -154,7 +154,7 @@ struct ProbeEngine::State final : WorkerThread::State, trelka::JobControl
                 const auto& sequence = used->sequence;
                 auto result = trelka::decodeProbeCapture (sequence, audio, trelka::ProbeSource::file);
                 const auto found = result.found;
-                const auto latency = found ? result.startSample - sequence.syncStart : 0.0;
+                const auto latency = found ? static_cast<double> (result.wholeStart - sequence.syncStart) : 0.0;
                 publish (std::move (result), name, found, latency, rate);
             }
         }

@@ -113,6 +113,29 @@ TEST (ProbeChart, ResponseAndSpectra)
     expectAxis (plan.yAxis, 1, -180.0, 10.0, "dBFS", 0);
 }
 
+TEST (ProbeChart, APartThatDidNotComeBackCleanDrawsNoCurve)
+{
+    using trelka::PartArrival;
+    auto o = outcome (true, {});
+    o->result.arrivals = { PartArrival::missing, PartArrival::echo, PartArrival::received, PartArrival::received };
+    o->result.multitone.toneHz = { 100.0, 1000.0 };
+    o->result.multitone.toneDb = { -20.0, -20.0 };
+    struct Case { int qview; const char* message; };
+    const Case cases[] = {
+        { 0, "The sweep did not come back in LOOP" },
+        { 1, "The sweep did not come back in LOOP" }, // HARMONICS reads the sweep too
+        { 2, "Echoes of earlier parts in the sine of LOOP: what was measured rings longer than the gaps between them" },
+        { 3, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.qview);
+        const auto plan = planProbeChart (probe (o, 3, c.qview));
+        EXPECT_EQ (plan.viewMessage, c.message);
+        EXPECT_EQ (plan.curves.empty(), juce::String (c.message).isNotEmpty());
+    }
+}
+
 TEST (ProbeChart, TheSequenceIsOfferedUnderItsRate)
 {
     EXPECT_EQ (probeSequenceFileName (48000.0), "Probe sequence 48000 Hz.wav");

@@ -750,6 +750,39 @@ TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
     }
     outcome->result.sine = {};
 
+    // A part that did not come back, or came with echoes of earlier ones, gives no figure, and
+    // an aliased IMD is not read: what each is stands in its place, and the parts are named.
+    using trelka::PartArrival;
+    constexpr auto in = PartArrival::received, none = PartArrival::missing, echo = PartArrival::echo;
+    struct ArrivalCase { std::vector<PartArrival> arrivals; bool imdAliased; const char* figures; const char* named; };
+    // thdPercent 0.5: three decimals.
+    const ArrivalCase arrivalCases[] = {
+        { { in, none, in, in }, false, "THD NONE AT 997 HZ  -  SMPTE IMD 0.010 %  -  MULTITONE -96.4 DB", "DID NOT COME BACK: SINE" },
+        { { none, in, none, none }, false, "THD 0.500 % AT 997 HZ  -  SMPTE IMD NONE  -  MULTITONE NONE",
+          "DID NOT COME BACK: SWEEP, SMPTE, MULTITONE" },
+        { { in, echo, echo, echo }, false, "THD ECHOED AT 997 HZ  -  SMPTE IMD ECHOED  -  MULTITONE ECHOED",
+          "ECHOES OF EARLIER PARTS IN: SINE, SMPTE, MULTITONE" },
+        { { in, none, echo, in }, false, "THD NONE AT 997 HZ  -  SMPTE IMD ECHOED  -  MULTITONE -96.4 DB",
+          "DID NOT COME BACK: SINE; ECHOES OF EARLIER PARTS IN: SMPTE" },
+        { { in, in, in, in }, true, "THD 0.500 % AT 997 HZ  -  SMPTE IMD ALIASED  -  MULTITONE -96.4 DB", "" },
+    };
+    outcome->result.sine.fundamentalDb = -12.0;
+    outcome->result.sine.thdDb = -46.0;
+    outcome->result.sine.thdPercent = 0.5;
+    for (const auto& c : arrivalCases)
+    {
+        outcome->result.arrivals = c.arrivals;
+        outcome->result.intermodulation.imdAliased = c.imdAliased;
+        auto shown = buildStatusLines (input);
+        ASSERT_GE (shown.size(), 5);
+        EXPECT_EQ (shown[4], c.figures);
+        shown.removeRange (0, 5);
+        EXPECT_EQ (shown.joinIntoString (" | "), c.named);
+    }
+    outcome->result.arrivals.clear();
+    outcome->result.intermodulation.imdAliased = false;
+    outcome->result.sine = {};
+
     outcome->latencyKnown = true;
     outcome->latencySamples = 1.4; // rounds to one
     EXPECT_EQ (buildStatusLines (input)[3], "LATENCY 1 SAMPLE (0.03 MS)");

@@ -1,6 +1,7 @@
 #include "engine/ProbeDecoder.h"
 
 #include "engine/SineAnalysis.h"
+#include "tests/engine/ProbeRenders.h"
 #include "tests/engine/ProbeTestSequence.h"
 #include "tests/engine/ShapingDevices.h"
 
@@ -17,6 +18,7 @@
 namespace
 {
 using trelka::test::probeSequence48k;
+using trelka::test::stretched;
 
 // What the caller shows after "Sequence not found in ...: ", so never "not found" again.
 const juce::String notFound = "play it from a Trelka in SEND, and check the routing";
@@ -30,40 +32,6 @@ juce::AudioBuffer<float> capture (int leadingZeros = 0, int channels = 2)
     for (int ch = 0; ch < channels; ++ch)
         c.copyFrom (ch, leadingZeros, audio, ch, 0, audio.getNumSamples());
     return c;
-}
-
-// Channel 0 of the buffer played on a clock `factor` times slower than the sequence's: sample m
-// of the result is the band-limited value at m / factor. A sinc 128 samples either side under a
-// (1 − u²)¹⁶ window stays within −180 dB of the exact value up to 0.45 fs (where the multitone
-// ends), far below what the analysers read, and shares nothing with the decoder's interpolator.
-juce::AudioBuffer<float> stretched (const juce::AudioBuffer<float>& source, double factor)
-{
-    const auto n = source.getNumSamples();
-    const auto* x = source.getReadPointer (0);
-    const auto length = static_cast<int> (std::floor ((n - 1) * factor)) + 1;
-    constexpr int half = 128;
-
-    juce::AudioBuffer<float> result (1, length);
-    for (int m = 0; m < length; ++m)
-    {
-        const auto t = m / factor;
-        const auto j = static_cast<int> (std::floor (t));
-        // sin(π(t − k)) = ±sin(π t) for whole k: one sine per output sample.
-        const auto sinPiT = std::sin (std::numbers::pi * (t - j));
-        double sum = 0.0;
-        for (int k = std::max (0, j - half + 1); k <= std::min (n - 1, j + half); ++k)
-        {
-            const auto d = t - k;
-            const auto u = d / half;
-            auto window = 1.0 - u * u;
-            for (int square = 0; square < 4; ++square)
-                window *= window;
-            const auto sinc = std::abs (d) < 1e-12 ? 1.0 : ((j - k) % 2 == 0 ? 1.0 : -1.0) * sinPiT / (std::numbers::pi * d);
-            sum += x[k] * sinc * window;
-        }
-        result.setSample (0, m, static_cast<float> (sum));
-    }
-    return result;
 }
 
 void expectIdentityResults (const trelka::ProbeResult& r)
@@ -147,10 +115,17 @@ TEST (ProbeDecoder, CorrectsEveryClockDriftWithinATenthOfAPercent)
         EXPECT_LT (r.multitone.tdnDb, -140.0);
     }
 
-    // 0.2 %: the closing chirp lies 0.001 · 615334 ≈ 615 samples beyond its window.
-    const auto tooSlow = trelka::decodeProbeCapture (s, stretched (s.audio, 1.002));
-    EXPECT_FALSE (tooSlow.found);
-    EXPECT_EQ (tooSlow.message, notFound);
+    // 0.2 % and 0.15 %: the closing chirp lies 0.001 · 615334 ≈ 615 samples beyond its window
+    // (308 for 0.15 %), where it is still seen: the drift is said, not that nothing was found.
+    struct Beyond { double factor; const char* message; };
+    for (const auto& c : { Beyond { 1.002, "the drift, +2000 ppm, is beyond the 0.1 % the probe corrects" },
+                           Beyond { 1.0 - 1500e-6, "the drift, -1500 ppm, is beyond the 0.1 % the probe corrects" } })
+    {
+        const auto beyond = trelka::decodeProbeCapture (s, stretched (s.audio, c.factor));
+        EXPECT_FALSE (beyond.found);
+        EXPECT_EQ (beyond.message, c.message);
+        EXPECT_TRUE (beyond.response.freq.empty());
+    }
 }
 
 TEST (ProbeDecoder, FailuresGiveTheirMessages)
