@@ -33,7 +33,19 @@ juce::AudioBuffer<float> part (const juce::AudioBuffer<float>& buffer, int from,
     return result;
 }
 
-// The buffer followed by that many samples of silence.
+// The checks' sine, 0.25 of full scale in both channels.
+juce::AudioBuffer<float> testSine (int length, double hz, double rate)
+{
+    juce::AudioBuffer<float> sine (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
+        sine.setSample (0, i, value);
+        sine.setSample (1, i, value);
+    }
+    return sine;
+}
+
 // The buffer's first `length` samples moved `delay` samples later, silence before them.
 juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& buffer, int delay, int length)
 {
@@ -428,9 +440,17 @@ private:
 
         const auto reportedNow = job.instances[0]->getLatencySamples();
         const auto measured = response.measuredLatency;
+        const auto reportedText = countText (reportedNow, "sample reported", "samples reported");
+        // A sweep's answer is a delay only where the plug-in is linear and time-invariant: a sine
+        // then comes out as a sine. Where most of it comes out elsewhere, the peak of the answer
+        // is no arrival of anything.
+        if (const auto share = steadySineShare(); measured >= 0 && share.has_value() && *share < 0.5)
+            return { CheckStatus::toKnow, name,
+                     reportedText + ", but no latency can be read from a sweep: of a " + hertzText (trelka::testSineHz) + " sine, "
+                         + juce::String (juce::roundToInt (*share * 100.0)) + " % of the power comes out at "
+                         + hertzText (trelka::testSineHz) + ", so it is not linear and time-invariant" };
         if (measured >= 0)
             answerDelay = measured;
-        const auto reportedText = countText (reportedNow, "sample reported", "samples reported");
         if (measured < 0) // silent, or later than the measurement lasts: no latency to compare
             return { CheckStatus::toKnow, name, reportedText + ", but nothing clear arrived within the measurement" };
         if (std::abs (measured - reportedNow) <= 2)
@@ -446,6 +466,20 @@ private:
         return { CheckStatus::toKnow, name,
                  reportedText + ", its peak comes after " + delayText (measured, rate)
                      + ": a delay in its own sound (a filter's, an early reflection's), or a latency not reported" };
+    }
+
+    // The share of a steady sine's output, on instance 0 once its answer has come and settled,
+    // that lies at the sine's own frequency (see sineShare); none where no signal came out.
+    std::optional<double> steadySineShare()
+    {
+        const auto from = juce::jmax (answerDelay, listen);
+        const auto length = from + static_cast<int> (0.2 * rate);
+        const auto input = testSine (length, trelka::testSineHz, rate);
+        hosts[0].prepare (rate, block);
+        const auto output = hosts[0].render (input, { block }, job);
+        if (! heardIn (output, input, from))
+            return std::nullopt;
+        return sineShare (output, from, length, trelka::testSineHz, rate);
     }
 
     // On instance 4: whatever the NaN leaves behind reaches no later check. Noise with a NaN, then
@@ -614,12 +648,18 @@ private:
         const auto notes = silenceReason (job.instrument, sideChain);
         const auto sineText = "the " + hertzText (sineHz) + " sine";
 
+        const auto programSwitches = programParameters (instance);
         auto tested = 0, untested = 0, unheard = 0;
-        juce::StringArray clicks, inert;
+        juce::StringArray clicks, inert, programs;
         for (auto* parameter : instance.getParameters())
         {
             if (parameter == bypass || ! parameter->isAutomatable())
                 continue;
+            if (std::find (programSwitches.begin(), programSwitches.end(), parameter) != programSwitches.end())
+            {
+                programs.add (parameter->getName (24));
+                continue;
+            }
             if (tested == 24)
             {
                 ++untested;
@@ -645,7 +685,11 @@ private:
                                      + agreeing (inert.size(), " changes", " change") + " nothing at these settings";
         const auto untestedText = untested > 0 ? " (" + juce::String (untested) + " more not tested)" : juce::String();
         const juce::String smooth ("Smooth parameters");
-        if (tested == 0)
+        if (tested == 0 && ! programs.isEmpty())
+            lines.push_back ({ CheckStatus::notApplicable, smooth,
+                               "no automatable parameter but " + programs.joinIntoString (", ")
+                                   + ", which switches its programs: a program switch is no test of smoothing" });
+        else if (tested == 0)
             lines.push_back ({ CheckStatus::notApplicable, smooth, "no automatable parameter" });
         else if (judged == 0)
             lines.push_back ({ CheckStatus::notApplicable, smooth,
@@ -692,6 +736,31 @@ private:
             lines.push_back ({ CheckStatus::passed, bypassName, {} });
     }
 
+    // The parameters that switch the instance's programs: a format shows its program list as a
+    // parameter whose steps are named after the programs. A switch loads another program whole,
+    // so jumping one is no test of smoothing. Its texts come from the plug-in's controller, which
+    // is asked on the message thread.
+    std::vector<juce::AudioProcessorParameter*> programParameters (juce::AudioPluginInstance& instance)
+    {
+        std::vector<juce::AudioProcessorParameter*> found;
+        onMessageThread (job, [&instance, &found, this]
+        {
+            const PluginCallWatch::Call call (&job.calls);
+            const auto count = instance.getNumPrograms();
+            if (count < 2)
+                return;
+            for (auto* parameter : instance.getParameters())
+            {
+                auto named = parameter->getNumSteps() == count;
+                for (int i = 0; named && i < count; ++i)
+                    named = parameter->getText (static_cast<float> (i) / static_cast<float> (count - 1), 64) == instance.getProgramName (i);
+                if (named)
+                    found.push_back (parameter);
+            }
+        });
+        return found;
+    }
+
     // The sine the jumps are heard in, at a frequency that no delay the bench found in the plug-in
     // turns into itself (a switch from the sine to it delayed would not bend it), long enough to
     // be heard through the whole answer and ring-out after the jump; and what instance 1 plays of
@@ -703,13 +772,7 @@ private:
         heardUntil = jumpAt + juce::jmax (answerDelay, listen);
         // Each reading looks 90 ms on from where it starts.
         const auto length = heardUntil + static_cast<int> (0.1 * rate);
-        sine.setSize (2, length);
-        for (int i = 0; i < length; ++i)
-        {
-            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * sineHz * i / rate));
-            sine.setSample (0, i, value);
-            sine.setSample (1, i, value);
-        }
+        sine = testSine (length, sineHz, rate);
         sinePeakDb = peakLevelDb (sine, 0);
         // On instance 0 (no later check uses it), at rest as instance 1 is, so that instance 1
         // meets the jumps after the same history whatever the plug-in's memory.

@@ -420,6 +420,21 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
           { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click; Program changes nothing at these settings" } },
         { "vst3:TrelkaTestDeafBypass", 10,
           { CheckStatus::failed, "Click-free bypass", "its bypass does nothing: the output after the switch is the output before it" } },
+        // A ring modulator: a 997 Hz sine comes out at 3 Hz and 1997 Hz, none of it at 997 Hz,
+        // and the peak of a sweep's answer is no delay.
+        { "vst3:TrelkaTestRingMod", 6,
+          { CheckStatus::toKnow, "Latency as reported",
+            "0 samples reported, but no latency can be read from a sweep: of a 997 Hz sine, 0 % of the power comes out at 997 Hz, "
+            "so it is not linear and time-invariant" } },
+        // A plain delay stays a delay with its latency read.
+        { "vst3:TrelkaTestHiddenDelay", 6, { CheckStatus::toKnow, "Latency as reported",
+                                             "0 samples reported, its peak comes after 64 samples (1.3 ms): a delay in its own sound (a filter's, an early reflection's), or a latency not reported" } },
+        // Programs that change nothing: their switch is left out of the jumps, and said where it
+        // is the only parameter a host can move.
+        { "vst3:TrelkaTestPrograms", 9, gainSmooth },
+        { "vst3:TrelkaTestProgramOnly", 9,
+          { CheckStatus::notApplicable, "Smooth parameters",
+            "no automatable parameter but Program, which switches its programs: a program switch is no test of smoothing" } },
         // A gate its side-chain opens: silent on noise alone, and the checks say why.
         { "vst3:TrelkaTestKeyed", 2,
           { CheckStatus::toKnow, "Deterministic", "no signal came out of plain noise (its side-chain input was given no signal)" } },
