@@ -668,7 +668,10 @@ private:
             ++tested;
             job.setStatus ("Parameter " + parameter->getName (40) + "...");
             const auto value = parameter->getValue();
-            const auto jump = jumpClick (*parameter, value < 0.5f ? value + 0.4f : value - 0.4f);
+            const auto target = value < 0.5f ? value + 0.4f : value - 0.4f;
+            auto jump = jumpClick (*parameter, target);
+            if (jump.changesNothing && jump.click.heard)
+                jump = jumpInSineShowingItsDelay (*parameter, target, jump);
             if (! jump.click.heard)
                 ++unheard;
             else if (jump.changesNothing)
@@ -768,8 +771,14 @@ private:
     void makeTestSine()
     {
         jumpAt = static_cast<int> (0.15 * rate) + arrival;
-        sineHz = sineHzShowingDelays (rate, { reported, arrival, answerDelay }, jumpAt);
         heardUntil = jumpAt + juce::jmax (answerDelay, listen);
+        playSineAt (sineHzShowingDelays (rate, { reported, arrival, answerDelay }, jumpAt));
+    }
+
+    // The test sine at that frequency, and instance 0's output of it.
+    void playSineAt (double hz)
+    {
+        sineHz = hz;
         // Each reading looks 90 ms on from where it starts.
         const auto length = heardUntil + static_cast<int> (0.1 * rate);
         sine = testSine (length, sineHz, rate);
@@ -818,15 +827,10 @@ private:
         const auto atOnce = jumpAt + reported, withAnswer = jumpAt + answerDelay;
         const auto length = sine.getNumSamples();
 
-        const auto setValue = [this, &parameter] (float value)
-        {
-            const PluginCallWatch::Call call (&job.calls);
-            parameter.setValue (value);
-        };
         const auto first = hosts[1].render (part (sine, 0, jumpAt), { 64 }, job);
-        setValue (target);
+        setParameter (parameter, target);
         const auto second = hosts[1].render (part (sine, jumpAt, length), { 64 }, job);
-        setValue (old);
+        setParameter (parameter, old);
         settle (hosts[1]);
 
         juce::AudioBuffer<float> joined (2, length);
@@ -850,6 +854,61 @@ private:
                 later.clicks (sinePeakDb))
                 jump.click = later;
         return jump;
+    }
+
+    // A jump that changes nothing of the test sine may have moved a delay by whole cycles of it,
+    // which a steady sine cannot show. Where instance 1 answers a click at another time at the
+    // target than at its own value, the jump is played again in a sine that shows that change
+    // of delay as well as those found before; the first jump's reading stands where no such
+    // sine is nearer or the answer comes at the same time.
+    Jump jumpInSineShowingItsDelay (juce::AudioProcessorParameter& parameter, float target, const Jump& first)
+    {
+        const auto old = parameter.getValue();
+        const auto before = answerPeak();
+        setParameter (parameter, target);
+        const auto after = answerPeak();
+        setParameter (parameter, old);
+        settle (hosts[1]);
+        const auto hz = sineHzShowingDelays (rate, { reported, arrival, answerDelay, std::abs (after - before) }, jumpAt);
+        if (after == before || hz == sineHz)
+            return first;
+
+        const auto usualHz = sineHz;
+        auto usualSine = sine, usualOutput = undisturbed;
+        playSineAt (hz);
+        const auto again = jumpClick (parameter, target);
+        sineHz = usualHz;
+        sine = std::move (usualSine);
+        undisturbed = std::move (usualOutput);
+        return again;
+    }
+
+    // Samples from a click to the largest sample of instance 1's answer, from rest at its settings
+    // now (any change of them taken in while it settles).
+    int answerPeak()
+    {
+        settle (hosts[1]);
+        juce::AudioBuffer<float> click (2, listen + static_cast<int> (0.1 * rate));
+        click.clear();
+        for (int c = 0; c < click.getNumChannels(); ++c)
+            click.setSample (c, 0, 0.25f);
+        const auto output = hosts[1].render (click, { 64 }, job);
+        auto peak = 0.0f;
+        auto at = 0;
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                if (const auto x = std::abs (output.getSample (c, i)); x > peak) // false for NaN
+                {
+                    peak = x;
+                    at = i;
+                }
+        return at;
+    }
+
+    void setParameter (juce::AudioProcessorParameter& parameter, float value)
+    {
+        const PluginCallWatch::Call call (&job.calls);
+        parameter.setValue (value);
     }
 
     InspectionJob& job;

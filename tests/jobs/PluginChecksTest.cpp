@@ -415,6 +415,11 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         // late (239.28 cycles apart), found wherever it comes.
         { "vst3:TrelkaTestLateDelay", 9,
           { CheckStatus::failed, "Smooth parameters", "^1 of 2 clicks when it jumps: Delay \\+(1[5-9]|[23]\\d) dB 0\\.[0-6]\\d s after the jump$" } },
+        // Its plain delay time jumps from 1 s to 0.6 s when its line comes round: 0.4 s shorter,
+        // whole cycles of a sine at a multiple of 2.5 Hz, so a test sine chosen for the 1 s delay
+        // alone (997.5 Hz) comes out as it was. The sine must show the change of delay as well.
+        { "vst3:TrelkaTestPlainDelay", 9,
+          { CheckStatus::failed, "Smooth parameters", "^1 of 2 clicks when it jumps: Delay \\+\\d+ dB 0\\.\\d\\d s after the jump$" } },
         // A bypass it never reads, and a program that changes nothing: named, not counted.
         { "vst3:TrelkaTestDeafBypass", 9,
           { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click; Program changes nothing at these settings" } },
