@@ -97,6 +97,15 @@ juce::String secondsText (double seconds)
 
 const juce::String instancesDiffer ("state left uninitialised, random, or time-dependent");
 
+// How far under the output's peak two fresh instances' difference must lie to be a noise of the
+// plug-in's own, as a dither is, rather than a sound that differs: a comparison is then judged
+// against it. A difference closer to the peak leaves nothing to compare against.
+constexpr double ownNoiseUnderPeakDb = 60.0;
+
+// How far over fresh instances' own difference a comparison's must lie to be evidence: twice
+// it, where two draws of one noise differ by a fraction of a decibel.
+constexpr double overOwnNoiseDb = 6.0;
+
 // How many times longer than a loud signal a tiny one may take before the denormal numbers it
 // leads to are a fault.
 constexpr double slowerFault = 4.0;
@@ -149,13 +158,18 @@ public:
 
         const auto fresh = compareOutputs (o0, o1);
         if (! fresh.atMost (-140.0))
+        {
             differ = fresh;
+            if (fresh.nonFinite == 0 && fresh.largestDb <= fresh.peakDb - ownNoiseUnderPeakDb)
+                ownNoiseDb = fresh.largestDb;
+        }
         lines.push_back ({});
         for (const auto& comparison : { &Checks::blockSizes, &Checks::stateRoundTrip, &Checks::offline })
-            lines.push_back (differ.has_value() ? CheckLine() : (this->*comparison) (input, o0));
-        // Outputs that fresh instances do not share cannot show a fault of their own.
+            lines.push_back (uncomparable() ? CheckLine() : (this->*comparison) (input, o0));
+        // Outputs that fresh instances do not share cannot show a fault of their own, unless they
+        // differ by a noise of their own that a comparison can be judged against.
         lines[2] = deterministic (fresh);
-        if (differ.has_value())
+        if (uncomparable())
         {
             const auto detail = "not compared: two fresh instances differ: " + instancesDiffer;
             lines[3] = { CheckStatus::notApplicable, "Independent of the block size", detail };
@@ -197,6 +211,30 @@ private:
         arrival = juce::roundToInt (memory.arrivalSeconds * rate);
         answerDelay = reported + arrival;
         listen = reported + juce::roundToInt (memory.ringOutSeconds * rate) + 2 * block;
+    }
+
+    // Fresh instances differ by more than a noise of their own: no comparison can tell a fault.
+    bool uncomparable() const
+    {
+        return differ.has_value() && ! ownNoiseDb.has_value();
+    }
+
+    // The level a comparison's difference must pass to be evidence of a fault: the check's own,
+    // or twice what fresh instances differ by where that is more.
+    double faultOver (double limitDb) const
+    {
+        return ownNoiseDb.has_value() ? juce::jmax (limitDb, *ownNoiseDb + overOwnNoiseDb) : limitDb;
+    }
+
+    // Where a difference is judged against what fresh instances differ by, how it compares with
+    // that: "within twice the -90.0 dBFS by which two fresh instances differ", or "more than
+    // twice ..."; empty where the check's own limit decided it.
+    juce::String againstOwnNoise (const Difference& d, double limitDb) const
+    {
+        if (d.atMost (limitDb) || ! ownNoiseDb.has_value())
+            return {};
+        return juce::String (d.atMost (faultOver (limitDb)) ? "within" : "more than") + " twice the " + juce::String (*ownNoiseDb, 1)
+               + " dBFS by which two fresh instances differ";
     }
 
     // What a check without signal to judge says.
@@ -297,15 +335,17 @@ private:
         auto& plain = freshHost (InspectionJob::CopyKind::settings);
         plain.prepare (rate, block);
         auto plainOutput = plain.render (input, { block }, job);
-        if (const auto againstFirst = compareOutputs (o0, plainOutput); ! againstFirst.atMost (-140.0))
+        if (const auto againstFirst = compareOutputs (o0, plainOutput); ! againstFirst.atMost (faultOver (-140.0)))
         {
             differ = againstFirst;
+            ownNoiseDb.reset();
             return std::nullopt;
         }
         auto kindOutput = renderKind (freshHost (kind));
-        if (compareOutputs (plainOutput, kindOutput).atMost (limitDb))
+        if (compareOutputs (plainOutput, kindOutput).atMost (faultOver (limitDb)))
         {
             differ = first;
+            ownNoiseDb.reset();
             return std::nullopt;
         }
         return std::make_pair (std::move (plainOutput), std::move (kindOutput));
@@ -331,19 +371,23 @@ private:
                 output.copyFrom (c, first, rest, c, 0, rest.getNumSamples());
             return output;
         };
+        const auto limit = faultOver (-100.0);
         auto d = compareOutputs (o0, varied (hosts[4]));
-        if (! d.atMost (-100.0))
+        if (! d.atMost (limit))
         {
             const auto again = secondLook ("Block sizes", InspectionJob::CopyKind::settings, d, input, o0, varied, -100.0);
             if (! again.has_value())
                 return {};
             d = compareOutputs (again->first, again->second);
         }
-        if (d.atMost (-100.0) && ! heard)
+        const auto noise = againstOwnNoise (d, -100.0);
+        if (d.atMost (limit) && ! heard)
             return { CheckStatus::toKnow, name, silentOnNoise() };
-        if (d.atMost (-100.0))
-            return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + differenceText (d) };
-        return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output" + byText (d) };
+        if (d.atMost (limit))
+            return { CheckStatus::passed, name,
+                     "blocks of 1 to 1024 samples: " + differenceText (d) + (noise.isEmpty() ? juce::String() : ", " + noise) };
+        return { CheckStatus::failed, name,
+                 "blocks of 1 to 1024 samples change the output" + byText (d) + (noise.isEmpty() ? juce::String() : ", " + noise) };
     }
 
     CheckLine stateRoundTripWithoutComparison (const juce::String& detail) const
@@ -368,8 +412,9 @@ private:
             host.prepare (rate, block);
             return host.render (input, { block }, job);
         };
+        const auto limit = faultOver (-140.0);
         auto d = compareOutputs (o0, plain (hosts[2]));
-        if (! d.atMost (-140.0))
+        if (! d.atMost (limit))
         {
             const auto again = secondLook ("State", InspectionJob::CopyKind::roundTrip, d, input, o0, plain, -140.0);
             if (! again.has_value())
@@ -378,13 +423,16 @@ private:
         }
         if (restore.verdict == RestoreCheck::Verdict::doesNot)
             return restoreFails();
-        if (d.atMost (-140.0) && ! heard)
+        const auto noise = againstOwnNoise (d, -140.0);
+        if (d.atMost (limit) && ! heard)
             return { CheckStatus::toKnow, name, silentOnNoise() };
-        if (d.atMost (-140.0))
+        if (d.atMost (limit))
             return { CheckStatus::passed, name,
                      juce::String ("the saved state gives the same sound")
+                         + (noise.isEmpty() ? juce::String() : " " + noise + " (up to " + juce::String (d.largestDb, 1) + " dBFS)")
                          + (job.savedBackSame ? ", and saves back the same" : ", though it saves back differently") };
-        return { CheckStatus::failed, name, "the saved state sounds different" + byText (d) };
+        return { CheckStatus::failed, name,
+                 "the saved state sounds different" + byText (d) + (noise.isEmpty() ? juce::String() : ", " + noise) };
     }
 
     CheckLine offline (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& o0)
@@ -397,8 +445,9 @@ private:
         };
         auto realTime = o0;
         auto offlineOutput = plain (hosts[3]);
+        const auto limit = faultOver (-140.0);
         auto d = compareOutputs (realTime, offlineOutput);
-        if (! d.atMost (-140.0))
+        if (! d.atMost (limit))
         {
             auto again = secondLook ("Offline rendering", InspectionJob::CopyKind::offline, d, input, o0, plain, -140.0);
             if (! again.has_value())
@@ -407,17 +456,20 @@ private:
             offlineOutput = std::move (again->second);
             d = compareOutputs (realTime, offlineOutput);
         }
-        if (d.atMost (-140.0) && ! heard)
+        const auto noise = againstOwnNoise (d, -140.0);
+        if (d.atMost (limit) && ! heard)
             return { CheckStatus::toKnow, "Offline renders the same as real time", silentOnNoise() };
-        if (d.atMost (-140.0))
-            return { CheckStatus::passed, "Offline renders the same as real time", {} };
+        if (d.atMost (limit))
+            return { CheckStatus::passed, "Offline renders the same as real time",
+                     noise.isEmpty() ? juce::String() : "differs" + byText (d) + ", " + noise };
         // The same sound at another level is no higher quality: the render comes out at the
         // wrong level.
         if (const auto gain = constantGain (realTime, offlineOutput); gain.found)
             return { CheckStatus::failed, "Offline renders differently",
                      gain.text() + " at every sample: a level fault, not a higher quality" };
         return { CheckStatus::toKnow, "Offline renders differently",
-                 "by up to " + differencePeakText (d.largestDb, d.peakDb) + " (often a higher quality on purpose)" };
+                 "by up to " + differencePeakText (d.largestDb, d.peakDb) + (noise.isEmpty() ? juce::String() : ", " + noise)
+                     + " (often a higher quality on purpose)" };
     }
 
     CheckLine latency()
@@ -918,6 +970,7 @@ private:
     RestoreCheck restore;
     PluginMemory memory;
     std::optional<Difference> differ; // how two fresh instances were found to differ, if they were
+    std::optional<double> ownNoiseDb; // their difference, dBFS, where it is a noise of the plug-in's own
     bool heard = false; // instance 0's output of plain noise holds signal
     int reported = 0;    // instance 0's reported latency, samples
     int arrival = 0;     // how much later than its latency its answer comes, samples

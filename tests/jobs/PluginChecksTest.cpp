@@ -420,6 +420,25 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         // alone (997.5 Hz) comes out as it was. The sine must show the change of delay as well.
         { "vst3:TrelkaTestPlainDelay", 9,
           { CheckStatus::failed, "Smooth parameters", "^1 of 2 clicks when it jumps: Delay \\+\\d+ dB 0\\.\\d\\d s after the jump$" } },
+        // Fresh instances that differ by their own dither, at -90 dBFS (78 dB under the output's
+        // peak of -12 dBFS): not deterministic, and each comparison is judged against that
+        // difference, which two draws of the dither reach within a fraction of a decibel.
+        { "vst3:TrelkaTestDither", 2, freshDiffer ("-90\\.[01]") },
+        { "vst3:TrelkaTestDither", 3, { CheckStatus::passed, "Independent of the block size",
+                                     "^blocks of 1 to 1024 samples: differ by up to -(89\\.9|90\\.[01]) dBFS, 7[78]\\.\\d dB under the output's peak, "
+                                     "within twice the -(89\\.9|90\\.[01]) dBFS by which two fresh instances differ$" } },
+        { "vst3:TrelkaTestDither", 4, { CheckStatus::passed, "State round trip",
+                                     "^the saved state gives the same sound within twice the -(89\\.9|90\\.[01]) dBFS by which two fresh instances differ "
+                                     "\\(up to -(89\\.9|90\\.[01]) dBFS\\), and saves back the same$" } },
+        { "vst3:TrelkaTestDither", 5, { CheckStatus::passed, "Offline renders the same as real time",
+                                     "^differs by up to -(89\\.9|90\\.[01]) dBFS, 7[78]\\.\\d dB under the output's peak, within twice the -(89\\.9|90\\.[01]) dBFS "
+                                     "by which two fresh instances differ$" } },
+        // The same dither with half the gain offline: a difference far above the dither's is
+        // evidence (0.125 of noise at ±0.25 under its own peak, 20 log10 0.125 = -18.1 dBFS).
+        { "vst3:TrelkaTestDitherOffline", 5,
+          { CheckStatus::toKnow, "Offline renders differently",
+            "^by up to -18\\.[01] dBFS, 6\\.0 dB under the output's peak, more than twice the -(89\\.9|90\\.[01]) dBFS by which two fresh "
+            "instances differ \\(often a higher quality on purpose\\)$" } },
         // A bypass it never reads, and a program that changes nothing: named, not counted.
         { "vst3:TrelkaTestDeafBypass", 9,
           { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click; Program changes nothing at these settings" } },

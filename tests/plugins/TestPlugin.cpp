@@ -171,6 +171,9 @@ const Behaviour behaviours[] = {
     // Its fresh instances differ by up to -90 dBFS: a dither of ±1.58e-5 each, so two independent
     // ones differ by up to twice that (20 log10 3.162e-5 = -90.0 dB).
     { .bundle = "TrelkaTestDither", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .ownDither = 1.5811e-5f },
+    // The dither, and half its gain when rendering offline.
+    { .bundle = "TrelkaTestDitherOffline", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .offlineGain = 0.5f,
+      .ownDither = 1.5811e-5f },
     // Four programs that change nothing, beside a smoothed gain; and with a gain no host can move.
     { .bundle = "TrelkaTestPrograms", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .programs = 4 },
     { .bundle = "TrelkaTestProgramOnly", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .programs = 4,
