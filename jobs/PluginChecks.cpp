@@ -792,8 +792,10 @@ private:
     }
 
     // The parameters that switch the instance's programs: a format shows its program list as a
-    // parameter whose steps are named after the programs. A switch loads another program whole,
-    // so jumping one is no test of smoothing. Its texts come from the plug-in's controller, which
+    // parameter whose steps are named after the programs. A plug-in with a list of one program
+    // (which the format may then not list at all) shows it as a parameter that reads as that one
+    // name, with no figure in it, at every value. A switch loads another program whole, so
+    // jumping one is no test of smoothing. Their texts come from the plug-in's controller, which
     // is asked on the message thread.
     std::vector<juce::AudioProcessorParameter*> programParameters (juce::AudioPluginInstance& instance)
     {
@@ -802,13 +804,21 @@ private:
         {
             const PluginCallWatch::Call call (&job.calls);
             const auto count = instance.getNumPrograms();
-            if (count < 2)
-                return;
             for (auto* parameter : instance.getParameters())
             {
-                auto named = parameter->getNumSteps() == count;
-                for (int i = 0; named && i < count; ++i)
-                    named = parameter->getText (static_cast<float> (i) / static_cast<float> (count - 1), 64) == instance.getProgramName (i);
+                auto named = false;
+                if (count >= 2)
+                {
+                    named = parameter->getNumSteps() == count;
+                    for (int i = 0; named && i < count; ++i)
+                        named = parameter->getText (static_cast<float> (i) / static_cast<float> (count - 1), 64) == instance.getProgramName (i);
+                }
+                else
+                {
+                    const auto name = parameter->getText (0.0f, 64);
+                    named = name.isNotEmpty() && ! name.containsAnyOf ("0123456789") && parameter->getText (0.5f, 64) == name
+                            && parameter->getText (1.0f, 64) == name;
+                }
                 if (named)
                     found.push_back (parameter);
             }

@@ -456,6 +456,7 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         // Programs that change nothing: their switch is left out of the jumps, and said where it
         // is the only parameter a host can move.
         { "vst3:TrelkaTestPrograms", 9, gainSmooth },
+        { "vst3:TrelkaTestOneProgram", 9, gainSmooth },
         { "vst3:TrelkaTestProgramOnly", 9,
           { CheckStatus::notApplicable, "Smooth parameters",
             "no automatable parameter but Program, which switches its programs: a program switch is no test of smoothing" } },

@@ -106,6 +106,8 @@ struct Behaviour
     int programs = 1;
     // Its "gain" cannot be automated: a host finds no parameter of it to move.
     bool gainFixed = false;
+    // A "Current Program" list of one program, "Default", as a parameter of its own.
+    bool oneProgramList = false;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -174,8 +176,10 @@ const Behaviour behaviours[] = {
     // The dither, and half its gain when rendering offline.
     { .bundle = "TrelkaTestDitherOffline", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .offlineGain = 0.5f,
       .ownDither = 1.5811e-5f },
-    // Four programs that change nothing, beside a smoothed gain; and with a gain no host can move.
+    // Four programs that change nothing beside a smoothed gain, a list of one program beside it,
+    // and the four programs with a gain no host can move.
     { .bundle = "TrelkaTestPrograms", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .programs = 4 },
+    { .bundle = "TrelkaTestOneProgram", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .oneProgramList = true },
     { .bundle = "TrelkaTestProgramOnly", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .programs = 4,
       .gainFixed = true },
 };
@@ -245,6 +249,9 @@ public:
             addParameter (delayTime = new juce::AudioParameterFloat (juce::ParameterID { "delay", 1 }, "Delay",
                                                                      juce::NormalisableRange<float> (0.0f, static_cast<float> (behaviour.echoSeconds)),
                                                                      static_cast<float> (behaviour.echoSeconds)));
+        if (behaviour.oneProgramList)
+            addParameter (new juce::AudioParameterChoice (juce::ParameterID { "program", 1 }, "Current Program",
+                                                          juce::StringArray { "Default" }, 0));
         if (behaviour.deafBypass)
         {
             addParameter (unreadBypass = new juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false));
