@@ -496,13 +496,15 @@ private:
         // A sweep's answer is a delay only where the plug-in is linear and time-invariant: a sine
         // then comes out as a sine. Where most of it comes out elsewhere, the peak of the answer
         // is no arrival of anything.
-        if (const auto share = steadySineShare(); measured >= 0 && share.has_value() && *share < 0.5)
-            return { CheckStatus::toKnow, name,
-                     reportedText + ", but no latency can be read from a sweep: of a " + hertzText (trelka::testSineHz) + " sine, "
-                         + juce::String (juce::roundToInt (*share * 100.0)) + " % of the power comes out at "
-                         + hertzText (trelka::testSineHz) + ", so it is not linear and time-invariant" };
         if (measured >= 0)
+        {
+            if (const auto share = steadySineShare(); share.has_value() && *share < 0.5)
+                return { CheckStatus::toKnow, name,
+                         reportedText + ", but no latency can be read from a sweep: of a " + hertzText (trelka::testSineHz) + " sine, "
+                             + juce::String (juce::roundToInt (*share * 100.0)) + " % of the power comes out at "
+                             + hertzText (trelka::testSineHz) + ", so it is not linear and time-invariant" };
             answerDelay = measured;
+        }
         if (measured < 0) // silent, or later than the measurement lasts: no latency to compare
             return { CheckStatus::toKnow, name, reportedText + ", but nothing clear arrived within the measurement" };
         if (std::abs (measured - reportedNow) <= 2)
