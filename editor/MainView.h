@@ -195,6 +195,7 @@ private:
     int lastReportId = -1;
     juce::String audioStuckIn; // the plug-in the audio thread stayed inside, as the last tick found
     juce::String measuringNow; // what the twins were rendering, as the last tick told it
+    SettingsStamp checksStampShown; // slot A's settings as the CHECKS tab last showed them
     juce::String reportStatus;
     bool openReportWhenDone = false; // the menu started a report whose page is to be opened
     std::shared_ptr<const trelka::DocumentOpening> pageOpening; // the report's page, until its opener ended

@@ -18,6 +18,7 @@ void MainView::timerCallback()
 {
     bool header = false;
     bool changed = false;
+    bool statusMoved = false; // only the status block needs painting again
 
     if (const auto count = processor.getLayoutCount(); count != lastChangeCount)
     {
@@ -94,8 +95,17 @@ void MainView::timerCallback()
                 changed = true;
             break;
         case Tab::checks:
-            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus, checksStamp());
+        {
+            const auto now = checksStamp();
+            checksView.setResults (inspections[0], inspections[2], processor.getSlot (0).getName(), inspectorStatus, now);
+            // The status block's summary is dimmed with the lines it sums up, as soon as they are.
+            if (now != checksStampShown)
+            {
+                checksStampShown = now;
+                statusMoved = true;
+            }
             break;
+        }
         case Tab::probe:
         {
             const auto outcome = processor.getProbeEngine().getOutcome();
@@ -202,9 +212,10 @@ void MainView::timerCallback()
     if (auto line = measuringLine (measuringJobs()); line != measuringNow)
     {
         measuringNow = std::move (line);
-        if (! changed)
-            repaint();
+        statusMoved = true;
     }
+    if (statusMoved && ! changed)
+        repaint();
 
     if (! changed)
         return;

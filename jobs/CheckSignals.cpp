@@ -310,6 +310,37 @@ double sineHzShowingDelays (double rate, const std::vector<int>& delays, int jum
     return best;
 }
 
+double sineShare (const juce::AudioBuffer<float>& buffer, int from, int to, double hz, double rate)
+{
+    const auto first = juce::jmax (0, from), end = juce::jmin (to, buffer.getNumSamples());
+    auto total = 0.0, fitted = 0.0;
+    const auto step = juce::MathConstants<double>::twoPi * hz / rate;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        // The least-squares fit of a sin + b cos: the normal equations of the two.
+        double ss = 0.0, cc = 0.0, sc = 0.0, xs = 0.0, xc = 0.0;
+        for (int i = first; i < end; ++i)
+        {
+            const double x = buffer.getSample (c, i);
+            if (! std::isfinite (x))
+                continue;
+            const auto s = std::sin (step * i), k = std::cos (step * i);
+            ss += s * s;
+            cc += k * k;
+            sc += s * k;
+            xs += x * s;
+            xc += x * k;
+            total += x * x;
+        }
+        const auto determinant = ss * cc - sc * sc;
+        if (determinant <= 0.0)
+            continue;
+        const auto a = (xs * cc - xc * sc) / determinant, b = (xc * ss - xs * sc) / determinant;
+        fitted += a * xs + b * xc; // the fitted sine's power: its projection on the samples
+    }
+    return total > 0.0 ? juce::jlimit (0.0, 1.0, fitted / total) : 0.0;
+}
+
 juce::String hertzText (double hz)
 {
     const auto hundredths = juce::roundToInt (hz * 100.0);

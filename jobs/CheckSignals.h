@@ -136,6 +136,12 @@ Click worstClickBetween (const juce::AudioBuffer<float>& buffer, const juce::Aud
 // the jump (sample `jumpAt`): a step there is as big as what it steps from.
 double sineHzShowingDelays (double rate, const std::vector<int>& delays, int jumpAt);
 
+// The share (0 to 1) of the power of samples from..to of all channels that a sine of this
+// frequency holds, each channel's sine fitted in amplitude and phase: 1 for a sine (delayed,
+// filtered or not) out of a linear, time-invariant processor, far less where the output of a sine
+// lies at other frequencies. 0 for silence.
+double sineShare (const juce::AudioBuffer<float>& buffer, int from, int to, double hz, double rate);
+
 // "997 Hz", "997.5 Hz": a frequency with as many decimals (up to two) as it needs.
 juce::String hertzText (double hz);
 } // namespace trelka::plugin

@@ -33,7 +33,19 @@ juce::AudioBuffer<float> part (const juce::AudioBuffer<float>& buffer, int from,
     return result;
 }
 
-// The buffer followed by that many samples of silence.
+// The checks' sine, 0.25 of full scale in both channels.
+juce::AudioBuffer<float> testSine (int length, double hz, double rate)
+{
+    juce::AudioBuffer<float> sine (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
+        sine.setSample (0, i, value);
+        sine.setSample (1, i, value);
+    }
+    return sine;
+}
+
 // The buffer's first `length` samples moved `delay` samples later, silence before them.
 juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& buffer, int delay, int length)
 {
@@ -84,6 +96,15 @@ juce::String secondsText (double seconds)
 }
 
 const juce::String instancesDiffer ("state left uninitialised, random, or time-dependent");
+
+// How far under the output's peak two fresh instances' difference must lie to be a noise of the
+// plug-in's own, as a dither is, rather than a sound that differs: a comparison is then judged
+// against it. A difference closer to the peak leaves nothing to compare against.
+constexpr double ownNoiseUnderPeakDb = 60.0;
+
+// How far over fresh instances' own difference a comparison's must lie to be evidence: twice
+// it, where two draws of one noise differ by a fraction of a decibel.
+constexpr double overOwnNoiseDb = 6.0;
 
 // How many times longer than a loud signal a tiny one may take before the denormal numbers it
 // leads to are a fault.
@@ -137,13 +158,18 @@ public:
 
         const auto fresh = compareOutputs (o0, o1);
         if (! fresh.atMost (-140.0))
+        {
             differ = fresh;
+            if (fresh.nonFinite == 0 && fresh.largestDb <= fresh.peakDb - ownNoiseUnderPeakDb)
+                ownNoiseDb = fresh.largestDb;
+        }
         lines.push_back ({});
         for (const auto& comparison : { &Checks::blockSizes, &Checks::stateRoundTrip, &Checks::offline })
-            lines.push_back (differ.has_value() ? CheckLine() : (this->*comparison) (input, o0));
-        // Outputs that fresh instances do not share cannot show a fault of their own.
+            lines.push_back (uncomparable() ? CheckLine() : (this->*comparison) (input, o0));
+        // Outputs that fresh instances do not share cannot show a fault of their own, unless they
+        // differ by a noise of their own that a comparison can be judged against.
         lines[2] = deterministic (fresh);
-        if (differ.has_value())
+        if (uncomparable())
         {
             const auto detail = "not compared: two fresh instances differ: " + instancesDiffer;
             lines[3] = { CheckStatus::notApplicable, "Independent of the block size", detail };
@@ -185,6 +211,30 @@ private:
         arrival = juce::roundToInt (memory.arrivalSeconds * rate);
         answerDelay = reported + arrival;
         listen = reported + juce::roundToInt (memory.ringOutSeconds * rate) + 2 * block;
+    }
+
+    // Fresh instances differ by more than a noise of their own: no comparison can tell a fault.
+    bool uncomparable() const
+    {
+        return differ.has_value() && ! ownNoiseDb.has_value();
+    }
+
+    // The level a comparison's difference must pass to be evidence of a fault: the check's own,
+    // or twice what fresh instances differ by where that is more.
+    double faultOver (double limitDb) const
+    {
+        return ownNoiseDb.has_value() ? juce::jmax (limitDb, *ownNoiseDb + overOwnNoiseDb) : limitDb;
+    }
+
+    // Where a difference is judged against what fresh instances differ by, how it compares with
+    // that: "within twice the -90.0 dBFS by which two fresh instances differ", or "more than
+    // twice ..."; empty where the check's own limit decided it.
+    juce::String againstOwnNoise (const Difference& d, double limitDb) const
+    {
+        if (d.atMost (limitDb) || ! ownNoiseDb.has_value())
+            return {};
+        return juce::String (d.atMost (faultOver (limitDb)) ? "within" : "more than") + " twice the " + juce::String (*ownNoiseDb, 1)
+               + " dBFS by which two fresh instances differ";
     }
 
     // What a check without signal to judge says.
@@ -285,15 +335,17 @@ private:
         auto& plain = freshHost (InspectionJob::CopyKind::settings);
         plain.prepare (rate, block);
         auto plainOutput = plain.render (input, { block }, job);
-        if (const auto againstFirst = compareOutputs (o0, plainOutput); ! againstFirst.atMost (-140.0))
+        if (const auto againstFirst = compareOutputs (o0, plainOutput); ! againstFirst.atMost (faultOver (-140.0)))
         {
             differ = againstFirst;
+            ownNoiseDb.reset();
             return std::nullopt;
         }
         auto kindOutput = renderKind (freshHost (kind));
-        if (compareOutputs (plainOutput, kindOutput).atMost (limitDb))
+        if (compareOutputs (plainOutput, kindOutput).atMost (faultOver (limitDb)))
         {
             differ = first;
+            ownNoiseDb.reset();
             return std::nullopt;
         }
         return std::make_pair (std::move (plainOutput), std::move (kindOutput));
@@ -319,19 +371,23 @@ private:
                 output.copyFrom (c, first, rest, c, 0, rest.getNumSamples());
             return output;
         };
+        const auto limit = faultOver (-100.0);
         auto d = compareOutputs (o0, varied (hosts[4]));
-        if (! d.atMost (-100.0))
+        if (! d.atMost (limit))
         {
             const auto again = secondLook ("Block sizes", InspectionJob::CopyKind::settings, d, input, o0, varied, -100.0);
             if (! again.has_value())
                 return {};
             d = compareOutputs (again->first, again->second);
         }
-        if (d.atMost (-100.0) && ! heard)
+        const auto noise = againstOwnNoise (d, -100.0);
+        if (d.atMost (limit) && ! heard)
             return { CheckStatus::toKnow, name, silentOnNoise() };
-        if (d.atMost (-100.0))
-            return { CheckStatus::passed, name, "blocks of 1 to 1024 samples: " + differenceText (d) };
-        return { CheckStatus::failed, name, "blocks of 1 to 1024 samples change the output" + byText (d) };
+        if (d.atMost (limit))
+            return { CheckStatus::passed, name,
+                     "blocks of 1 to 1024 samples: " + differenceText (d) + (noise.isEmpty() ? juce::String() : ", " + noise) };
+        return { CheckStatus::failed, name,
+                 "blocks of 1 to 1024 samples change the output" + byText (d) + (noise.isEmpty() ? juce::String() : ", " + noise) };
     }
 
     CheckLine stateRoundTripWithoutComparison (const juce::String& detail) const
@@ -356,8 +412,9 @@ private:
             host.prepare (rate, block);
             return host.render (input, { block }, job);
         };
+        const auto limit = faultOver (-140.0);
         auto d = compareOutputs (o0, plain (hosts[2]));
-        if (! d.atMost (-140.0))
+        if (! d.atMost (limit))
         {
             const auto again = secondLook ("State", InspectionJob::CopyKind::roundTrip, d, input, o0, plain, -140.0);
             if (! again.has_value())
@@ -366,13 +423,16 @@ private:
         }
         if (restore.verdict == RestoreCheck::Verdict::doesNot)
             return restoreFails();
-        if (d.atMost (-140.0) && ! heard)
+        const auto noise = againstOwnNoise (d, -140.0);
+        if (d.atMost (limit) && ! heard)
             return { CheckStatus::toKnow, name, silentOnNoise() };
-        if (d.atMost (-140.0))
+        if (d.atMost (limit))
             return { CheckStatus::passed, name,
                      juce::String ("the saved state gives the same sound")
+                         + (noise.isEmpty() ? juce::String() : " " + noise + " (up to " + juce::String (d.largestDb, 1) + " dBFS)")
                          + (job.savedBackSame ? ", and saves back the same" : ", though it saves back differently") };
-        return { CheckStatus::failed, name, "the saved state sounds different" + byText (d) };
+        return { CheckStatus::failed, name,
+                 "the saved state sounds different" + byText (d) + (noise.isEmpty() ? juce::String() : ", " + noise) };
     }
 
     CheckLine offline (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& o0)
@@ -385,8 +445,9 @@ private:
         };
         auto realTime = o0;
         auto offlineOutput = plain (hosts[3]);
+        const auto limit = faultOver (-140.0);
         auto d = compareOutputs (realTime, offlineOutput);
-        if (! d.atMost (-140.0))
+        if (! d.atMost (limit))
         {
             auto again = secondLook ("Offline rendering", InspectionJob::CopyKind::offline, d, input, o0, plain, -140.0);
             if (! again.has_value())
@@ -395,17 +456,20 @@ private:
             offlineOutput = std::move (again->second);
             d = compareOutputs (realTime, offlineOutput);
         }
-        if (d.atMost (-140.0) && ! heard)
+        const auto noise = againstOwnNoise (d, -140.0);
+        if (d.atMost (limit) && ! heard)
             return { CheckStatus::toKnow, "Offline renders the same as real time", silentOnNoise() };
-        if (d.atMost (-140.0))
-            return { CheckStatus::passed, "Offline renders the same as real time", {} };
+        if (d.atMost (limit))
+            return { CheckStatus::passed, "Offline renders the same as real time",
+                     noise.isEmpty() ? juce::String() : "differs" + byText (d) + ", " + noise };
         // The same sound at another level is no higher quality: the render comes out at the
         // wrong level.
         if (const auto gain = constantGain (realTime, offlineOutput); gain.found)
             return { CheckStatus::failed, "Offline renders differently",
                      gain.text() + " at every sample: a level fault, not a higher quality" };
         return { CheckStatus::toKnow, "Offline renders differently",
-                 "by up to " + differencePeakText (d.largestDb, d.peakDb) + " (often a higher quality on purpose)" };
+                 "by up to " + differencePeakText (d.largestDb, d.peakDb) + (noise.isEmpty() ? juce::String() : ", " + noise)
+                     + " (often a higher quality on purpose)" };
     }
 
     CheckLine latency()
@@ -428,9 +492,19 @@ private:
 
         const auto reportedNow = job.instances[0]->getLatencySamples();
         const auto measured = response.measuredLatency;
-        if (measured >= 0)
-            answerDelay = measured;
         const auto reportedText = countText (reportedNow, "sample reported", "samples reported");
+        // A sweep's answer is a delay only where the plug-in is linear and time-invariant: a sine
+        // then comes out as a sine. Where most of it comes out elsewhere, the peak of the answer
+        // is no arrival of anything.
+        if (measured >= 0)
+        {
+            if (const auto share = steadySineShare(); share.has_value() && *share < 0.5)
+                return { CheckStatus::toKnow, name,
+                         reportedText + ", but no latency can be read from a sweep: of a " + hertzText (trelka::testSineHz) + " sine, "
+                             + juce::String (juce::roundToInt (*share * 100.0)) + " % of the power comes out at "
+                             + hertzText (trelka::testSineHz) + ", so it is not linear and time-invariant" };
+            answerDelay = measured;
+        }
         if (measured < 0) // silent, or later than the measurement lasts: no latency to compare
             return { CheckStatus::toKnow, name, reportedText + ", but nothing clear arrived within the measurement" };
         if (std::abs (measured - reportedNow) <= 2)
@@ -446,6 +520,20 @@ private:
         return { CheckStatus::toKnow, name,
                  reportedText + ", its peak comes after " + delayText (measured, rate)
                      + ": a delay in its own sound (a filter's, an early reflection's), or a latency not reported" };
+    }
+
+    // The share of a steady sine's output, on instance 0 once its answer has come and settled,
+    // that lies at the sine's own frequency (see sineShare); none where no signal came out.
+    std::optional<double> steadySineShare()
+    {
+        const auto from = juce::jmax (answerDelay, listen);
+        const auto length = from + static_cast<int> (0.2 * rate);
+        const auto input = testSine (length, trelka::testSineHz, rate);
+        hosts[0].prepare (rate, block);
+        const auto output = hosts[0].render (input, { block }, job);
+        if (! heardIn (output, input, from))
+            return std::nullopt;
+        return sineShare (output, from, length, trelka::testSineHz, rate);
     }
 
     // On instance 4: whatever the NaN leaves behind reaches no later check. Noise with a NaN, then
@@ -614,12 +702,18 @@ private:
         const auto notes = silenceReason (job.instrument, sideChain);
         const auto sineText = "the " + hertzText (sineHz) + " sine";
 
+        const auto programSwitches = programParameters (instance);
         auto tested = 0, untested = 0, unheard = 0;
-        juce::StringArray clicks, inert;
+        juce::StringArray clicks, inert, programs;
         for (auto* parameter : instance.getParameters())
         {
             if (parameter == bypass || ! parameter->isAutomatable())
                 continue;
+            if (std::find (programSwitches.begin(), programSwitches.end(), parameter) != programSwitches.end())
+            {
+                programs.add (parameter->getName (24));
+                continue;
+            }
             if (tested == 24)
             {
                 ++untested;
@@ -628,7 +722,10 @@ private:
             ++tested;
             job.setStatus ("Parameter " + parameter->getName (40) + "...");
             const auto value = parameter->getValue();
-            const auto jump = jumpClick (*parameter, value < 0.5f ? value + 0.4f : value - 0.4f);
+            const auto target = value < 0.5f ? value + 0.4f : value - 0.4f;
+            auto jump = jumpClick (*parameter, target);
+            if (jump.changesNothing && jump.click.heard)
+                jump = jumpInSineShowingItsDelay (*parameter, target, jump);
             if (! jump.click.heard)
                 ++unheard;
             else if (jump.changesNothing)
@@ -645,7 +742,11 @@ private:
                                      + agreeing (inert.size(), " changes", " change") + " nothing at these settings";
         const auto untestedText = untested > 0 ? " (" + juce::String (untested) + " more not tested)" : juce::String();
         const juce::String smooth ("Smooth parameters");
-        if (tested == 0)
+        if (tested == 0 && ! programs.isEmpty())
+            lines.push_back ({ CheckStatus::notApplicable, smooth,
+                               "no automatable parameter but " + programs.joinIntoString (", ")
+                                   + ", which switches its programs: a program switch is no test of smoothing" });
+        else if (tested == 0)
             lines.push_back ({ CheckStatus::notApplicable, smooth, "no automatable parameter" });
         else if (judged == 0)
             lines.push_back ({ CheckStatus::notApplicable, smooth,
@@ -692,6 +793,41 @@ private:
             lines.push_back ({ CheckStatus::passed, bypassName, {} });
     }
 
+    // The parameters that switch the instance's programs: a format shows its program list as a
+    // parameter whose steps are named after the programs. A plug-in with a list of one program
+    // (which the format may then not list at all) shows it as a parameter that reads as that one
+    // name, with no figure in it, at every value. A switch loads another program whole, so
+    // jumping one is no test of smoothing. Their texts come from the plug-in's controller, which
+    // is asked on the message thread.
+    std::vector<juce::AudioProcessorParameter*> programParameters (juce::AudioPluginInstance& instance)
+    {
+        std::vector<juce::AudioProcessorParameter*> found;
+        onMessageThread (job, [&instance, &found, this]
+        {
+            const PluginCallWatch::Call call (&job.calls);
+            const auto count = instance.getNumPrograms();
+            for (auto* parameter : instance.getParameters())
+            {
+                auto named = false;
+                if (count >= 2)
+                {
+                    named = parameter->getNumSteps() == count;
+                    for (int i = 0; named && i < count; ++i)
+                        named = parameter->getText (static_cast<float> (i) / static_cast<float> (count - 1), 64) == instance.getProgramName (i);
+                }
+                else
+                {
+                    const auto name = parameter->getText (0.0f, 64);
+                    named = name.isNotEmpty() && ! name.containsAnyOf ("0123456789") && parameter->getText (0.5f, 64) == name
+                            && parameter->getText (1.0f, 64) == name;
+                }
+                if (named)
+                    found.push_back (parameter);
+            }
+        });
+        return found;
+    }
+
     // The sine the jumps are heard in, at a frequency that no delay the bench found in the plug-in
     // turns into itself (a switch from the sine to it delayed would not bend it), long enough to
     // be heard through the whole answer and ring-out after the jump; and what instance 1 plays of
@@ -699,17 +835,17 @@ private:
     void makeTestSine()
     {
         jumpAt = static_cast<int> (0.15 * rate) + arrival;
-        sineHz = sineHzShowingDelays (rate, { reported, arrival, answerDelay }, jumpAt);
         heardUntil = jumpAt + juce::jmax (answerDelay, listen);
+        playSineAt (sineHzShowingDelays (rate, { reported, arrival, answerDelay }, jumpAt));
+    }
+
+    // The test sine at that frequency, and instance 0's output of it.
+    void playSineAt (double hz)
+    {
+        sineHz = hz;
         // Each reading looks 90 ms on from where it starts.
         const auto length = heardUntil + static_cast<int> (0.1 * rate);
-        sine.setSize (2, length);
-        for (int i = 0; i < length; ++i)
-        {
-            const auto value = static_cast<float> (0.25 * std::sin (juce::MathConstants<double>::twoPi * sineHz * i / rate));
-            sine.setSample (0, i, value);
-            sine.setSample (1, i, value);
-        }
+        sine = testSine (length, sineHz, rate);
         sinePeakDb = peakLevelDb (sine, 0);
         // On instance 0 (no later check uses it), at rest as instance 1 is, so that instance 1
         // meets the jumps after the same history whatever the plug-in's memory.
@@ -755,15 +891,10 @@ private:
         const auto atOnce = jumpAt + reported, withAnswer = jumpAt + answerDelay;
         const auto length = sine.getNumSamples();
 
-        const auto setValue = [this, &parameter] (float value)
-        {
-            const PluginCallWatch::Call call (&job.calls);
-            parameter.setValue (value);
-        };
         const auto first = hosts[1].render (part (sine, 0, jumpAt), { 64 }, job);
-        setValue (target);
+        setParameter (parameter, target);
         const auto second = hosts[1].render (part (sine, jumpAt, length), { 64 }, job);
-        setValue (old);
+        setParameter (parameter, old);
         settle (hosts[1]);
 
         juce::AudioBuffer<float> joined (2, length);
@@ -789,6 +920,61 @@ private:
         return jump;
     }
 
+    // A jump that changes nothing of the test sine may have moved a delay by whole cycles of it,
+    // which a steady sine cannot show. Where instance 1 answers a click at another time at the
+    // target than at its own value, the jump is played again in a sine that shows that change
+    // of delay as well as those found before; the first jump's reading stands where no such
+    // sine is nearer or the answer comes at the same time.
+    Jump jumpInSineShowingItsDelay (juce::AudioProcessorParameter& parameter, float target, const Jump& first)
+    {
+        const auto old = parameter.getValue();
+        const auto before = answerPeak();
+        setParameter (parameter, target);
+        const auto after = answerPeak();
+        setParameter (parameter, old);
+        settle (hosts[1]);
+        const auto hz = sineHzShowingDelays (rate, { reported, arrival, answerDelay, std::abs (after - before) }, jumpAt);
+        if (after == before || hz == sineHz)
+            return first;
+
+        const auto usualHz = sineHz;
+        auto usualSine = sine, usualOutput = undisturbed;
+        playSineAt (hz);
+        const auto again = jumpClick (parameter, target);
+        sineHz = usualHz;
+        sine = std::move (usualSine);
+        undisturbed = std::move (usualOutput);
+        return again;
+    }
+
+    // Samples from a click to the largest sample of instance 1's answer, from rest at its settings
+    // now (any change of them taken in while it settles).
+    int answerPeak()
+    {
+        settle (hosts[1]);
+        juce::AudioBuffer<float> click (2, listen + static_cast<int> (0.1 * rate));
+        click.clear();
+        for (int c = 0; c < click.getNumChannels(); ++c)
+            click.setSample (c, 0, 0.25f);
+        const auto output = hosts[1].render (click, { 64 }, job);
+        auto peak = 0.0f;
+        auto at = 0;
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                if (const auto x = std::abs (output.getSample (c, i)); x > peak) // false for NaN
+                {
+                    peak = x;
+                    at = i;
+                }
+        return at;
+    }
+
+    void setParameter (juce::AudioProcessorParameter& parameter, float value)
+    {
+        const PluginCallWatch::Call call (&job.calls);
+        parameter.setValue (value);
+    }
+
     InspectionJob& job;
     const double rate;
     const int block;
@@ -796,6 +982,7 @@ private:
     RestoreCheck restore;
     PluginMemory memory;
     std::optional<Difference> differ; // how two fresh instances were found to differ, if they were
+    std::optional<double> ownNoiseDb; // their difference, dBFS, where it is a noise of the plug-in's own
     bool heard = false; // instance 0's output of plain noise holds signal
     int reported = 0;    // instance 0's reported latency, samples
     int arrival = 0;     // how much later than its latency its answer comes, samples

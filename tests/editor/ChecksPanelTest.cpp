@@ -5,6 +5,8 @@
 #include "ui/Theme.h"
 #include "editor/ChecksPlan.h"
 #include "editor/StatusBlock.h"
+#include "editor/HeaderMetrics.h"
+#include "jobs/Inspector.h"
 
 #include <regex>
 #include <string>
@@ -265,6 +267,63 @@ TEST_F (ChecksTab, TheTabChecksThePlugInInSlotAAndThePanelListsTheLines)
     ASSERT_TRUE (trelka::test::pumpUntil (
         [&] { return v.statusLines().joinIntoString ("|").contains ("  -  BEFORE THE SETTINGS CHANGED"); }, 5000))
         << v.statusLines().joinIntoString ("|");
+}
+
+// Counts the parts of a component that are asked to be painted again, through the image cache a
+// component keeps: every repaint of it, or of a child over it, invalidates the cache there.
+struct RepaintsSeen final : juce::CachedComponentImage
+{
+    explicit RepaintsSeen (std::vector<juce::Rectangle<int>>& seenAreas) : areas (seenAreas) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.push_back ({ 0, 0, 1 << 20, 1 << 20 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+    std::vector<juce::Rectangle<int>>& areas;
+};
+
+// A setting moved in the plug-in's own editor makes the lines stale at once: the status block's
+// summary of them is painted again with them, dimmed, and not only on the next tab switch.
+TEST_F (ChecksTab, TheSummaryIsPaintedAgainAsSoonAsSlotASettingsChange)
+{
+    setSettingValue ("live", 0.0f); // no twin result to repaint the view for its own reasons
+    load (0, "gain:0");
+    openEditor();
+    auto& v = view();
+    v.setSetting ("tab", 10.0f);
+    ASSERT_TRUE (trelka::test::pumpUntil (
+        [&]
+        {
+            const auto result = processor->getInspector().getResult (0);
+            return result != nullptr && ! processor->getInspector().isBusy() && v.parts().checksView.checks == result;
+        },
+        120000));
+    v.timerCallback();
+
+    std::vector<juce::Rectangle<int>> repainted;
+    v.setCachedComponentImage (new RepaintsSeen (repainted));
+    repainted.clear(); // the cache's own arrival repaints the whole view
+    const auto stampNow = [&]
+    { return Inspector::stampOf (processor->getSlot (0), processor->getSampleRateOrDefault(), processor->getBlockSizeOrDefault()); };
+    const auto before = stampNow();
+    processor->getSlot (0).getInstance()->getParameters()[0]->setValueNotifyingHost (0.3f);
+    ASSERT_TRUE (trelka::test::pumpUntil ([&] { return stampNow() != before; }, 5000));
+    v.timerCallback();
+    v.setCachedComponentImage (nullptr);
+
+    EXPECT_TRUE (v.statusLines().joinIntoString ("|").contains (staleSummaryMark)) << v.statusLines().joinIntoString ("|");
+    const int w = v.getWidth(), h = v.getHeight();
+    const auto p = panelWidth (w);
+    const juce::Rectangle<int> summary (w - p + 2, h - 99 + 15, p - 30, 11); // the second line's band
+    EXPECT_TRUE (std::any_of (repainted.begin(), repainted.end(), [&] (const auto& area) { return area.intersects (summary); }))
+        << repainted.size() << " areas repainted";
 }
 
 TEST_F (ChecksTab, VerifyingTheAnalyserPassesOnEveryReference)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -341,6 +342,44 @@ TEST (CheckSignals, TheTestSineAvoidsWholeCyclesOverTheDelaysFound)
     EXPECT_EQ (hertzText (997.0), "997 Hz");
     EXPECT_EQ (hertzText (996.5), "996.5 Hz");
     EXPECT_EQ (hertzText (997.25), "997.25 Hz");
+}
+
+// What share of an output's power a sine of the frequency played holds: all of it out of a
+// linear, time-invariant processor however it delays or scales it, and the part it is of a mix;
+// nothing out of a ring modulator, whose sin a · sin b = (cos (a - b) - cos (a + b)) / 2 lies at
+// 3 Hz and 1997 Hz only.
+TEST (CheckSignals, ASineHoldsAllOfALinearOutputAndNoneOfARingModulatorsOutput)
+{
+    constexpr double rate = 48000.0, hz = 997.0;
+    const auto pi = juce::MathConstants<double>::pi;
+    struct Case
+    {
+        const char* what;
+        std::function<double (int)> sample;
+        double share;
+    };
+    const Case cases[] = {
+        { "the sine", [&] (int i) { return 0.25 * std::sin (2.0 * pi * hz * i / rate); }, 1.0 },
+        { "delayed by 227 samples and halved", [&] (int i) { return 0.125 * std::sin (2.0 * pi * hz * (i - 227) / rate); }, 1.0 },
+        // Equal amplitudes, so equal powers: half of it.
+        { "with as loud a sine at 1500 Hz", [&] (int i) { return 0.25 * (std::sin (2.0 * pi * hz * i / rate) + std::cos (2.0 * pi * 1500.0 * i / rate)); }, 0.5 },
+        // A third harmonic a third as loud: 1 / (1 + 1/9) = 0.9 of the power.
+        { "with a third harmonic a third as loud", [&] (int i) { return 0.3 * std::sin (2.0 * pi * hz * i / rate) + 0.1 * std::sin (6.0 * pi * hz * i / rate); }, 0.9 },
+        { "ring modulated at 1 kHz", [&] (int i) { return 0.25 * std::sin (2.0 * pi * hz * i / rate) * std::sin (2.0 * pi * 1000.0 * i / rate); }, 0.0 },
+        { "silence", [] (int) { return 0.0; }, 0.0 },
+    };
+    // 0.2 s from 0.1 s on: 3 Hz makes 0.6 of a cycle, so the ring's difference tone is no sine
+    // of 997 Hz either.
+    const int from = 4800, to = 14400;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioBuffer<float> buffer (2, to);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < to; ++i)
+                buffer.setSample (ch, i, static_cast<float> (c.sample (i)));
+        EXPECT_NEAR (sineShare (buffer, from, to, hz, rate), c.share, 0.005);
+    }
 }
 
 // A difference's peak in dBFS and against the output, so that it never reads as a change of level.

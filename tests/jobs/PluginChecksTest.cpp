@@ -415,11 +415,51 @@ TEST (PluginChecks, TheTestPluginsShowWhatNoReferenceCan)
         // late (239.28 cycles apart), found wherever it comes.
         { "vst3:TrelkaTestLateDelay", 9,
           { CheckStatus::failed, "Smooth parameters", "^1 of 2 clicks when it jumps: Delay \\+(1[5-9]|[23]\\d) dB 0\\.[0-6]\\d s after the jump$" } },
+        // Its plain delay time jumps from 1 s to 0.6 s when its line comes round: 0.4 s shorter,
+        // whole cycles of a sine at a multiple of 2.5 Hz, so a test sine chosen for the 1 s delay
+        // alone (997.5 Hz) comes out as it was. The sine must show the change of delay as well.
+        { "vst3:TrelkaTestPlainDelay", 9,
+          { CheckStatus::failed, "Smooth parameters", "^1 of 2 clicks when it jumps: Delay \\+\\d+ dB 0\\.\\d\\d s after the jump$" } },
+        // Fresh instances that differ by their own dither, at -90 dBFS (78 dB under the output's
+        // peak of -12 dBFS): not deterministic, and each comparison is judged against that
+        // difference, which two draws of the dither reach within a fraction of a decibel.
+        { "vst3:TrelkaTestDither", 2, freshDiffer ("-90\\.[01]") },
+        { "vst3:TrelkaTestDither", 3, { CheckStatus::passed, "Independent of the block size",
+                                     "^blocks of 1 to 1024 samples: differ by up to -(89\\.9|90\\.[01]) dBFS, 7[78]\\.\\d dB under the output's peak, "
+                                     "within twice the -(89\\.9|90\\.[01]) dBFS by which two fresh instances differ$" } },
+        { "vst3:TrelkaTestDither", 4, { CheckStatus::passed, "State round trip",
+                                     "^the saved state gives the same sound within twice the -(89\\.9|90\\.[01]) dBFS by which two fresh instances differ "
+                                     "\\(up to -(89\\.9|90\\.[01]) dBFS\\), and saves back the same$" } },
+        { "vst3:TrelkaTestDither", 5, { CheckStatus::passed, "Offline renders the same as real time",
+                                     "^differs by up to -(89\\.9|90\\.[01]) dBFS, 7[78]\\.\\d dB under the output's peak, within twice the -(89\\.9|90\\.[01]) dBFS "
+                                     "by which two fresh instances differ$" } },
+        // The same dither with half the gain offline: a difference far above the dither's is
+        // evidence (0.125 of noise at ±0.25 under its own peak, 20 log10 0.125 = -18.1 dBFS).
+        { "vst3:TrelkaTestDitherOffline", 5,
+          { CheckStatus::toKnow, "Offline renders differently",
+            "^by up to -18\\.[01] dBFS, 6\\.0 dB under the output's peak, more than twice the -(89\\.9|90\\.[01]) dBFS by which two fresh "
+            "instances differ \\(often a higher quality on purpose\\)$" } },
         // A bypass it never reads, and a program that changes nothing: named, not counted.
         { "vst3:TrelkaTestDeafBypass", 9,
           { CheckStatus::passed, "Smooth parameters", "1 parameter jumps without a click; Program changes nothing at these settings" } },
         { "vst3:TrelkaTestDeafBypass", 10,
           { CheckStatus::failed, "Click-free bypass", "its bypass does nothing: the output after the switch is the output before it" } },
+        // A ring modulator: a 997 Hz sine comes out at 3 Hz and 1997 Hz, none of it at 997 Hz,
+        // and the peak of a sweep's answer is no delay.
+        { "vst3:TrelkaTestRingMod", 6,
+          { CheckStatus::toKnow, "Latency as reported",
+            "0 samples reported, but no latency can be read from a sweep: of a 997 Hz sine, 0 % of the power comes out at 997 Hz, "
+            "so it is not linear and time-invariant" } },
+        // A plain delay stays a delay with its latency read.
+        { "vst3:TrelkaTestHiddenDelay", 6, { CheckStatus::toKnow, "Latency as reported",
+                                             "0 samples reported, its peak comes after 64 samples (1.3 ms): a delay in its own sound (a filter's, an early reflection's), or a latency not reported" } },
+        // Programs that change nothing: their switch is left out of the jumps, and said where it
+        // is the only parameter a host can move.
+        { "vst3:TrelkaTestPrograms", 9, gainSmooth },
+        { "vst3:TrelkaTestOneProgram", 9, gainSmooth },
+        { "vst3:TrelkaTestProgramOnly", 9,
+          { CheckStatus::notApplicable, "Smooth parameters",
+            "no automatable parameter but Program, which switches its programs: a program switch is no test of smoothing" } },
         // A gate its side-chain opens: silent on noise alone, and the checks say why.
         { "vst3:TrelkaTestKeyed", 2,
           { CheckStatus::toKnow, "Deterministic", "no signal came out of plain noise (its side-chain input was given no signal)" } },

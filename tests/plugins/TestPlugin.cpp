@@ -98,6 +98,19 @@ struct Behaviour
     double autoPanHz = 0.0;
     // What it does after everything above: a curve with memory, or a pan with motion (ShapingStage).
     trelka::test::Shaping shaping = trelka::test::Shaping::none;
+    // Above 0: a ring modulator, its output its input times a sine carrier at this frequency that
+    // starts over at each preparation: each output sample comes from the same input sample alone.
+    double ringHz = 0.0;
+    // Above 0: each instance adds its own uniform dither of this amplitude, from a generator
+    // seeded afresh for every instance, so two fresh instances never put out the same.
+    float ownDither = 0.0f;
+    // Above 1: that many programs, "Program 1" and on, which change nothing of the sound: the
+    // plug-in format then shows a program parameter of its own.
+    int programs = 1;
+    // Its "gain" cannot be automated: a host finds no parameter of it to move.
+    bool gainFixed = false;
+    // A "Current Program" list of one program, "Default", as a parameter of its own.
+    bool oneProgramList = false;
 };
 
 // Add a row (and the name in CMakeLists.txt) for a new variant.
@@ -162,6 +175,24 @@ const Behaviour behaviours[] = {
     { .bundle = "TrelkaTestDelayedAsymmetric", .buses = Buses::stereo, .gain = 1.0f, .latency = 0,
       .shaping = trelka::test::Shaping::delayedAsymmetric },
     { .bundle = "TrelkaTestSinePanner", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .shaping = trelka::test::Shaping::sinePanner },
+    // A delay with no dry sound whose plain time (1 s at full scale, its default) moves only when
+    // its 1 s line comes round, with no smoothing.
+    { .bundle = "TrelkaTestPlainDelay", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .echoSeconds = 1.0,
+      .echoMix = 1.0f, .lateDelayTime = true },
+    // A ring modulator with a 1 kHz carrier.
+    { .bundle = "TrelkaTestRingMod", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .ringHz = 1000.0 },
+    // Its fresh instances differ by up to -90 dBFS: a dither of ±1.58e-5 each, so two independent
+    // ones differ by up to twice that (20 log10 3.162e-5 = -90.0 dB).
+    { .bundle = "TrelkaTestDither", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .ownDither = 1.5811e-5f },
+    // The dither, and half its gain when rendering offline.
+    { .bundle = "TrelkaTestDitherOffline", .buses = Buses::stereo, .gain = 1.0f, .latency = 0, .smoothGain = true, .offlineGain = 0.5f,
+      .ownDither = 1.5811e-5f },
+    // Four programs that change nothing beside a smoothed gain, a list of one program beside it,
+    // and the four programs with a gain no host can move.
+    { .bundle = "TrelkaTestPrograms", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .programs = 4 },
+    { .bundle = "TrelkaTestOneProgram", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .oneProgramList = true },
+    { .bundle = "TrelkaTestProgramOnly", .buses = Buses::stereo, .gain = 0.5f, .latency = 0, .smoothGain = true, .programs = 4,
+      .gainFixed = true },
 };
 
 // Blocks that entered processBlock of a plug-in that hangs, in this copy of the library. A test
@@ -178,6 +209,9 @@ void logHangingThread()
     if (juce::File::isAbsolutePath (path))
         juce::File (path).appendText (juce::String (name) + "\n");
 }
+
+// Each instance's dither starts from a seed of its own.
+std::atomic<juce::int64> nextDitherSeed { 1 };
 
 // The last non-zero sample any instance of this library put out: what memory left behind holds.
 std::atomic<float> lastLeftBehind { 0.0f };
@@ -212,7 +246,8 @@ public:
         : juce::AudioProcessor (busesFor (b.buses)), behaviour (b), shaper (b.shaping)
     {
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain",
-                                                            juce::NormalisableRange<float> (0.0f, 2.0f), b.gain));
+                                                            juce::NormalisableRange<float> (0.0f, 2.0f), b.gain,
+                                                            juce::AudioParameterFloatAttributes().withAutomatable (! b.gainFixed)));
         appliedGain = b.gain;
         if (behaviour.stateLosesGain)
             gain->addListener (this);
@@ -225,6 +260,9 @@ public:
             addParameter (delayTime = new juce::AudioParameterFloat (juce::ParameterID { "delay", 1 }, "Delay",
                                                                      juce::NormalisableRange<float> (0.0f, static_cast<float> (behaviour.echoSeconds)),
                                                                      static_cast<float> (behaviour.echoSeconds)));
+        if (behaviour.oneProgramList)
+            addParameter (new juce::AudioParameterChoice (juce::ParameterID { "program", 1 }, "Current Program",
+                                                          juce::StringArray { "Default" }, 0));
         if (behaviour.deafBypass)
         {
             addParameter (unreadBypass = new juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false));
@@ -275,6 +313,7 @@ public:
         }
         slowEchoes[0] = slowEchoes[1] = 0.0f;
         glidingGain = 0.0f;
+        ringPhase = 0.0;
         smoothedGain.reset (rate, behaviour.smoothGain ? 0.02 : 0.0);
         smoothedGain.setCurrentAndTargetValue (gain->get());
         bypassMix.reset (rate, 0.02);
@@ -375,11 +414,16 @@ public:
                     out = static_cast<float> (std::tanh (behaviour.tanhDrive * static_cast<double> (out)) / behaviour.tanhDrive);
                 if (behaviour.autoPanHz > 0.0)
                     out *= panGain (ch);
+                if (behaviour.ringHz > 0.0)
+                    out *= static_cast<float> (std::sin (ringPhase));
                 buffer.setSample (ch, i, out);
                 if (out != 0.0f && std::isfinite (out))
                     lastOut = out;
             }
             delayPos = readPos;
+            if (behaviour.ringHz > 0.0 && getSampleRate() > 0.0)
+                ringPhase = std::fmod (ringPhase + juce::MathConstants<double>::twoPi * behaviour.ringHz / getSampleRate(),
+                                       juce::MathConstants<double>::twoPi);
             if (behaviour.autoPanHz > 0.0 && getSampleRate() > 0.0)
                 panPhase = std::fmod (panPhase + juce::MathConstants<double>::twoPi * behaviour.autoPanHz / getSampleRate(),
                                       juce::MathConstants<double>::twoPi);
@@ -394,10 +438,13 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    int getNumPrograms() override { return juce::jmax (1, behaviour.programs); }
+    int getCurrentProgram() override { return program; }
+    void setCurrentProgram (int index) override { program = juce::jlimit (0, getNumPrograms() - 1, index); }
+    const juce::String getProgramName (int index) override
+    {
+        return behaviour.programs > 1 ? "Program " + juce::String (index + 1) : juce::String();
+    }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destination) override
@@ -464,6 +511,8 @@ private:
             envelopes[channel] = std::numeric_limits<double>::infinity();
         if (behaviour.sharedNoise > 0.0f)
             value += behaviour.sharedNoise * sharedNoiseSample();
+        if (behaviour.ownDither > 0.0f)
+            value += behaviour.ownDither * (2.0f * dither.nextFloat() - 1.0f);
         if (behaviour.explodesTo != 0.0f)
             value += behaviour.explodesTo;
         if (behaviour.stuckAfterInfinity && std::isinf (input))
@@ -630,6 +679,9 @@ private:
     // The auto-panner's LFO, kept through reset, release and prepare.
     double panPhase = 0.0;
     trelka::test::ShapingStage shaper;
+    double ringPhase = 0.0; // the ring modulator's carrier, from the last preparation
+    juce::Random dither { nextDitherSeed++ };
+    int program = 0;
 };
 } // namespace
 
