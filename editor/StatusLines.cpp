@@ -210,9 +210,10 @@ void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionF
     // A fit needs steps 3 dB under the low-level gain: a gentler fall is still a compression.
     if (! fit.found)
     {
-        const auto what = fit.fallDb > 0.0 ? "COMPRESSES " + decimalText (fit.fallDb, 2) + " DB AT "
-                                                 + decimalText (fit.fallAtDb, 1) + " DBFS, TOO LITTLE TO FIT"
-                                           : juce::String ("NO COMPRESSION");
+        juce::String what ("NO COMPRESSION");
+        if (fit.fallDb > 0.0)
+            what = "COMPRESSES " + decimalText (fit.fallDb, 2) + " DB AT " + decimalText (fit.fallAtDb, 1)
+                 + " DBFS, TOO LITTLE TO FIT";
         lines.add (what + "  -  GAIN " + formatGainDb (fit.makeupDb));
         return;
     }

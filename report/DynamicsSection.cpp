@@ -158,7 +158,8 @@ SectionChart stepChart (double freqHz, const trelka::AttackRelease& a, const tre
 
 SectionTable dynamicsTable (const trelka::AttackRelease& a, const trelka::AttackRelease* b)
 {
-    SectionTable table { { "", "sine Hz", "gain low dB", "gain high dB", "attack 63% ms", "attack 90% ms", "release 63% ms", "release 90% ms" },
+    SectionTable table { { "", "sine Hz", "gain low dB", "gain high dB", "attack 63% ms", "attack 90% ms",
+                           "release 63% ms", "release 90% ms" },
                          { dynamicsRow ("A", a) } };
     if (b != nullptr)
         table.rows.push_back (dynamicsRow ("B", *b));
