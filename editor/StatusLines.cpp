@@ -207,12 +207,19 @@ void addSineDetails (juce::StringArray& lines, const trelka::SineAnalysis& sine)
 
 void addCompressionDetails (juce::StringArray& lines, const trelka::CompressionFit& fit)
 {
+    // A fit needs steps 3 dB under the low-level gain: a gentler fall is still a compression.
     if (! fit.found)
     {
-        lines.add ("NO COMPRESSION  -  GAIN " + formatGainDb (fit.makeupDb));
+        juce::String what ("NO COMPRESSION");
+        if (fit.fallDb > 0.0)
+            what = "COMPRESSES " + decimalText (fit.fallDb, 2) + " DB AT " + decimalText (fit.fallAtDb, 1)
+                 + " DBFS, TOO LITTLE TO FIT";
+        lines.add (what + "  -  GAIN " + formatGainDb (fit.makeupDb));
         return;
     }
-    const auto ratio = "RATIO " + decimalText (fit.ratio, fit.ratio < 10.0 ? 2 : 1) + ":1";
+    // The slope is limited at 0.01: a flatter line is no ratio of 100.
+    const auto ratio = fit.ratioOrMore ? "RATIO " + wholeText (fit.ratio) + ":1 OR MORE"
+                                       : "RATIO " + decimalText (fit.ratio, fit.ratio < 10.0 ? 2 : 1) + ":1";
     if (fit.compressedThroughout)
         lines.add ("THRESHOLD AT OR BELOW " + decimalText (fit.thresholdDb, 1) + " DBFS  -  " + ratio + "  -  MAKEUP AT LEAST "
                    + formatGainDb (fit.makeupDb));

@@ -157,6 +157,15 @@ CompressionFit fitCompression (const StaticCurve& curve)
     const auto c = lowest[lowest.size() / 2];
     fit.makeupDb = c;
 
+    // The fit needs steps 3 dB under c; a gentler curve still falls, and says by how much.
+    fit.fallAtDb = curve.inputDb[0];
+    for (size_t j = 1; j < n; ++j)
+        if (curve.gainDb[0] - curve.gainDb[j] > std::max (fit.fallDb, levelGainDb))
+        {
+            fit.fallDb = curve.gainDb[0] - curve.gainDb[j];
+            fit.fallAtDb = curve.inputDb[j];
+        }
+
     std::vector<double> xs, ys;
     for (size_t j = 0; j < n; ++j)
         if (curve.gainDb[j] - c < -3.0)
@@ -184,6 +193,7 @@ CompressionFit fitCompression (const StaticCurve& curve)
         return fit;
 
     const auto slope = std::clamp (sxy / sxx, 0.01, 0.999);
+    fit.ratioOrMore = sxy / sxx < 0.01;
     const auto threshold = (meanY - slope * meanX - c) / (1.0 - slope);
     fit.found = true;
     fit.ratio = 1.0 / slope;

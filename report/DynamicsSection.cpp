@@ -34,9 +34,13 @@ juce::String stepTimeText (double ms, bool settled)
 
 juce::StringArray dynamicsRow (const juce::String& label, const trelka::AttackRelease& steps)
 {
+    // The sine's frequency stands beside the figures: a gain read at 1000 Hz is no contradiction
+    // of one the screen reads at 997 Hz, where a comb or a filter may differ.
+    const auto hz = plainNumber (steps.freqHz);
     if (trelka::isNoLevel (steps.lowGainDb) && trelka::isNoLevel (steps.highGainDb))
-        return { label, "no signal", "no signal", "no signal", "no signal", "no signal", "no signal" };
+        return { label, hz, "no signal", "no signal", "no signal", "no signal", "no signal", "no signal" };
     return { label,
+             hz,
              numberText (steps.lowGainDb, 2),
              numberText (steps.highGainDb, 2),
              stepTimeText (steps.attack63Ms, steps.attackSettled),
@@ -82,6 +86,7 @@ juce::var dynamicsToJson (const trelka::StaticCurve& curve, const trelka::Attack
         { "release90Ms", timeToJson (steps.release90Ms) },
         { "gainLow", toJsonNumber (steps.lowGainDb) },
         { "gainHigh", toJsonNumber (steps.highGainDb) },
+        { "freqHz", toJsonNumber (curve.freqHz) },
     });
 }
 
@@ -153,7 +158,8 @@ SectionChart stepChart (double freqHz, const trelka::AttackRelease& a, const tre
 
 SectionTable dynamicsTable (const trelka::AttackRelease& a, const trelka::AttackRelease* b)
 {
-    SectionTable table { { "", "gain low dB", "gain high dB", "attack 63% ms", "attack 90% ms", "release 63% ms", "release 90% ms" },
+    SectionTable table { { "", "sine Hz", "gain low dB", "gain high dB", "attack 63% ms", "attack 90% ms",
+                           "release 63% ms", "release 90% ms" },
                          { dynamicsRow ("A", a) } };
     if (b != nullptr)
         table.rows.push_back (dynamicsRow ("B", *b));

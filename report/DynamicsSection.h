@@ -21,8 +21,8 @@ trelka::StaticCurve reportedCurve (trelka::StaticCurve curve);
 // measured (negative, as the engine marks them).
 trelka::AttackRelease reportedSteps (trelka::AttackRelease steps);
 
-// A's or B's object under "dynamics": the static curve and the step response; a step time not
-// measured is -300, the mark of a level not measured.
+// A's or B's object under "dynamics": the static curve and the step response, and last the sine's
+// frequency; a step time not measured is null.
 juce::var dynamicsToJson (const trelka::StaticCurve& curve, const trelka::AttackRelease& steps);
 
 // The input-output level against a unity line, and the gain against input level.
@@ -33,6 +33,6 @@ std::vector<SectionChart> staticCurveCharts (double freqHz, const trelka::Static
 // where they differ from A's.
 SectionChart stepChart (double freqHz, const trelka::AttackRelease& a, const trelka::AttackRelease* b, const juce::String& subtitle);
 
-// Settled gains and step times, a row for A and, with B, one for B.
+// The sine's frequency, settled gains and step times, a row for A and, with B, one for B.
 SectionTable dynamicsTable (const trelka::AttackRelease& a, const trelka::AttackRelease* b);
 } // namespace trelka::plugin

@@ -375,6 +375,22 @@ TEST (StatusLines, DetailLinesFollowTheirTabAndNameMissingLevelsInWords)
           { "THRESHOLD -1.0 DBFS  -  RATIO 20.0:1  -  KNEE 0.0 DB  -  MAKEUP 0.0 DB" } },
         { "no compression", 6, 3, [] (Twin::Result& r) { r.compression.makeupDb = -6.0; },
           { "NO COMPRESSION  -  GAIN -6.0 DB" } },
+        // (1 - 1/1.1) · 20 dB at 0 dBFS: under the 3 dB a fit needs, and still a compression.
+        { "compression too gentle to fit", 6, 3,
+          [] (Twin::Result& r)
+          {
+              r.compression.fallDb = 20.0 / 11.0;
+              r.compression.fallAtDb = 0.0;
+          },
+          { "COMPRESSES 1.82 DB AT 0.0 DBFS, TOO LITTLE TO FIT  -  GAIN 0.0 DB" } },
+        { "a slope flatter than the fit's limit", 6, 3,
+          [] (Twin::Result& r) { r.compression = { true, -20.047, 100.0, 0.0, 0.0, false, true }; },
+          { "THRESHOLD -20.0 DBFS  -  RATIO 100:1 OR MORE  -  KNEE 0.0 DB  -  MAKEUP 0.0 DB" } },
+        { "a ratio of 100 fitted", 6, 3, [] (Twin::Result& r) { r.compression = { true, -20.0, 100.0, 0.0, 0.0 }; },
+          { "THRESHOLD -20.0 DBFS  -  RATIO 100.0:1  -  KNEE 0.0 DB  -  MAKEUP 0.0 DB" } },
+        { "compressed from the quietest step up past the limit", 6, 3,
+          [] (Twin::Result& r) { r.compression = { true, -60.0, 100.0, 0.0, 0.0, true, true }; },
+          { "THRESHOLD AT OR BELOW -60.0 DBFS  -  RATIO 100:1 OR MORE  -  MAKEUP AT LEAST 0.0 DB" } },
         { "compressed from the quietest step up", 6, 3,
           [] (Twin::Result& r) { r.compression = { true, -60.0, 20.0, 0.0, -0.013, true }; },
           { "THRESHOLD AT OR BELOW -60.0 DBFS  -  RATIO 20.0:1  -  MAKEUP AT LEAST 0.0 DB" } },

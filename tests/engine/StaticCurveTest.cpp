@@ -101,6 +101,20 @@ TEST (StaticCurve, MeasuredCompressorFitsItsSettings)
     EXPECT_NEAR (fit.makeupDb, 0.0, 0.01);
 }
 
+// A limiter of 165:1 measured in 1 dB steps: a line flatter than the fit gives, so the ratio read is
+// 100 or more, not 100.
+TEST (StaticCurve, MeasuredLimiterReadsARatioOfAHundredOrMore)
+{
+    trelka::test::CompressorDevice limiter (fs, 1000.0, -20.0, 165.0, 0.002, 0.05);
+    const auto fit = trelka::fitCompression (trelka::measureStaticCurve (limiter, 1000.0, -60.0, 0.0, 1.0, 0.1, 0));
+    EXPECT_TRUE (fit.found);
+    EXPECT_TRUE (fit.ratioOrMore);
+    EXPECT_EQ (fit.ratio, 100.0);
+    EXPECT_NEAR (fit.thresholdDb, -20.0, 0.1);
+    // (1 - 1/165) · 20 dB at 0 dBFS.
+    EXPECT_NEAR (fit.fallDb, 20.0 * 164.0 / 165.0, 0.02);
+}
+
 // The fit reads a compressor's settings from the uncompressed part of its curve where there is
 // one, and says the whole curve is compressed where there is none: then the threshold is at or
 // below the quietest step and the gain there is the least the make-up can be.
@@ -169,5 +183,71 @@ TEST (CompressionFit, NotFoundAndLimitedSlopes)
                                                              { -60, -50, -40, -35, -35, -35, -35 }));
     EXPECT_TRUE (limiter.found);
     EXPECT_NEAR (limiter.ratio, 100.0, 1e-9);
+    EXPECT_TRUE (limiter.ratioOrMore);
+}
+
+// A ratio is 100 or more only where the slope was limited. The limited slope moves the threshold a
+// little: with the compressed steps -17 to 0 dBFS, (ȳ - 0.01 x̄) / 0.99 lies 0.05 dB (165:1) to
+// 0.12 dB (a wall) under -20.
+TEST (CompressionFit, RatioOrMoreOnlyWhereTheSlopeWasLimited)
+{
+    struct Case
+    {
+        const char* what;
+        double ratio;
+        bool orMore;
+        double fitted; // 1 / max(1 / ratio, 0.01)
+    };
+    const Case cases[] = {
+        { "4:1", 4.0, false, 4.0 },
+        { "99:1", 99.0, false, 99.0 },
+        { "165:1", 165.0, true, 100.0 },
+        { "a wall, 1e6:1", 1e6, true, 100.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto fit = trelka::fitCompression (compressorCurve (-20.0, c.ratio, 0.0, 0.0));
+        EXPECT_TRUE (fit.found) << c.what;
+        EXPECT_EQ (fit.ratioOrMore, c.orMore) << c.what;
+        EXPECT_NEAR (fit.ratio, c.fitted, 1e-6 * c.fitted) << c.what;
+        EXPECT_NEAR (fit.thresholdDb, -20.0, 0.13) << c.what;
+    }
+}
+
+// The fit takes only steps 3 dB under the low-level gain, but a curve whose gain falls less still
+// compresses: the fall under the quietest step's gain says how much, and where. Gains within 0.25 dB
+// of the quietest's are level, as the fit counts them.
+TEST (CompressionFit, AFallTooSmallToFitIsStillRead)
+{
+    struct Case
+    {
+        const char* what;
+        trelka::StaticCurve curve;
+        bool found;
+        double fallDb, fallAtDb;
+    };
+    const Case cases[] = {
+        // (1 - 1/1.1) · 20 dB at 0 dBFS; (1 - 1/1.05) · 60 dB.
+        { "-20 dBFS, 1.1:1", compressorCurve (-20.0, 1.1, 0.0, 0.0), false, 20.0 / 11.0, 0.0 },
+        { "-60 dBFS, 1.05:1", compressorCurve (-60.0, 1.05, 0.0, 0.0), false, 60.0 / 21.0, 0.0 },
+        { "-60 dBFS, 1.05:1 in steps of 6 dB", compressorCurve (-60.0, 1.05, 0.0, 0.0, -60.0, 6.0), false, 60.0 / 21.0, 0.0 },
+        { "-20 dBFS, 1.1:1 with 6 dB of make-up", compressorCurve (-20.0, 1.1, 0.0, 6.0), false, 20.0 / 11.0, 0.0 },
+        // (1 - 1/1.01) · 20 = 0.198 dB: level with the quietest step.
+        { "-20 dBFS, 1.01:1", compressorCurve (-20.0, 1.01, 0.0, 0.0), false, 0.0, -60.0 },
+        { "a fixed gain", compressorCurve (0.0, 4.0, 0.0, -6.0), false, 0.0, -60.0 },
+        // A gain that rises is no compression.
+        { "an expander", fromOutputs ({ -40, -30, -20, -10, 0 }, { -46, -33, -20, -7, 6 }), false, 0.0, -40.0 },
+        // Where the gain falls furthest, not where the curve ends: a gain that comes back up.
+        { "a dip at -20", fromOutputs ({ -40, -30, -20, -10, 0 }, { -40, -31, -22, -10.5, 0 }), false, 2.0, -20.0 },
+        // A fitted curve reads its fall too: (1 - 1/4) · 20 dB at 0 dBFS.
+        { "-20 dBFS, 4:1", compressorCurve (-20.0, 4.0, 0.0, 0.0), true, 15.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto fit = trelka::fitCompression (c.curve);
+        EXPECT_EQ (fit.found, c.found) << c.what;
+        EXPECT_NEAR (fit.fallDb, c.fallDb, 1e-9) << c.what;
+        EXPECT_EQ (fit.fallAtDb, c.fallAtDb) << c.what;
+    }
 }
 } // namespace

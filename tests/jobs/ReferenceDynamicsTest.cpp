@@ -48,6 +48,31 @@ TEST (ReferenceDynamics, TheStaticCurveReadsTheCompressorsSettings)
         }
 }
 
+// A compressor whose gain falls less than the 3 dB under the low-level gain that the fit needs is
+// not fitted, and still reads how far its gain falls: (1 - 1/ratio) of the dB above the threshold
+// at 0 dBFS, the loudest step, quick and refined.
+TEST (ReferenceDynamics, AGentleCompressorReadsItsFall)
+{
+    struct Case
+    {
+        const char* spec;
+        double fallDb;
+    };
+    const Case cases[] = {
+        { "comp:-20:1.1:5:100", 20.0 * (1.0 - 1.0 / 1.1) },  // 1.82 dB
+        { "comp:-60:1.05:5:100", 60.0 * (1.0 - 1.0 / 1.05) }, // 2.86 dB
+    };
+    for (const auto& c : cases)
+        for (const auto longJob : { false, true })
+        {
+            const auto fit = ReferenceTwin (c.spec).measure (MeasurementKind::staticCurve, -18.0, longJob).compression;
+            const auto what = testing::Message() << c.spec << (longJob ? " refined" : " quick");
+            EXPECT_FALSE (fit.found) << what;
+            EXPECT_NEAR (fit.fallDb, c.fallDb, 0.01) << what;
+            EXPECT_EQ (fit.fallAtDb, 0.0) << what;
+        }
+}
+
 // The times are those of the compressor itself, run to rest around the same steps (its 20 ms
 // detector comes before its own attack and release); the envelope's windows of two periods and
 // steps of 0.5 ms allow a millisecond besides 1 %. A release of 2 s settles only after about

@@ -118,7 +118,7 @@ TEST_F (FullReportOfASilentSlot, ItsTablesPrintNoPlaceholder)
         bool present;
     };
     const Case texts[] = {
-        { "<td>B</td><td>no signal</td><td>no signal</td>", true }, // the step response row
+        { "<td>B</td><td>1000</td><td>no signal</td><td>no signal</td>", true }, // the step response row, at its sine
         { "<td>no alignment</td>", true },                           // the null test's lag
         { "<td>n/a</td><td>n/a</td></tr>", true },                   // B's worst line and where
         { "<td>0</td></tr>", false },                                // a worst line at 0 Hz

@@ -241,6 +241,7 @@ TEST_F (FullReport, DynamicsOfFixedGainsMeasureNoTimes)
         const auto& slot = dynamics[c.slot];
         EXPECT_TRUE (allWithin (jsonNumbers (slot["gainDb"]), c.gainDb - 0.05, c.gainDb + 0.05)) << c.slot;
         EXPECT_EQ (jsonNumbers (slot["inDb"]).size(), 31u); // -60 to 0 dBFS in 2 dB steps
+        EXPECT_EQ (static_cast<double> (slot["freqHz"]), 1000.0) << c.slot; // not the screen's 997 Hz
         EXPECT_NEAR (static_cast<double> (slot["gainLow"]), c.gainDb, 0.05) << c.slot;
         EXPECT_NEAR (static_cast<double> (slot["gainHigh"]), c.gainDb, 0.05) << c.slot;
         for (const auto* time : { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" })

@@ -48,18 +48,19 @@ TEST (DynamicsSection, StaticCurveStepAndTimes)
 
         const auto tables = bench.tables();
         ASSERT_EQ (tables.size(), 1u);
-        EXPECT_EQ (tables[0].header, juce::StringArray ({ "", "gain low dB", "gain high dB", "attack 63% ms", "attack 90% ms",
-                                                          "release 63% ms", "release 90% ms" }));
+        EXPECT_EQ (tables[0].header, juce::StringArray ({ "", "sine Hz", "gain low dB", "gain high dB", "attack 63% ms",
+                                                          "attack 90% ms", "release 63% ms", "release 90% ms" }));
         ASSERT_EQ (tables[0].rows.size(), c.withB ? 2u : 1u);
-        // 20 log10 0.5 = -6.02 dB at both levels, and no step to time.
-        EXPECT_EQ (tables[0].rows[0], juce::StringArray ({ "A", "-6.02", "-6.02", "-", "-", "-", "-" }));
+        // 20 log10 0.5 = -6.02 dB at both levels of the 1000 Hz sine, and no step to time.
+        EXPECT_EQ (tables[0].rows[0], juce::StringArray ({ "A", "1000", "-6.02", "-6.02", "-", "-", "-", "-" }));
         EXPECT_EQ (console.size(), 2 + 1 + static_cast<int> (tables[0].rows.size()));
 
         const auto dynamics = bench.json ("dynamics");
         EXPECT_EQ (trelka::test::jsonKeys (dynamics), juce::StringArray ({ "A", "B" }));
         const auto& a0 = dynamics["A"];
         EXPECT_EQ (trelka::test::jsonKeys (a0), juce::StringArray ({ "inDb", "outDb", "gainDb", "attack63Ms", "attack90Ms", "release63Ms",
-                                                                   "release90Ms", "gainLow", "gainHigh" }));
+                                                                   "release90Ms", "gainLow", "gainHigh", "freqHz" }));
+        EXPECT_EQ (static_cast<double> (a0["freqHz"]), 1000.0);
         EXPECT_EQ (trelka::test::jsonNumbers (a0["inDb"]).size(), 31u); // -60 to 0 in 2 dB steps
         for (const auto* time : { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" })
             EXPECT_TRUE (a0[time].isVoid()) << time;
@@ -68,7 +69,9 @@ TEST (DynamicsSection, StaticCurveStepAndTimes)
         {
             // The compressor pulls -10 dBFS down by (1 - 1/4) 20 dB = 15 dB and times both steps.
             EXPECT_NEAR (static_cast<double> (dynamics["B"]["gainHigh"]), -15.0, 0.1);
-            for (int cell = 3; cell < 7; ++cell)
+            EXPECT_EQ (static_cast<double> (dynamics["B"]["freqHz"]), 1000.0);
+            EXPECT_EQ (tables[0].rows[1][1], "1000");
+            for (int cell = 4; cell < 8; ++cell)
                 EXPECT_GT (tables[0].rows[1][cell].getDoubleValue(), 0.0) << tables[0].rows[1][cell];
             EXPECT_GT (static_cast<double> (dynamics["B"]["release90Ms"]), static_cast<double> (dynamics["B"]["release63Ms"]));
         }
@@ -162,10 +165,10 @@ TEST (DynamicsSection, LongTimesReadTheCompressorsOwn)
         const auto down = trelka::test::compressorStep (c.spec, -10.0, -40.0, trelka::testSineHz, rate, c.heldSeconds);
         const double theory[] = { up.ms63, up.ms90, down.ms63, down.ms90 };
         const char* keys[] = { "attack63Ms", "attack90Ms", "release63Ms", "release90Ms" };
-        EXPECT_NEAR (c.row[2].getDoubleValue(), up.afterDb, 0.01) << c.spec;
+        EXPECT_NEAR (c.row[3].getDoubleValue(), up.afterDb, 0.01) << c.spec;
         for (int k = 0; k < 4; ++k)
         {
-            EXPECT_NEAR (c.row[3 + k].getDoubleValue(), theory[k], 1.0 + 0.01 * theory[k]) << c.spec << " " << keys[k];
+            EXPECT_NEAR (c.row[4 + k].getDoubleValue(), theory[k], 1.0 + 0.01 * theory[k]) << c.spec << " " << keys[k];
             EXPECT_NEAR (static_cast<double> (c.json[keys[k]]), theory[k], 1.0 + 0.01 * theory[k]) << c.spec << " " << keys[k];
         }
     }
@@ -175,19 +178,20 @@ TEST (DynamicsSection, LongTimesReadTheCompressorsOwn)
 TEST (DynamicsSection, StepsThatDidNotSettleSaySo)
 {
     trelka::AttackRelease steps;
+    steps.freqHz = 997.5;
     steps.attack63Ms = 17.5;
     steps.attack90Ms = 38.0;
     steps.releaseSettled = false;
     const auto table = dynamicsTable (steps, nullptr);
     ASSERT_EQ (table.rows.size(), 1u);
-    EXPECT_EQ (table.rows[0], juce::StringArray ({ "A", "0.00", "0.00", "17.5", "38.0", "not settled", "not settled" }));
+    EXPECT_EQ (table.rows[0], juce::StringArray ({ "A", "997.5", "0.00", "0.00", "17.5", "38.0", "not settled", "not settled" }));
     const auto json = dynamicsToJson ({}, steps);
     EXPECT_TRUE (json["release63Ms"].isVoid());
     EXPECT_TRUE (json["release90Ms"].isVoid());
 
     steps.attackSettled = false;
     EXPECT_EQ (dynamicsTable (steps, nullptr).rows[0],
-               juce::StringArray ({ "A", "0.00", "0.00", "not settled", "not settled", "not settled", "not settled" }));
+               juce::StringArray ({ "A", "997.5", "0.00", "0.00", "not settled", "not settled", "not settled", "not settled" }));
 }
 
 // A slot that gave no output: the envelope sits on its floor of -200 dB, which is no gain of the
@@ -213,8 +217,11 @@ TEST (DynamicsSection, NoOutputIsNoSignal)
         steps.highGainDb = c.high;
         steps.attack63Ms = 12.0;
         steps.envelopeDb = { c.low, c.high, c.low };
+        steps.freqHz = 1000.0;
         const auto reported = reportedSteps (steps);
-        EXPECT_EQ (dynamicsTable (reported, nullptr).rows[0][1], c.row) << c.what;
+        // The sine played whatever came out of it.
+        EXPECT_EQ (dynamicsTable (reported, nullptr).rows[0][1], "1000") << c.what;
+        EXPECT_EQ (dynamicsTable (reported, nullptr).rows[0][2], c.row) << c.what;
         const auto json = dynamicsToJson ({}, reported);
         EXPECT_EQ (static_cast<double> (json["gainLow"]), c.gainLow) << c.what;
         if (c.gainLow == -300.0)
