@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace trelka::plugin
 {
@@ -49,6 +50,19 @@ juce::String tooShortToAnalyse (const trelka::ProgramAnalysis& program)
     const auto samples = std::llround (program.seconds * program.sampleRate);
     return "The audio is " + countText (samples, "sample", "samples") + " long, shorter than one analysis frame of "
          + juce::String (trelka::programFrameLength (program.sampleRate)) + ": no spectrum";
+}
+
+// The loaded slots whose program-material render holds a NaN or an infinity, and so no curve:
+// "A: the output holds a NaN in the left channel at sample 100000 (2.083 s)", A first.
+juce::String nonFiniteNote (const ChartInput& input)
+{
+    juce::StringArray notes;
+    for (const auto& [loaded, result, name] : { std::tuple { input.slotALoaded, input.resultA.get(), "A: " },
+                                                std::tuple { input.slotBLoaded, input.resultB.get(), "B: " } })
+        if (loaded && isUsable (result) && result->settings.kind == MeasurementKind::program)
+            if (const auto text = trelka::programNonFiniteText (result->program); text.isNotEmpty())
+                notes.add (name + text);
+    return notes.joinIntoString ("; ");
 }
 
 void planSpectrogram (const ChartInput& input, CurvePlan& plan, bool aQualifies)
@@ -224,6 +238,17 @@ CurvePlan planProgramChart (const ChartInput& input)
             case 3: planNull (input, plan); break;
             default: planSpectrum (input, plan, aQualifies); break;
         }
+    }
+
+    // A render without a curve for a NaN or an infinity is named: in place of a blank chart or a
+    // wait for a null that cannot come, or under the curves that are drawn.
+    if (const auto note = nonFiniteNote (input); note.isNotEmpty())
+    {
+        if (plan.curves.empty() && plan.picture != CurvePlan::Picture::set)
+            plan.viewMessage = note;
+        else
+            plan.note = note;
+        return plan;
     }
 
     // The null has its own reason: its window is shorter than a frame.

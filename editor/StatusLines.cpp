@@ -316,25 +316,38 @@ juce::String nullLine (const trelka::NullTest& test)
     return line + "  -  PEAK " + formatDbfs (test.residualPeakDbfs);
 }
 
+// Whether the result is a program-material render that holds a NaN or an infinity, and so no
+// figure: the messages say so in their place.
+bool heldNonFinite (const std::shared_ptr<const Twin::Result>& result)
+{
+    return usable (result) && result->settings.kind == MeasurementKind::program
+        && trelka::programNonFiniteText (result->program).isNotEmpty();
+}
+
 void addProgramDetails (juce::StringArray& lines, const StatusInput& input)
 {
     const auto& program = input.resultA->program;
-    auto loudness = "LUFS IN " + formatLevel (program.loudnessIn.integratedLufs) + "  -  A "
-                  + formatLevel (program.loudnessOut.integratedLufs);
-    if (usable (input.resultB) && input.resultB->settings.kind == MeasurementKind::program && input.slots[1].loaded)
-        loudness << "  -  B " << formatLevel (input.resultB->program.loudnessOut.integratedLufs);
-    lines.add (loudness + "  -  TRUE PEAK A " + formatLevel (program.loudnessOut.truePeakDbtp) + " DBTP");
+    if (! heldNonFinite (input.resultA))
+    {
+        auto loudness = "LUFS IN " + formatLevel (program.loudnessIn.integratedLufs) + "  -  A "
+                      + formatLevel (program.loudnessOut.integratedLufs);
+        if (usable (input.resultB) && input.resultB->settings.kind == MeasurementKind::program && input.slots[1].loaded
+            && ! heldNonFinite (input.resultB))
+            loudness << "  -  B " << formatLevel (input.resultB->program.loudnessOut.integratedLufs);
+        lines.add (loudness + "  -  TRUE PEAK A " + formatLevel (program.loudnessOut.truePeakDbtp) + " DBTP");
+    }
 
     if (input.rview == 3)
     {
         // As the chart: only a null of the pair the twins hold now, never one of an older pair.
-        if (input.nulled != nullptr && input.slots[1].loaded && input.resultB != nullptr
+        // A render that holds a NaN or an infinity is named among the messages: no null follows.
+        if (input.nulled != nullptr && ! heldNonFinite (input.resultA) && ! heldNonFinite (input.resultB) && input.slots[1].loaded && input.resultB != nullptr
             && input.nulled->isOf (*input.resultA, *input.resultB))
         {
             lines.add (nullLine (input.nulled->test));
         }
     }
-    else
+    else if (! heldNonFinite (input.resultA))
     {
         lines.add ("FRAMES  " + countText (program.framesVoiced, "VOWEL", "VOWELS") + "  -  "
                    + countText (program.framesSibilant, "SIBILANT", "SIBILANTS") + "  -  "
@@ -695,6 +708,11 @@ juce::StringArray buildStatusLines (const StatusInput& input)
         for (const auto& silent : silentSlotTexts ({ input.slots[0].loaded, input.slots[1].loaded },
                                                    { input.resultA.get(), input.resultB.get() }))
             messages.add (silent.toUpperCase());
+
+        // A render that holds a NaN or an infinity has no figure: said for as long as it is shown.
+        for (size_t slot = 0; slot < 2; ++slot)
+            if (const auto& result = slot == 0 ? input.resultA : input.resultB; input.slots[slot].loaded && heldNonFinite (result))
+                messages.addArray (wrappedMessage ((slot == 0 ? "A: " : "B: ") + trelka::programNonFiniteText (result->program)));
 
         // What a plug-in's memory did to the figures (it never fell silent, it rang past the
         // longest settle) stands beside them for as long as they are shown.

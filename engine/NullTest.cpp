@@ -2,6 +2,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Levels.h"
+#include "engine/NonFinite.h"
 #include "engine/PowerOfTwo.h"
 #include "platform/CountText.h"
 
@@ -80,6 +81,13 @@ NullTest nullTest (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
                       + juce::String (nullTestMinimumFrames);
         return result;
     }
+    // A NaN or an infinity would make the lag, the gain and the residual NaN or infinite.
+    for (const auto& [render, name] : { std::pair { &a, "A's" }, std::pair { &b, "B's" } })
+        if (const auto bad = firstNonFinite (*render); bad.found)
+        {
+            result.notRun = juce::String ("no null test: ") + name + " render holds " + nonFiniteText (bad, sampleRate);
+            return result;
+        }
     result.ran = true;
 
     const auto lag = findLag (a, b, frames, sampleRate, expectedLag);

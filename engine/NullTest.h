@@ -11,7 +11,8 @@ namespace trelka
 struct NullTest
 {
     bool ran = false;                 // false: nothing below was measured, and `notRun` says why
-    juce::String notRun;              // "too short for a null test: 1000 samples, at least 1024"
+    juce::String notRun;              // "too short for a null test: 1000 samples, at least 1024", "no null
+                                      // test: B's render holds a NaN in the left channel at sample 96000 (2.000 s)"
     int lag = 0;                      // the residual pairs A[n] with B[n − lag]; negative when B is late
     bool aligned = false;             // false when no lag lines B up with A (see nullTest): lag and gain
                                       // are then no alignment's
@@ -24,8 +25,8 @@ struct NullTest
 // The fewest frames in common a null test compares.
 inline constexpr int nullTestMinimumFrames = 1024;
 
-// Needs two channels in each buffer and at least nullTestMinimumFrames in common; otherwise it
-// does not run, and says why.
+// Needs two channels in each buffer, at least nullTestMinimumFrames in common and no sample that
+// is NaN or infinite; otherwise it does not run, and says why.
 // The lag is searched within 4096 samples of `expectedLag`: the lag the delays of A and B, where
 // they are known, give. The best lag found is an alignment only when B, so shifted and matched
 // in gain, takes at least a quarter of A's energy away (a correlation of 0.5 or more): the best

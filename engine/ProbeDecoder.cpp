@@ -1,6 +1,7 @@
 #include "engine/ProbeDecoder.h"
 
 #include "engine/FractionalDelay.h"
+#include "engine/NonFinite.h"
 #include "engine/Fft.h"
 #include "engine/PowerOfTwo.h"
 #include "engine/RateText.h"
@@ -21,7 +22,7 @@ namespace
 // check: what goes wrong there is its rate, where it starts and how loud it is.
 struct NotFoundTexts
 {
-    juce::String shorter, silent, notFound, memory, endsEarly;
+    juce::String shorter, silent, notFound, memory, endsEarly, holds;
 };
 
 NotFoundTexts notFoundTexts (ProbeSource source, double rate)
@@ -32,12 +33,14 @@ NotFoundTexts notFoundTexts (ProbeSource source, double rate)
                  "check its rate (save the sequence at " + rateText (rate) + ", the file's rate, and render it without "
                  "conversion), its start (begin the render before the sequence) and its level (not far below the sequence's)",
                  "not enough memory to search the file",
-                 "the file ends before the sequence does: render all of it, to its last sample" };
+                 "the file ends before the sequence does: render all of it, to its last sample",
+                 "the file holds " };
     return { "the capture is shorter than the sequence",
              "nothing came back",
              "play it from a Trelka in SEND, and check the routing",
              "not enough memory to search the capture",
-             "the capture ends before the sequence does" };
+             "the capture ends before the sequence does",
+             "the capture holds " };
 }
 
 // What the chirps cannot tell apart from a drift: parts of other lengths, which move the closing
@@ -378,6 +381,14 @@ ProbeResult decodeProbeCapture (const ProbeSequence& sequence, const juce::Audio
     if (capture.getNumChannels() < 1 || N < sequence.audio.getNumSamples() - sequence.syncStart)
     {
         result.message = texts.shorter;
+        return result;
+    }
+
+    // One NaN or infinity turns the whole correlation into NaN: the sequence could never be
+    // found, and nothing decoded around it would be a figure.
+    if (const auto bad = firstNonFinite (capture); bad.found)
+    {
+        result.message = texts.holds + nonFiniteText (bad, sequence.sampleRate);
         return result;
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Levels.h"
+#include "engine/NonFinite.h"
 #include "engine/PowerOfTwo.h"
 #include "engine/SignalHelpers.h"
 
@@ -125,6 +126,12 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
     result.sampleRate = sampleRate;
     const auto n = std::min (dry.getNumSamples(), processed.getNumSamples());
     result.seconds = n / sampleRate;
+    // One NaN or infinity enters every sum it meets, and the gating and frame classes compare
+    // with it: no figure is taken at all, rather than figures of whatever escaped it.
+    result.nonFiniteIn = firstNonFinite (dry);
+    result.nonFiniteOut = firstNonFinite (processed);
+    if (result.nonFiniteIn.found || result.nonFiniteOut.found)
+        return result;
     result.loudnessIn = measureLoudness (dry, sampleRate);
     result.loudnessOut = measureLoudness (processed, sampleRate);
 
@@ -249,5 +256,13 @@ ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce:
     }
 
     return result;
+}
+juce::String programNonFiniteText (const ProgramAnalysis& analysis)
+{
+    if (analysis.nonFiniteIn.found)
+        return "the input holds " + nonFiniteText (analysis.nonFiniteIn, analysis.sampleRate);
+    if (analysis.nonFiniteOut.found)
+        return "the output holds " + nonFiniteText (analysis.nonFiniteOut, analysis.sampleRate);
+    return {};
 }
 } // namespace trelka

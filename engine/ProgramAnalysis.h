@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Loudness.h"
+#include "engine/NonFinite.h"
 #include "engine/SampleRates.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -30,6 +31,9 @@ struct ProgramAnalysis
     int framesVoiced = 0, framesSibilant = 0, framesOther = 0, framesSilent = 0;
     std::vector<Band> bands;        // up to 12, those below Nyquist
     std::vector<std::vector<float>> spectrogramIn, spectrogramOut; // at most 1600 rows, floor −200
+    // The first sample of each buffer that is NaN or infinite. Where one is found, nothing above
+    // but the rate and the length was measured: every other field keeps its default.
+    NonFiniteSample nonFiniteIn, nonFiniteOut;
 };
 
 // The length of one analysis frame at the rate: the power of two at or above 0.0427 s (2048 at
@@ -39,6 +43,11 @@ int programFrameLength (double sampleRate);
 // Both buffers are read as aligned; only their common length is framed.
 ProgramAnalysis analyseProgram (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& processed,
                                 double sampleRate);
+
+// Why the analysis holds no figure, in lower case: "the input holds a NaN in the left channel at
+// sample 100000 (2.083 s)", or "the output holds ..." (the input's is said first); empty when
+// every sample of both was a number.
+juce::String programNonFiniteText (const ProgramAnalysis& analysis);
 
 // The power spectrum (one value per bin of an fftSize-point transform) smoothed over 1/fraction
 // of an octave around each frequency; narrower than three bins it is interpolated instead. Bin 0

@@ -1,6 +1,7 @@
 #include "platform/NumberText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -123,5 +124,16 @@ int readInteger (const juce::String& text) noexcept
     if (negative)
         return static_cast<int> (value);
     return value < -std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int> (-value);
+}
+
+int significantDecimals (double x, int n) noexcept
+{
+    if (! std::isfinite (x) || x == 0.0)
+        return 0;
+    const auto decimalsOf = [n] (double v) { return n - 1 - static_cast<int> (std::floor (std::log10 (std::abs (v)))); };
+    const auto decimals = decimalsOf (x);
+    const auto scale = std::pow (10.0, decimals);
+    const auto rounded = std::round (x * scale) / scale;
+    return std::isfinite (rounded) && rounded != 0.0 ? decimalsOf (rounded) : decimals;
 }
 } // namespace trelka

@@ -15,4 +15,8 @@ double readDouble (const juce::String& text) noexcept;
 // minus, digits; text without digits reads as 0), limited to the int range instead of
 // overflowing.
 int readInteger (const juce::String& text) noexcept;
+// How many decimals write x with n significant digits: 0 or fewer where its whole part already
+// has n digits. Counted from x as it rounds, so a value that rounds up into the next decade
+// (0.0099996, 9.96 for n = 2) gets one fewer ("0.010", "10"). 0 for 0 or a value not finite.
+int significantDecimals (double x, int n) noexcept;
 } // namespace trelka

@@ -1,6 +1,7 @@
 #include "processor/ProgramLoader.h"
 
 #include "engine/AudioFile.h"
+#include "engine/NonFinite.h"
 #include "engine/RateText.h"
 #include "engine/SampleRates.h"
 #include "platform/ThreadContract.h"
@@ -22,6 +23,12 @@ std::shared_ptr<ProgramAudio> readProgramAudio (const juce::File& file, double r
     if (source.getNumSamples() == 0 || source.getNumChannels() == 0)
     {
         error = file.getFileName() + " is empty";
+        return nullptr;
+    }
+    // Nothing played from it would give a figure: the file is said to be at fault, where.
+    if (const auto bad = trelka::firstNonFinite (source); bad.found)
+    {
+        error = file.getFileName() + " holds " + trelka::nonFiniteText (bad, facts.sampleRate);
         return nullptr;
     }
 

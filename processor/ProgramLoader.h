@@ -10,8 +10,9 @@
 namespace trelka::plugin
 {
 // The program material of a file: at most its first programSeconds, converted to `rate`, without
-// an id yet. Null, with the reason in `error`, when the file cannot be read or is empty. Any
-// thread; the read may take seconds (a file at a high rate, compressed well).
+// an id yet. Null, with the reason in `error`, when the file cannot be read, is empty or holds a
+// sample that is NaN or infinite ("take.wav holds a NaN in the left channel at sample 100000
+// (2.268 s)"). Any thread; the read may take seconds (a file at a high rate, compressed well).
 std::shared_ptr<ProgramAudio> readProgramAudio (const juce::File& file, double rate, juce::String& error);
 
 // Reads program material on a thread of its own ("Trelka program"), so that decoding a file

@@ -27,7 +27,7 @@ juce::String levelWithPercent (double db, double percent, bool aliased = false)
     // A level not measured has no percentage either.
     if (aliased || numberText (db, 1) == "n/a")
         return readingText (numberText (db, 1), aliased);
-    return numberText (db, 1) + " (" + numberText (percent, 4) + " %)";
+    return numberText (db, 1) + " (" + percentText (percent) + " %)";
 }
 
 juce::String imdTitle (const juce::String& kind, const trelka::Intermodulation& a)

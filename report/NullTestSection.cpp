@@ -46,6 +46,7 @@ juce::var nullTestToJson (const trelka::NullTest& result)
         { "gainDb", result.aligned ? toJsonNumber (result.gainDb) : juce::var() },
         { "residualDb", result.ran ? toJsonNumber (result.residualDb) : juce::var() },
         { "residualPeakDbfs", result.ran ? toJsonNumber (result.residualPeakDbfs) : juce::var() },
+        { "notRun", result.ran ? juce::var() : juce::var (result.notRun) },
     });
 }
 

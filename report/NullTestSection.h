@@ -19,6 +19,6 @@ SectionChart nullTestChart (const trelka::ProgramAnalysis& analysis, const juce:
 // Lag, gain applied to B and the residual's levels, one row.
 SectionTable nullTestTable (const trelka::NullTest& result);
 
-// The object under "null".
+// The object under "null"; "notRun" says why a null test did not run (null when it ran).
 juce::var nullTestToJson (const trelka::NullTest& result);
 } // namespace trelka::plugin

@@ -11,6 +11,7 @@
 #include "report/ReportWriter.h"
 
 #include <optional>
+#include <utility>
 
 namespace trelka::plugin
 {
@@ -67,19 +68,21 @@ juce::var programToJson (const trelka::ProgramAnalysis& analysis)
             { "sideToMidIn", toJsonNumber (band.sideToMidIn) },
             { "sideToMidOut", toJsonNumber (band.sideToMidOut) },
         }));
+    const auto nonFinite = trelka::programNonFiniteText (analysis);
     return makeJsonObject ({
         { "seconds", analysis.seconds },
         { "framesVoiced", analysis.framesVoiced },
         { "framesSibilant", analysis.framesSibilant },
         { "framesOther", analysis.framesOther },
         { "framesSilent", analysis.framesSilent },
-        { "loudnessIn", loudnessToJson (analysis.loudnessIn) },
-        { "loudnessOut", loudnessToJson (analysis.loudnessOut) },
+        { "loudnessIn", nonFinite.isEmpty() ? loudnessToJson (analysis.loudnessIn) : juce::var() },
+        { "loudnessOut", nonFinite.isEmpty() ? loudnessToJson (analysis.loudnessOut) : juce::var() },
         { "freq", toJsonArray (analysis.freq) },
         { "diffAll", toJsonArray (analysis.diffAll) },
         { "diffVoiced", toJsonArray (analysis.diffVoiced) },
         { "diffSibilant", toJsonArray (analysis.diffSibilant) },
         { "bands", bands },
+        { "nonFinite", nonFinite.isEmpty() ? juce::var() : juce::var (nonFinite) },
     });
 }
 
@@ -218,6 +221,11 @@ void ReportWriter::writeProgram (const juce::AudioBuffer<float>& dry, double sam
     const auto common = programSubtitle (nameA, outputB != nullptr ? &nameB : nullptr, fileName);
     if (page != nullptr)
         page->paragraph (programFramesText (a));
+    // A render that holds a NaN or an infinity has no figure: its cells read n/a, and this says why.
+    for (const auto& [label, analysis] : { std::pair { "A", &a }, std::pair { "B", resultB } })
+        if (analysis != nullptr)
+            if (const auto text = trelka::programNonFiniteText (*analysis); text.isNotEmpty())
+                paragraph (juce::String (label) + ": " + text + "; no figure is taken from it.");
 
     for (const auto& chart : programCharts (a, resultB, common))
         lineChart (chart);

@@ -18,7 +18,9 @@ std::vector<juce::StringArray> loudnessTableRow (const juce::String& label, cons
 // The object of one loudness measurement.
 juce::var loudnessToJson (const trelka::Loudness& loudness);
 
-// A's or B's object under "program"; the spectra and spectrograms stay out.
+// A's or B's object under "program"; the spectra and spectrograms stay out. "nonFinite" says
+// why a render that holds a NaN or an infinity has no figure (null when it has them); its
+// loudness objects are then null.
 juce::var programToJson (const trelka::ProgramAnalysis& analysis);
 
 // One spectrogram of the section, `label` "input", "output A" or "output B".

@@ -2,6 +2,7 @@
 
 #include "engine/FloatNoise.h"
 #include "engine/Levels.h"
+#include "platform/NumberText.h"
 #include "report/SectionParts.h"
 
 #include <algorithm>
@@ -28,6 +29,14 @@ juce::String valueText (double value, int decimals)
         return juce::String (value == 0.0 ? 0.0 : value);
     const auto text = juce::String (value, decimals);
     return text.startsWithChar ('-') && text.containsOnly ("-0.") ? text.substring (1) : text;
+}
+
+juce::String percentText (double percent)
+{
+    if (! std::isfinite (percent))
+        return "n/a";
+    const auto decimals = trelka::significantDecimals (percent, 2);
+    return decimals > 0 ? valueText (percent, decimals) : juce::String (std::llround (percent));
 }
 
 juce::String readingText (const juce::String& text, bool aliased)

@@ -20,6 +20,10 @@ juce::String distortionText (double db, int decimals);
 // "0.00", never "-0.00". A phase of -300 degrees is a value like any other.
 juce::String valueText (double value, int decimals);
 
+// A percentage for a report, as the screen writes it: two significant digits (whole from 10 up,
+// "0.0000026" for a product 152 dB down), "0" for nothing, "n/a" when it was not measured.
+juce::String percentText (double percent);
+
 // A reading a folded line (or another product not read) can reach reads "aliased": it is not the
 // plug-in's own; otherwise its text.
 juce::String readingText (const juce::String& text, bool aliased);

@@ -18,24 +18,24 @@ namespace
 {
 constexpr size_t harmonicRows = 9;
 
-// The sine's THD as a table writes it, from its value in dB or percent (`unit` after a value):
-// "no harmonic under Nyquist", "aliased", "under X", "float noise" or the value.
-juce::String thdText (const trelka::SineAnalysis& analysis, double value, const juce::String& unit, int decimals)
+// The sine's THD as a table writes it, given its value's text (with any unit): "no harmonic
+// under Nyquist", "aliased", "under <value>", "float noise" or the value.
+juce::String thdText (const trelka::SineAnalysis& analysis, const juce::String& value)
 {
     if (analysis.thdNoHarmonic)
         return noHarmonicText;
     if (analysis.thdAliased)
         return "aliased";
     if (analysis.thdUnderFloor)
-        return "under " + valueText (value, decimals) + unit;
+        return "under " + value;
     if (thdIsFloatNoise (analysis))
-        return distortionText (analysis.thdDb, decimals);
-    return (unit == "%" ? valueText (value, decimals) : numberText (value, decimals)) + unit;
+        return distortionText (analysis.thdDb, 1);
+    return value;
 }
 
 juce::String spectrumName (const juce::String& label, const trelka::SineAnalysis& analysis)
 {
-    return label + "  THD " + thdText (analysis, analysis.thdDb, " dB", 1) + ", worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
+    return label + "  THD " + thdText (analysis, numberText (analysis.thdDb, 1) + " dB") + ", worst spur " + numberText (analysis.worstSpurDb, 1) + " dBc";
 }
 
 // A harmonic for results.json: null where it is no line of the device's (aliased, under the
@@ -89,8 +89,8 @@ juce::StringArray sineTableRow (const juce::String& label, const trelka::SineAna
     return { label,
              numberText (analysis.fundamentalDb, 2),
              numberText (analysis.gainDb, 2),
-             thdText (analysis, analysis.thdPercent, {}, 4),
-             thdText (analysis, analysis.thdDb, {}, 1),
+             thdText (analysis, percentText (analysis.thdPercent)),
+             thdText (analysis, numberText (analysis.thdDb, 1)),
              numberText (analysis.thdnDb, 1),
              std::isfinite (analysis.worstSpurHz) && ! trelka::isNoLevel (analysis.worstSpurDb) ? numberText (analysis.worstSpurDb, 1) + " @ " + tickLabel (analysis.worstSpurHz)
                                                    : juce::String ("n/a"),

@@ -1,5 +1,7 @@
 #include "ui/NumberText.h"
 
+#include "platform/NumberText.h"
+
 #include <cmath>
 
 namespace trelka::ui
@@ -36,7 +38,7 @@ juce::String significantText (double x, int n)
 {
     if (! std::isfinite (x) || x == 0.0)
         return wholeText (x);
-    const auto decimals = n - 1 - static_cast<int> (std::floor (std::log10 (std::abs (x))));
+    const auto decimals = significantDecimals (x, n);
     return decimals > 0 ? decimalText (x, decimals) : wholeText (x);
 }
 } // namespace trelka::ui

@@ -228,6 +228,62 @@ TEST (ProgramChart, MaterialShorterThanAFrameIsSaid)
     }
 }
 
+// A render that holds a NaN or an infinity has no curve: every view names it, in place of a
+// blank chart or a wait for a null that cannot come, or under the curves that are still drawn.
+TEST (ProgramChart, ARenderHoldingNaNOrInfinityIsNamed)
+{
+    // As the twin publishes it: the rate, the length and the sample, no figure.
+    const auto holding = [] (const juce::String& plugIn, int id, float value, int channel, int at)
+    {
+        auto result = makeResult (plugIn, 17);
+        result->id = id;
+        result->programId = 1;
+        result->program.sampleRate = 48000.0;
+        result->program.seconds = 3.0;
+        result->program.nonFiniteOut = { true, channel, at, value };
+        result->programOutput = std::make_shared<juce::AudioBuffer<float>> (2, 16);
+        return result;
+    };
+    const juce::String aTold ("A: the output holds a NaN in the left channel at sample 100000 (2.083 s)");  // 100000 / 48000
+    const juce::String bTold ("B: the output holds an infinity in the right channel at sample 24000 (0.500 s)");
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        bool badA, badB;
+        int rview;
+        juce::String message, note;
+        std::vector<juce::String> curves;
+    };
+    const Case cases[] = {
+        { true, false, 0, {}, aTold, { "B  Ref" } }, // B's curve stands
+        { true, false, 1, {}, aTold, { "B  Ref" } },
+        { true, false, 2, aTold, {}, {} },
+        { true, false, 3, aTold, {}, {} },
+        { false, true, 0, {}, bTold, { "INPUT", "A  Eq" } },
+        { false, true, 1, {}, bTold, { "A  Eq  (all frames)", "VOWELS" } }, // no sibilant frame
+        { false, true, 2, {}, bTold, {} },                                     // A's spectrogram
+        { false, true, 3, bTold, {}, {} },                                     // never "waits for B"
+        { true, true, 0, aTold + "; " + bTold, {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rview) + (c.badA ? " A" : "") + (c.badB ? " B" : ""));
+        auto input = program (c.badA ? holding ("Eq", 7, nan, 0, 100000) : render ("Eq", 7),
+                              c.badB ? holding ("Ref", 8, inf, 1, 24000) : render ("Ref", 8), c.rview);
+        auto notRun = nulled (7, 8, -80.0);
+        notRun->test = {};
+        notRun->test.notRun = "no null test: B's render holds an infinity in the right channel at sample 24000 (0.500 s)";
+        notRun->program = {};
+        input.nulled = notRun;
+        const auto plan = planProgramChart (input);
+        EXPECT_EQ (plan.viewMessage, c.message);
+        EXPECT_EQ (plan.note, c.note);
+        EXPECT_EQ (namesOf (plan.curves), c.curves);
+    }
+}
+
 // A DIFFERENCE curve beyond ±48 dB (a band the plug-in mutes, 61 dB down) widens the range
 // until it is drawn whole, never off the chart.
 TEST (ProgramChart, DifferenceRangeFollowsItsCurves)

@@ -51,6 +51,8 @@ TEST (ReadoutText, EachFormatterWritesItsDecimalsAndItsWordsForNoValue)
         { formatPercent, 0.7413, "0.74 %" },
         { formatPercent, 12.0, "12 %" },
         { formatPercent, 150.4, "150 %" },
+        { formatPercent, 0.0099996, "0.010 %" }, // rounds into the next decade: still 2 digits
+        { formatPercent, 9.96, "10 %" },
         { formatGainDb, -6.02, "-6.0 DB" },    // dB to 0.1
         { formatGainDb, 0.0, "0.0 DB" },
         { formatGainDb, -198.9, "-198.9 DB" },

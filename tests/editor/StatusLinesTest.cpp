@@ -700,6 +700,79 @@ TEST (StatusLines, ProgramPutsItsFileSecondAndDropsTheLatencies)
     EXPECT_EQ (joined (buildStatusLines (bare)), "A  TAPE | FILE X.WAV  -  0.1 S");
 }
 
+// A render that holds a NaN or an infinity has no figure: none of its loudness, frames or null is
+// shown, and a message, never cut, names the render and the sample. The other render's figures
+// stand.
+TEST (StatusLines, ProgramNamesARenderHoldingNaNOrInfinity)
+{
+    auto input = aLoaded();
+    input.slots[1] = slot ("Reference Gain", "Corvane Audio", 0);
+    input.tab = Tab::program;
+    input.viewKind = MeasurementKind::program;
+    input.program = trelka::test::programAudio ("tone.wav", 96000 * 5, 48000.0, false);
+
+    const auto render = [] (float lufsOut, trelka::NonFiniteSample bad)
+    {
+        auto r = measured (17);
+        r->program.sampleRate = 48000.0;
+        r->program.seconds = 10.0;
+        if (bad.found)
+            r->program.nonFiniteOut = bad;
+        else
+        {
+            r->program.loudnessIn.integratedLufs = -20.0;
+            r->program.loudnessOut.integratedLufs = lufsOut;
+            r->program.loudnessOut.truePeakDbtp = -1.0;
+            r->program.framesVoiced = 3;
+        }
+        return r;
+    };
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const trelka::NonFiniteSample none;
+    const trelka::NonFiniteSample nanLeft { true, 0, 100000, nan }; // 100000 / 48000 = 2.083 s
+    const trelka::NonFiniteSample infRight { true, 1, 200000, inf }; // 4.167 s
+
+    struct Case
+    {
+        const char* name;
+        trelka::NonFiniteSample a, b;
+        int rview;
+        const char* lines;
+    };
+    const Case cases[] = {
+        { "A's output", nanLeft, none, 0,
+          "A  REFERENCE GAIN  -  CORVANE AUDIO | FILE TONE.WAV  -  10.0 S | REFINED  -  AUDIO 10.0 S  -  48.0 KHZ  -  MEASURED IN 900 MS | "
+          "A: THE OUTPUT HOLDS A NAN IN THE LEFT CHANNEL AT SAMPLE | 100000 (2.083 S)" },
+        { "B's output", none, infRight, 0,
+          "A  REFERENCE GAIN  -  CORVANE AUDIO | FILE TONE.WAV  -  10.0 S | REFINED  -  AUDIO 10.0 S  -  48.0 KHZ  -  MEASURED IN 900 MS | "
+          "LUFS IN -20.0  -  A -9.0  -  TRUE PEAK A -1.0 DBTP | "
+          "B: THE OUTPUT HOLDS AN INFINITY IN THE RIGHT CHANNEL AT | SAMPLE 200000 (4.167 S)" },
+        { "B's output, null view", none, infRight, 3,
+          "A  REFERENCE GAIN  -  CORVANE AUDIO | FILE TONE.WAV  -  10.0 S | REFINED  -  AUDIO 10.0 S  -  48.0 KHZ  -  MEASURED IN 900 MS | "
+          "LUFS IN -20.0  -  A -9.0  -  TRUE PEAK A -1.0 DBTP | "
+          "B: THE OUTPUT HOLDS AN INFINITY IN THE RIGHT CHANNEL AT | SAMPLE 200000 (4.167 S)" },
+        { "both", nanLeft, infRight, 0,
+          "A  REFERENCE GAIN  -  CORVANE AUDIO | FILE TONE.WAV  -  10.0 S | "
+          "A: THE OUTPUT HOLDS A NAN IN THE LEFT CHANNEL AT SAMPLE | 100000 (2.083 S) | "
+          "B: THE OUTPUT HOLDS AN INFINITY IN THE RIGHT CHANNEL AT | SAMPLE 200000 (4.167 S)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        input.resultA = render (-9.0f, c.a);
+        input.resultB = render (-12.0f, c.b);
+        input.rview = c.rview;
+        // The null the worker would publish for the pair: not run, for the same sample.
+        auto nulled = std::make_shared<ProgramNull::Result>();
+        nulled->idA = input.resultA->id;
+        nulled->idB = input.resultB->id;
+        nulled->test.notRun = "no null test: B's render holds an infinity";
+        input.nulled = nulled;
+        EXPECT_EQ (joined (buildStatusLines (input)), c.lines);
+    }
+}
+
 TEST (StatusLines, ProbeKeepsOneSlotLineAndTellsWhatTheSequenceFound)
 {
     auto input = aLoaded();

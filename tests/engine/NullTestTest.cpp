@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -161,6 +163,35 @@ TEST (NullTest, NothingToCompareIsToldAsNotRun)
         EXPECT_EQ (t.notRun, c.told);
         EXPECT_EQ (t.residual.getNumChannels(), 0);
         EXPECT_EQ (t.residual.getNumSamples(), 0);
+    }
+
+    // A NaN or an infinity in either render, in either channel, anywhere: no lag, gain or
+    // residual could be a figure. 24000 / 48000 = 0.5 s.
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    struct Bad
+    {
+        int render, channel, at;
+        float value;
+        const char* told;
+    };
+    const Bad bad[] = {
+        { 0, 0, 24000, nan, "no null test: A's render holds a NaN in the left channel at sample 24000 (0.500 s)" },
+        { 0, 1, 0, inf, "no null test: A's render holds an infinity in the right channel at sample 0 (0.000 s)" },
+        { 1, 0, 47999, -inf, "no null test: B's render holds a negative infinity in the left channel at sample 47999 (1.000 s)" },
+        { 1, 1, 1023, nan, "no null test: B's render holds a NaN in the right channel at sample 1023 (0.021 s)" },
+    };
+    for (const auto& c : bad)
+    {
+        SCOPED_TRACE (c.told);
+        auto renders = std::array { noise (48000), noise (48000) };
+        renders[(size_t) c.render].setSample (c.channel, c.at, c.value);
+        const auto t = trelka::nullTest (renders[0], renders[1], 48000.0, true);
+        EXPECT_FALSE (t.ran);
+        EXPECT_FALSE (t.aligned);
+        EXPECT_EQ (t.notRun, c.told);
+        EXPECT_EQ (t.residual.getNumSamples(), 0);
+        EXPECT_EQ (t.residualPeakDbfs, trelka::noLevelDb);
     }
 
     // The window itself runs.

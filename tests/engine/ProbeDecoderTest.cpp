@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -172,6 +173,54 @@ TEST (ProbeDecoder, FailuresGiveTheirMessages)
         EXPECT_EQ (r.message, c.message);
         EXPECT_TRUE (r.response.freq.empty());
         EXPECT_EQ (r.sine.fundamentalDb, -300.0);
+    }
+}
+
+// One NaN or infinity anywhere (in a chirp, in any part, in either channel) is said where it is,
+// never read as silence or a sequence not found: the correlation it enters is NaN throughout.
+TEST (ProbeDecoder, ANonFiniteSampleIsSaidWhereItIs)
+{
+    const auto& s = probeSequence48k();
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    using trelka::ProbeSource;
+    struct Case { const char* name; int channel; int sample; float value; ProbeSource source; const char* message; };
+    const Case cases[] = {
+        // 100000 / 48000 = 2.0833 s
+        { "a NaN in a file", 0, 100000, nan, ProbeSource::file, "the file holds a NaN in the left channel at sample 100000 (2.083 s)" },
+        { "+inf in a capture", 1, 100000, inf, ProbeSource::capture,
+          "the capture holds an infinity in the right channel at sample 100000 (2.083 s)" },
+        { "-inf at the first sample", 1, 0, -inf, ProbeSource::file,
+          "the file holds a negative infinity in the right channel at sample 0 (0.000 s)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto bad = capture();
+        bad.setSample (c.channel, c.sample, c.value);
+        const auto r = trelka::decodeProbeCapture (s, bad, c.source);
+        EXPECT_FALSE (r.found);
+        EXPECT_EQ (r.message, c.message);
+    }
+
+    // In the middle of the sync chirp, of every part and of the closing chirp, in turn in each
+    // channel and of each kind.
+    std::vector<int> middles { s.syncStart + static_cast<int> (s.chirp.size()) / 2, s.closingStart + static_cast<int> (s.chirp.size()) / 2 };
+    for (const auto& part : s.parts)
+        middles.push_back (part.start + part.length / 2);
+    const float values[] = { nan, inf, -inf };
+    const char* words[] = { "a NaN", "an infinity", "a negative infinity" };
+    for (size_t i = 0; i < middles.size(); ++i)
+    {
+        const auto channel = static_cast<int> (i % 2);
+        auto bad = capture();
+        bad.setSample (channel, middles[i], values[i % 3]);
+        const auto r = trelka::decodeProbeCapture (s, bad, ProbeSource::file);
+        EXPECT_FALSE (r.found) << middles[i];
+        EXPECT_TRUE (r.message.startsWith (juce::String ("the file holds ") + words[i % 3] + (channel == 0 ? " in the left" : " in the right")
+                                           + " channel at sample " + juce::String (middles[i]) + " ("))
+            << r.message;
     }
 }
 

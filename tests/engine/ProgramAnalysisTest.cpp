@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -161,6 +162,59 @@ TEST (ProgramAnalysis, IdenticalRendersDifferByNothing)
                 EXPECT_EQ (d, 0.0);
 
     EXPECT_EQ (a.spectrogramIn, a.spectrogramOut);
+}
+
+// One NaN or infinity in either buffer, in a part or a silence, in either channel, even past the
+// last whole frame (where only the loudness would read it): no figure at all, and the first such
+// sample is named. The programme is 29 hops of 2048 = 59392 samples.
+TEST (ProgramAnalysis, ANonFiniteSampleLeavesNoFigure)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        bool inDry;
+        int channel, at;
+        float value;
+        const char* told;
+    };
+    const Case cases[] = {
+        { false, 0, 6144, nan, "the output holds a NaN in the left channel at sample 6144 (0.128 s)" },      // the vowels
+        { false, 1, 24576, inf, "the output holds an infinity in the right channel at sample 24576 (0.512 s)" }, // the sibilants
+        { false, 0, 1000, -inf, "the output holds a negative infinity in the left channel at sample 1000 (0.021 s)" }, // a silence
+        { false, 1, 59391, nan, "the output holds a NaN in the right channel at sample 59391 (1.237 s)" },   // the last sample
+        { true, 0, 40000, nan, "the input holds a NaN in the left channel at sample 40000 (0.833 s)" },      // the mixed part
+        { true, 1, 0, inf, "the input holds an infinity in the right channel at sample 0 (0.000 s)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.told);
+        auto dry = programme (classesProgramme);
+        ASSERT_EQ (dry.getNumSamples(), 59392);
+        auto processed = scaled (dry, 0.5f);
+        (c.inDry ? dry : processed).setSample (c.channel, c.at, c.value);
+
+        const auto a = trelka::analyseProgram (dry, processed, 48000.0);
+        EXPECT_EQ (trelka::programNonFiniteText (a), c.told);
+        EXPECT_EQ (a.nonFiniteIn.found, c.inDry);
+        EXPECT_EQ (a.nonFiniteOut.found, ! c.inDry);
+        EXPECT_NEAR (a.seconds, 59392.0 / 48000.0, 1e-12);
+        for (const auto* loudness : { &a.loudnessIn, &a.loudnessOut })
+        {
+            EXPECT_EQ (loudness->integratedLufs, trelka::noLevelDb);
+            EXPECT_EQ (loudness->truePeakDbtp, trelka::noLevelDb);
+            EXPECT_EQ (loudness->samplePeakDbfs, trelka::noLevelDb);
+        }
+        EXPECT_TRUE (a.freq.empty());
+        EXPECT_TRUE (a.ltasOutDb.empty());
+        EXPECT_TRUE (a.bands.empty());
+        EXPECT_TRUE (a.spectrogramOut.empty());
+        EXPECT_EQ (a.framesVoiced + a.framesSibilant + a.framesOther + a.framesSilent, 0);
+    }
+
+    // Every sample a number: nothing to say.
+    const auto dry = programme (classesProgramme);
+    EXPECT_TRUE (trelka::programNonFiniteText (trelka::analyseProgram (dry, dry, 48000.0)).isEmpty());
 }
 
 TEST (ProgramAnalysis, FrameLengthFollowsTheRate)

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <thread>
+#include <tuple>
 
 // The program material as the processor reads, converts, shares, saves and restores it.
 namespace
@@ -158,8 +161,27 @@ TEST_F (ProgramMaterial, AFailedReadKeepsTheMaterialLoadedBefore)
     const auto text = folder / "notes.wav";
     ASSERT_TRUE (text.replaceWithText ("not audio"));
 
+    // A float file may hold NaN and infinity; said with where the first lies, at the file's own
+    // rate (100000 / 44100 = 2.268 s), however the bench would play it.
+    const auto withNonFinite = [this] (const char* name, double rate, std::initializer_list<std::tuple<int, int, float>> samples)
+    {
+        auto audio = sine (5.0, rate);
+        for (const auto& [channel, index, value] : samples)
+            audio.setSample (channel, index, value);
+        const auto file = folder / name;
+        EXPECT_TRUE (trelka::writeWavFile (file, audio, rate));
+        return file;
+    };
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const auto nanAndInf = withNonFinite ("wire_nan.wav", 48000.0, { { 0, 100000, std::numeric_limits<float>::quiet_NaN() }, { 1, 200000, inf } });
+    const auto infFirst = withNonFinite ("inf.wav", 48000.0, { { 1, 200000, inf }, { 0, 200001, -inf } });
+    const auto minusInf = withNonFinite ("minus.wav", 44100.0, { { 0, 100000, -inf } });
+
     const std::pair<juce::File, juce::String> cases[] = {
         { empty, "empty.wav is empty" },
+        { nanAndInf, "wire_nan.wav holds a NaN in the left channel at sample 100000 (2.083 s)" },
+        { infFirst, "inf.wav holds an infinity in the right channel at sample 200000 (4.167 s)" },
+        { minusInf, "minus.wav holds a negative infinity in the left channel at sample 100000 (2.268 s)" },
         { text, "cannot read " + text.getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)" },
         { folder / "missing.wav", "cannot read " + (folder / "missing.wav").getFullPathName() + " (WAV, AIFF, FLAC, Ogg or MP3)" },
     };
@@ -235,6 +257,22 @@ TEST_F (ProgramMaterial, AReadOnTheLoadersThreadEndsWithItsNumberAndWhy)
     const auto other = writeFloat ("other.wav", 0.5, 48000.0);
     const auto text = folder / "notes.wav";
     ASSERT_TRUE (text.replaceWithText ("not audio"));
+
+    // A float file may hold NaN and infinity; said with where the first lies, at the file's own
+    // rate (100000 / 44100 = 2.268 s), however the bench would play it.
+    const auto withNonFinite = [this] (const char* name, double rate, std::initializer_list<std::tuple<int, int, float>> samples)
+    {
+        auto audio = sine (5.0, rate);
+        for (const auto& [channel, index, value] : samples)
+            audio.setSample (channel, index, value);
+        const auto file = folder / name;
+        EXPECT_TRUE (trelka::writeWavFile (file, audio, rate));
+        return file;
+    };
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const auto nanAndInf = withNonFinite ("wire_nan.wav", 48000.0, { { 0, 100000, std::numeric_limits<float>::quiet_NaN() }, { 1, 200000, inf } });
+    const auto infFirst = withNonFinite ("inf.wav", 48000.0, { { 1, 200000, inf }, { 0, 200001, -inf } });
+    const auto minusInf = withNonFinite ("minus.wav", 44100.0, { { 0, 100000, -inf } });
     EXPECT_EQ (processor.getProgramLoadEnd().request, 0);
 
     const struct

@@ -124,7 +124,7 @@ TEST_F (FullReportOfASilentSlot, ItsTablesPrintNoPlaceholder)
         { "<td>0</td></tr>", false },                                // a worst line at 0 Hz
         { "<td>B</td><td>n/a</td><td>n/a</td><td>n/a</td>", true },   // the sine: no level, gain or THD %
         { "<td>20</td><td>-6.00</td><td>0.0</td><td>n/a</td><td>n/a</td></tr>", true }, // no phase of nothing
-        { "n/a (0.0000 %)", false },                                   // no percentage of nothing
+        { "n/a (", false },                                            // no percentage of nothing
         // The program through B: no crest of the floor against itself, no correlation of silence.
         { "<td>B</td><td>n/a</td><td>n/a</td><td>n/a</td><td>n/a</td><td>n/a</td><td>n/a</td><td>n/a</td></tr>", true },
     };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using namespace trelka::plugin;
@@ -128,7 +130,13 @@ TEST (IntermodulationSection, RowsPairProductsByPosition)
     EXPECT_EQ (rows[0], juce::StringArray ({ "SMPTE", "6.9k", "-90.0", "-45.0" }));
     EXPECT_EQ (rows[1], juce::StringArray ({ "SMPTE", "7.1k", "-91.0" }));
     EXPECT_EQ (rows[2], juce::StringArray ({ "SMPTE", "6.9k", "-100.0" }));
-    EXPECT_EQ (rows[3], juce::StringArray ({ "SMPTE", "total", "-80.0 (0.0100 %)", "-40.0 (1.0000 %)" }));
+    EXPECT_EQ (rows[3], juce::StringArray ({ "SMPTE", "total", "-80.0 (0.010 %)", "-40.0 (1.0 %)" }));
+
+    // A product far under its tones is still a figure, in dB and in percent (2.3e-6 %).
+    trelka::Intermodulation faint;
+    faint.imdDb = -152.8;
+    faint.imdPercent = 100.0 * std::pow (10.0, -152.8 / 20.0);
+    EXPECT_EQ (imdRows ("smpte", faint, nullptr).back(), juce::StringArray ({ "SMPTE", "total", "-152.8 (0.0000023 %)" }));
 
     trelka::MultitoneAnalysis none;
     EXPECT_EQ (multitoneRow (none, nullptr), juce::StringArray ({ "MULTITONE", "between the tones", "n/a" }));

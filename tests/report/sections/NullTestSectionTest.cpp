@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 namespace
 {
 using namespace trelka::plugin;
@@ -65,7 +68,8 @@ TEST (NullTestSection, NullsBAgainstAAndWritesTheResidual)
         EXPECT_EQ (tables[0].rows[0][1], c.gainText);
 
         const auto null = bench.json ("null");
-        EXPECT_EQ (trelka::test::jsonKeys (null), juce::StringArray ({ "aligned", "lag", "gainDb", "residualDb", "residualPeakDbfs" }));
+        EXPECT_EQ (trelka::test::jsonKeys (null), juce::StringArray ({ "aligned", "lag", "gainDb", "residualDb", "residualPeakDbfs", "notRun" }));
+        EXPECT_TRUE (null["notRun"].isVoid());
         EXPECT_TRUE (null["aligned"].equalsWithSameType (true));
         EXPECT_TRUE (null["lag"].isInt());
         if (c.delay == 0)
@@ -153,26 +157,39 @@ TEST (NullTestSection, AResidualThatCannotBeWrittenIsTold)
     EXPECT_TRUE (bench.json ("null").isObject());
 }
 
-// Material shorter than the null's window is not nulled: the section says so, writes no residual
-// and no chart (which is no failure), and gives no lag, gain or residual for it.
+// Material shorter than the null's window, or a render holding a NaN or an infinity, is not
+// nulled: the section says why, writes no residual and no chart (which is no failure), and gives
+// no lag, gain or residual for it; results.json carries the reason.
 TEST (NullTestSection, MaterialTooShortToNullIsToldAsNotRun)
 {
     struct Case
     {
         int samples;
+        int badRender; // -1 none, 0 A, 1 B
+        int channel, at;
+        float value;
         const char* told;
     };
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        { 1, "Too short for a null test: 1 sample, at least 1024." },
-        { 1000, "Too short for a null test: 1000 samples, at least 1024." },
-        { 1023, "Too short for a null test: 1023 samples, at least 1024." }, // one short of the window
+        { 1, -1, 0, 0, 0.0f, "Too short for a null test: 1 sample, at least 1024." },
+        { 1000, -1, 0, 0, 0.0f, "Too short for a null test: 1000 samples, at least 1024." },
+        { 1023, -1, 0, 0, 0.0f, "Too short for a null test: 1023 samples, at least 1024." }, // one short of the window
+        // 44100 / 44100 = 1 s; 88200: 2 s
+        { 132300, 0, 0, 44100, nan, "No null test: A's render holds a NaN in the left channel at sample 44100 (1.000 s)." },
+        { 132300, 1, 1, 88200, inf, "No null test: B's render holds an infinity in the right channel at sample 88200 (2.000 s)." },
+        { 132300, 1, 0, 0, -inf, "No null test: B's render holds a negative infinity in the left channel at sample 0 (0.000 s)." },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.samples);
+        SCOPED_TRACE (c.told);
         SectionBench bench;
         const auto a = trelka::test::stereoSine (441.0, 0.5, 44100.0, c.samples);
-        const auto console = bench.write ([&] (ReportWriter& w) { w.writeNullTest (a, a, 44100.0, "click.wav"); });
+        auto renders = std::array { a, a };
+        if (c.badRender >= 0)
+            renders[(size_t) c.badRender].setSample (c.channel, c.at, c.value);
+        const auto console = bench.write ([&] (ReportWriter& w) { w.writeNullTest (renders[0], renders[1], 44100.0, "click.wav"); });
 
         EXPECT_TRUE (console.contains ("  " + juce::String (c.told)));
         EXPECT_EQ (bench.paragraphs(), juce::StringArray ({ c.told }));
@@ -186,6 +203,8 @@ TEST (NullTestSection, MaterialTooShortToNullIsToldAsNotRun)
         EXPECT_TRUE (null["aligned"].equalsWithSameType (false));
         for (const auto* key : { "lag", "gainDb", "residualDb", "residualPeakDbfs" })
             EXPECT_TRUE (null[key].isVoid()) << key;
+        const juce::String told (c.told);
+        EXPECT_EQ (null["notRun"].toString(), told.substring (0, 1).toLowerCase() + told.substring (1).dropLastCharacters (1));
     }
 }
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -66,7 +68,8 @@ TEST (ProgramSection, SpectraSpectrogramsAndTables)
         EXPECT_EQ (program["B"].isVoid(), ! c.withB);
         EXPECT_EQ (trelka::test::jsonKeys (program["A"]),
                    juce::StringArray ({ "seconds", "framesVoiced", "framesSibilant", "framesOther", "framesSilent", "loudnessIn", "loudnessOut",
-                                        "freq", "diffAll", "diffVoiced", "diffSibilant", "bands" }));
+                                        "freq", "diffAll", "diffVoiced", "diffSibilant", "bands", "nonFinite" }));
+        EXPECT_TRUE (program["A"]["nonFinite"].isVoid());
         EXPECT_EQ (program["A"]["bands"].size(), static_cast<int> (c.bands));
         EXPECT_NEAR (static_cast<double> (program["A"]["seconds"]), 2.0, 1e-3);
         // A halves the material: 20 log10 0.5 in every band.
@@ -159,6 +162,61 @@ TEST (ProgramSection, SaysHowTheFileWasPlayed)
         EXPECT_EQ (static_cast<double> (program["sampleRate"]), 48000.0);
         EXPECT_EQ (static_cast<double> (program["fileSampleRate"]), c.fileRate);
         EXPECT_EQ (static_cast<int> (program["fileChannels"]), c.channels);
+    }
+}
+
+// A render that holds a NaN or an infinity has no figure: the page and the console say which and
+// where, its loudness cells read n/a, and results.json carries the reason. The other render's
+// figures stand.
+TEST (ProgramSection, ARenderHoldingNaNOrInfinityIsNamedAndHasNoFigure)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        int render; // 0 A, 1 B
+        int channel, at;
+        float value;
+        const char* said;
+    };
+    // 48000 / 48000 = 1 s; 72000: 1.5 s
+    const Case cases[] = {
+        { 0, 0, 48000, nan, "A: the output holds a NaN in the left channel at sample 48000 (1.000 s); no figure is taken from it." },
+        { 1, 1, 72000, inf, "B: the output holds an infinity in the right channel at sample 72000 (1.500 s); no figure is taken from it." },
+        { 1, 0, 95999, -inf, "B: the output holds a negative infinity in the left channel at sample 95999 (2.000 s); no figure is taken from it." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.said);
+        const auto dry = programMaterial (48000.0);
+        auto renders = std::array { scaled (dry, 0.5f), scaled (dry, 2.0f) };
+        renders[(size_t) c.render].setSample (c.channel, c.at, c.value);
+        SectionBench bench;
+        const auto console = bench.write ([&] (ReportWriter& w) { w.writeProgram (dry, 48000.0, renders[0], &renders[1], "take1.wav"); });
+
+        EXPECT_TRUE (console.contains ("  " + juce::String (c.said)));
+        EXPECT_TRUE (bench.paragraphs().contains (c.said)) << bench.paragraphs().joinIntoString (" | ");
+        const auto loudness = bench.tables()[0];
+        ASSERT_EQ (loudness.rows.size(), 3u);
+        // The input's row is read with A's render.
+        for (size_t row = 0; row < 3; ++row)
+        {
+            const auto unmeasured = row == 0 ? c.render == 0 : row == (size_t) c.render + 1;
+            EXPECT_EQ (loudness.rows[row][1] == "n/a", unmeasured) << loudness.rows[row][0];
+            if (unmeasured)
+                for (int cell = 2; cell < loudness.rows[row].size(); ++cell)
+                    EXPECT_EQ (loudness.rows[row][cell], "n/a") << loudness.rows[row][0] << " " << loudness.header[cell];
+        }
+
+        const auto program = bench.json ("program");
+        const auto bad = program[c.render == 0 ? "A" : "B"];
+        const auto good = program[c.render == 0 ? "B" : "A"];
+        EXPECT_EQ (bad["nonFinite"].toString() + "; no figure is taken from it.", juce::String (c.said).fromFirstOccurrenceOf (": ", false, false));
+        EXPECT_TRUE (bad["loudnessOut"].isVoid());
+        EXPECT_TRUE (bad["loudnessIn"].isVoid());
+        EXPECT_EQ (bad["freq"].size(), 0);
+        EXPECT_TRUE (good["nonFinite"].isVoid());
+        EXPECT_GT (good["freq"].size(), 0);
     }
 }
 

@@ -138,7 +138,7 @@ TEST (SineSection, TablesOfResultsAnalysedOrNot)
 {
     // The engine's defaults: nothing analysed, so no line at 0 Hz; as the report gives them, no
     // gain or THD of no output either.
-    EXPECT_EQ (sineTableRow ("A", {}), juce::StringArray ({ "A", "n/a", "0.00", "0.0000", "n/a", "n/a", "n/a", "n/a" }));
+    EXPECT_EQ (sineTableRow ("A", {}), juce::StringArray ({ "A", "n/a", "0.00", "0", "n/a", "n/a", "n/a", "n/a" }));
     EXPECT_EQ (sineTableRow ("A", reportedSine ({})), juce::StringArray ({ "A", "n/a", "n/a", "n/a", "n/a", "n/a", "n/a", "n/a" }));
 
     trelka::SineAnalysis a, b;

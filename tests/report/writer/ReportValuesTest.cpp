@@ -37,6 +37,36 @@ TEST (NumberText, NoValueAndNoLevelReadNaAValueOfAnotherUnitOnlyWhenNotMeasured)
     }
 }
 
+// A percentage keeps two significant digits at every magnitude, as the screen writes it: a
+// product 152.8 dB down is a figure, never "0.0000". A value rounding into the next decade keeps
+// two digits there.
+TEST (PercentText, TwoSignificantDigitsAtEveryMagnitude)
+{
+    struct Case
+    {
+        double percent;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 100.0 * std::pow (10.0, -152.8 / 20.0), "0.0000023" }, // 2.29e-6 %: -152.8 dB
+        { 100.0 * std::pow (10.0, -200.0 / 20.0), "0.000000010" }, // 1e-8 %: -200 dB
+        { 100.0 * std::pow (10.0, -80.0 / 20.0), "0.010" },      // -80 dB
+        { 0.0012345, "0.0012" },
+        { 100.0 * std::pow (10.0, -40.0 / 20.0), "1.0" },        // -40 dB
+        { 0.7413, "0.74" },
+        { 10.0, "10" },                                          // whole from 10 up
+        { 150.4, "150" },
+        { 0.0099996, "0.010" },                                  // rounds into the next decade
+        { 9.96, "10" },
+        { 99.6, "100" },
+        { 0.0, "0" },
+        { nan, "n/a" },                                          // not measured
+        { inf, "n/a" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (percentText (c.percent), c.text) << c.percent;
+}
+
 // A harmonic or THD more than 150 dB under its fundamental is the float noise of the arithmetic,
 // a harmonic of exactly nothing (-300 dB) too; one not measured reads "n/a".
 TEST (DistortionText, UnderTheFloatNoiseIsNoFigure)
