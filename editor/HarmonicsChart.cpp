@@ -134,9 +134,25 @@ ui::Chart::Axis fitLevels (std::vector<ui::Curve>& curves)
     const auto bottom = top - 120.0;
 
     for (auto& curve : curves)
+    {
+        const auto drawn = curve;
+        auto cut = false;
         for (auto& y : curve.y)
             if (y < bottom)
+            {
                 y = std::numeric_limits<double>::quiet_NaN();
+                cut = true;
+            }
+        // Where the reading lies under the range, the pointer says so rather than a bare "n/a".
+        if (cut)
+            curve.gapText = [drawn, bottom] (double x)
+            {
+                if (drawn.gapText)
+                    if (auto why = drawn.gapText (x); why.isNotEmpty())
+                        return why;
+                return drawn.valueAt (x, true) < bottom ? "below " + ui::wholeText (bottom) + " dBc" : juce::String();
+            };
+    }
     curves.erase (std::remove_if (curves.begin(), curves.end(), [] (const ui::Curve& c) { return ! hasFinitePoint (c); }),
                   curves.end());
     return { 1, bottom, top, "dBc", 0 };

@@ -553,6 +553,15 @@ TEST (HarmonicsChart, ThePointerBesideAGapNamesItsReason)
     };
     for (const auto& c : cases)
         EXPECT_EQ (trelka::ui::Chart::curveReadout (c.hz, plan.curves, *plan.xAxis, *plan.yAxis), juce::String (c.readout)) << c.hz;
+
+    // H2 at -3 dBc sets the range to -110 .. +10: H3's -115 dBc at 1 kHz lies under it.
+    auto loud = harmonicsResult ("Drive", { -3.0, -100.0 }, -3.0);
+    loud->response.harmonicDbc[1][3] = -115.0; // 1 kHz
+    input.resultA = loud;
+    const auto ranged = planHarmonicsChart (input);
+    ASSERT_EQ (names (ranged.curves), (std::vector<juce::String> { "H2", "H3", "THD H2-H3  Drive" }));
+    EXPECT_EQ (trelka::ui::Chart::curveReadout (1000.0, { ranged.curves[1] }, *ranged.xAxis, *ranged.yAxis), juce::String ("1 kHz   H3 below -110 dBc"));
+    EXPECT_EQ (trelka::ui::Chart::curveReadout (25.0, { ranged.curves[1] }, *ranged.xAxis, *ranged.yAxis), juce::String ("25 Hz   H3 -100.0 dBc"));
 }
 
 TEST (HarmonicsChart, HammersteinShowsTheBranchesOfAOnly)
