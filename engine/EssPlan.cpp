@@ -220,6 +220,17 @@ std::vector<double> EssPlan::linearPart (const std::vector<double>& response, lo
     return part;
 }
 
+std::vector<double> EssPlan::deconvolvedResponseOf (const std::vector<double>& impulse) const
+{
+    auto spectrum = forwardRealFft (impulse, fftSize);
+    const auto own = forwardRealFft (ownResponse, fftSize);
+    for (size_t b = 0; b < spectrum.size(); ++b)
+        spectrum[b] *= own[b];
+    std::vector<double> response (fftSize);
+    realFftFor (fftSize).inverse (spectrum.data(), response.data());
+    return response;
+}
+
 std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<double>& response, int k, long peak) const
 {
     return windowedSpectrum (*this, response, k, peak, nullptr);

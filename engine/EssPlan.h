@@ -104,6 +104,11 @@ struct EssPlan
     // window of it, with the edge's ringing on either side that the window leaves out.
     std::vector<double> linearPart (const std::vector<double>& response, long peak) const;
 
+    // What the deconvolution makes of a linear device whose impulse response is `impulse` (time 0 at
+    // index 0, times before it wrapped to the end of the fftSize samples): its response with its
+    // peak at 0, the sweep's edges ringing around it as they ring around any measured one.
+    std::vector<double> deconvolvedResponseOf (const std::vector<double>& impulse) const;
+
     // Order k's windowed response around `peak`, transformed: harmonicFftSize/2 + 1 bins at the
     // harmonic's own frequency, phase referred to the peak.
     std::vector<std::complex<double>> harmonicSpectrum (const std::vector<double>& response, int k, long peak) const;

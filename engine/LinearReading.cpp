@@ -288,6 +288,52 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, const Smea
     }
     return true;
 }
+// The window cuts what the sweep's lower edge rings before and after the peak, and a narrow
+// feature's share of that ring with it: a notch 2 Hz wide at 20 Hz, read 10 Hz above the edge,
+// reads 0.1 dB and 1 degree off over a 4 s sweep, a quarter of that over an 8 s one. A device whose
+// response is the reading itself reads as far off through the same window, to the first order:
+// what it reads is taken off the reading as its error, at each bin, and from the delay the same.
+void takeOffTheWindowsCut (const EssPlan& plan, Reading& reading, const RestNoise& rest, size_t n)
+{
+    auto& linear = reading.linear;
+    // Outside the sweep's band, where nothing was read, the device is taken to go on as it reads at
+    // the band's ends: cut off there, it would ring at the cut in the window of its own reading.
+    auto whole = linear.response;
+    const auto read = [] (const std::complex<double>& bin) { return std::norm (bin) > 0.0; };
+    const auto lowest = std::find_if (whole.begin(), whole.end(), read);
+    if (lowest == whole.end())
+        return;
+    const auto highest = std::find_if (whole.rbegin(), whole.rend(), read);
+    std::fill (whole.begin(), lowest, *lowest);
+    std::fill (whole.rbegin(), highest, *highest);
+    std::vector<double> impulse (n);
+    realFftFor (n).inverse (whole.data(), impulse.data());
+
+    // Times before the peak lie at the end of the n samples, half-way from the window's end on.
+    const auto post = plan.postWindow[1];
+    const auto split = static_cast<long> (post) + (static_cast<long> (n) - post - plan.preWindow[1]) / 2;
+    const auto circle = static_cast<long> (plan.fftSize);
+    std::vector<double> placed (plan.fftSize, 0.0), timed (n, 0.0);
+    for (long i = 0; i < static_cast<long> (n); ++i)
+    {
+        const auto t = i < split ? i : i - static_cast<long> (n);
+        placed[(size_t) (((t % circle) + circle) % circle)] += impulse[(size_t) i];
+        timed[(size_t) i] = static_cast<double> (t) * impulse[(size_t) i];
+    }
+    const auto ownDelay = forwardRealFft (timed, n);
+    const auto through = readOver (plan, plan.deconvolvedResponseOf (placed), 0, rest, n).linear;
+
+    for (size_t b = 0; b < linear.response.size(); ++b)
+    {
+        const auto measured = linear.response[b];
+        const auto power = std::norm (measured);
+        if (! (power > 0.0) || ! (std::norm (through.response[b]) > 0.0))
+            continue;
+        linear.response[b] = 2.0 * measured - through.response[b];
+        const auto delay = std::real (ownDelay[b] * std::conj (measured)) / power / plan.sampleRate;
+        linear.delaySeconds[b] += delay - through.delaySeconds[b];
+    }
+}
 } // namespace
 
 LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>& h, long peak, const std::vector<double>& recording,
@@ -328,7 +374,9 @@ LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>
         finer.linear.wantedSeconds = reading.linear.wantedSeconds;
         reading = std::move (finer);
     }
-    reading.linear.atPlanBins = std::move (planBins);
+    takeOffTheWindowsCut (plan, reading, rest, n);
+    // Read at the plan's own bins, the harmonics are read against the same figures.
+    reading.linear.atPlanBins = n == plan.harmonicFftSize ? reading.linear.response : std::move (planBins);
     return std::move (reading.linear);
 }
 } // namespace trelka::detail
