@@ -115,8 +115,11 @@ struct EssPlan
 
     // Order 1's window of the response around `peak`, transformed in n points (n at least
     // harmonicFftSize: more zero-padding, finer bins); each sample weighted by its time from the
-    // peak when timeWeighted, which over the plain one's bins gives the group delay at each bin.
-    std::vector<std::complex<double>> linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted) const;
+    // peak when timeWeighted, which over the plain one's bins gives the group delay at each bin. With
+    // `pre`, the window rises over that many samples before the peak instead (at most n less its
+    // part after the peak).
+    std::vector<std::complex<double>> linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted,
+                                                      int pre = 0) const;
 
     // Whether harmonic j, folded back once or twice from above Nyquist, lands in order k's window
     // at hz (the harmonic's own frequency): the j-th harmonic of the sweep at f Hz, j·f above half
