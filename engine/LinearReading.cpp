@@ -16,7 +16,7 @@ namespace trelka::detail
 namespace
 {
 // What the response read between wider bins may differ by from the finer ones.
-constexpr double agreedDb = 0.1;
+constexpr double agreedDb = 0.02;
 constexpr double agreedDegrees = 1.0;
 constexpr double agreedDelayShare = 0.02;
 constexpr double agreedDelaySeconds = 0.001;
