@@ -1,6 +1,7 @@
 #include "editor/HarmonicsChart.h"
 
 #include "editor/CurveConventions.h"
+#include "editor/HarmonicGap.h"
 #include "ui/NumberText.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace trelka::plugin
 namespace
 {
 constexpr int hammersteinView = 1;
+// The highest harmonic drawn, and the highest fundamental of THD.
+constexpr double highestHarmonicHz = 18000.0;
+constexpr double highestThdHz = 6000.0;
 
 // What the pointer says where a level curve has a gap: "float noise" where the reading nearest
 // to x (along log frequency) lies under the float noise, which the curve leaves out.
@@ -56,38 +60,64 @@ void addHammersteinBranches (std::vector<ui::Curve>& curves, const trelka::Frequ
 }
 
 // What the pointer says where a harmonic's curve (row 0 for H2; -1 for THD) has a gap: why, at
-// the grid point nearest x. It keeps its own copy of the rows it reads.
-std::function<juce::String (double)> harmonicGapText (const trelka::FrequencyResponse& response, int row)
+// the grid point of the stretch around x that has no reading (the nearer first: a pointer beside
+// a gap stands between a point with a reading and one without). `drawnToHz` is the chart's limit
+// on k x f for a harmonic, on f for THD. It keeps its own copy of the rows it reads.
+std::function<juce::String (double)> harmonicGapText (const trelka::FrequencyResponse& response, double sampleRate, int row,
+                                                      double drawnToHz)
 {
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
     const auto rowOf = [row] (const std::vector<std::vector<double>>& rows)
     { return row >= 0 && (size_t) row < rows.size() ? rows[(size_t) row] : std::vector<double>(); };
     const auto thd = row < 0;
-    return [freq = response.freq, folded = thd ? std::vector<double>() : rowOf (response.foldedDbc),
-            floor = thd ? response.thdFloorDb : rowOf (response.floorDbc), levels = thd ? response.thdDbc : rowOf (response.harmonicDbc),
-            unit = juce::String (thd ? "dB" : "dBc")] (double x)
+    // THD is left out where an order it counts was, for aliasing: the largest folded level of any.
+    std::vector<double> folded = rowOf (response.foldedDbc);
+    if (thd)
     {
-        if (freq.empty())
+        folded.assign (response.freq.size(), nan);
+        for (const auto& orderRow : response.foldedDbc)
+            for (size_t j = 0; j < std::min (folded.size(), orderRow.size()); ++j)
+                if (std::isfinite (orderRow[j]) && ! (orderRow[j] <= folded[j]))
+                    folded[j] = orderRow[j];
+    }
+    return [freq = response.freq, folded = std::move (folded), floor = thd ? response.thdFloorDb : rowOf (response.floorDbc),
+            levels = thd ? response.thdDbc : rowOf (response.harmonicDbc), thd, order = thd ? 2 : row + 2,
+            nyquistHz = 0.5 * sampleRate, drawnToHz, nan] (double x)
+    {
+        if (freq.empty() || ! (x > 0.0))
             return juce::String();
         const auto above = static_cast<size_t> (std::lower_bound (freq.begin(), freq.end(), x) - freq.begin());
-        const auto j = above == 0 ? 0 : (above == freq.size() || x - freq[above - 1] < freq[above] - x ? above - 1 : above);
-        const auto value = [j] (const std::vector<double>& values) { return j < values.size() ? values[j] : std::numeric_limits<double>::quiet_NaN(); };
-        if (std::isfinite (value (folded)))
-            return juce::String ("aliased");
-        if (const auto under = value (floor); std::isfinite (under))
-            return "under " + ui::decimalText (under, 1) + " " + unit;
-        return trelka::isFloatNoise (value (levels)) ? juce::String ("float noise") : juce::String();
+        const auto below = above == 0 ? 0 : above - 1;
+        const auto upper = std::min (above, freq.size() - 1);
+        const auto nearer = x - freq[below] < freq[upper] - x ? below : upper;
+        for (const auto j : { nearer, nearer == below ? upper : below })
+        {
+            const auto value = [j, nan] (const std::vector<double>& values) { return j < values.size() ? values[j] : nan; };
+            HarmonicGapPoint point;
+            point.thd = thd;
+            point.lowestHz = order * freq[j];
+            point.nyquistHz = nyquistHz;
+            point.limitedHz = thd ? freq[j] : point.lowestHz;
+            point.drawnToHz = drawnToHz;
+            point.foldedDbc = value (folded);
+            point.floorDb = value (floor);
+            point.levelDb = value (levels);
+            if (const auto why = harmonicGapReason (point); why.isNotEmpty())
+                return why;
+        }
+        return juce::String();
     };
 }
 
-void addHarmonics (std::vector<ui::Curve>& curves, const trelka::FrequencyResponse& response)
+void addHarmonics (std::vector<ui::Curve>& curves, const trelka::FrequencyResponse& response, double sampleRate)
 {
     for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
     {
         const auto order = static_cast<int> (k) + 2;
         auto curve = levelCurve ("H" + juce::String (order), response.freq, response.harmonicDbc[k]);
-        curve.gapText = harmonicGapText (response, static_cast<int> (k));
         // Each harmonic stops where it would pass 18 kHz.
-        curve.clipFrequency (18000.0 / order);
+        curve.gapText = harmonicGapText (response, sampleRate, static_cast<int> (k), highestHarmonicHz);
+        curve.clipFrequency (highestHarmonicHz / order);
         curve.alpha = std::max (0.34f, 0.92f - 0.08f * static_cast<float> (k));
         curve.width = k < 2 ? 1.6f : 1.2f;
         curve.glow = k == 0;
@@ -104,9 +134,25 @@ ui::Chart::Axis fitLevels (std::vector<ui::Curve>& curves)
     const auto bottom = top - 120.0;
 
     for (auto& curve : curves)
+    {
+        const auto drawn = curve;
+        auto cut = false;
         for (auto& y : curve.y)
             if (y < bottom)
+            {
                 y = std::numeric_limits<double>::quiet_NaN();
+                cut = true;
+            }
+        // Where the reading lies under the range, the pointer says so rather than a bare "n/a".
+        if (cut)
+            curve.gapText = [drawn, bottom] (double x)
+            {
+                if (drawn.gapText)
+                    if (auto why = drawn.gapText (x); why.isNotEmpty())
+                        return why;
+                return drawn.valueAt (x, true) < bottom ? "below " + ui::wholeText (bottom) + " dBc" : juce::String();
+            };
+    }
     curves.erase (std::remove_if (curves.begin(), curves.end(), [] (const ui::Curve& c) { return ! hasFinitePoint (c); }),
                   curves.end());
     return { 1, bottom, top, "dBc", 0 };
@@ -118,8 +164,8 @@ void addThdCurve (std::vector<ui::Curve>& curves, const Twin::Result& result, co
     if (! isUsable (&result) || result.response.harmonicDbc.empty())
         return;
     auto curve = levelCurve (name, result.response.freq, result.response.thdDbc);
-    curve.gapText = harmonicGapText (result.response, -1);
-    curve.clipFrequency (6000.0);
+    curve.gapText = harmonicGapText (result.response, result.sampleRate, -1, highestThdHz);
+    curve.clipFrequency (highestThdHz);
     curve.width = 2.0f;
     if (style == ui::Curve::aStyle)
         curve.dashed = true;
@@ -161,7 +207,7 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
             }
             else
             {
-                addHarmonics (plan.curves, result.response);
+                addHarmonics (plan.curves, result.response, result.sampleRate);
                 addThdCurve (plan.curves, result, thd + "  " + name, source.style);
                 notes.add (trelka::aliasingNote (result.response));
                 notes.add (trelka::underFloorNote (result.response));

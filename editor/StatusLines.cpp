@@ -661,6 +661,38 @@ void addProgramFileLine (juce::StringArray& lines, const StatusInput& input)
 }
 } // namespace
 
+juce::String readOutHead (const juce::String& line)
+{
+    constexpr int mostWords = 3;
+    juce::StringArray head;
+    for (const auto& word : juce::StringArray::fromTokens (line, " ", ""))
+    {
+        if (word.isEmpty())
+            continue;
+        // The words a read-out writes in place of a figure end its head as a figure does.
+        static const juce::StringArray inPlaceOfAFigure { "NONE", "N/A", "SILENT", "ALIASED", "UNDER", "BELOW", "NOT" };
+        const auto figure = juce::CharacterFunctions::isDigit (word[word.startsWithChar ('-') || word.startsWithChar ('+') ? 1 : 0]);
+        if (head.size() == mostWords || word == "-" || word.startsWithChar ('(') || figure || inPlaceOfAFigure.contains (word))
+            break;
+        head.add (word);
+        if (word.endsWithChar (',') || word.endsWithChar (':'))
+            break;
+    }
+    return head.joinIntoString (" ").trimCharactersAtEnd (",:");
+}
+
+juce::String cutReadOutsText (const juce::StringArray& cut)
+{
+    juce::StringArray heads;
+    for (const auto& line : cut)
+        if (const auto head = readOutHead (line); head.isNotEmpty())
+            heads.addIfNotAlreadyThere (head);
+    const auto count = countText (cut.size(), "READ-OUT", "READ-OUTS");
+    if (heads.size() != cut.size())
+        return count + " CUT FOR THE LINES BELOW";
+    return count + " CUT FOR THE LINES BELOW: " + heads.joinIntoString (", ");
+}
+
 juce::StringArray buildStatusLines (const StatusInput& input)
 {
     juce::StringArray lines;
@@ -730,7 +762,17 @@ juce::StringArray buildStatusLines (const StatusInput& input)
     if (input.statusLine.isNotEmpty() && ! (measuring.isNotEmpty() && input.statusLine == measuringText))
         messages.addArray (wrappedMessage (input.statusLine));
 
-    lines.removeRange (juce::jmax (0, statusLinesDrawn - messages.size()), lines.size());
+    // Read-outs that give way are named on a line of their own in place of the last that would
+    // fit: a figure is never missing without a word.
+    if (lines.size() + messages.size() > statusLinesDrawn)
+    {
+        const auto kept = juce::jmax (0, statusLinesDrawn - messages.size() - 1);
+        juce::StringArray cut;
+        for (int i = kept; i < lines.size(); ++i)
+            cut.add (lines[i]);
+        lines.removeRange (kept, lines.size());
+        lines.add (cutReadOutsText (cut));
+    }
     lines.addArray (messages);
     return lines;
 }

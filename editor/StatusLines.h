@@ -76,6 +76,15 @@ struct StatusInput
 // that show the twins' results) and the view's status line, unless it only says that RUN waits
 // for what the measuring line tells. At most six come back (the most the block draws) unless there are
 // more messages: when more are collected, the last read-outs give way, so that an error or a
-// command's outcome is never cut.
+// command's outcome is never cut, and a line in their place names them (cutReadOutsText).
 juce::StringArray buildStatusLines (const StatusInput& input);
+
+// What a read-out line is called: its words before the first figure (or a word in its place:
+// "NONE", "N/A", "SILENT", ...), dash or parenthesis, up to
+// a comma or colon, at most three ("THD", "WORST LINE", "BETWEEN THE TONES"); empty for a line that starts with a figure.
+juce::String readOutHead (const juce::String& line);
+
+// The line that stands for read-outs cut to make room for the messages under them: how many, and
+// their heads when each has one ("2 READ-OUTS CUT FOR THE LINES BELOW: THD, SPUR").
+juce::String cutReadOutsText (const juce::StringArray& cut);
 } // namespace trelka::plugin

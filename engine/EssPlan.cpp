@@ -123,9 +123,10 @@ Hole holeOf (const EssPlan& plan, int k)
 // Order k's window at sample i from its peak (i from -preWindow to postWindow - 1): a raised cosine
 // over the pre-window, flat, and a falling raised cosine over the last 30 % (at least 16 samples).
 // With a hole, 1 minus a raised-cosine bump that is 1 over the hole and falls to 0 over the slopes.
-double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole)
+// Its rise over `pre` samples instead of the pre-window where that is given.
+double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole, int pre = 0)
 {
-    const auto c = plan.preWindow[(size_t) k];
+    const auto c = pre > 0 ? pre : plan.preWindow[(size_t) k];
     const auto p = plan.postWindow[(size_t) k];
     const auto taper = std::max (16, static_cast<int> (0.3 * p));
     double g = 1.0;
@@ -144,13 +145,13 @@ double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole)
 
 // In harmonicFftSize points, or n when that is given.
 std::vector<std::complex<double>> windowedSpectrum (const EssPlan& plan, const std::vector<double>& response, int k,
-                                                    long peak, const Hole* hole, bool timeWeighted = false, size_t n = 0)
+                                                    long peak, const Hole* hole, bool timeWeighted = false, size_t n = 0, int pre = 0)
 {
     if (n == 0)
         n = plan.harmonicFftSize;
     std::vector<double> buffer (n, 0.0);
-    for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
-        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole) * response[wrap (peak + i, plan.fftSize)] * (timeWeighted ? i : 1);
+    for (int i = pre > 0 ? -pre : -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
+        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole, pre) * response[wrap (peak + i, plan.fftSize)] * (timeWeighted ? i : 1);
     return forwardRealFft (buffer, n);
 }
 
@@ -220,14 +221,26 @@ std::vector<double> EssPlan::linearPart (const std::vector<double>& response, lo
     return part;
 }
 
+std::vector<double> EssPlan::deconvolvedResponseOf (const std::vector<double>& impulse) const
+{
+    auto spectrum = forwardRealFft (impulse, fftSize);
+    const auto own = forwardRealFft (ownResponse, fftSize);
+    for (size_t b = 0; b < spectrum.size(); ++b)
+        spectrum[b] *= own[b];
+    std::vector<double> response (fftSize);
+    realFftFor (fftSize).inverse (spectrum.data(), response.data());
+    return response;
+}
+
 std::vector<std::complex<double>> EssPlan::harmonicSpectrum (const std::vector<double>& response, int k, long peak) const
 {
     return windowedSpectrum (*this, response, k, peak, nullptr);
 }
 
-std::vector<std::complex<double>> EssPlan::linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted) const
+std::vector<std::complex<double>> EssPlan::linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted,
+                                                           int pre) const
 {
-    return windowedSpectrum (*this, response, 1, peak, nullptr, timeWeighted, n);
+    return windowedSpectrum (*this, response, 1, peak, nullptr, timeWeighted, n, pre);
 }
 
 std::vector<std::complex<double>> EssPlan::awaySpectrum (const std::vector<double>& response, int k, long peak) const

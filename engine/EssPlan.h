@@ -104,14 +104,22 @@ struct EssPlan
     // window of it, with the edge's ringing on either side that the window leaves out.
     std::vector<double> linearPart (const std::vector<double>& response, long peak) const;
 
+    // What the deconvolution makes of a linear device whose impulse response is `impulse` (time 0 at
+    // index 0, times before it wrapped to the end of the fftSize samples): its response with its
+    // peak at 0, the sweep's edges ringing around it as they ring around any measured one.
+    std::vector<double> deconvolvedResponseOf (const std::vector<double>& impulse) const;
+
     // Order k's windowed response around `peak`, transformed: harmonicFftSize/2 + 1 bins at the
     // harmonic's own frequency, phase referred to the peak.
     std::vector<std::complex<double>> harmonicSpectrum (const std::vector<double>& response, int k, long peak) const;
 
     // Order 1's window of the response around `peak`, transformed in n points (n at least
     // harmonicFftSize: more zero-padding, finer bins); each sample weighted by its time from the
-    // peak when timeWeighted, which over the plain one's bins gives the group delay at each bin.
-    std::vector<std::complex<double>> linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted) const;
+    // peak when timeWeighted, which over the plain one's bins gives the group delay at each bin. With
+    // `pre`, the window rises over that many samples before the peak instead (at most n less its
+    // part after the peak).
+    std::vector<std::complex<double>> linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted,
+                                                      int pre = 0) const;
 
     // Whether harmonic j, folded back once or twice from above Nyquist, lands in order k's window
     // at hz (the harmonic's own frequency): the j-th harmonic of the sweep at f Hz, j·f above half

@@ -283,9 +283,12 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // bins, what a linear device with this one's response would leave in the harmonics' windows
     // (only a device with memory can ring into them; order 1's part of the plan is all it needs),
     // and here the plan's higher orders and the harmonics.
+    // The bins reach below the grid, down to where the sweep's band is whole (1.2 times its start):
+    // a pointer just under the grid's first frequency reads the response there.
+    const auto lowestBinHz = std::min (freq.front(), 1.2 * startHz);
     auto bins = std::async (std::launch::async, [&]
     {
-        return linearBins (reading.response, reading.delaySeconds, reading.binHz, freq.front(), freq.back(), excess / fs, anchorHz);
+        return linearBins (reading.response, reading.delaySeconds, reading.binHz, lowestBinHz, freq.back(), excess / fs, anchorHz);
     });
     auto ownRing = std::async (std::launch::async, [&]
     {

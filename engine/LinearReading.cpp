@@ -16,7 +16,7 @@ namespace trelka::detail
 namespace
 {
 // What the response read between wider bins may differ by from the finer ones.
-constexpr double agreedDb = 0.1;
+constexpr double agreedDb = 0.02;
 constexpr double agreedDegrees = 1.0;
 constexpr double agreedDelayShare = 0.02;
 constexpr double agreedDelaySeconds = 0.001;
@@ -288,6 +288,74 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, const Smea
     }
     return true;
 }
+// The window's rise before the peak cuts what the sweep's lower edge rings there, and a narrow
+// feature's share of that ring with it: a notch 2 Hz wide at 20 Hz, 10 Hz above the edge, read
+// 0.13 dB and 0.9 degrees off over a 4 s sweep, a quarter of that over an 8 s one. A device whose
+// response is the reading itself reads as far off, to the first order, through the same window
+// against one that rises over all the bins leave room for: the difference is taken off the reading
+// at each bin, and off its delay the same. What the window's end cuts of a long ring is left as it
+// is read (see wantedSeconds).
+void takeOffTheRisesCut (const EssPlan& plan, LinearReading& linear, size_t n)
+{
+    // Outside the sweep's band, where nothing was read, the device is taken to go on as it reads at
+    // the band's ends: cut off there, it would ring at the cut.
+    auto whole = linear.response;
+    const auto read = [] (const std::complex<double>& bin) { return std::norm (bin) > 0.0; };
+    const auto lowest = std::find_if (whole.begin(), whole.end(), read);
+    if (lowest == whole.end())
+        return;
+    const auto highest = std::find_if (whole.rbegin(), whole.rend(), read);
+    std::fill (whole.begin(), lowest, *lowest);
+    std::fill (whole.rbegin(), highest, *highest);
+    std::vector<double> impulse (n);
+    realFftFor (n).inverse (whole.data(), impulse.data());
+
+    // Times before the peak lie at the end of the n samples, from half-way between the window's
+    // end and its start on.
+    const auto post = plan.postWindow[1];
+    const auto split = static_cast<long> (post) + (static_cast<long> (n) - post - plan.preWindow[1]) / 2;
+    const auto circle = static_cast<long> (plan.fftSize);
+    std::vector<double> placed (plan.fftSize, 0.0);
+    for (long i = 0; i < static_cast<long> (n); ++i)
+    {
+        const auto t = i < split ? i : i - static_cast<long> (n);
+        placed[(size_t) (((t % circle) + circle) % circle)] += impulse[(size_t) i];
+    }
+    const auto response = plan.deconvolvedResponseOf (placed);
+
+    // Its response and delay through order 1's window rising over `pre` samples, relative to the
+    // ideal device's through the same.
+    struct Through
+    {
+        std::vector<std::complex<double>> response;
+        std::vector<double> delay; // samples
+    };
+    const auto through = [&] (int pre)
+    {
+        const auto plain = plan.linearSpectrum (response, 0, n, false, pre);
+        const auto timed = plan.linearSpectrum (response, 0, n, true, pre);
+        const auto ownPlain = plan.linearSpectrum (plan.ownResponse, 0, n, false, pre);
+        const auto ownTimed = plan.linearSpectrum (plan.ownResponse, 0, n, true, pre);
+        Through result { std::vector<std::complex<double>> (plain.size()), std::vector<double> (plain.size(), 0.0) };
+        for (size_t b = 0; b < plain.size(); ++b)
+            if (std::norm (plain[b]) > 0.0 && std::norm (ownPlain[b]) > 0.0)
+            {
+                result.response[b] = plain[b] / ownPlain[b];
+                result.delay[b] = std::real (timed[b] / plain[b]) - std::real (ownTimed[b] / ownPlain[b]);
+            }
+        return result;
+    };
+    const auto cut = through (plan.preWindow[1]);
+    const auto uncut = through (static_cast<int> (std::min (n, plan.fftSize)) - post);
+
+    for (size_t b = 0; b < linear.response.size(); ++b)
+    {
+        if (! read (linear.response[b]) || ! read (cut.response[b]) || ! read (uncut.response[b]))
+            continue;
+        linear.response[b] += uncut.response[b] - cut.response[b];
+        linear.delaySeconds[b] += (uncut.delay[b] - cut.delay[b]) / plan.sampleRate;
+    }
+}
 } // namespace
 
 LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>& h, long peak, const std::vector<double>& recording,
@@ -328,7 +396,9 @@ LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>
         finer.linear.wantedSeconds = reading.linear.wantedSeconds;
         reading = std::move (finer);
     }
-    reading.linear.atPlanBins = std::move (planBins);
+    takeOffTheRisesCut (plan, reading.linear, n);
+    // Read at the plan's own bins, the harmonics are read against the same figures.
+    reading.linear.atPlanBins = n == plan.harmonicFftSize ? reading.linear.response : std::move (planBins);
     return std::move (reading.linear);
 }
 } // namespace trelka::detail

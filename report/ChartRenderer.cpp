@@ -4,6 +4,7 @@
 #include "report/ChartAxes.h"
 #include "report/ChartColours.h"
 #include "report/FileReplacement.h"
+#include "platform/DashedStroke.h"
 #include "platform/LegendPlacement.h"
 
 #include <cmath>
@@ -178,9 +179,7 @@ void drawSeries (juce::Graphics& g, const LineChartFrame& f)
         if (series.dashed)
         {
             const float dashes[] = { 7.0f, 5.0f };
-            juce::Path dashed;
-            stroke.createDashedStroke (dashed, path, dashes, 2);
-            g.fillPath (dashed);
+            g.fillPath (trelka::dashedStroke (path, stroke, dashes, 2));
         }
         else
         {

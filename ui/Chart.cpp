@@ -1,5 +1,6 @@
 #include "ui/Chart.h"
 
+#include "platform/DashedStroke.h"
 #include "platform/LegendPlacement.h"
 #include "ui/Fonts.h"
 #include "ui/NumberText.h"
@@ -601,10 +602,8 @@ void Chart::paintCurves (juce::Graphics& g) const
         if (curve.dashed)
         {
             const float dashes[] = { 4.0f, 4.0f };
-            juce::Path dashed;
-            juce::PathStrokeType (curve.width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-                .createDashedStroke (dashed, path, dashes, 2);
-            g.fillPath (dashed);
+            g.fillPath (trelka::dashedStroke (path, juce::PathStrokeType (curve.width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                                              dashes, 2));
         }
         else
         {

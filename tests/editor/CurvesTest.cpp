@@ -3,6 +3,7 @@
 
 #include "editor/ChartPlan.h"
 #include "editor/CurveConventions.h"
+#include "editor/HarmonicGap.h"
 #include "editor/HarmonicsChart.h"
 #include "editor/LinearChart.h"
 
@@ -491,6 +492,76 @@ TEST (HarmonicsChart, EachHarmonicStopsAt18kHzAndTheThdAt6kHz)
     ASSERT_EQ (more.curves.at (10).name, "H10");
     EXPECT_NEAR (more.curves[9].alpha, 0.36f, 1e-6f);
     EXPECT_NEAR (more.curves[10].alpha, 0.34f, 1e-6f);
+}
+
+TEST (HarmonicsChart, AGapSaysWhyNeverABareNa)
+{
+    struct Case
+    {
+        const char* what;
+        HarmonicGapPoint point;
+        const char* why;
+    };
+    // At 48 kHz, Nyquist 24 kHz; the chart draws harmonics to 18 kHz and THD to a fundamental of 6 kHz.
+    const Case cases[] = {
+        { "H3 of 9 kHz: 27 kHz", { false, 27000.0, 24000.0, 27000.0, 18000.0, nan, nan, nan }, "beyond Nyquist" },
+        { "THD of 12 kHz: its H2 at 24 kHz", { true, 24000.0, 24000.0, 12000.0, 6000.0, nan, nan, nan }, "no harmonic under Nyquist" },
+        { "H2 of 9.5 kHz: 19 kHz", { false, 19000.0, 24000.0, 19000.0, 18000.0, nan, nan, -80.0 }, "above 18 kHz" },
+        { "THD of 7 kHz", { true, 14000.0, 24000.0, 7000.0, 6000.0, nan, nan, -80.0 }, "above 6 kHz" },
+        { "a folded product", { false, 80.0, 24000.0, 80.0, 18000.0, -69.9, nan, nan }, "aliased" },
+        { "aliased before under the floor", { false, 80.0, 24000.0, 80.0, 18000.0, -69.9, -110.7, nan }, "aliased" },
+        { "the device's own ring", { false, 80.0, 24000.0, 80.0, 18000.0, nan, -110.74, nan }, "under -110.7 dBc" },
+        { "THD under the floor", { true, 80.0, 24000.0, 40.0, 6000.0, nan, -93.0, nan }, "under -93.0 dB" },
+        { "the float noise", { false, 80.0, 24000.0, 80.0, 18000.0, nan, nan, -160.0 }, "float noise" },
+        { "a reading", { false, 80.0, 24000.0, 80.0, 18000.0, nan, nan, -96.1 }, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (harmonicGapReason (c.point), juce::String (c.why)) << c.what;
+}
+
+// PingPongPan's H2 at -18 dBFS: read at 33.22 Hz, left out from 33.61 Hz for a product folded back
+// there. A pointer between the two stands beside the gap: it names the gap's reason, and THD,
+// left out with it, says the same.
+TEST (HarmonicsChart, ThePointerBesideAGapNamesItsReason)
+{
+    auto result = harmonicsResult ("PingPongPan", { -96.1 }, -96.1);
+    auto& r = result->response;
+    result->sampleRate = 48000.0;
+    r.freq = { 32.84, 33.22, 33.61, 34.0, 9000.0, 12500.0 };
+    r.harmonicDbc = { { -97.6, -96.1, nan, nan, -90.0, nan } };
+    r.foldedDbc = { { nan, nan, -69.9, -69.1, nan, nan } };
+    r.floorDbc = { { nan, nan, nan, nan, nan, nan } };
+    r.thdDbc = { -97.6, -96.1, nan, nan, -90.0, nan };
+    r.thdFloorDb = { nan, nan, nan, nan, nan, nan };
+    ChartInput input;
+    input.slotALoaded = true;
+    input.resultA = result;
+    const auto plan = planHarmonicsChart (input);
+    ASSERT_EQ (names (plan.curves), (std::vector<juce::String> { "H2", "THD H2  PingPongPan" }));
+
+    struct Case
+    {
+        double hz;
+        const char* readout;
+    };
+    const Case cases[] = {
+        { 33.22, "33.2 Hz   H2 -96.1 dBc   THD -96.1 dBc" },
+        { 33.30, "33.3 Hz   H2 aliased   THD aliased" }, // nearer the reading, beside the gap
+        { 33.80, "33.8 Hz   H2 aliased   THD aliased" },
+        { 9000.0, "9 kHz   H2 -90.0 dBc   THD above 6 kHz" },
+        { 12000.0, "12 kHz   H2 beyond Nyquist   THD no harmonic under Nyquist" }, // 2 x 12.5 kHz
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (trelka::ui::Chart::curveReadout (c.hz, plan.curves, *plan.xAxis, *plan.yAxis), juce::String (c.readout)) << c.hz;
+
+    // H2 at -3 dBc sets the range to -110 .. +10: H3's -115 dBc at 1 kHz lies under it.
+    auto loud = harmonicsResult ("Drive", { -3.0, -100.0 }, -3.0);
+    loud->response.harmonicDbc[1][3] = -115.0; // 1 kHz
+    input.resultA = loud;
+    const auto ranged = planHarmonicsChart (input);
+    ASSERT_EQ (names (ranged.curves), (std::vector<juce::String> { "H2", "H3", "THD H2-H3  Drive" }));
+    EXPECT_EQ (trelka::ui::Chart::curveReadout (1000.0, { ranged.curves[1] }, *ranged.xAxis, *ranged.yAxis), juce::String ("1 kHz   H3 below -110 dBc"));
+    EXPECT_EQ (trelka::ui::Chart::curveReadout (25.0, { ranged.curves[1] }, *ranged.xAxis, *ranged.yAxis), juce::String ("25 Hz   H3 -100.0 dBc"));
 }
 
 TEST (HarmonicsChart, HammersteinShowsTheBranchesOfAOnly)

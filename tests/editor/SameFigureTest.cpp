@@ -122,6 +122,55 @@ TEST (SameFigure, ALowPasssPhaseIsItsOwnInResultsAndTable)
     }
 }
 
+// A notch 2 Hz wide at 20 Hz (a bell of Q 10, -24 dB) around its bottom, at 44.1 and 48 kHz: the
+// pointer (the screen's sweep of 4 s), the report's table and results.json (the report's own of
+// 8 s) read each frequency's level and phase within 0.02 dB and 0.5 degrees of the filter's own
+// response, so one figure at one frequency. 19.8 Hz, under the grid, has the pointer's figure alone;
+// results.json's first three points are 20, 20.232 and 20.467 Hz, the table's first row 20 Hz.
+TEST (SameFigure, ANotchAtTheBottomReadsItsTheoryEverywhere)
+{
+    const char* plugin = "peak:20:10:-24";
+    for (const auto sampleRate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        ReferenceTwin twin (plugin, sampleRate);
+        const auto filter = trelka::makePeakFilter (sampleRate, 20.0, 10.0, -24.0);
+        const auto theoryDb = [&] (double hz) { return 20.0 * std::log10 (std::abs (filter.response (hz, sampleRate))); };
+        const auto theoryDeg = [&] (double hz) { return std::arg (filter.response (hz, sampleRate)) * 180.0 / std::numbers::pi; };
+        constexpr double toleranceDb = 0.02, toleranceDeg = 0.5;
+
+        auto shown = shownResult (twin, plugin, MeasurementKind::response, -18.0);
+        shown->sampleRate = sampleRate;
+        auto input = twoSlots (0, shown);
+        const auto level = planLinearChart (input);
+        input.view = phaseView;
+        const auto phase = planLinearChart (input);
+        ASSERT_EQ (level.curves.size(), 1u);
+        ASSERT_EQ (phase.curves.size(), 1u);
+
+        const auto reported = reportResponse (twin);
+        const auto json = responseToJson (reported);
+        const auto jsonHz = jsonNumbers (json["freq"]);
+        ASSERT_GE (jsonHz.size(), 3u);
+        const double points[] = { 19.8, jsonHz[0], jsonHz[1], jsonHz[2] };
+        EXPECT_NEAR (points[2], 20.232, 0.001);
+        EXPECT_NEAR (points[3], 20.467, 0.001);
+        for (const auto hz : points)
+        {
+            EXPECT_NEAR (level.curves[0].valueAt (hz, true), theoryDb (hz), toleranceDb) << "pointer at " << hz << " Hz";
+            EXPECT_NEAR (phase.curves[0].valueAt (hz, true), theoryDeg (hz), toleranceDeg) << "pointer at " << hz << " Hz";
+        }
+        for (size_t j = 0; j < 3; ++j)
+        {
+            EXPECT_NEAR (jsonNumbers (json["magnitudeDb"])[j], theoryDb (jsonHz[j]), toleranceDb) << "results.json at " << jsonHz[j] << " Hz";
+            EXPECT_NEAR (jsonNumbers (json["phaseDeg"])[j], theoryDeg (jsonHz[j]), toleranceDeg) << "results.json at " << jsonHz[j] << " Hz";
+        }
+        const auto row = tableRow (responseTable (reported, nullptr), 20.0);
+        EXPECT_NEAR (row[1].getDoubleValue(), theoryDb (20.0), toleranceDb) << "table";
+        EXPECT_NEAR (row[2].getDoubleValue(), theoryDeg (20.0), toleranceDeg) << "table";
+    }
+}
+
 // A bit-exact plug-in (a delay of whole samples at unity gain): its harmonics, branches and THD are
 // the float noise of the render. The screen draws no curve of them and says so; the report's
 // charts say the same words, its tables "float noise" and results.json null beside the floor.

@@ -7,6 +7,7 @@
 #include "editor/StatusBlock.h"
 #include "editor/StatusLines.h"
 #include "engine/NullTest.h"
+#include "jobs/PluginMemory.h"
 #include "platform/CountText.h"
 
 #include <gtest/gtest.h>
@@ -1128,14 +1129,17 @@ TEST (StatusLines, AFullBlockCutsReadOutsNeverAnErrorOrTheStatusLine)
         const char* twinErrorB;
         const char* statusLine;
         int readOutsKept;
+        const char* cutLine; // in place of the read-outs that gave way
         std::vector<const char*> messages;
     };
     const Case cases[] = {
-        { "a failed save", false, "", "Could not save /tmp/chart.png", 5, { "COULD NOT SAVE /TMP/CHART.PNG" } },
-        { "a report's progress", true, "", "", 5, { "REPORT: SWEEPING" } },
-        { "everything at once", true, "no second instance", "Loading Tape...", 3,
+        { "a failed save", false, "", "Could not save /tmp/chart.png", 4, "2 READ-OUTS CUT FOR THE LINES BELOW: THD, SPUR",
+          { "COULD NOT SAVE /TMP/CHART.PNG" } },
+        { "a report's progress", true, "", "", 4, "2 READ-OUTS CUT FOR THE LINES BELOW: THD, SPUR", { "REPORT: SWEEPING" } },
+        { "everything at once", true, "no second instance", "Loading Tape...", 2,
+          "4 READ-OUTS CUT FOR THE LINES BELOW: B TAPE, REFINED, THD, SPUR",
           { "REPORT: SWEEPING", "B: NO SECOND INSTANCE", "LOADING TAPE..." } },
-        { "nothing to say", false, "", "", 6, {} },
+        { "nothing to say", false, "", "", 6, "", {} },
     };
     for (const auto& c : cases)
     {
@@ -1148,13 +1152,99 @@ TEST (StatusLines, AFullBlockCutsReadOutsNeverAnErrorOrTheStatusLine)
 
         juce::StringArray expected;
         for (int i = 0; i < c.readOutsKept; ++i)
-            expected.add (readOuts[i]); // the first read-outs stay, the last give way
+            expected.add (readOuts[i]); // the first read-outs stay, the last give way, named
+        if (juce::String (c.cutLine).isNotEmpty())
+            expected.add (c.cutLine);
         for (const auto* message : c.messages)
             expected.add (message);
         const auto lines = buildStatusLines (input);
         EXPECT_EQ (joined (lines), joined (expected));
         EXPECT_LE (lines.size(), statusLinesDrawn);
     }
+}
+
+// Two slots' notes under a tab's read-outs: each read-out either stands or is named on the line
+// that takes the place of those cut.
+TEST (StatusLines, ReadOutsPushedOutByNotesAreNamed)
+{
+    struct Case
+    {
+        Tab tab;
+        int kind;
+        void (*fill) (Twin::Result&);
+        std::vector<const char*> heads; // of the tab's own read-outs
+    };
+    const Case cases[] = {
+        { Tab::distortion, 2, [] (Twin::Result&) {}, { "THD", "SPUR" } },
+        { Tab::aliasing, 12,
+          [] (Twin::Result& r)
+          {
+              r.aliasing.lineHz = { 1000.0 };
+              r.aliasing.lineWorstDb = { -90.0 };
+              r.aliasing.lineWorstHz = { 3000.0 };
+              r.aliasing.lineTotalDb = { -85.0 };
+          },
+          { "WORST LINE", "ALL NON-HARMONIC" } },
+        { Tab::imd, 16, [] (Twin::Result& r) { r.multitone.toneGainDb = { -0.1, 0.2 }; }, { "BETWEEN THE TONES" } },
+        { Tab::time, 9, [] (Twin::Result& r) { r.decay.rt60 = 0.5; }, { "RT60", "ARRIVAL" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.heads.front());
+        auto input = aLoaded();
+        input.slots[1] = slot ("Tape", "Acme", 32);
+        input.tab = c.tab;
+        input.viewKind = static_cast<MeasurementKind> (c.kind);
+        auto a = measured (c.kind), b = measured (c.kind);
+        c.fill (*a);
+        a->memoryNotes = { movesOverTimeNote };
+        b->memoryNotes = { "still ringing after 10 s: its ring may be in the figures" };
+        input.resultA = a;
+        input.resultB = b;
+
+        const auto lines = buildStatusLines (input);
+        ASSERT_EQ (lines.size(), statusLinesDrawn) << joined (lines);
+        EXPECT_EQ (lines[lines.size() - 2], "A: MOVES OVER TIME: ITS FIGURES ARE ONE MOMENT'S");
+        EXPECT_EQ (lines[lines.size() - 1], "B: STILL RINGING AFTER 10 S: ITS RING MAY BE IN THE FIGURES");
+        const auto cutLine = lines[lines.size() - 3];
+        EXPECT_TRUE (cutLine.contains (" CUT FOR THE LINES BELOW: ")) << cutLine;
+        for (const auto* head : c.heads)
+        {
+            const auto shown = std::any_of (lines.begin(), lines.end() - 3, [&] (const juce::String& l) { return l.startsWith (head); });
+            const auto named = cutLine.fromFirstOccurrenceOf (": ", false, false).contains (head);
+            EXPECT_NE (shown, named) << head << " in " << joined (lines);
+        }
+    }
+}
+
+TEST (StatusLines, ACutLineNamesTheReadOutsByTheirHeads)
+{
+    struct Case
+    {
+        const char* line;
+        const char* head;
+    };
+    const Case heads[] = {
+        { "THD 0.0050 % (-86.0 DB)  -  THD+N 0.020 % (-74.0 DB)", "THD" },
+        { "WORST LINE -90.4 DBC AT 33 KHZ, FOR A SINE AT 5 KHZ", "WORST LINE" },
+        { "BETWEEN THE TONES -60.0 DB (0.10 %)  -  GAIN 0 TO 0.2 DB", "BETWEEN THE TONES" },
+        { "ARRIVAL 48 SAMPLES  -  NOISE OF THE MEASUREMENT -98.4 DB", "ARRIVAL" },
+        { "SPUR NONE  -  NON-HARM. NONE  -  FLOOR SILENT", "SPUR" },           // a word for no figure
+        { "NO COMPRESSION  -  GAIN 0.0 DB", "NO COMPRESSION" },
+        { "LINES FALLING FROM THE TOP ARE ALIASING", "LINES FALLING FROM" }, // three words at most
+        { "ALL NON-HARMONIC, AT WORST -85.5 DBC", "ALL NON-HARMONIC" },       // up to a comma
+        { "RT60 0.500 S  -  EDT 0.450 S", "RT60" },                       // a name holding a digit
+        { "48.0 KHZ, 512 SAMPLES  -  MEAN 1.00 %", "" },                    // a figure first
+        { "THRESHOLD AT OR BELOW -40.0 DBFS", "THRESHOLD AT OR" },
+    };
+    for (const auto& c : heads)
+        EXPECT_EQ (readOutHead (c.line), juce::String (c.head)) << c.line;
+
+    EXPECT_EQ (cutReadOutsText ({ "THD 1 %", "SPUR -90 DBC" }), "2 READ-OUTS CUT FOR THE LINES BELOW: THD, SPUR");
+    EXPECT_EQ (cutReadOutsText ({ "THD 1 %" }), "1 READ-OUT CUT FOR THE LINES BELOW: THD");
+    // A line without a head, or two of the same, leave the count alone to say it.
+    EXPECT_EQ (cutReadOutsText ({ "THD 1 %", "48 SAMPLES" }), "2 READ-OUTS CUT FOR THE LINES BELOW");
+    EXPECT_EQ (cutReadOutsText ({ "THD 1 %", "THD 2 %" }), "2 READ-OUTS CUT FOR THE LINES BELOW");
 }
 
 TEST (StatusBlock, SixLinesAreDrawnCloserThanFive)

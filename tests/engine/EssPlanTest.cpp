@@ -179,6 +179,39 @@ TEST (EssPlan, DeconvolutionFindsAScaledDelayedCopy)
         ASSERT_LT (std::abs (spectrum[b] / reference[b] - std::complex<double> (0.5, 0.0)), 1e-9) << b;
 }
 
+// A linear device's deconvolved response, from its impulse response alone: what the recording of
+// the same device deconvolves to, a tap before the peak (wrapped to the end) included.
+TEST (EssPlan, TheDeconvolvedResponseOfAnImpulseIsThatOfItsRecording)
+{
+    const auto plan = buildEssPlan (48000.0, sweepOf (20.0, 20000.0, 0.5), 1, 0, 0, 2);
+    struct Tap
+    {
+        long at; // samples from the peak
+        double gain;
+    };
+    const Tap taps[] = { { 0, 0.5 }, { 3, 0.25 }, { 200, -0.125 }, { -2, 0.0625 } };
+
+    std::vector<double> impulse (plan->fftSize, 0.0);
+    std::vector<double> recording (plan->fftSize, 0.0);
+    const auto n = static_cast<long> (plan->fftSize);
+    for (const auto& tap : taps)
+    {
+        impulse[(size_t) ((tap.at + n) % n)] += tap.gain;
+        for (size_t i = 0; i < plan->stimulus.size(); ++i)
+            recording[(size_t) ((static_cast<long> (i) + tap.at + n) % n)] += tap.gain * plan->stimulus[i];
+    }
+    const auto fromImpulse = plan->deconvolvedResponseOf (impulse);
+    const auto fromRecording = plan->deconvolve (recording);
+    ASSERT_EQ (fromImpulse.size(), fromRecording.size());
+    double largest = 0.0;
+    for (size_t i = 0; i < fromImpulse.size(); ++i)
+        largest = std::max (largest, std::abs (fromImpulse[i] - fromRecording[i]));
+    EXPECT_LT (largest, 1e-9);
+    EXPECT_NEAR (fromImpulse[0], 0.5 * plan->ownResponse[0] + 0.25 * plan->ownResponse[(size_t) (n - 3)]
+                                     - 0.125 * plan->ownResponse[(size_t) (n - 200)] + 0.0625 * plan->ownResponse[2],
+                 1e-12);
+}
+
 TEST (EssPlan, CacheKeepsTheFourMostRecentlyUsedPlans)
 {
     // Small plans at a rate no other test uses, told apart by their level.

@@ -331,6 +331,45 @@ TEST (FrequencyResponse, PeakingFilterMatchesItsAnalyticResponse)
     EXPECT_NEAR (db (std::abs (analytic (1000.0))), 6.0, 1e-9);
 }
 
+// A notch 2 Hz wide at 20 Hz (Q 10, -24 dB), 10 Hz above the sweep's lower edge, whose ring the
+// window cuts: refined, over a sweep of 4 s as over one of 8 s, its level, phase and group delay at
+// its bottom and on its slopes are the filter's own, 19.8 Hz under the grid included.
+TEST (FrequencyResponse, ANotchAtTheBottomOfTheBandReadsItsOwnResponse)
+{
+    const auto filter = peak (20.0, 10.0, -24.0);
+    const auto response = [&] (double f)
+    {
+        const auto z1 = std::polar (1.0, -2.0 * std::numbers::pi * f / fs);
+        return (filter.b0 + filter.b1 * z1 + filter.b2 * z1 * z1) / (1.0 + filter.a1 * z1 + filter.a2 * z1 * z1);
+    };
+    // The group delay from the phase 0.1 mHz either side.
+    const auto delayMs = [&] (double f) { return -std::arg (response (f + 1e-4) / response (f - 1e-4)) / (2.0 * std::numbers::pi * 2e-4) * 1000.0; };
+
+    for (const auto seconds : { 4.0, 8.0 })
+    {
+        SCOPED_TRACE (seconds);
+        trelka::SweepSettings settings;
+        settings.startHz = 10.0;
+        settings.seconds = seconds;
+        settings.levelDb = -18.0;
+        settings.tailSeconds = 0.5;
+        settings.preSilenceSeconds = 0.25;
+        settings.keepPreRinging = true;
+        BiquadDevice device (fs, filter);
+        const auto measured = trelka::measureFrequencyResponse (device, settings, 0);
+        ASSERT_NE (measured.bins, nullptr);
+        EXPECT_FALSE (measured.stillChanging);
+        // -21.86 dB, -35.8°, -350 ms; -24 dB, 0°, -594 ms; -21.36 dB, +39.2°, -300 ms; -17.65 dB, +54.8°, -103 ms.
+        for (const auto hz : { 19.8, 20.0, 20.0 * std::pow (1000.0, 1.0 / 599.0), 20.0 * std::pow (1000.0, 2.0 / 599.0) })
+        {
+            const auto& bins = *measured.bins;
+            EXPECT_NEAR (bins.valueAt (trelka::ResponseValue::magnitude, hz), db (std::abs (response (hz))), 0.02) << hz;
+            EXPECT_NEAR (bins.valueAt (trelka::ResponseValue::phase, hz), std::arg (response (hz)) * 180.0 / std::numbers::pi, 0.5) << hz;
+            EXPECT_NEAR (bins.valueAt (trelka::ResponseValue::groupDelay, hz), delayMs (hz), 0.01 * std::abs (delayMs (hz))) << hz;
+        }
+    }
+}
+
 // The refined response keeps, after its peak, as long as the device rings: eight times its delay
 // at a resonance's top, 70 dB of its ring, plus the 30 % over which the window fades; the sweep is
 // played again with a tail that long when its own is shorter, up to 16 s, and where even that
