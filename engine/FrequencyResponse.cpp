@@ -182,6 +182,7 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     // as latency, whose answer stops with its input, keeps none, however long it is: the sweep
     // is not stretched to hold seconds of a pre-ringing that is not there.
     const auto preRinging = std::min (latency, static_cast<int> (std::ceil (device.ringOutSeconds() * fs)));
+    const auto rings = device.ringOutSeconds() > 0.0;
 
     const auto take = [&]
     {
@@ -210,7 +211,7 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
         // A take played again for a longer tail has no bins worth refining.
         const auto replayBeyond = settled.tailSeconds < longestTailSeconds ? settled.tailSeconds : std::numeric_limits<double>::infinity();
         t.reading = detail::readLinearResponse (*t.plan, t.h, t.D, t.recording, freq.front(), freq.back(), settings.windowFollowsRing,
-                                                replayBeyond);
+                                                replayBeyond, rings);
         return t;
     };
 
@@ -237,7 +238,7 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     recorded->latency = latency;
     recorded->preRinging = preRinging;
     recorded->channels = channels;
-    recorded->rings = device.ringOutSeconds() > 0.0;
+    recorded->rings = rings;
     recorded->freq = freq;
     recorded->take = std::move (t);
     return recorded;

@@ -49,7 +49,8 @@ struct FrequencyResponse
     std::vector<double> thdFloorDb;
     std::vector<std::vector<double>> hammersteinDb; // orders 1 .. H, on freq as the output frequency
     // How long after its peak the linear response was read over, s: the sweep's tail, which a
-    // refined response lengthens (up to 16 s) to hold what the device rings; stillChanging when it
+    // refined response lengthens (up to 16 s) to hold what the device rings, or its arrival alone
+    // (25 ms) for a device that does not ring but folds products back; stillChanging when it
     // still changed at the longest window or at the finest bins (1/40 Hz) it was read in.
     double windowSeconds = 0.0;
     bool stillChanging = false;
