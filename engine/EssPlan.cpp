@@ -242,14 +242,20 @@ std::vector<std::complex<double>> EssPlan::awaySpectrum (const std::vector<doubl
 }
 
 std::vector<std::complex<double>> EssPlan::arrivalSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted,
-                                                            double* afterSeconds) const
+                                                            double* afterSeconds, bool around) const
 {
     const auto hole = holeOf (*this, 1);
+    const auto span = hole.after + hole.slope;
+    const Hole wide { hole.before + span, hole.after + span, hole.slope };
+    const auto& outer = around ? wide : hole;
     if (afterSeconds != nullptr)
-        *afterSeconds = std::min (postWindow[1], hole.after + hole.slope) / sampleRate;
+        *afterSeconds = std::min (postWindow[1], span) / sampleRate;
     std::vector<double> buffer (n, 0.0);
-    for (int i = std::max (-preWindow[1], -hole.before - hole.slope); i < std::min (postWindow[1], hole.after + hole.slope); ++i)
-        buffer[wrap (i, n)] = windowWeight (*this, 1, i, nullptr) * holeBump (hole, i) * response[wrap (peak + i, fftSize)] * (timeWeighted ? i : 1);
+    for (int i = std::max (-preWindow[1], -outer.before - outer.slope); i < std::min (postWindow[1], outer.after + outer.slope); ++i)
+    {
+        const auto weight = around ? holeBump (wide, i) - holeBump (hole, i) : holeBump (hole, i);
+        buffer[wrap (i, n)] = windowWeight (*this, 1, i, nullptr) * weight * response[wrap (peak + i, fftSize)] * (timeWeighted ? i : 1);
+    }
     return forwardRealFft (buffer, n);
 }
 

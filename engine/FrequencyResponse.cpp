@@ -358,6 +358,18 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         result.phaseDeg[j] = result.bins->valueAt (ResponseValue::phase, freq[j]);
         result.groupDelayMs[j] = result.bins->valueAt (ResponseValue::groupDelay, freq[j]);
     }
+    if (! reading.foldedNear.empty())
+    {
+        // Within 40 dB of the response, what lies there moves it by 0.1 dB or more.
+        result.foldedDb.assign (gridPoints, nan);
+        for (size_t j = 0; j < (size_t) gridPoints; ++j)
+        {
+            const auto b = std::min (reading.foldedNear.size() - 1, static_cast<size_t> (std::llround (freq[j] / reading.binHz)));
+            const auto under = amplitudeToDb (reading.foldedNear[b]) - result.magnitudeDb[j];
+            if (reading.foldedNear[b] > 0.0 && under >= -40.0)
+                result.foldedDb[j] = under;
+        }
+    }
 
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading is the device's
     // only where nothing of the measurement's own making can reach it: one that folded products in

@@ -54,6 +54,10 @@ struct FrequencyResponse
     // still changed at the longest window or at the finest bins (1/40 Hz) it was read in.
     double windowSeconds = 0.0;
     bool stillChanging = false;
+    // Read at the arrival alone: where the products folded back from above Nyquist that cross it
+    // may move the response by 0.1 dB (standing within 40 dB of it), their level under it, dB;
+    // NaN elsewhere. On freq; empty for a response read over its whole window.
+    std::vector<double> foldedDb;
     std::vector<double> impulseMs;     // from the start of the stimulus
     std::vector<double> impulse;
     std::vector<double> decayResponse;

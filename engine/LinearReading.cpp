@@ -209,6 +209,35 @@ bool disturbed (const EssPlan& plan, const Reading& reading, const std::vector<d
     return false;
 }
 
+// What the products folded back from above Nyquist may add to the arrival's reading, per bin
+// (see LinearReading::foldedNear); 0 below `fromHz`, where the whole window is read. A product
+// crossing the arrival at some frequency lies beside it a little below and above that frequency:
+// within the span its crossing of what lies beside the arrival takes, as the sweep moves.
+std::vector<double> foldedBeside (const EssPlan& plan, const std::vector<double>& h, long peak, size_t n, const LinearReading& arrival,
+                                  double fromHz)
+{
+    // Beside the arrival the device's response holds the ideal one's there, its lower edge's
+    // ring, as much as the arrival reads: what is left is folded.
+    const auto beside = plan.arrivalSpectrum (h, peak, n, false, nullptr, true);
+    const auto ownBeside = plan.arrivalSpectrum (plan.ownResponse, 0, n, false, nullptr, true);
+    const auto own = plan.arrivalSpectrum (plan.ownResponse, 0, n, false);
+    std::vector<double> level (beside.size(), 0.0);
+    for (size_t b = 0; b < beside.size(); ++b)
+        if (std::abs (arrival.response[b]) > 0.0)
+            level[b] = std::abs (beside[b] - arrival.response[b] * ownBeside[b]) / std::abs (own[b]);
+    const auto spread = std::exp (2.0 * arrival.windowSeconds / plan.sweepRate);
+    const auto first = static_cast<size_t> (std::ceil (fromHz / arrival.binHz));
+    std::vector<double> near (level.size(), 0.0);
+    for (auto b = std::max<size_t> (1, first); b < level.size(); ++b)
+    {
+        const auto lo = std::max (first, static_cast<size_t> (std::floor (static_cast<double> (b) / spread)));
+        const auto hi = std::min (level.size() - 1, static_cast<size_t> (std::ceil (static_cast<double> (b) * spread)));
+        if (lo <= hi)
+            near[b] = *std::max_element (level.begin() + static_cast<std::ptrdiff_t> (lo), level.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
+    }
+    return near;
+}
+
 // How many seconds after the peak the window must keep to cover what the response rings: eight
 // times its delay at every compared bin that holds a resonance, where its ring (decaying by e over
 // its delay at its peak) has fallen 70 dB, before the last 30 % where the window tapers. A
@@ -347,6 +376,7 @@ LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>
             arrival.delaySeconds[b] = reading.linear.delaySeconds[b];
         }
         arrival.atPlanBins = arrival.response;
+        arrival.foldedNear = foldedBeside (plan, h, peak, n, arrival, blurredBelow);
         return arrival;
     }
     if (! refined)

@@ -25,6 +25,10 @@ struct LinearReading
     // The response still changed at the finest bins, or when it could not be read over as long a
     // window as it wanted: what rings longer or is narrower reads shallower than it is.
     bool stillChanging = false;
+    // Read at the arrival alone: per bin, relative to the input, the most that the products folded
+    // back from above Nyquist beside the arrival reach within the neighbouring frequencies their
+    // crossing of it spans, which they may add to the response there. Empty otherwise.
+    std::vector<double> foldedNear;
 };
 
 // The linear response of the deconvolved response `h` (its peak at `peak`) of `recording`, over

@@ -383,7 +383,8 @@ TEST (FrequencyResponse, ARefinedResponseIsReadOverAsLongAsTheDeviceRings)
 // itself only near fs / (j ± 1), and elsewhere a window as long as the sweep's tail: read there,
 // the response wandered by up to 0.8 dB below 5 kHz and its bins were refined as for a long ring.
 // Read at its arrival, it is the describing function up to the first such crossing loud enough to
-// move it, in the plan's own bins, its delay within a millisecond (it read up to 85 ms).
+// move it, in the plan's own bins, its delay within a millisecond (it read up to 85 ms); above,
+// wherever it is not, it says that folded products move it.
 TEST (FrequencyResponse, ACurveWithoutMemoryReadsItsDescribingFunction)
 {
     struct Case
@@ -420,12 +421,18 @@ TEST (FrequencyResponse, ACurveWithoutMemoryReadsItsDescribingFunction)
         EXPECT_FALSE (response.stillChanging);
         EXPECT_LE (response.windowSeconds, 0.03);
         EXPECT_NEAR (response.bins->binHz, c.planBinHz, 1e-4);
+        ASSERT_EQ (response.foldedDb.size(), response.freq.size());
         int compared = 0;
         for (size_t j = 0; j < response.freq.size(); ++j)
         {
             const auto f = response.freq[j];
+            // Above, every point off by more is marked with the folded products that move it.
             if (f > c.highestHz)
-                break;
+            {
+                if (std::abs (response.magnitudeDb[j] - theoryDb) > 0.1 || std::abs (response.phaseDeg[j]) > 1.0)
+                    ASSERT_TRUE (std::isfinite (response.foldedDb[j])) << f << ": " << response.magnitudeDb[j] - theoryDb << " dB";
+                continue;
+            }
             ASSERT_NEAR (response.magnitudeDb[j], theoryDb, 0.1) << f;
             ASSERT_NEAR (response.phaseDeg[j], 0.0, 1.0) << f;
             ASSERT_NEAR (response.groupDelayMs[j], 0.0, 1.0) << f;
