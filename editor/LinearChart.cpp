@@ -3,6 +3,7 @@
 #include "editor/CurveConventions.h"
 #include "editor/ReadoutText.h"
 #include "editor/ResponseCurve.h"
+#include "ui/Chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +159,23 @@ void fitPhaseBeyondTheSteps (CurvePlan& plan, int view)
 }
 } // namespace
 
+juce::String foldedResponseNote (const trelka::FrequencyResponse& response)
+{
+    auto lowestHz = std::numeric_limits<double>::infinity();
+    auto closest = -std::numeric_limits<double>::infinity();
+    for (size_t j = 0; j < std::min (response.freq.size(), response.foldedDb.size()); ++j)
+        if (std::isfinite (response.foldedDb[j]))
+        {
+            lowestHz = std::min (lowestHz, response.freq[j]);
+            closest = std::max (closest, response.foldedDb[j]);
+        }
+    if (! std::isfinite (lowestHz))
+        return {};
+    const auto db = std::lround (closest);
+    return "folded products, up to " + juce::String (std::abs (db)) + (db > 0 ? " dB over it" : " dB under it") + ", move the response from "
+           + ui::frequencyText (lowestHz, true);
+}
+
 CurvePlan planLinearChart (const ChartInput& input)
 {
     CurvePlan plan;
@@ -196,8 +214,13 @@ CurvePlan planLinearChart (const ChartInput& input)
     // A response read over the longest window the bench measures may still miss what rings longer.
     juce::StringArray notes;
     for (const auto& [slot, result] : { std::pair { "A ", input.resultA.get() }, std::pair { "B ", input.resultB.get() } })
+    {
         if (carriesResponse (result) && result->response.stillChanging)
             notes.add (slot + trelka::stillChangingNote (result->response));
+        if (carriesResponse (result) && view != impulseView)
+            if (const auto folded = foldedResponseNote (result->response); folded.isNotEmpty())
+                notes.add (slot + folded);
+    }
     plan.note = notes.joinIntoString ("  -  ");
 
     const auto sources = gatherCurveSources (input, anyKind);

@@ -120,6 +120,14 @@ Hole holeOf (const EssPlan& plan, int k)
              std::max (1, static_cast<int> (holeSlopeSeconds * fs)) };
 }
 
+// A raised-cosine bump at sample i from the peak: 1 over the hole, falling to 0 over its slopes.
+double holeBump (const Hole& hole, int i)
+{
+    // Distance beyond the hole, in samples: 0 inside it.
+    const auto beyond = i < -hole.before ? -hole.before - i : (i > hole.after ? i - hole.after : 0);
+    return beyond >= hole.slope ? 0.0 : 0.5 + 0.5 * std::cos (std::numbers::pi * beyond / hole.slope);
+}
+
 // Order k's window at sample i from its peak (i from -preWindow to postWindow - 1): a raised cosine
 // over the pre-window, flat, and a falling raised cosine over the last 30 % (at least 16 samples).
 // With a hole, 1 minus a raised-cosine bump that is 1 over the hole and falls to 0 over the slopes.
@@ -137,10 +145,7 @@ double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole, int pr
     if (hole == nullptr)
         return g;
 
-    // Distance beyond the hole, in samples: 0 inside it.
-    const auto beyond = i < -hole->before ? -hole->before - i : (i > hole->after ? i - hole->after : 0);
-    const auto bump = beyond >= hole->slope ? 0.0 : 0.5 + 0.5 * std::cos (std::numbers::pi * beyond / hole->slope);
-    return g * (1.0 - bump);
+    return g * (1.0 - holeBump (*hole, i));
 }
 
 // In harmonicFftSize points, or n when that is given.
@@ -247,6 +252,24 @@ std::vector<std::complex<double>> EssPlan::awaySpectrum (const std::vector<doubl
 {
     const auto hole = holeOf (*this, k);
     return windowedSpectrum (*this, response, k, peak, &hole);
+}
+
+std::vector<std::complex<double>> EssPlan::arrivalSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted,
+                                                            double* afterSeconds, bool around) const
+{
+    const auto hole = holeOf (*this, 1);
+    const auto span = hole.after + hole.slope;
+    const Hole wide { hole.before + span, hole.after + span, hole.slope };
+    const auto& outer = around ? wide : hole;
+    if (afterSeconds != nullptr)
+        *afterSeconds = std::min (postWindow[1], span) / sampleRate;
+    std::vector<double> buffer (n, 0.0);
+    for (int i = std::max (-preWindow[1], -outer.before - outer.slope); i < std::min (postWindow[1], outer.after + outer.slope); ++i)
+    {
+        const auto weight = around ? holeBump (wide, i) - holeBump (hole, i) : holeBump (hole, i);
+        buffer[wrap (i, n)] = windowWeight (*this, 1, i, nullptr) * weight * response[wrap (peak + i, fftSize)] * (timeWeighted ? i : 1);
+    }
+    return forwardRealFft (buffer, n);
 }
 
 double EssPlan::awayHoleSeconds (int k) const

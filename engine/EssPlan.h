@@ -121,6 +121,15 @@ struct EssPlan
     std::vector<std::complex<double>> linearSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted,
                                                       int pre = 0) const;
 
+    // The same narrowed to what the away window's hole leaves out around the peak (2 ms before
+    // it, 20 ms after it, 5 ms slopes): all a device without memory puts into the deconvolved
+    // response, and little of the products folded back from above Nyquist, which cross the rest of
+    // order 1's window. Returns the window's length after the peak, s, through `afterSeconds`.
+    // With `around`, what lies beside it instead: as long again on either side of it, where
+    // the folded products that cross the arrival at neighbouring frequencies lie.
+    std::vector<std::complex<double>> arrivalSpectrum (const std::vector<double>& response, long peak, size_t n, bool timeWeighted,
+                                                       double* afterSeconds = nullptr, bool around = false) const;
+
     // Whether harmonic j, folded back once or twice from above Nyquist, lands in order k's window
     // at hz (the harmonic's own frequency): the j-th harmonic of the sweep at f Hz, j·f above half
     // the rate, comes out at |j·f - w·fs| (w = 1, 2) and deconvolves ln(f / hz)·L from where that

@@ -188,6 +188,7 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     // as latency, whose answer stops with its input, keeps none, however long it is: the sweep
     // is not stretched to hold seconds of a pre-ringing that is not there.
     const auto preRinging = std::min (latency, static_cast<int> (std::ceil (device.ringOutSeconds() * fs)));
+    const auto rings = device.ringOutSeconds() > 0.0;
 
     const auto take = [&]
     {
@@ -216,7 +217,7 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
         // A take played again for a longer tail has no bins worth refining.
         const auto replayBeyond = settled.tailSeconds < longestTailSeconds ? settled.tailSeconds : std::numeric_limits<double>::infinity();
         t.reading = detail::readLinearResponse (*t.plan, t.h, t.D, t.recording, freq.front(), freq.back(), settings.windowFollowsRing,
-                                                replayBeyond);
+                                                replayBeyond, rings);
         return t;
     };
 
@@ -244,7 +245,7 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     recorded->preRinging = preRinging;
     recorded->channels = channels;
     recorded->ringOutSeconds = device.ringOutSeconds();
-    recorded->rings = recorded->ringOutSeconds > 0.0;
+    recorded->rings = rings;
     recorded->freq = freq;
     recorded->take = std::move (t);
     return recorded;
@@ -366,6 +367,18 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         result.magnitudeDb[j] = result.bins->valueAt (ResponseValue::magnitude, freq[j]);
         result.phaseDeg[j] = result.bins->valueAt (ResponseValue::phase, freq[j]);
         result.groupDelayMs[j] = result.bins->valueAt (ResponseValue::groupDelay, freq[j]);
+    }
+    if (! reading.foldedNear.empty())
+    {
+        // Within 40 dB of the response, what lies there moves it by 0.1 dB or more.
+        result.foldedDb.assign (gridPoints, nan);
+        for (size_t j = 0; j < (size_t) gridPoints; ++j)
+        {
+            const auto b = std::min (reading.foldedNear.size() - 1, static_cast<size_t> (std::llround (freq[j] / reading.binHz)));
+            const auto under = amplitudeToDb (reading.foldedNear[b]) - result.magnitudeDb[j];
+            if (reading.foldedNear[b] > 0.0 && under >= -40.0)
+                result.foldedDb[j] = under;
+        }
     }
 
     // Harmonic distortion, on freq read as the fundamental's frequency. A reading is the device's

@@ -52,10 +52,15 @@ struct FrequencyResponse
     std::vector<double> thdFloorDb;
     std::vector<std::vector<double>> hammersteinDb; // orders 1 .. H, on freq as the output frequency
     // How long after its peak the linear response was read over, s: the sweep's tail, which a
-    // refined response lengthens (up to 16 s) to hold what the device rings; stillChanging when it
+    // refined response lengthens (up to 16 s) to hold what the device rings, or its arrival alone
+    // (25 ms) for a device that does not ring but folds products back; stillChanging when it
     // still changed at the longest window or at the finest bins (1/40 Hz) it was read in.
     double windowSeconds = 0.0;
     bool stillChanging = false;
+    // Read at the arrival alone: where the products folded back from above Nyquist that cross it
+    // may move the response by 0.1 dB (standing within 40 dB of it), their level under it, dB;
+    // NaN elsewhere. On freq; empty for a response read over its whole window.
+    std::vector<double> foldedDb;
     std::vector<double> impulseMs;     // from the start of the stimulus
     std::vector<double> impulse;
     std::vector<double> decayResponse;

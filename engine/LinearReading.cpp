@@ -31,6 +31,9 @@ constexpr double comparedRangeDb = 60.0;
 constexpr double aboveNoise = 100.0;
 // The finest bins: a mode of a comb ringing 1 s is 0.22 Hz wide.
 constexpr double finestBinsPerHz = 40.0;
+// A window of T s blurs a response over about 1/T Hz: below this many cycles over the arrival's
+// window, its reading holds the sweep's faded start, where a curve is driven softer.
+constexpr double blurredCycles = 4.0;
 
 struct Reading
 {
@@ -40,19 +43,24 @@ struct Reading
     double windowEnergy = 0.0;
 };
 
-Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, const RestNoise& rest, size_t n)
+// The response over order 1's window, or over its arrival alone (see EssPlan::arrivalSpectrum).
+Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, const RestNoise& rest, size_t n, bool atArrival = false)
 {
     Reading reading;
     auto& linear = reading.linear;
     linear.binHz = plan.sampleRate / static_cast<double> (n);
     linear.windowSeconds = plan.postWindow[1] / plan.sampleRate;
     reading.windowEnergy = plan.linearEnergy;
+    const auto spectrum = [&] (const std::vector<double>& response, long at, bool timed)
+    {
+        return atArrival ? plan.arrivalSpectrum (response, at, n, timed, &linear.windowSeconds) : plan.linearSpectrum (response, at, n, timed);
+    };
 
-    const auto plain = plan.linearSpectrum (h, peak, n, false);
-    const auto timed = plan.linearSpectrum (h, peak, n, true);
+    const auto plain = spectrum (h, peak, false);
+    const auto timed = spectrum (h, peak, true);
     // The ideal device's over the plan's own bins is the plan's reference.
-    const auto ownBins = n == plan.harmonicFftSize;
-    const auto ownPlain = ownBins ? plan.references[1] : plan.linearSpectrum (plan.ownResponse, 0, n, false);
+    const auto ownBins = n == plan.harmonicFftSize && ! atArrival;
+    const auto ownPlain = ownBins ? plan.references[1] : spectrum (plan.ownResponse, 0, false);
     std::vector<double> ownDelay;
     if (ownBins)
     {
@@ -60,7 +68,7 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
     }
     else
     {
-        const auto ownTimed = plan.linearSpectrum (plan.ownResponse, 0, n, true);
+        const auto ownTimed = spectrum (plan.ownResponse, 0, true);
         ownDelay.assign (ownPlain.size(), 0.0);
         for (size_t b = 0; b < ownPlain.size(); ++b)
             if (std::norm (ownPlain[b]) > 0.0)
@@ -107,9 +115,11 @@ Reading readOver (const EssPlan& plan, const std::vector<double>& h, long peak, 
 class Smear
 {
 public:
-    Smear (const EssPlan& plan, const std::vector<double>& h, long peak) : rate (plan.sampleRate), lowest (4.0 * plan.startHz)
+    // Read up to `gapSeconds` before the arrival.
+    Smear (const EssPlan& plan, const std::vector<double>& h, long peak, double gapSeconds = 0.002)
+        : rate (plan.sampleRate), lowest (4.0 * plan.startHz)
     {
-        const auto length = plan.preWindow[1] - static_cast<int> (0.002 * rate);
+        const auto length = plan.preWindow[1] - static_cast<int> (gapSeconds * rate);
         if (length < 256)
             return;
         const auto window = hannWindow ((size_t) length);
@@ -172,6 +182,60 @@ bool compared (const Reading& reading, const Smear& smear, double floor, size_t 
 {
     const auto level = std::sqrt (std::norm (reading.linear.response[b]));
     return level > floor && level > aboveNoise * std::sqrt (reading.windowEnergy) * noiseAt (reading, smear, b);
+}
+
+// Whether what stands in the window beside the response (the device's noise at rest and the smear
+// of its folded products) could move its reading somewhere within 60 dB of its top by more than
+// the bins may differ by: more than 40 dB under it, it moves a level by under 0.09 dB.
+// Judged where the ideal device's own response before its arrival (the ring of the sweep's lower
+// edge) stands as far under it: elsewhere a linear device's smear is that ring.
+bool disturbed (const EssPlan& plan, const Reading& reading, const std::vector<double>& h, long peak, double gap, double fromHz,
+                double toHz)
+{
+    const auto& linear = reading.linear;
+    const Smear smear (plan, h, peak, gap), ownSmear (plan, plan.ownResponse, 0, gap);
+    const auto floor = rangeFloor (linear);
+    const auto top = floor * std::pow (10.0, comparedRangeDb / 20.0);
+    const auto first = static_cast<size_t> (std::max (1.0, std::floor (fromHz / linear.binHz)));
+    const auto last = std::min (linear.response.size() - 1, static_cast<size_t> (std::ceil (toHz / linear.binHz)));
+    for (auto b = first; b <= last; ++b)
+    {
+        const auto own = reading.ownLevel[b];
+        const auto level = std::abs (linear.response[b]);
+        const auto ownRing = own > 0.0 ? std::sqrt (ownSmear.at (static_cast<double> (b) * linear.binHz)) / own * top : 0.0;
+        if (level > floor && aboveNoise * std::sqrt (reading.windowEnergy) * ownRing < level && ! compared (reading, smear, floor, b))
+            return true;
+    }
+    return false;
+}
+
+// What the products folded back from above Nyquist may add to the arrival's reading, per bin
+// (see LinearReading::foldedNear); 0 below `fromHz`, where the whole window is read. A product
+// crossing the arrival at some frequency lies beside it a little below and above that frequency:
+// within the span its crossing of what lies beside the arrival takes, as the sweep moves.
+std::vector<double> foldedBeside (const EssPlan& plan, const std::vector<double>& h, long peak, size_t n, const LinearReading& arrival,
+                                  double fromHz)
+{
+    // Beside the arrival the device's response holds the ideal one's there, its lower edge's
+    // ring, as much as the arrival reads: what is left is folded.
+    const auto beside = plan.arrivalSpectrum (h, peak, n, false, nullptr, true);
+    const auto ownBeside = plan.arrivalSpectrum (plan.ownResponse, 0, n, false, nullptr, true);
+    const auto own = plan.arrivalSpectrum (plan.ownResponse, 0, n, false);
+    std::vector<double> level (beside.size(), 0.0);
+    for (size_t b = 0; b < beside.size(); ++b)
+        if (std::abs (arrival.response[b]) > 0.0)
+            level[b] = std::abs (beside[b] - arrival.response[b] * ownBeside[b]) / std::abs (own[b]);
+    const auto spread = std::exp (2.0 * arrival.windowSeconds / plan.sweepRate);
+    const auto first = static_cast<size_t> (std::ceil (fromHz / arrival.binHz));
+    std::vector<double> near (level.size(), 0.0);
+    for (auto b = std::max<size_t> (1, first); b < level.size(); ++b)
+    {
+        const auto lo = std::max (first, static_cast<size_t> (std::floor (static_cast<double> (b) / spread)));
+        const auto hi = std::min (level.size() - 1, static_cast<size_t> (std::ceil (static_cast<double> (b) * spread)));
+        if (lo <= hi)
+            near[b] = *std::max_element (level.begin() + static_cast<std::ptrdiff_t> (lo), level.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
+    }
+    return near;
 }
 
 // How many seconds after the peak the window must keep to cover what the response rings: eight
@@ -359,19 +423,36 @@ void takeOffTheRisesCut (const EssPlan& plan, LinearReading& linear, size_t n)
 } // namespace
 
 LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>& h, long peak, const std::vector<double>& recording,
-                                  double fromHz, double toHz, bool refined, double replayBeyondSeconds)
+                                  double fromHz, double toHz, bool refined, double replayBeyondSeconds, bool deviceRings)
 {
     const RestNoise rest (recording, refined ? plan.preSamples : 0, plan.sampleRate);
     auto n = plan.harmonicFftSize;
     auto reading = readOver (plan, h, peak, rest, n);
     auto planBins = reading.linear.response;
+    const Smear smear (plan, h, peak);
+    // A device that does not ring, where its noise or the smear of its folded products could move
+    // the reading, is read at its arrival: what else the window holds is theirs. Only the lowest
+    // bins, which a window as short as that blurs with the sweep's faded start, are read over the
+    // whole window, where nothing folded reaches them.
+    auto arrival = deviceRings ? LinearReading() : readOver (plan, h, peak, rest, n, true).linear;
+    const auto blurredBelow = deviceRings ? 0.0 : blurredCycles / arrival.windowSeconds;
+    if (! deviceRings && disturbed (plan, reading, h, peak, arrival.windowSeconds, std::max (fromHz, blurredBelow), toHz))
+    {
+        for (size_t b = 0; b < arrival.response.size() && static_cast<double> (b) * arrival.binHz < blurredBelow; ++b)
+        {
+            arrival.response[b] = reading.linear.response[b];
+            arrival.delaySeconds[b] = reading.linear.delaySeconds[b];
+        }
+        arrival.atPlanBins = arrival.response;
+        arrival.foldedNear = foldedBeside (plan, h, peak, n, arrival, blurredBelow);
+        return arrival;
+    }
     if (! refined)
     {
         reading.linear.atPlanBins = std::move (planBins);
         return std::move (reading.linear);
     }
 
-    const Smear smear (plan, h, peak);
     reading.linear.wantedSeconds = coveredPost (reading, smear, fromHz, toHz);
     if (reading.linear.wantedSeconds > replayBeyondSeconds)
     {

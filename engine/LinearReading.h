@@ -25,6 +25,10 @@ struct LinearReading
     // The response still changed at the finest bins, or when it could not be read over as long a
     // window as it wanted: what rings longer or is narrower reads shallower than it is.
     bool stillChanging = false;
+    // Read at the arrival alone: per bin, relative to the input, the most that the products folded
+    // back from above Nyquist beside the arrival reach within the neighbouring frequencies their
+    // crossing of it spans, which they may add to the response there. Empty otherwise.
+    std::vector<double> foldedNear;
 };
 
 // The linear response of the deconvolved response `h` (its peak at `peak`) of `recording`, over
@@ -37,7 +41,10 @@ struct LinearReading
 // down to bins of 1/40 Hz. Not refined, at the plan's own bins. A device
 // without memory keeps the plan's own bins either way. A refined reading that wants a window
 // longer than `replayBeyondSeconds` keeps the plan's own bins too: its sweep is played again with
-// a longer tail, and only that take's bins are worth refining.
+// a longer tail, and only that take's bins are worth refining. A device that does not ring
+// (`deviceRings` false: its output stopped with its input) is read at its arrival alone, in the
+// plan's own bins, wherever its noise or the smear of its folded products could move a reading
+// over the whole window: all else that window holds is theirs.
 LinearReading readLinearResponse (const EssPlan& plan, const std::vector<double>& h, long peak, const std::vector<double>& recording,
-                                  double fromHz, double toHz, bool refined, double replayBeyondSeconds);
+                                  double fromHz, double toHz, bool refined, double replayBeyondSeconds, bool deviceRings);
 } // namespace trelka::detail

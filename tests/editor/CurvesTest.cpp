@@ -370,6 +370,35 @@ TEST (LinearChart, AResponseStillChangingAtTheLongestWindowIsSaid)
     EXPECT_TRUE (planLinearChart (both (a, b)).note.isEmpty());
 }
 
+// Named by the closest of the folded products to the response and the lowest frequency they
+// move it at, on every view but the impulse.
+TEST (LinearChart, FoldedProductsThatMoveTheResponseAreSaid)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        std::vector<double> freq, foldedDb;
+        const char* note;
+    };
+    const Case cases[] = {
+        { { 1000.0, 3890.0, 12000.0 }, { nan, -20.4, -7.6 }, "folded products, up to 8 dB under it, move the response from 3.89 kHz" },
+        { { 500.0, 782.0, 12000.0 }, { nan, -30.0, 8.6 }, "folded products, up to 9 dB over it, move the response from 782 Hz" },
+        { { 1000.0, 12000.0 }, { nan, nan }, "" },
+        { { 1000.0, 12000.0 }, {}, "" }, // read over its whole window
+    };
+    for (const auto& c : cases)
+    {
+        auto a = response ("Curve", 0.0);
+        a->response.freq = c.freq;
+        a->response.foldedDb = c.foldedDb;
+        EXPECT_EQ (foldedResponseNote (a->response), c.note);
+        auto input = both (a, response ("Eq", 0.0));
+        EXPECT_EQ (planLinearChart (input).note, juce::String (c.note).isEmpty() ? juce::String() : "A " + juce::String (c.note));
+        input.view = 3;
+        EXPECT_TRUE (planLinearChart (input).note.isEmpty());
+    }
+}
+
 // A result of the harmonics measurement: rows H2.. of constant levels, THD, Hammerstein
 // branches 1.. of constant levels.
 ResultPtr harmonicsResult (const juce::String& plugIn, std::vector<double> rows, double thd,

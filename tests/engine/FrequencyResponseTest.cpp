@@ -3,6 +3,7 @@
 #include "engine/MidSideDevice.h"
 #include "engine/ShapingDevices.h"
 #include "engine/TestDevices.h"
+#include "tests/ShaperTheory.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,71 @@ TEST (FrequencyResponse, ARefinedResponseIsReadOverAsLongAsTheDeviceRings)
         }
         if (c.q == 0.0 && ! c.stillChanging)
             EXPECT_NEAR (response.bins->binHz, fs / 32768.0, 1e-9); // the plan's own bins
+    }
+}
+
+// A curve without memory answers a sine at every frequency with its describing function, the
+// fundamental of curve(A sin θ) over A: no phase, no delay. Its sweep's products folded back from
+// above Nyquist cross the whole deconvolved response; order j's, folded once, reaches the arrival
+// itself only near fs / (j ± 1), and elsewhere a window as long as the sweep's tail: read there,
+// the response wandered by up to 0.8 dB below 5 kHz and its bins were refined as for a long ring.
+// Read at its arrival, it is the describing function up to the first such crossing loud enough to
+// move it, in the plan's own bins, its delay within a millisecond (it read up to 85 ms); above,
+// wherever it is not, it says that folded products move it.
+TEST (FrequencyResponse, ACurveWithoutMemoryReadsItsDescribingFunction)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<double (double)> curve;
+        double levelDb, rate;
+        double highestHz; // under the first crossing that moves the reading by 0.1 dB
+        double planBinHz; // fs / 32768, or fs / 65536 at 96 kHz
+    };
+    const auto tanh20 = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
+    const auto clip = [] (double x) { return std::clamp (x, -0.001, 0.001); };
+    const Case cases[] = {
+        { "tanh 20, -12 dBFS, 48 kHz", tanh20, -12.0, 48000.0, 4500.0, 1.4648 },  // N = -12.071 dB
+        { "tanh 20, -18 dBFS, 48 kHz", tanh20, -18.0, 48000.0, 7500.0, 1.4648 },
+        { "tanh 20, -12 dBFS, 44.1 kHz", tanh20, -12.0, 44100.0, 4200.0, 1.3458 },
+        { "tanh 20, -12 dBFS, 96 kHz", tanh20, -12.0, 96000.0, 9000.0, 1.4648 },
+        { "clip 0.001, -12 dBFS, 48 kHz", clip, -12.0, 48000.0, 1600.0, 1.4648 }, // N = 4 · 0.001 / (π A): -45.9 dB
+        { "clip 0.001, -18 dBFS, 44.1 kHz", clip, -18.0, 44100.0, 1200.0, 1.3458 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto amplitude = std::pow (10.0, c.levelDb / 20.0);
+        const auto theoryDb = db (trelka::test::shapeHarmonic (c.curve, amplitude, 1) / amplitude);
+        ShaperDevice device (c.rate, [&] (double x, int, int) { return c.curve (x); });
+        // The long sweep of the LINEAR view.
+        auto settings = shortSweep (1, c.levelDb);
+        settings.seconds = 4.0;
+        settings.startHz = 10.0;
+        settings.preSilenceSeconds = 0.25;
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+
+        EXPECT_FALSE (response.stillChanging);
+        EXPECT_LE (response.windowSeconds, 0.03);
+        EXPECT_NEAR (response.bins->binHz, c.planBinHz, 1e-4);
+        ASSERT_EQ (response.foldedDb.size(), response.freq.size());
+        int compared = 0;
+        for (size_t j = 0; j < response.freq.size(); ++j)
+        {
+            const auto f = response.freq[j];
+            // Above, every point off by more is marked with the folded products that move it.
+            if (f > c.highestHz)
+            {
+                if (std::abs (response.magnitudeDb[j] - theoryDb) > 0.1 || std::abs (response.phaseDeg[j]) > 1.0)
+                    ASSERT_TRUE (std::isfinite (response.foldedDb[j])) << f << ": " << response.magnitudeDb[j] - theoryDb << " dB";
+                continue;
+            }
+            ASSERT_NEAR (response.magnitudeDb[j], theoryDb, 0.1) << f;
+            ASSERT_NEAR (response.phaseDeg[j], 0.0, 1.0) << f;
+            ASSERT_NEAR (response.groupDelayMs[j], 0.0, 1.0) << f;
+            ++compared;
+        }
+        EXPECT_GT (compared, 300);
     }
 }
 
