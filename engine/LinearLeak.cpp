@@ -9,29 +9,16 @@
 
 namespace trelka::detail
 {
-long ownRingSamples (long room, double ringOutSeconds, double sampleRate)
-{
-    const auto ring = std::ceil ((2.0 * ringOutSeconds + ringMarginSeconds) * sampleRate);
-    return ring < static_cast<double> (room) ? static_cast<long> (ring) : room;
-}
-
-std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded,
-                                         double ringOutSeconds)
+std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded)
 {
     const auto n = static_cast<long> (plan.fftSize);
     // The linear response as the deconvolution holds it, from order 1's window before its peak to
     // where the highest order's window begins: beyond its own window it still rings, and what
     // rings past the recording is what the cut takes away. Tapered over a tenth at either end.
     const long before = plan.preWindow[1];
-    const auto room = plan.harmonicStart (plan.harmonics) - plan.preWindow[(size_t) plan.harmonics];
-    if (room <= 0)
+    const long after = plan.harmonicStart (plan.harmonics) - plan.preWindow[(size_t) plan.harmonics];
+    if (after <= 0)
         return std::vector<double> (plan.fftSize, 0.0);
-    const auto wrap = [] (long i, long size) { return (size_t) (((i % size) + size) % size); };
-    // What the device rings past its own ring-out is 60 dB under it, and twice that 120 dB: the
-    // room beyond holds the smear of folded products and the orders above the highest read, not
-    // its ring, and would pass as it.
-    const auto after = ownRingSamples (room, ringOutSeconds, plan.sampleRate);
-    const auto ringsPastRoom = after == room;
     const auto taper = [] (long i, long length)
     { return i >= length ? 1.0 : 0.5 - 0.5 * std::cos (std::numbers::pi * static_cast<double> (i) / static_cast<double> (length)); };
 
@@ -39,6 +26,7 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     // comes round onto the samples recorded. Its 32 MB and more a piece (a refined sweep) are
     // two lent blocks, each used twice: fresh ones cost more in page faults than the transforms.
     const auto doubled = 2 * n;
+    const auto wrap = [] (long i, long size) { return (size_t) (((i % size) + size) % size); };
     const auto& transform = realFftFor ((size_t) doubled);
     const auto bins = (size_t) doubled / 2 + 1;
     WorkSpace first (2 * bins), second (2 * bins);
@@ -65,7 +53,7 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     // What rings on past the room comes round into the harmonics' windows: the last stretch of
     // the room again and again, falling as it fell from the stretch before.
     const auto stretch = std::min (after / 4, static_cast<long> (0.5 * plan.sampleRate));
-    if (stretch > 0 && ringsPastRoom)
+    if (stretch > 0)
     {
         const auto energy = [&] (long from)
         {
