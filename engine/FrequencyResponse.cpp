@@ -159,7 +159,6 @@ struct RecordedResponse
     double fs = 0.0, startHz = 0.0, endHz = 0.0;
     int H = 1, latency = 0, preRinging = 0, channels = 0;
     bool rings = false; // the device has memory: its own linear ring may reach the harmonics' windows
-    double ringOutSeconds = 0.0;
     std::vector<double> freq;
     Take take;
 };
@@ -244,7 +243,6 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     recorded->latency = latency;
     recorded->preRinging = preRinging;
     recorded->channels = channels;
-    recorded->ringOutSeconds = device.ringOutSeconds();
     recorded->rings = rings;
     recorded->freq = freq;
     recorded->take = std::move (t);
@@ -293,7 +291,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     });
     auto ownRing = std::async (std::launch::async, [&]
     {
-        return H > 1 && recorded.rings ? detail::linearDeviceResponse (*t.plan, t.h, t.D, t.recording.size(), recorded.ringOutSeconds) : std::vector<double>();
+        return H > 1 && recorded.rings ? detail::linearDeviceResponse (*t.plan, t.h, t.D, t.recording.size()) : std::vector<double>();
     });
 
     // Orders above the first are built for the take read, where it was one that might have been
