@@ -28,8 +28,8 @@ constexpr int gridPoints = 600;
 constexpr double longestTailSeconds = 16.0;
 // A folded product with this share of a harmonic's power (-34 dB) moves its reading by 0.2 dB.
 constexpr double foldedReachShare = 0.0004;
-// A reading whose window holds this share of its power in noise (-30 dB) scatters by 0.1 dB.
-constexpr double noiseShare = 0.001;
+// A reading whose window holds this share of its power in noise (-20 dB) scatters by 0.1 dB and more.
+constexpr double noiseShare = 0.01;
 // What the orders left out of THD may hold against those kept: 4.7 % of its power moves it 0.2 dB.
 constexpr double thdLeftOutShare = 0.0471;
 constexpr double twoPi = 2.0 * std::numbers::pi;
@@ -530,7 +530,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // What the window holds beside the harmonic that neither noise nor the sweep's own
             // leakage explains: the ring of a neighbour with memory, say. What lies beside the
             // harmonic's arrival lies at it too.
-            // The noise scatters a reading within 30 dB of it by 0.1 dB and more.
+            // The noise scatters a reading within 20 dB of it by 0.1 dB and more.
             const auto noiseFloor = noiseIn (m, m * f);
             const auto leak = std::max ({ linearLeakAt (m, m * f), ringing, unexplainedNear (m, m * f),
                                           noiseFloor * noiseFloor >= noiseShare * level * level ? noiseFloor : 0.0 });
