@@ -352,6 +352,7 @@ bool agree (const Reading& coarseReading, const Reading& fineReading, const Smea
     }
     return true;
 }
+
 // The window's rise before the peak cuts what the sweep's lower edge rings there, and a narrow
 // feature's share of that ring with it: a notch 2 Hz wide at 20 Hz, 10 Hz above the edge, read
 // 0.13 dB and 0.9 degrees off over a 4 s sweep, a quarter of that over an 8 s one. A device whose

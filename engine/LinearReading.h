@@ -38,7 +38,8 @@ struct LinearReading
 // with the finer ones at every bin within 60 dB of the response's top and 40 dB above what the
 // device's noise at rest (the silence before the sweep) and the smear of its folded products (what
 // stands before its arrival) make of it: within 0.02 dB, 1 degree, 2 % of the delay and 1 ms,
-// down to bins of 1/40 Hz. Not refined, at the plan's own bins. A device
+// down to bins of 1/40 Hz, and rid of what the window's rise before the peak cuts of the sweep's
+// lower edge's ring. Not refined, at the plan's own bins. A device
 // without memory keeps the plan's own bins either way. A refined reading that wants a window
 // longer than `replayBeyondSeconds` keeps the plan's own bins too: its sweep is played again with
 // a longer tail, and only that take's bins are worth refining. A device that does not ring
