@@ -226,10 +226,15 @@ CurvePlan planHarmonicsChart (const ChartInput& input)
         {
             // Branch 0, the linear part, is drawn on LINEAR.
             plan.viewMessage = trelka::branchesFloatNoiseText (response);
+            if (plan.viewMessage.isEmpty())
+                plan.viewMessage = trelka::branchesUnderFloorNote (response);
         }
         else
         {
+            // Readings under a floor are no float noise: the floor is said instead.
             plan.viewMessage = trelka::harmonicsFloatNoiseText (response);
+            if (plan.viewMessage.isEmpty())
+                plan.viewMessage = trelka::underFloorNote (response);
         }
     }
     return plan;

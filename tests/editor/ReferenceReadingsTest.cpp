@@ -160,11 +160,16 @@ TEST (ReferenceReadings, NoHarmonicIsDrawnThatIsFoldedAliasing)
                 EXPECT_LE (highestBetween (curve, 20.0, 20000.0), -60.0) << curve.name;
     }
 
-    // What the chart says: the even orders, where their windows hold the folded odd ones.
-    const auto plan = planHarmonicsChart (twoSlots (1, measured ("tanh:20", MeasurementKind::harmonics, -18.0)));
-    EXPECT_TRUE (plan.note.startsWith ("H2, ") && plan.note.contains ("H4, ") && plan.note.contains ("H6, ")
-                 && plan.note.endsWith (" left out where aliasing falls in their windows"))
-        << plan.note;
+    // What the chart says: the even orders, where their windows hold the folded odd ones, and the
+    // floor they lie under where their windows hold more beside them than they read.
+    const auto result = measured ("tanh:20", MeasurementKind::harmonics, -18.0);
+    const auto plan = planHarmonicsChart (twoSlots (1, result));
+    const auto aliased = trelka::aliasingNote (result->response);
+    EXPECT_TRUE (aliased.startsWith ("H2, ") && aliased.contains ("H4, ") && aliased.contains ("H6, ")
+                 && aliased.endsWith (" left out where aliasing falls in their windows"))
+        << aliased;
+    const auto under = trelka::underFloorNote (result->response);
+    EXPECT_EQ (plan.note, under.isEmpty() ? aliased : aliased + "  -  " + under);
 }
 // HAMMERSTEIN solves its branches from the very readings HARMONICS shows, read at the output
 // frequency: branch n at f rests on orders n, n + 2 ... at f, that is on each order p's reading
@@ -206,7 +211,9 @@ TEST (ReferenceReadings, HammersteinLeavesOutWhatHarmonicsLeaveOutAsAliasing)
 
         auto input = twoSlots (1, result);
         input.hview = 1;
-        EXPECT_EQ (planHarmonicsChart (input).note, "Branches left out where aliasing falls in the windows of the harmonics they rest on");
+        const auto under = trelka::branchesUnderFloorNote (response);
+        const juce::String aliased ("Branches left out where aliasing falls in the windows of the harmonics they rest on");
+        EXPECT_EQ (planHarmonicsChart (input).note, under.isEmpty() ? aliased : aliased + "  -  " + under);
     }
 }
 

@@ -747,14 +747,14 @@ TEST (StatusLines, ProgramNamesARenderHoldingNaNOrInfinity)
           "A: THE OUTPUT HOLDS A NAN IN THE LEFT CHANNEL AT SAMPLE | 100000 (2.083 S)" },
         { "B's output", none, infRight, 0,
           "A  REFERENCE GAIN  -  CORVANE AUDIO | FILE TONE.WAV  -  10.0 S | REFINED  -  AUDIO 10.0 S  -  48.0 KHZ  -  MEASURED IN 900 MS | "
-          "LUFS IN -20.0  -  A -9.0  -  TRUE PEAK A -1.0 DBTP | "
+          "2 READ-OUTS CUT FOR THE LINES BELOW: LUFS IN, FRAMES | "
           "B: THE OUTPUT HOLDS AN INFINITY IN THE RIGHT CHANNEL AT | SAMPLE 200000 (4.167 S)" },
         { "B's output, null view", none, infRight, 3,
           "A  REFERENCE GAIN  -  CORVANE AUDIO | FILE TONE.WAV  -  10.0 S | REFINED  -  AUDIO 10.0 S  -  48.0 KHZ  -  MEASURED IN 900 MS | "
           "LUFS IN -20.0  -  A -9.0  -  TRUE PEAK A -1.0 DBTP | "
           "B: THE OUTPUT HOLDS AN INFINITY IN THE RIGHT CHANNEL AT | SAMPLE 200000 (4.167 S)" },
         { "both", nanLeft, infRight, 0,
-          "A  REFERENCE GAIN  -  CORVANE AUDIO | FILE TONE.WAV  -  10.0 S | "
+          "A  REFERENCE GAIN  -  CORVANE AUDIO | 2 READ-OUTS CUT FOR THE LINES BELOW: FILE TONE.WAV, REFINED | "
           "A: THE OUTPUT HOLDS A NAN IN THE LEFT CHANNEL AT SAMPLE | 100000 (2.083 S) | "
           "B: THE OUTPUT HOLDS AN INFINITY IN THE RIGHT CHANNEL AT | SAMPLE 200000 (4.167 S)" },
     };

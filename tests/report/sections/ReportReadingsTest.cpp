@@ -160,7 +160,12 @@ TEST (ReportReadings, HarmonicsAndThdLeaveOutWhatAliasingMakes)
                 for (const auto y : series.ys)
                     EXPECT_FALSE (y > -60.0) << series.name;
         const auto& notes = charts[0].spec.notes;
-        EXPECT_EQ (notes, (std::vector<juce::String> { "x axis: fundamental frequency", "A: " + trelka::aliasingNote (a) }));
+        // Where their windows hold more than the readings beside them, the even orders lie under
+        // that floor, and the page says so too.
+        std::vector<juce::String> expected { "x axis: fundamental frequency", "A: " + trelka::aliasingNote (a) };
+        if (trelka::underFloorNote (a).isNotEmpty())
+            expected.push_back ("A: " + trelka::underFloorNote (a));
+        EXPECT_EQ (notes, expected);
         EXPECT_TRUE (trelka::aliasingNote (a).startsWith ("H2, ") && trelka::aliasingNote (a).contains ("H4")) << trelka::aliasingNote (a);
 
         // dBFS, Hz, H2, H3, H4, THD: the even cells are aliased, the float noise or far under their
