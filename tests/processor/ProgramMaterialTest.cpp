@@ -258,21 +258,6 @@ TEST_F (ProgramMaterial, AReadOnTheLoadersThreadEndsWithItsNumberAndWhy)
     const auto text = folder / "notes.wav";
     ASSERT_TRUE (text.replaceWithText ("not audio"));
 
-    // A float file may hold NaN and infinity; said with where the first lies, at the file's own
-    // rate (100000 / 44100 = 2.268 s), however the bench would play it.
-    const auto withNonFinite = [this] (const char* name, double rate, std::initializer_list<std::tuple<int, int, float>> samples)
-    {
-        auto audio = sine (5.0, rate);
-        for (const auto& [channel, index, value] : samples)
-            audio.setSample (channel, index, value);
-        const auto file = folder / name;
-        EXPECT_TRUE (trelka::writeWavFile (file, audio, rate));
-        return file;
-    };
-    constexpr auto inf = std::numeric_limits<float>::infinity();
-    const auto nanAndInf = withNonFinite ("wire_nan.wav", 48000.0, { { 0, 100000, std::numeric_limits<float>::quiet_NaN() }, { 1, 200000, inf } });
-    const auto infFirst = withNonFinite ("inf.wav", 48000.0, { { 1, 200000, inf }, { 0, 200001, -inf } });
-    const auto minusInf = withNonFinite ("minus.wav", 44100.0, { { 0, 100000, -inf } });
     EXPECT_EQ (processor.getProgramLoadEnd().request, 0);
 
     const struct
