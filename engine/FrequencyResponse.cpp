@@ -159,6 +159,7 @@ struct RecordedResponse
     double fs = 0.0, startHz = 0.0, endHz = 0.0;
     int H = 1, latency = 0, preRinging = 0, channels = 0;
     bool rings = false; // the device has memory: its own linear ring may reach the harmonics' windows
+    double ringOutSeconds = 0.0;
     std::vector<double> freq;
     Take take;
 };
@@ -186,8 +187,9 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     // reported latency, no more than the device's ring-out can be pre-ringing. A delay reported
     // as latency, whose answer stops with its input, keeps none, however long it is: the sweep
     // is not stretched to hold seconds of a pre-ringing that is not there.
-    const auto preRinging = std::min (latency, static_cast<int> (std::ceil (device.ringOutSeconds() * fs)));
-    const auto rings = device.ringOutSeconds() > 0.0;
+    const auto ringOutSeconds = device.ringOutSeconds();
+    const auto preRinging = std::min (latency, static_cast<int> (std::ceil (ringOutSeconds * fs)));
+    const auto rings = ringOutSeconds > 0.0;
 
     const auto take = [&]
     {
@@ -244,6 +246,7 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     recorded->preRinging = preRinging;
     recorded->channels = channels;
     recorded->rings = rings;
+    recorded->ringOutSeconds = ringOutSeconds;
     recorded->freq = freq;
     recorded->take = std::move (t);
     return recorded;
@@ -291,7 +294,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     });
     auto ownRing = std::async (std::launch::async, [&]
     {
-        return H > 1 && recorded.rings ? detail::linearDeviceResponse (*t.plan, t.h, t.D, t.recording.size()) : std::vector<double>();
+        return H > 1 && recorded.rings ? detail::linearDeviceResponse (*t.plan, t.h, t.D, t.recording.size(), recorded.ringOutSeconds) : std::vector<double>();
     });
 
     // Orders above the first are built for the take read, where it was one that might have been

@@ -9,7 +9,13 @@
 
 namespace trelka::detail
 {
-std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded)
+bool ringsPastRoom (long room, double ringOutSeconds, double sampleRate)
+{
+    return std::ceil ((2.0 * ringOutSeconds + ringMarginSeconds) * sampleRate) >= static_cast<double> (room);
+}
+
+std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded,
+                                         double ringOutSeconds)
 {
     const auto n = static_cast<long> (plan.fftSize);
     // The linear response as the deconvolution holds it, from order 1's window before its peak to
@@ -53,7 +59,7 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     // What rings on past the room comes round into the harmonics' windows: the last stretch of
     // the room again and again, falling as it fell from the stretch before.
     const auto stretch = std::min (after / 4, static_cast<long> (0.5 * plan.sampleRate));
-    if (stretch > 0)
+    if (stretch > 0 && ringsPastRoom (after, ringOutSeconds, plan.sampleRate))
     {
         const auto energy = [&] (long from)
         {

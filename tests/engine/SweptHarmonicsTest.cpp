@@ -1,3 +1,4 @@
+#include "engine/BiquadCoefficients.h"
 #include "engine/FloatNoise.h"
 #include "engine/FrequencyResponse.h"
 #include "engine/ShapingDevices.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 // The refined HARMONICS sweep reads only the device's own lines: no product folded back from
 // above Nyquist (of any order) and no ring of the device's own linear response reads as a
@@ -57,6 +59,44 @@ public:
             line[(size_t) i] = in + 0.87 * back;
             for (int c = 0; c < 2; ++c)
                 output.setSample (c, i, static_cast<float> (x + 0.33 * line[(size_t) i]));
+        }
+        return output;
+    }
+};
+
+// An overdrive: a soft odd curve driven ten times, then a low-pass at 2.5 kHz (its ring lasts
+// milliseconds). Its lines are the curve's times the filter's gain at each.
+class OverdriveDevice : public FixedRateDevice
+{
+public:
+    explicit OverdriveDevice (double rateToUse) : FixedRateDevice (rateToUse)
+    {
+        const auto w = 2.0 * std::numbers::pi * 2500.0 / rateToUse;
+        const auto alpha = std::sin (w) / std::numbers::sqrt2; // Q 0.707
+        const auto a0 = 1.0 + alpha;
+        filter = { (1.0 - std::cos (w)) / 2.0 / a0, (1.0 - std::cos (w)) / a0, (1.0 - std::cos (w)) / 2.0 / a0, -2.0 * std::cos (w) / a0,
+                   (1.0 - alpha) / a0 };
+    }
+
+    static double curve (double x) { return 0.5 * 10.0 * x / (1.0 + std::abs (10.0 * x)); }
+
+    trelka::BiquadCoefficients filter;
+
+    double ringOutSeconds() override { return 0.005; }
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+    {
+        const auto length = input.getNumSamples() + std::max (0, extraTail);
+        juce::AudioBuffer<float> output (2, length);
+        double z1 = 0.0, z2 = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            const auto x = curve (i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0);
+            const auto y = filter.b0 * x + z1;
+            z1 = filter.b1 * x - filter.a1 * y + z2;
+            z2 = filter.b2 * x - filter.a2 * y;
+            for (int c = 0; c < 2; ++c)
+                output.setSample (c, i, static_cast<float> (y));
         }
         return output;
     }
@@ -141,4 +181,32 @@ TEST (SweptHarmonics, ALongLinearRingIsNoHarmonic)
     }
     EXPECT_TRUE (trelka::underFloorNote (response).isNotEmpty());
 }
+// A curve with memory after it rings for milliseconds: what its room holds at the end is the smear
+// of its folded products, not a ring that comes round, and taken for one it once hid H7 and H9
+// at 100 Hz and 1 kHz under floors 2 dB over them (and THD with them). Each odd line reads as the
+// curve's times the low-pass's gain, at 44.1 and 48 kHz.
+TEST (SweptHarmonics, ACurveBeforeAFilterReadsItsLinesWhereItsRingHasEnded)
+{
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        OverdriveDevice device (rate);
+        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        for (const auto hz : { 100.0, 1000.0 })
+        {
+            const auto j = static_cast<size_t> (std::lower_bound (response.freq.begin(), response.freq.end(), hz) - response.freq.begin());
+            const auto f = response.freq[j];
+            const auto gainAt = [&] (double at) { return std::abs (device.filter.response (at, rate)); };
+            for (int order = 3; order <= 9; order += 2)
+            {
+                const auto theory = trelka::test::shapeHarmonicDbc (OverdriveDevice::curve, amplitude, order)
+                                    + 20.0 * std::log10 (gainAt (order * f) / gainAt (f));
+                EXPECT_NEAR (response.harmonicDbc[(size_t) order - 2][j], theory, 0.1) << "H" << order << " at " << f << " Hz";
+            }
+            EXPECT_TRUE (std::isfinite (response.thdDbc[j])) << f << " Hz";
+        }
+    }
+}
+
 } // namespace
