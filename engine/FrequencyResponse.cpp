@@ -518,12 +518,19 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // leaves beside the arrival at least a ninth of the power it leaves at it (as measured
             // on hard curves), so one that leaves less there is no louder than three times that.
             // Nearer than that, the reading itself may be what folded.
-            auto foldedLevel = beyond.reaching (m, m * f) * fundamental;
+            auto predicted = beyond.reaching (m, m * f) * fundamental;
             for (int order = 2; order <= H; ++order)
                 if (order != m && plan->foldedHarmonicReaches (m, m * f, order))
-                    foldedLevel = std::max (foldedLevel, loudest[(size_t) order] * fundamental);
+                    predicted = std::max (predicted, loudest[(size_t) order] * fundamental);
+            auto foldedLevel = predicted;
             if (level > 10.0 * foldedLevel)
                 foldedLevel = std::min (foldedLevel, 3.0 * unexplainedNear (m, m * f));
+            // A device without memory rings into no window: where any order can fold into this
+            // one, what its window holds unexplained beside the arrival is folded, and may be
+            // three times as loud at it. A hard clip's products, falling only as 1/order, reach
+            // further than the orders read say, and once moved its odd lines by up to 0.7 dB.
+            if (! recorded.rings && predicted > floatNoise)
+                foldedLevel = std::max (foldedLevel, 3.0 * unexplainedNear (m, m * f));
             if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= foldedReachShare * level * level))
                 foldedLevel = 0.0;
 

@@ -107,8 +107,8 @@ public:
 // 25th to 39th into H4's at 1.4 kHz, read as H2 up to -66 dBc and H4 at -133 dBc), and no even
 // Hammerstein branch stands 10 dB above the float noise (solving for a branch from the readings
 // of the orders above it carries their rounding several times over). The tanh's odd orders read as its Fourier coefficients within 0.05 dB
-// wherever they are shown; the clip's, whose products fall only as 1/order, are left out where
-// the orders above them reach them.
+// wherever they are shown; the clip's, whose products fall only as 1/order, within 0.1 dB: they
+// are left out wherever what folds reaches them (once up to 0.7 dB off, unmarked).
 TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
 {
     const auto amplitude = std::pow (10.0, -18.0 / 20.0);
@@ -117,13 +117,15 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
         const char* name;
         std::function<double (double)> shape;
         double rate;
-        bool oddToTheory;
+        double withinDb; // of theory, every odd order shown
+        int leastRead;   // odd readings shown from 25 Hz to 18 kHz, of 1,200 or so
     };
     const auto tanh20 = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
     const auto clip = [] (double x) { return std::clamp (x, -0.001, 0.001); };
     const Case cases[] = {
-        { "tanh:20", tanh20, 44100.0, true }, { "tanh:20", tanh20, 48000.0, true }, { "tanh:20", tanh20, 96000.0, true },
-        { "clip:0.001", clip, 44100.0, false }, { "clip:0.001", clip, 48000.0, false }, { "clip:0.001", clip, 96000.0, false },
+        // Where folds reach the clip's lines at 44.1 and 48 kHz they are left out, not shown off.
+        { "tanh:20", tanh20, 44100.0, 0.05, 800 }, { "tanh:20", tanh20, 48000.0, 0.05, 800 }, { "tanh:20", tanh20, 96000.0, 0.05, 800 },
+        { "clip:0.001", clip, 44100.0, 0.1, 600 }, { "clip:0.001", clip, 48000.0, 0.1, 600 }, { "clip:0.001", clip, 96000.0, 0.1, 800 },
     };
     for (const auto& c : cases)
     {
@@ -145,11 +147,10 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
                     continue;
                 ASSERT_EQ (order % 2, 1) << "H" << order << " " << value << " dBc at " << f << " Hz";
                 ++oddRead;
-                if (c.oddToTheory)
-                    ASSERT_NEAR (value, theory, 0.05) << "H" << order << " at " << f << " Hz";
+                ASSERT_NEAR (value, theory, c.withinDb) << "H" << order << " at " << f << " Hz";
             }
         }
-        EXPECT_GT (oddRead, 800);
+        EXPECT_GT (oddRead, c.leastRead);
         for (size_t n = 2; n <= response.hammersteinDb.size(); n += 2)
             for (size_t j = 0; j < response.freq.size(); ++j)
                 if (response.freq[j] >= 25.0 && response.freq[j] <= 18000.0)
