@@ -442,10 +442,35 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
+    // How loud the device's answer is, against the sweep played, over order m's window as the
+    // sweep passes a fundamental of hz: the level its float arithmetic works at there. A device
+    // that rings answers louder than its response at hz says: a comb still rings with every
+    // resonance of the last second.
+    std::vector<double> recordedEnergy (recording.size() + 1, 0.0), playedEnergy (plan->stimulus.size() + 1, 0.0);
+    for (size_t i = 0; i < recording.size(); ++i)
+        recordedEnergy[i + 1] = recordedEnergy[i] + recording[i] * recording[i];
+    for (size_t i = 0; i < plan->stimulus.size(); ++i)
+        playedEnergy[i + 1] = playedEnergy[i] + plan->stimulus[i] * plan->stimulus[i];
+    const auto answerLevel = [&] (int m, double hz)
+    {
+        const auto passes = static_cast<double> (plan->preSamples) + std::log (hz / plan->startHz) * plan->sweepRate * fs;
+        const auto between = [] (const std::vector<double>& energy, double from, double to)
+        {
+            const auto last = static_cast<double> (energy.size() - 1);
+            const auto a = static_cast<size_t> (std::clamp (from, 0.0, last)), b = static_cast<size_t> (std::clamp (to, 0.0, last));
+            return energy[b] - energy[a];
+        };
+        const auto from = passes - plan->preWindow[(size_t) m], to = passes + plan->postWindow[(size_t) m];
+        const auto played = between (playedEnergy, from, to);
+        return played > 0.0 ? std::sqrt (between (recordedEnergy, from + D, to + D) / played) : 0.0;
+    };
+    const auto floatNoiseAt = [&] (int m, double hz)
+    { return floatNoiseShare * std::max ({ 1.0, std::abs (at (1, hz)), answerLevel (m, hz) }); };
     // Each order at its loudest against the fundamental in the top octave of the band, where it
     // stands clear of what the device's own linear response leaves in its window: what folds
     // back is what the device makes above Nyquist, and a filter after its curve (an overdrive's
-    // tone control) takes more off there than lower down.
+    // tone control) takes more off there than lower down. What lies in the float noise folds no
+    // louder than it.
     std::vector<double> loudest ((size_t) H + 1, 0.0);
     for (const auto f : freq)
     {
@@ -453,7 +478,8 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         if (f < 1.2 * startHz || f > endHz || ! (fundamental > 0.0))
             continue;
         for (int m = 2; m <= H && m * f <= lim; ++m)
-            if (const auto level = std::abs (at (m, m * f)); m * f >= 0.5 * lim && level > 10.0 * linearLeakAt (m, m * f))
+            if (const auto level = std::abs (at (m, m * f));
+                m * f >= 0.5 * lim && level > floatNoiseAt (m, f) && level > 10.0 * linearLeakAt (m, m * f))
                 loudest[(size_t) m] = std::max (loudest[(size_t) m], level / fundamental);
     }
     const detail::OrdersBeyond beyond (*plan, loudest);
@@ -493,9 +519,6 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto fundamental = std::abs (at (1, f));
         if (fundamental == 0.0)
             continue;
-        // The float noise is judged against the level the arithmetic works at: the louder of the
-        // sweep played (1, relative to the input) and its answer.
-        const auto floatNoise = floatNoiseShare * std::max (1.0, fundamental);
 
         double kept = 0.0, leftOut = 0.0, under = 0.0;
         bool measured = false;
@@ -504,6 +527,9 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             const auto level = std::abs (at (m, m * f));
             const auto dbc = amplitudeToDb (level / fundamental);
             measured = true;
+            // The float noise is judged against the level the arithmetic works at: the louder of
+            // the sweep played (1, relative to the input) and its answer.
+            const auto floatNoise = floatNoiseAt (m, f);
             if (! (level > floatNoise))
             {
                 // The float noise of the arithmetic: no line, and none a product could make.
@@ -608,7 +634,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto reading = [&] (int n)
         {
             const auto value = at (n, f);
-            return n == 1 || std::abs (value) > floatNoiseShare * std::max (1.0, std::abs (at (1, f / n))) ? value : Complex();
+            return n == 1 || std::abs (value) > floatNoiseAt (n, f / n) ? value : Complex();
         };
         std::vector<Complex> kernels ((size_t) H + 1);
         for (int n = H; n >= 1; --n)

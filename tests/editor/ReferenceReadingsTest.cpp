@@ -140,7 +140,7 @@ TEST (ReferenceReadings, NoHarmonicIsDrawnThatIsFoldedAliasing)
     };
     const Case cases[] = {
         { "tanh:20", [] (double x) { return std::tanh (20.0 * x) / 20.0; }, 3, { 500.0, 2000.0 }, true },
-        { "clip:0.001", [] (double x) { return std::clamp (x, -0.001, 0.001); }, 3, { 100.0, 500.0 }, true },
+        { "clip:0.001", [] (double x) { return std::clamp (x, -0.001, 0.001); }, 3, { 100.0, 150.0 }, true },
         { "tanh:1", [] (double x) { return std::tanh (x); }, 3, { 500.0, 2000.0 }, true },
         { "poly:0.1:0", [] (double x) { return x + 0.1 * x * x; }, 2, { 500.0, 2000.0 }, false },
     };

@@ -99,8 +99,10 @@ TEST_F (ResultShown, ALinearPlugInsRefinedResultIsDrawnOrToldOnEveryView)
     // are its harmonics once the sweep's own ringing is taken out of their windows. The comb's
     // is too: its resonances lift a tone 25 dB and its notches take one 6 dB down, and the float
     // noise is judged against the louder of the tone played and its answer, on its harmonics as on
-    // its stepped sines, and what its ring leaves in the harmonics' windows is no reading: its
-    // harmonics and branches say the floor they lie under, not the float noise at every frequency.
+    // its stepped sines (its answer as the sweep passes a tone holds the ring of every resonance
+    // passed in the last second), and what its ring leaves at the bottom of H2's window is no
+    // reading: its harmonics and branches say the floor they lie under, not the float noise at
+    // every frequency.
     // With silence in, a linear plug-in gives only zeros.
     struct Told
     {
@@ -116,7 +118,7 @@ TEST_F (ResultShown, ALinearPlugInsRefinedResultIsDrawnOrToldOnEveryView)
         { "gain:0", Tab::time, 1, "Digital silence: nothing comes out", "" },
         { "gain:0", Tab::harmonics, 0, "Harmonics under ", floatNoise },
         { "gain:0", Tab::harmonics, 1, "Branches under ", floatNoise },
-        { "comb:1:241", Tab::harmonics, 0, "H2, ", " under the floor where they have gaps" },
+        { "comb:1:241", Tab::harmonics, 0, "H2 and THD", " under the floor where they have gaps" },
         { "comb:1:241", Tab::harmonics, 1, "Branches left out where the harmonics they rest on lie under the floor", "" },
         { "comb:1:241", Tab::distortion, 1, thdUnder, floatNoise },
         { "comb:1:241", Tab::distortion, 2, thdUnder, floatNoise },

@@ -64,6 +64,33 @@ public:
     }
 };
 
+// A comb of 241 samples whose feedback falls 60 dB in a second: linear, its resonances lift a
+// tone 29 dB, and as the sweep passes any tone its answer still holds the ring of every resonance
+// it passed in the last second. The float arithmetic works at that level.
+class CombDevice : public FixedRateDevice
+{
+public:
+    using FixedRateDevice::FixedRateDevice;
+
+    double ringOutSeconds() override { return 1.0; }
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+    {
+        const auto length = input.getNumSamples() + std::max (0, extraTail);
+        const auto feedback = std::pow (10.0, -3.0 * 241.0 / sampleRate());
+        std::vector<double> line (static_cast<size_t> (length), 0.0);
+        juce::AudioBuffer<float> output (2, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto x = i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0;
+            line[(size_t) i] = x + (i >= 241 ? feedback * line[(size_t) (i - 241)] : 0.0);
+            for (int c = 0; c < 2; ++c)
+                output.setSample (c, i, static_cast<float> (line[(size_t) i]));
+        }
+        return output;
+    }
+};
+
 // An overdrive: a soft odd curve driven ten times, then a low-pass at 2.5 kHz (its ring lasts
 // milliseconds). Its lines are the curve's times the filter's gain at each.
 class OverdriveDevice : public FixedRateDevice
@@ -158,30 +185,38 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
     }
 }
 
-// A linear plug-in that rings for seconds: its ring, cut at the end of the recording and come
-// round past the deconvolution's room, once read as H2-H5 at -120 dBc and branches at -120 to
-// -150 dB, where its harmonics lie at -180 dBc and below. None shows now, none is taken for a
-// folded product, and where its ring reaches a window the reading is said to lie under it.
+// Linear plug-ins that ring. A long echo's ring, cut at the end of the recording and come round
+// past the deconvolution's room, once read as H2-H5 at -120 dBc and branches at -120 to -150 dB,
+// where its harmonics lie at -180 dBc and below; a comb's float noise, judged against its
+// response at the tone rather than its whole answer then, read as folded products and 85
+// branches. None shows now, none is taken for a folded product, and where the ring reaches a
+// window the reading is said to lie under it.
 TEST (SweptHarmonics, ALongLinearRingIsNoHarmonic)
 {
-    LongEchoDevice device (48000.0);
-    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
-    for (size_t j = 0; j < response.freq.size(); ++j)
+    LongEchoDevice echo (48000.0);
+    CombDevice comb (48000.0);
+    for (auto* device : std::initializer_list<trelka::Device*> { &echo, &comb })
     {
-        const auto f = response.freq[j];
-        if (f < 25.0 || f > 18000.0)
-            continue;
-        for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+        SCOPED_TRACE (device == &echo ? "echo" : "comb");
+        const auto response = trelka::measureFrequencyResponse (*device, refinedHarmonics(), 0);
+        for (size_t j = 0; j < response.freq.size(); ++j)
         {
-            ASSERT_FALSE (shown (response.harmonicDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
-            ASSERT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
+            const auto f = response.freq[j];
+            if (f < 25.0 || f > 18000.0)
+                continue;
+            for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+            {
+                ASSERT_FALSE (shown (response.harmonicDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
+                ASSERT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
+            }
+            ASSERT_FALSE (shown (response.thdDbc[j])) << f << " Hz";
+            for (size_t n = 1; n < response.hammersteinDb.size(); ++n)
+                ASSERT_FALSE (shown (response.hammersteinDb[n][j])) << "branch " << n + 1 << " at " << f << " Hz";
         }
-        ASSERT_FALSE (shown (response.thdDbc[j])) << f << " Hz";
-        for (size_t n = 1; n < response.hammersteinDb.size(); ++n)
-            ASSERT_FALSE (shown (response.hammersteinDb[n][j])) << "branch " << n + 1 << " at " << f << " Hz";
+        EXPECT_TRUE (trelka::underFloorNote (response).isNotEmpty());
     }
-    EXPECT_TRUE (trelka::underFloorNote (response).isNotEmpty());
 }
+
 // A curve with memory after it rings for milliseconds: what its room holds at the end is the smear
 // of its folded products, not a ring that comes round, and taken for one it once hid H7 and H9
 // at 100 Hz and 1 kHz under floors 2 dB over them (and THD with them). Each odd line reads as the
