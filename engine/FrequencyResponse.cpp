@@ -631,7 +631,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
 
         // A harmonic in the float noise is no line: it adds nothing to a kernel (the higher
         // kernels' readings would otherwise come back many times over in the lower ones).
-        const auto reading = [&] (int n)
+        const auto line = [&] (int n)
         {
             const auto value = at (n, f);
             return n == 1 || std::abs (value) > floatNoiseAt (n, f / n) ? value : Complex();
@@ -639,7 +639,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         std::vector<Complex> kernels ((size_t) H + 1);
         for (int n = H; n >= 1; --n)
         {
-            auto remainder = reading (n);
+            auto remainder = line (n);
             for (int p = n + 2; p <= H; p += 2)
                 remainder -= harmonicFromPower (n, p, A) * kernels[(size_t) p];
             kernels[(size_t) n] = remainder / harmonicFromPower (n, n, A);
