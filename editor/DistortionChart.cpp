@@ -4,6 +4,7 @@
 #include "editor/ResponseCurve.h"
 #include "engine/FloatNoise.h"
 #include "engine/Levels.h"
+#include "platform/FrequencyText.h"
 #include "ui/Chart.h"
 #include "ui/NumberText.h"
 
@@ -73,7 +74,7 @@ juce::String unreadThdNote (const trelka::ThdSweep& sweep, bool againstLevel)
     }
     if (const auto from = trelka::firstWithoutHarmonic (sweep); std::isfinite (from))
         parts.add (againstLevel ? juce::String ("no harmonic under Nyquist, so no THD")
-                                : "no harmonic under Nyquist from " + ui::frequencyText (from, true) + ", so no THD");
+                                : "no harmonic under Nyquist from " + trelka::frequencyText (from, true) + ", so no THD");
     return parts.joinIntoString ("  -  ");
 }
 
@@ -183,7 +184,7 @@ juce::String foldedProductsNote (const std::vector<trelka::FrequencyResponse>& r
         return {};
     const auto from = lowestHz < 1000.0 ? std::round (lowestHz) : 10.0 * std::round (lowestHz / 10.0);
     return "folded products, up to " + juce::String (std::lround (strongest)) + " dBc, reach these curves from "
-           + ui::frequencyText (from, true);
+           + trelka::frequencyText (from, true);
 }
 
 void planLevels (const ChartInput& input, CurvePlan& plan)

@@ -1,7 +1,7 @@
 #include "editor/HarmonicGap.h"
 
 #include "engine/FloatNoise.h"
-#include "ui/Chart.h"
+#include "platform/FrequencyText.h"
 #include "ui/NumberText.h"
 
 #include <cmath>
@@ -13,7 +13,7 @@ juce::String harmonicGapReason (const HarmonicGapPoint& point)
     if (point.nyquistHz > 0.0 && point.lowestHz >= point.nyquistHz)
         return point.thd ? "no harmonic under Nyquist" : "beyond Nyquist";
     if (point.limitedHz > point.drawnToHz)
-        return "above " + ui::frequencyText (point.drawnToHz, true);
+        return "above " + trelka::frequencyText (point.drawnToHz, true);
     if (std::isfinite (point.foldedDbc))
         return "aliased";
     if (std::isfinite (point.floorDb))

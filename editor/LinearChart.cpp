@@ -3,11 +3,11 @@
 #include "editor/CurveConventions.h"
 #include "editor/ReadoutText.h"
 #include "editor/ResponseCurve.h"
+#include "engine/FoldedResponseNote.h"
 #include "ui/Chart.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace trelka::plugin
 {
@@ -159,23 +159,6 @@ void fitPhaseBeyondTheSteps (CurvePlan& plan, int view)
 }
 } // namespace
 
-juce::String foldedResponseNote (const trelka::FrequencyResponse& response)
-{
-    auto lowestHz = std::numeric_limits<double>::infinity();
-    auto closest = -std::numeric_limits<double>::infinity();
-    for (size_t j = 0; j < std::min (response.freq.size(), response.foldedDb.size()); ++j)
-        if (std::isfinite (response.foldedDb[j]))
-        {
-            lowestHz = std::min (lowestHz, response.freq[j]);
-            closest = std::max (closest, response.foldedDb[j]);
-        }
-    if (! std::isfinite (lowestHz))
-        return {};
-    const auto db = std::lround (closest);
-    return "folded products, up to " + juce::String (std::abs (db)) + (db > 0 ? " dB over it" : " dB under it") + ", move the response from "
-           + ui::frequencyText (lowestHz, true);
-}
-
 CurvePlan planLinearChart (const ChartInput& input)
 {
     CurvePlan plan;
@@ -218,7 +201,7 @@ CurvePlan planLinearChart (const ChartInput& input)
         if (carriesResponse (result) && result->response.stillChanging)
             notes.add (slot + trelka::stillChangingNote (result->response));
         if (carriesResponse (result) && view != impulseView)
-            if (const auto folded = foldedResponseNote (result->response); folded.isNotEmpty())
+            if (const auto folded = trelka::foldedResponseNote (result->response); folded.isNotEmpty())
                 notes.add (slot + folded);
     }
     plan.note = notes.joinIntoString ("  -  ");

@@ -21,11 +21,5 @@ double medianOffset (const Twin::Result& a, const Twin::Result& b);
 // The angle in degrees wrapped into -180 up to, not including, 180.
 double wrapDegrees (double x);
 
-// What the chart says of a response that folded products crossing its arrival may move (its
-// foldedDb), by the closest of them to it and the lowest frequency: "folded products, up to 8 dB
-// under it, move the response from 3.89 kHz" ("9 dB over it" where they stand above it); empty
-// where none do.
-juce::String foldedResponseNote (const trelka::FrequencyResponse& response);
-
 CurvePlan planLinearChart (const ChartInput& input);
 } // namespace trelka::plugin

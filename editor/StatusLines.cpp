@@ -5,6 +5,7 @@
 #include "engine/ProgramAnalysis.h"
 #include "engine/SampleRates.h"
 #include "platform/CountText.h"
+#include "platform/FrequencyText.h"
 #include "editor/AudioStopped.h"
 #include "editor/ChecksPlan.h"
 #include "editor/CurveConventions.h"
@@ -14,7 +15,6 @@
 #include "editor/StatusBlock.h"
 #include "editor/Tabs.h"
 #include "editor/WordWrap.h"
-#include "ui/Chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +69,7 @@ juce::String relativeLevel (double db, const char* unit)
 // A measured frequency to 3 or 4 significant digits, as the pointer reads it: "7.19 KHZ".
 juce::String frequencyWords (double hz)
 {
-    return ui::frequencyText (hz, true).toUpperCase();
+    return trelka::frequencyText (hz, true).toUpperCase();
 }
 
 // "  -  MEASURED " and the delay the twin found, when its result is a frequency response of

@@ -1,5 +1,6 @@
 #include "report/ResponseSection.h"
 
+#include "engine/FoldedResponseNote.h"
 #include "engine/Levels.h"
 #include "engine/ResponseReader.h"
 #include "report/ChartAxes.h"
@@ -51,6 +52,22 @@ std::vector<double> whereSomethingCameOut (std::vector<double> values, const std
             values[i] = std::numeric_limits<double>::quiet_NaN();
     return values;
 }
+
+// Where folded products crossing its arrival move a response, it is drawn once more in a wide
+// veil of its slot's colour, named by the note that says how far under it they lie. Each point of
+// the grid's mark covers the frequencies half way to its neighbours, as the tables read the grid.
+void addFoldedBands (PlotSpec& spec, const juce::String& slot, const trelka::FrequencyResponse& response, juce::Colour colour)
+{
+    const auto note = trelka::foldedResponseNote (response);
+    if (note.isEmpty())
+        return;
+    std::vector<double> xs, ys;
+    trelka::drawnResponse (response, trelka::ResponseValue::magnitude, xs, ys);
+    for (size_t i = 0; i < std::min (xs.size(), ys.size()); ++i)
+        if (! std::isfinite (interpolateLogFrequency (response.freq, response.foldedDb, xs[i])))
+            ys[i] = std::numeric_limits<double>::quiet_NaN();
+    spec.addSeries (slot + note, xs, ys, colour.withAlpha (0.35f), false, 10.0f);
+}
 } // namespace
 
 std::optional<ChartRange> typicalDelaySpan (const std::vector<double>& delaysMs)
@@ -84,6 +101,7 @@ juce::var responseToJson (const trelka::FrequencyResponse& response)
         { "magnitudeDb", toJsonArray (response.magnitudeDb) },
         { "phaseDeg", toJsonArray (whereSomethingCameOut (response.phaseDeg, response.magnitudeDb)) },
         { "groupDelayMs", toJsonArray (whereSomethingCameOut (response.groupDelayMs, response.magnitudeDb)) },
+        { "foldedDb", toJsonArray (response.foldedDb) },
     });
 }
 
@@ -121,6 +139,9 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
     auto magnitude = frequencyChart ("Frequency response", "Level (dB)", 2.0, 12.0, trelka::ResponseValue::magnitude,
                                      "A " + latencyText (a), b != nullptr ? "B " + latencyText (*b) : juce::String());
     magnitude.autoYFloor = -80.0;
+    addFoldedBands (magnitude, "A ", a, seriesColour (0));
+    if (b != nullptr)
+        addFoldedBands (magnitude, "B ", *b, seriesColour (1));
 
     PlotSpec impulse;
     impulse.title = "Impulse response";
@@ -138,11 +159,18 @@ std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, co
     if (b != nullptr)
         impulse.addSeries ("B", b->impulseMs, b->impulse, seriesColour (1), false, 1.4f);
 
-    // A response read over the longest window the bench measures may still miss what rings longer.
+    // A response read over the longest window the bench measures may still miss what rings longer;
+    // one read at its arrival alone may be moved by the products folded back across it.
     juce::String caption ("Magnitude (small signal, exponential sweep)");
     for (const auto& [slot, response] : { std::pair { " - A ", &a }, std::pair { " - B ", b } })
-        if (response != nullptr && response->stillChanging)
+    {
+        if (response == nullptr)
+            continue;
+        if (response->stillChanging)
             caption << slot << trelka::stillChangingNote (*response);
+        if (const auto folded = trelka::foldedResponseNote (*response); folded.isNotEmpty())
+            caption << slot << folded;
+    }
 
     // A notch's delay spikes by thousands of milliseconds over a bin or two: the chart is scaled
     // to where the delay lies elsewhere, and says what runs off it.

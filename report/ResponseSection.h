@@ -23,7 +23,8 @@ trelka::SweepSettings reportSweep (double levelDb, double seconds, int highestOr
 // place of the measured one when the response found none.
 juce::String latencyText (const trelka::FrequencyResponse& response);
 
-// A's or B's object under "response".
+// A's or B's object under "response"; "foldedDb" as the response has it: null where clean, empty
+// for a response read over its whole window.
 juce::var responseToJson (const trelka::FrequencyResponse& response);
 
 // The range a group delay chart is scaled to: the 2nd to the 98th percentile of the delays (the
@@ -37,7 +38,8 @@ juce::String phaseText (double degrees);
 
 // Magnitude, phase, group delay and impulse response, each under `subtitle`; B's curves only
 // with B. Drawn from the response's bins, every peak and notch included; no phase or delay
-// where nothing came out.
+// where nothing came out. Where folded products move a response, the magnitude's caption says
+// so (foldedResponseNote) and a veil of the slot's colour, named the same, lies over those bands.
 std::vector<SectionChart> responseCharts (const trelka::FrequencyResponse& a, const trelka::FrequencyResponse* b,
                                           const juce::String& subtitle);
 

@@ -1,6 +1,7 @@
 #include "ui/Chart.h"
 
 #include "platform/DashedStroke.h"
+#include "platform/FrequencyText.h"
 #include "platform/LegendPlacement.h"
 #include "ui/Fonts.h"
 #include "ui/NumberText.h"
@@ -96,22 +97,6 @@ juce::StringArray Chart::noteLines (const juce::String& text, const juce::Font& 
     if (line.trim().isNotEmpty())
         lines.add (line.trimEnd());
     return lines;
-}
-
-juce::String frequencyText (double value, bool withUnit)
-{
-    const auto isWhole = [] (double v) { return std::abs (v - std::round (v)) < 1e-6; };
-
-    if (value >= 1000.0)
-    {
-        const double k = value / 1000.0;
-        const auto number = isWhole (k) ? juce::String ((juce::int64) std::round (k))
-                                        : juce::String (k, k < 10.0 ? 2 : 1);
-        return number + (withUnit ? " kHz" : "k");
-    }
-
-    const auto number = isWhole (value) ? juce::String ((juce::int64) std::round (value)) : juce::String (value, 1);
-    return withUnit ? number + " Hz" : number;
 }
 
 Chart::Chart()

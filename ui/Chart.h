@@ -9,10 +9,6 @@
 
 namespace trelka::ui
 {
-// A frequency as an axis or read-out text: "20", "62.5", "1k", "1.50k", "12.5k", or with units
-// "20 Hz", "1 kHz".
-juce::String frequencyText (double value, bool withUnit);
-
 // The editor's one plotting component: white curves over a logarithmic or linear x axis and a
 // linear y axis, or a greyscale spectrogram, with grid, labels, legend, hover read-out and a
 // message when there is nothing to plot. It is transparent: its owner paints the dark panel. The

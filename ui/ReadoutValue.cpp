@@ -1,5 +1,6 @@
 #include "ui/ReadoutValue.h"
 
+#include "platform/FrequencyText.h"
 #include "ui/NumberText.h"
 
 #include <cmath>

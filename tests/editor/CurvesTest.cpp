@@ -6,6 +6,7 @@
 #include "editor/HarmonicGap.h"
 #include "editor/HarmonicsChart.h"
 #include "editor/LinearChart.h"
+#include "engine/FoldedResponseNote.h"
 
 #include <gtest/gtest.h>
 
@@ -391,7 +392,7 @@ TEST (LinearChart, FoldedProductsThatMoveTheResponseAreSaid)
         auto a = response ("Curve", 0.0);
         a->response.freq = c.freq;
         a->response.foldedDb = c.foldedDb;
-        EXPECT_EQ (foldedResponseNote (a->response), c.note);
+        EXPECT_EQ (trelka::foldedResponseNote (a->response), c.note);
         auto input = both (a, response ("Eq", 0.0));
         EXPECT_EQ (planLinearChart (input).note, juce::String (c.note).isEmpty() ? juce::String() : "A " + juce::String (c.note));
         input.view = 3;

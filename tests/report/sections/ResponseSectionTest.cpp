@@ -2,6 +2,7 @@
 
 #include "engine/IdentityDevice.h"
 #include "engine/Levels.h"
+#include "report/ChartColours.h"
 #include "report/ResponseSection.h"
 #include "tests/engine/ShapingDevices.h"
 #include "tests/engine/TestDevices.h"
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -79,7 +83,7 @@ TEST (ResponseSection, WritesFourChartsATableAndTheLatencies)
         const auto response = bench.json ("response");
         EXPECT_EQ (trelka::test::jsonKeys (response), juce::StringArray ({ "A", "B" }));
         EXPECT_EQ (trelka::test::jsonKeys (response["A"]), juce::StringArray ({ "levelDb", "reportedLatency", "measuredLatency", "freq",
-                                                                              "magnitudeDb", "phaseDeg", "groupDelayMs" }));
+                                                                              "magnitudeDb", "phaseDeg", "groupDelayMs", "foldedDb" }));
         EXPECT_EQ (response["A"]["freq"].size(), 600);
         EXPECT_EQ (static_cast<double> (response["A"]["levelDb"]), -18.0);
         EXPECT_EQ (response["B"].isVoid(), ! c.withB);
@@ -241,6 +245,95 @@ TEST (ResponseSection, APhaseUnderMinus300IsAValue)
     for (const size_t chart : { size_t { 1 }, size_t { 2 }, size_t { 3 } }) // phase, group delay, impulse
         EXPECT_FALSE (charts[chart].spec.yIsLevel) << chart;
     EXPECT_LT (chartYRange (charts[1].spec).low, -360000.0);
+}
+
+// Where folded products crossing the arrival move a response, the magnitude's caption says how
+// far under (or over) it the closest lie and from where, the chart veils those bands in the slot's
+// colour under the same words, and results.json has their level beside the curves. A clean
+// response says nothing, is not veiled and has null there; one read over its whole window an
+// empty array, as the harmonics' foldedDbc.
+TEST (ResponseSection, FoldedProductsThatMoveTheResponseAreMarked)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    // Flat at -6 dB in bins of 10 Hz up to 20 kHz, on a grid of four octaves from 1 kHz.
+    const auto response = [] (std::vector<double> foldedDb)
+    {
+        trelka::FrequencyResponse r;
+        r.freq = { 1000.0, 2000.0, 4000.0, 8000.0 };
+        r.magnitudeDb.assign (4, -6.0);
+        r.phaseDeg.assign (4, 0.0);
+        r.groupDelayMs.assign (4, 0.0);
+        r.foldedDb = std::move (foldedDb);
+        auto bins = std::make_shared<trelka::ResponseBins>();
+        bins->firstHz = 10.0;
+        bins->binHz = 10.0;
+        bins->magnitudeDb.assign (2000, -6.0);
+        bins->phaseDeg.assign (2000, 0.0);
+        bins->groupDelayMs.assign (2000, 0.0);
+        r.bins = bins;
+        return r;
+    };
+    const std::vector<double> clean (4, nan);
+
+    struct Case
+    {
+        std::vector<double> foldedA, foldedB;
+        const char* note; // after "Magnitude (small signal, exponential sweep) - "
+        int veiledSlot;   // -1: none
+        // Each grid point covers the bins half way (on the log axis) to its neighbours, up to the
+        // grid's end.
+        std::vector<std::pair<double, double>> bands;
+    };
+    const Case cases[] = {
+        { { nan, -20.4, nan, -7.6 }, clean, "A folded products, up to 8 dB under it, move the response from 2 kHz", 0,
+          { { 1414.2, 2828.4 }, { 5656.9, 8000.0 } } }, // sqrt (1000 x 2000), sqrt (2000 x 4000); sqrt (4000 x 8000)
+        { clean, { nan, nan, nan, 8.6 }, "B folded products, up to 9 dB over it, move the response from 8 kHz", 1, { { 5656.9, 8000.0 } } },
+        { clean, clean, "", -1, {} },
+        { {}, {}, "", -1, {} }, // read over their whole windows
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.note);
+        const auto a = response (c.foldedA);
+        const auto b = response (c.foldedB);
+        const auto magnitude = responseCharts (a, &b, "S")[0];
+        const juce::String note (c.note);
+        EXPECT_EQ (magnitude.caption, "Magnitude (small signal, exponential sweep)" + (note.isEmpty() ? juce::String() : " - " + note));
+
+        const auto& series = magnitude.spec.series;
+        ASSERT_EQ (series.size(), c.veiledSlot < 0 ? 2u : 3u);
+        if (c.veiledSlot >= 0)
+        {
+            const auto& veil = series[2];
+            EXPECT_EQ (veil.name, note);
+            EXPECT_EQ (veil.colour.withAlpha (1.0f), seriesColour (c.veiledSlot));
+            ASSERT_FALSE (veil.xs.empty());
+            for (size_t i = 0; i < veil.xs.size(); ++i)
+            {
+                const auto x = veil.xs[i];
+                const auto inBand = std::any_of (c.bands.begin(), c.bands.end(), [x] (const auto& band)
+                                                 { return band.first < x && x <= band.second; });
+                EXPECT_EQ (std::isfinite (veil.ys[i]), inBand) << x;
+                if (inBand)
+                    EXPECT_EQ (veil.ys[i], -6.0) << x;
+            }
+        }
+
+        for (const auto& [response, folded] : { std::pair { &a, &c.foldedA }, std::pair { &b, &c.foldedB } })
+        {
+            const auto json = responseToJson (*response)["foldedDb"];
+            ASSERT_TRUE (json.isArray());
+            const auto numbers = trelka::test::jsonNumbers (json);
+            ASSERT_EQ (numbers.size(), folded->size());
+            for (size_t i = 0; i < numbers.size(); ++i)
+            {
+                if (std::isnan ((*folded)[i]))
+                    EXPECT_TRUE (json[static_cast<int> (i)].isVoid()) << i;
+                else
+                    EXPECT_EQ (numbers[i], (*folded)[i]) << i;
+            }
+        }
+    }
 }
 
 // An unwrapped phase in the tens of thousands of degrees counts turns: a tenth of a degree there
