@@ -160,6 +160,7 @@ struct RecordedResponse
     int H = 1, latency = 0, preRinging = 0, channels = 0;
     bool rings = false; // the device has memory: its own linear ring may reach the harmonics' windows
     double ringOutSeconds = 0.0;
+    bool moves = false; // the device moves by itself (an LFO): the motion's sidebands lie in every window
     std::vector<double> freq;
     Take take;
 };
@@ -247,6 +248,7 @@ std::shared_ptr<const RecordedResponse> recordFrequencyResponse (Device& device,
     recorded->channels = channels;
     recorded->rings = rings;
     recorded->ringOutSeconds = ringOutSeconds;
+    recorded->moves = device.movesOverTime();
     recorded->freq = freq;
     recorded->take = std::move (t);
     return recorded;
@@ -442,6 +444,19 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
+    // What the window holds unexplained within an octave around hz, where the device moves by
+    // itself: its motion's sidebands spread smoothly over the window, stronger here and weaker
+    // there, and one that lands on the harmonic's arrival is no harmonic either.
+    const auto motionNear = [&] (int m, double hz)
+    {
+        const auto& levels = unexplained[(size_t) m];
+        if (levels.empty())
+            return 0.0;
+        const auto last = levels.size() - 1;
+        const auto lo = std::min (last, static_cast<size_t> (std::floor (hz / std::numbers::sqrt2 * binsPerHz)));
+        const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * std::numbers::sqrt2 * binsPerHz)));
+        return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
+    };
     // How loud the device's answer is, against the sweep played, over order m's window as the
     // sweep passes a fundamental of hz: the level its float arithmetic works at there. A device
     // that rings answers louder than its response at hz says: a comb still rings with every
@@ -470,7 +485,8 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // stands clear of what the device's own linear response leaves in its window: what folds
     // back is what the device makes above Nyquist, and a filter after its curve (an overdrive's
     // tone control) takes more off there than lower down. What lies in the float noise folds no
-    // louder than it.
+    // louder than it; of a device that moves by itself, what the top octave holds may be its
+    // motion's sidebands, and no fold is foretold from them.
     std::vector<double> loudest ((size_t) H + 1, 0.0);
     for (const auto f : freq)
     {
@@ -479,7 +495,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             continue;
         for (int m = 2; m <= H && m * f <= lim; ++m)
             if (const auto level = std::abs (at (m, m * f));
-                m * f >= 0.5 * lim && level > floatNoiseAt (m, f) && level > 10.0 * linearLeakAt (m, m * f))
+                ! recorded.moves && m * f >= 0.5 * lim && level > floatNoiseAt (m, f) && level > 10.0 * linearLeakAt (m, m * f))
                 loudest[(size_t) m] = std::max (loudest[(size_t) m], level / fundamental);
     }
     const detail::OrdersBeyond beyond (*plan, loudest);
@@ -555,7 +571,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // one, what its window holds unexplained beside the arrival is folded, and may be
             // three times as loud at it. A hard clip's products, falling only as 1/order, reach
             // further than the orders read say, and once moved its odd lines by up to 0.7 dB.
-            if (! recorded.rings && predicted > floatNoise)
+            if (! recorded.rings && ! recorded.moves && predicted > floatNoise)
                 foldedLevel = std::max (foldedLevel, 3.0 * unexplainedNear (m, m * f));
             if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= foldedReachShare * level * level))
                 foldedLevel = 0.0;
@@ -566,7 +582,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // harmonic's arrival lies at it too.
             // The noise scatters a reading within 20 dB of it by 0.1 dB and more.
             const auto noiseFloor = noiseIn (m, m * f);
-            const auto leak = std::max ({ linearLeakAt (m, m * f), ringing, unexplainedNear (m, m * f),
+            const auto leak = std::max ({ linearLeakAt (m, m * f), ringing, recorded.moves ? motionNear (m, m * f) : unexplainedNear (m, m * f),
                                           noiseFloor * noiseFloor >= noiseShare * level * level ? noiseFloor : 0.0 });
             if (foldedLevel > 0.0)
             {
@@ -608,9 +624,11 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     };
 
     // Whether order m's response at hz could be what the device's own linear response leaves in
-    // its window; and, below the grid, where no harmonic is read, what its neighbours' ringing does.
+    // its window; and, below the grid, where no harmonic is read, what its neighbours' ringing or
+    // the device's motion does.
     const auto underTheLinearLeak = [&] (int m, double hz) { return std::pow (linearLeakAt (m, hz), 2.0) > 0.01 * std::norm (at (m, hz)); };
     const auto ringingMakes = [&] (int m, double hz) { return std::norm (neighbourRing (m, hz)) > 0.01 * std::norm (at (m, hz)); };
+    const auto motionMakes = [&] (int m, double hz) { return recorded.moves && std::norm (motionNear (m, hz)) > 0.01 * std::norm (at (m, hz)); };
 
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
     // how each power of the input feeds each harmonic, from the top order down. Kernel n is made
@@ -627,7 +645,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         std::vector<bool> unknown ((size_t) H + 3, false);
         for (int m = H; m >= 1; --m)
             unknown[(size_t) m] = unknown[(size_t) m + 2]
-                                  || (m >= 2 && (underTheLinearLeak (m, f) || (f / m < freq.front() ? ringingMakes (m, f) : leftOutBeside (m, f / m))));
+                                  || (m >= 2 && (underTheLinearLeak (m, f) || (f / m < freq.front() ? ringingMakes (m, f) || motionMakes (m, f) : leftOutBeside (m, f / m))));
 
         // A harmonic in the float noise is no line: it adds nothing to a kernel (the higher
         // kernels' readings would otherwise come back many times over in the lower ones).

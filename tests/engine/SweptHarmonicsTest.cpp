@@ -91,6 +91,32 @@ public:
     }
 };
 
+// A tremolo: a gain that a 2 Hz triangle moves between 0.5 and 1, the same on both channels.
+// Linear, but it moves by itself: its triangle's sidebands, falling only as the square of their
+// order, reach the harmonics' windows at the bottom of the band.
+class TremoloDevice : public FixedRateDevice
+{
+public:
+    using FixedRateDevice::FixedRateDevice;
+
+    bool movesOverTime() override { return true; }
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+    {
+        const auto length = input.getNumSamples() + std::max (0, extraTail);
+        juce::AudioBuffer<float> output (2, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto phase = std::fmod (2.0 * i / sampleRate(), 1.0);
+            const auto gain = 0.5 + 0.5 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase);
+            const auto x = i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0;
+            for (int c = 0; c < 2; ++c)
+                output.setSample (c, i, static_cast<float> (gain * x));
+        }
+        return output;
+    }
+};
+
 // An overdrive: a soft odd curve driven ten times, then a low-pass at 2.5 kHz (its ring lasts
 // milliseconds). Its lines are the curve's times the filter's gain at each.
 class OverdriveDevice : public FixedRateDevice
@@ -243,6 +269,30 @@ TEST (SweptHarmonics, ACurveBeforeAFilterReadsItsLinesWhereItsRingHasEnded)
             EXPECT_TRUE (std::isfinite (response.thdDbc[j])) << f << " Hz";
         }
     }
+}
+
+// A plug-in's motion is neither a harmonic nor aliasing: the tremolo shows no harmonic and no
+// folded product, and no branch over -140 dB (its triangle's sidebands some 360 orders up,
+// -145 dB, land on the highest branches' arrivals at a few hundred hertz, too weak to be told
+// beside them). Its readings once showed at the bottom of the band as harmonics, were called
+// aliased from what its motion left in the top octave, and its branches stood at -80 dB.
+TEST (SweptHarmonics, AMotionIsNoHarmonicAndNoAliasing)
+{
+    TremoloDevice device (48000.0);
+    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+    for (size_t j = 0; j < response.freq.size(); ++j)
+    {
+        const auto f = response.freq[j];
+        for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+        {
+            ASSERT_FALSE (shown (response.harmonicDbc[k][j])) << "H" << k + 2 << " " << response.harmonicDbc[k][j] << " dBc at " << f << " Hz";
+            ASSERT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
+        }
+        ASSERT_FALSE (shown (response.thdDbc[j])) << f << " Hz";
+        for (size_t n = 1; n < response.hammersteinDb.size(); ++n)
+            ASSERT_FALSE (response.hammersteinDb[n][j] > -140.0) << "branch " << n + 1 << " " << response.hammersteinDb[n][j] << " dB at " << f << " Hz";
+    }
+    EXPECT_TRUE (trelka::aliasingNote (response).isEmpty()) << trelka::aliasingNote (response);
 }
 
 } // namespace
