@@ -555,23 +555,31 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // Any order's folded harmonic that can lie in the window (known from the frequency,
             // the orders and the rate), as loud as that order reads in the top octave or, past the
             // orders read, as loud as they say it can be, makes the reading within 34 dB of it: a
-            // product crossing the harmonic's own arrival moves it by 0.2 dB there. Where the
-            // reading stands 20 dB over what could fold there, the take has its say: a product
-            // leaves beside the arrival at least a ninth of the power it leaves at it (as measured
-            // on hard curves), so one that leaves less there is no louder than three times that.
-            // Nearer than that, the reading itself may be what folded.
+            // product crossing the harmonic's own arrival moves it by 0.2 dB there. Of a device
+            // with memory or motion, where the reading stands 20 dB over what could fold there, the
+            // take has its say (a filter after its curve may take more off above Nyquist than in
+            // the top octave): a product leaves beside the arrival at least a ninth of the power
+            // it leaves at it (as measured on hard curves), so one that leaves less there is no
+            // louder than three times that. Nearer than that, the reading itself may be what
+            // folded.
             auto predicted = beyond.reaching (m, m * f) * fundamental;
             for (int order = 2; order <= H; ++order)
                 if (order != m && plan->foldedHarmonicReaches (m, m * f, order))
                     predicted = std::max (predicted, loudest[(size_t) order] * fundamental);
             auto foldedLevel = predicted;
-            if (level > 10.0 * foldedLevel)
-                foldedLevel = std::min (foldedLevel, 3.0 * unexplainedNear (m, m * f));
-            // A device without memory rings into no window: where any order can fold into this
-            // one, what its window holds unexplained beside the arrival is folded, and may be
-            // three times as loud at it. A hard clip's products, falling only as 1/order, reach
-            // further than the orders read say, and once moved its odd lines by up to 0.7 dB.
-            if (! recorded.rings && ! recorded.moves && predicted > floatNoise)
+            // A device without memory rings into no window and has no filter after its curve: what
+            // its top octave makes is what folds, and where any order can fold into this window,
+            // what the window holds unexplained beside the arrival is folded too, and may be three
+            // times as loud at it. A hard clip's products, falling only as 1/order, reach further
+            // than the orders read say: they once moved its odd lines by up to 0.7 dB, and at
+            // 96 kHz its 1400th orders, crossing H2's arrival with nothing beside it that its own
+            // leakage did not explain, read as H2 at -73 dBc.
+            if (recorded.rings || recorded.moves)
+            {
+                if (level > 10.0 * foldedLevel)
+                    foldedLevel = std::min (foldedLevel, 3.0 * unexplainedNear (m, m * f));
+            }
+            else if (predicted > floatNoise)
                 foldedLevel = std::max (foldedLevel, 3.0 * unexplainedNear (m, m * f));
             if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= foldedReachShare * level * level))
                 foldedLevel = 0.0;

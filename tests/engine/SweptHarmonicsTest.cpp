@@ -164,7 +164,6 @@ public:
 // are left out wherever what folds reaches them (once up to 0.7 dB off, unmarked).
 TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
 {
-    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
     struct Case
     {
         const char* name;
@@ -172,6 +171,7 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
         double rate;
         double withinDb; // of theory, every odd order shown
         int leastRead;   // odd readings shown from 25 Hz to 18 kHz, of 1,200 or so
+        double levelDb = -18.0;
     };
     const auto tanh20 = [] (double x) { return std::tanh (20.0 * x) / 20.0; };
     const auto clip = [] (double x) { return std::clamp (x, -0.001, 0.001); };
@@ -179,12 +179,17 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
         // Where folds reach the clip's lines at 44.1 and 48 kHz they are left out, not shown off.
         { "tanh:20", tanh20, 44100.0, 0.05, 800 }, { "tanh:20", tanh20, 48000.0, 0.05, 800 }, { "tanh:20", tanh20, 96000.0, 0.05, 800 },
         { "clip:0.001", clip, 44100.0, 0.1, 600 }, { "clip:0.001", clip, 48000.0, 0.1, 600 }, { "clip:0.001", clip, 96000.0, 0.1, 800 },
+        // At -12 dBFS and 96 kHz its 1400th orders cross H2's arrival at 63-70 Hz.
+        { "clip:0.001 at -12 dBFS", clip, 96000.0, 0.1, 700, -12.0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.rate));
         ShaperDevice device (c.rate, [&c] (double x, int, int) { return c.shape (x); });
-        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        auto settings = refinedHarmonics();
+        settings.levelDb = c.levelDb;
+        const auto amplitude = std::pow (10.0, c.levelDb / 20.0);
+        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
         ASSERT_EQ (response.harmonicDbc.size(), 8u);
 
         int oddRead = 0;
