@@ -28,6 +28,9 @@ constexpr int gridPoints = 600;
 constexpr double longestTailSeconds = 16.0;
 // A folded product with this share of a harmonic's power (-34 dB) moves its reading by 0.2 dB.
 constexpr double foldedReachShare = 0.0004;
+// Of a device with memory, what folds is foretold only roughly (a filter after its curve) and the
+// take bounds it from above: only what may reach 20 dB of a reading leaves it out.
+constexpr double foldedReachShareWithMemory = 0.01;
 // A reading whose window holds this share of its power in noise (-20 dB) scatters by 0.1 dB and more.
 constexpr double noiseShare = 0.01;
 // What the orders left out of THD may hold against those kept: 4.7 % of its power moves it 0.2 dB.
@@ -555,7 +558,8 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // Any order's folded harmonic that can lie in the window (known from the frequency,
             // the orders and the rate), as loud as that order reads in the top octave or, past the
             // orders read, as loud as they say it can be, makes the reading within 34 dB of it: a
-            // product crossing the harmonic's own arrival moves it by 0.2 dB there. Of a device
+            // product crossing the harmonic's own arrival moves it by 0.2 dB there (within 20 dB
+            // for a device with memory or motion, whose folds are foretold only roughly). Of a device
             // with memory or motion, where the reading stands 20 dB over what could fold there, the
             // take has its say (a filter after its curve may take more off above Nyquist than in
             // the top octave): a product leaves beside the arrival at least a ninth of the power
@@ -581,7 +585,8 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             }
             else if (predicted > floatNoise)
                 foldedLevel = std::max (foldedLevel, 3.0 * unexplainedNear (m, m * f));
-            if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= foldedReachShare * level * level))
+            const auto reachShare = recorded.rings || recorded.moves ? foldedReachShareWithMemory : foldedReachShare;
+            if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= reachShare * level * level))
                 foldedLevel = 0.0;
 
             const auto ringing = neighbourRing (m, m * f);

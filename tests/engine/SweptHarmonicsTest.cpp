@@ -117,6 +117,32 @@ public:
     }
 };
 
+// An asymmetric curve behind a delay of 3 ms: memory, but its lines are the curve's own.
+class DelayedCurveDevice : public FixedRateDevice
+{
+public:
+    using FixedRateDevice::FixedRateDevice;
+
+    static double curve (double x) { return (std::tanh (4.0 * x + 0.5) - std::tanh (0.5)) / 4.0; }
+
+    double ringOutSeconds() override { return 0.003; }
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+    {
+        const auto length = input.getNumSamples() + std::max (0, extraTail);
+        const auto delay = static_cast<int> (std::lround (0.003 * sampleRate()));
+        juce::AudioBuffer<float> output (2, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto from = i - delay;
+            const auto x = from >= 0 && from < input.getNumSamples() ? static_cast<double> (input.getSample (0, from)) : 0.0;
+            for (int c = 0; c < 2; ++c)
+                output.setSample (c, i, static_cast<float> (curve (x)));
+        }
+        return output;
+    }
+};
+
 // An overdrive: a soft odd curve driven ten times, then a low-pass at 2.5 kHz (its ring lasts
 // milliseconds). Its lines are the curve's times the filter's gain at each.
 class OverdriveDevice : public FixedRateDevice
@@ -298,6 +324,21 @@ TEST (SweptHarmonics, AMotionIsNoHarmonicAndNoAliasing)
             ASSERT_FALSE (response.hammersteinDb[n][j] > -140.0) << "branch " << n + 1 << " " << response.hammersteinDb[n][j] << " dB at " << f << " Hz";
     }
     EXPECT_TRUE (trelka::aliasingNote (response).isEmpty()) << trelka::aliasingNote (response);
+}
+
+// A device with memory has what folds foretold only roughly, and the take bounds it: a line is
+// left out as aliased only where what may fold there reaches 20 dB of it. The delayed curve's H4
+// at 5 kHz (48 kHz), with what folds there 27 dB under it, was called aliased; it reads as the
+// curve's own line within 0.25 dB, as do H2 and H3.
+TEST (SweptHarmonics, ALineOfADeviceWithMemoryIsReadWhereWhatFoldsStaysTwentyDecibelsUnderIt)
+{
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    DelayedCurveDevice device (48000.0);
+    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+    const auto j = static_cast<size_t> (std::lower_bound (response.freq.begin(), response.freq.end(), 5000.0) - response.freq.begin());
+    for (int order = 2; order <= 4; ++order)
+        EXPECT_NEAR (response.harmonicDbc[(size_t) order - 2][j], trelka::test::shapeHarmonicDbc (DelayedCurveDevice::curve, amplitude, order), 0.25)
+            << "H" << order << " at " << response.freq[j] << " Hz, folded " << response.foldedDbc[(size_t) order - 2][j];
 }
 
 } // namespace
