@@ -9,9 +9,10 @@
 
 namespace trelka::detail
 {
-bool ringsPastRoom (long room, double ringOutSeconds, double sampleRate)
+bool comesRound (long room, double ringOutSeconds, double sampleRate)
 {
-    return std::ceil ((2.0 * ringOutSeconds + ringMarginSeconds) * sampleRate) >= static_cast<double> (room);
+    return ringOutSeconds >= feedbackRingSeconds
+           || std::ceil ((2.0 * ringOutSeconds + ringMarginSeconds) * sampleRate) >= static_cast<double> (room);
 }
 
 std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector<double>& deconvolved, long peak, size_t recorded,
@@ -57,9 +58,10 @@ std::vector<double> linearDeviceResponse (const EssPlan& plan, const std::vector
     auto response = plan.deconvolve (recording);
 
     // What rings on past the room comes round into the harmonics' windows: the last stretch of
-    // the room again and again, falling as it fell from the stretch before.
+    // the room again and again, falling as it fell from the stretch before (a loop's rounding,
+    // which does not fall, as it is).
     const auto stretch = std::min (after / 4, static_cast<long> (0.5 * plan.sampleRate));
-    if (stretch > 0 && ringsPastRoom (after, ringOutSeconds, plan.sampleRate))
+    if (stretch > 0 && comesRound (after, ringOutSeconds, plan.sampleRate))
     {
         const auto energy = [&] (long from)
         {

@@ -37,7 +37,8 @@ bool shown (double db)
 }
 
 // A delay of 0.17 s fed back at 87 % beside its dry sound, a third of it mixed in: linear, and its
-// echoes fall 60 dB in 8.4 s (0.17 s × 3 / -log10 0.87).
+// echoes fall 60 dB in 8.4 s (0.17 s × 3 / -log10 0.87). Its line holds floats, as a plug-in's
+// does: each pass round the loop rounds again.
 class LongEchoDevice : public FixedRateDevice
 {
 public:
@@ -49,14 +50,14 @@ public:
     {
         const auto length = input.getNumSamples() + std::max (0, extraTail);
         const auto delay = static_cast<int> (std::lround (0.17 * sampleRate()));
-        std::vector<double> line (static_cast<size_t> (length), 0.0);
+        std::vector<float> line (static_cast<size_t> (length), 0.0f);
         juce::AudioBuffer<float> output (2, length);
         for (int i = 0; i < length; ++i)
         {
             const auto x = i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0;
-            const auto back = i >= delay ? line[(size_t) (i - delay)] : 0.0;
+            const auto back = i >= delay ? static_cast<double> (line[(size_t) (i - delay)]) : 0.0;
             const auto in = i >= delay && i - delay < input.getNumSamples() ? static_cast<double> (input.getSample (0, i - delay)) : 0.0;
-            line[(size_t) i] = in + 0.87 * back;
+            line[(size_t) i] = static_cast<float> (in + 0.87 * back);
             for (int c = 0; c < 2; ++c)
                 output.setSample (c, i, static_cast<float> (x + 0.33 * line[(size_t) i]));
         }
