@@ -434,32 +434,24 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
 
     checkCancelled();
     const auto unexplained = detail::foldedLevels (*plan, h, D, responses, recording, lim, linearOnly);
-    // The most the away window holds unexplained within the span over which what crosses the
-    // harmonic's own arrival is hidden from it.
-    const auto unexplainedNear = [&] (int m, double hz)
+    // The most order m's away window holds unexplained from hz / spread to hz · spread.
+    const auto unexplainedWithin = [&] (int m, double hz, double spread)
     {
         const auto& levels = unexplained[(size_t) m];
         if (levels.empty())
             return 0.0;
-        const auto spread = std::exp (plan->awayHoleSeconds (m) / plan->sweepRate);
         const auto last = levels.size() - 1;
         const auto lo = std::min (last, static_cast<size_t> (std::floor (hz / spread * binsPerHz)));
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
-    // What the window holds unexplained within an octave around hz, where the device moves by
-    // itself: its motion's sidebands spread smoothly over the window, stronger here and weaker
-    // there, and one that lands on the harmonic's arrival is no harmonic either.
-    const auto motionNear = [&] (int m, double hz)
-    {
-        const auto& levels = unexplained[(size_t) m];
-        if (levels.empty())
-            return 0.0;
-        const auto last = levels.size() - 1;
-        const auto lo = std::min (last, static_cast<size_t> (std::floor (hz / std::numbers::sqrt2 * binsPerHz)));
-        const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * std::numbers::sqrt2 * binsPerHz)));
-        return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
-    };
+    // Within the span over which what crosses the harmonic's own arrival is hidden from it.
+    const auto unexplainedNear = [&] (int m, double hz)
+    { return unexplainedWithin (m, hz, std::exp (plan->awayHoleSeconds (m) / plan->sweepRate)); };
+    // Within half an octave on either side, where the device moves by itself: its motion's
+    // sidebands spread smoothly over the window, stronger here and weaker there, and one that
+    // lands on the harmonic's arrival is no harmonic either.
+    const auto motionNear = [&] (int m, double hz) { return unexplainedWithin (m, hz, std::numbers::sqrt2); };
     // How loud the device's answer is, against the sweep played, over order m's window as the
     // sweep passes a fundamental of hz: the level its float arithmetic works at there. A device
     // that rings answers louder than its response at hz says: a comb still rings with every

@@ -27,35 +27,34 @@ BiquadCoefficients makePeakFilter (double sampleRate, double frequency, double q
     return c;
 }
 
-BiquadCoefficients makeLowPassFilter (double sampleRate, double frequency, double q)
+namespace
+{
+// The cookbook's low- and high-pass share their poles; their zeros sit at Nyquist or at DC.
+BiquadCoefficients passFilter (double sampleRate, double frequency, double q, bool high)
 {
     const auto w = 2.0 * std::numbers::pi * std::min (frequency, highestDesignFrequency (sampleRate)) / sampleRate;
     const auto c = std::cos (w);
     const auto alpha = std::sin (w) / (2.0 * q);
     const auto a0 = 1.0 + alpha;
+    const auto edge = high ? 1.0 + c : 1.0 - c;
 
     BiquadCoefficients result;
-    result.b0 = (1.0 - c) / 2.0 / a0;
-    result.b1 = (1.0 - c) / a0;
-    result.b2 = (1.0 - c) / 2.0 / a0;
+    result.b0 = edge / 2.0 / a0;
+    result.b1 = (high ? -edge : edge) / a0;
+    result.b2 = edge / 2.0 / a0;
     result.a1 = -2.0 * c / a0;
     result.a2 = (1.0 - alpha) / a0;
     return result;
 }
+} // namespace
+
+BiquadCoefficients makeLowPassFilter (double sampleRate, double frequency, double q)
+{
+    return passFilter (sampleRate, frequency, q, false);
+}
 
 BiquadCoefficients makeHighPassFilter (double sampleRate, double frequency, double q)
 {
-    const auto w = 2.0 * std::numbers::pi * std::min (frequency, highestDesignFrequency (sampleRate)) / sampleRate;
-    const auto c = std::cos (w);
-    const auto alpha = std::sin (w) / (2.0 * q);
-    const auto a0 = 1.0 + alpha;
-
-    BiquadCoefficients result;
-    result.b0 = (1.0 + c) / 2.0 / a0;
-    result.b1 = -(1.0 + c) / a0;
-    result.b2 = (1.0 + c) / 2.0 / a0;
-    result.a1 = -2.0 * c / a0;
-    result.a2 = (1.0 - alpha) / a0;
-    return result;
+    return passFilter (sampleRate, frequency, q, true);
 }
 } // namespace trelka

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <vector>
 
 // The refined HARMONICS sweep reads only the device's own lines: no product folded back from
 // above Nyquist (of any order) and no ring of the device's own linear response reads as a
@@ -36,120 +37,127 @@ bool shown (double db)
     return std::isfinite (db) && ! trelka::isFloatNoise (db);
 }
 
-// A delay of 0.17 s fed back at 87 % beside its dry sound, a third of it mixed in: linear, and its
-// echoes fall 60 dB in 8.4 s (0.17 s × 3 / -log10 0.87). Its line holds floats, as a plug-in's
-// does: each pass round the loop rounds again.
-class LongEchoDevice : public FixedRateDevice
+// The devices below answer the input's first channel alike on both channels: `answer` takes it
+// (0 past its end, as long as the render) and gives the output sample for sample.
+class MonoDevice : public FixedRateDevice
 {
 public:
     using FixedRateDevice::FixedRateDevice;
 
-    double ringOutSeconds() override { return 8.4; }
-
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
     {
-        const auto length = input.getNumSamples() + std::max (0, extraTail);
-        const auto delay = static_cast<int> (std::lround (0.17 * sampleRate()));
-        std::vector<float> line (static_cast<size_t> (length), 0.0f);
-        juce::AudioBuffer<float> output (2, length);
-        for (int i = 0; i < length; ++i)
-        {
-            const auto x = i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0;
-            const auto back = i >= delay ? static_cast<double> (line[(size_t) (i - delay)]) : 0.0;
-            const auto in = i >= delay && i - delay < input.getNumSamples() ? static_cast<double> (input.getSample (0, i - delay)) : 0.0;
-            line[(size_t) i] = static_cast<float> (in + 0.87 * back);
-            for (int c = 0; c < 2; ++c)
-                output.setSample (c, i, static_cast<float> (x + 0.33 * line[(size_t) i]));
-        }
+        std::vector<double> x (static_cast<size_t> (input.getNumSamples() + std::max (0, extraTail)), 0.0);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            x[(size_t) i] = input.getSample (0, i);
+        const auto y = answer (x);
+        juce::AudioBuffer<float> output (2, static_cast<int> (y.size()));
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = 0; i < y.size(); ++i)
+                output.setSample (c, static_cast<int> (i), static_cast<float> (y[i]));
         return output;
+    }
+
+protected:
+    virtual std::vector<double> answer (const std::vector<double>& x) = 0;
+};
+
+// A delay of 0.17 s fed back at 87 % beside its dry sound, a third of it mixed in: linear, and its
+// echoes fall 60 dB in 8.4 s (0.17 s × 3 / -log10 0.87). Its line holds floats, as a plug-in's
+// does: each pass round the loop rounds again.
+class LongEchoDevice : public MonoDevice
+{
+public:
+    using MonoDevice::MonoDevice;
+
+    double ringOutSeconds() override { return 8.4; }
+
+protected:
+    std::vector<double> answer (const std::vector<double>& x) override
+    {
+        const auto delay = static_cast<size_t> (std::lround (0.17 * sampleRate()));
+        std::vector<float> line (x.size(), 0.0f);
+        std::vector<double> y (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i >= delay)
+                line[i] = static_cast<float> (x[i - delay] + 0.87 * line[i - delay]);
+            y[i] = x[i] + 0.33 * line[i];
+        }
+        return y;
     }
 };
 
 // A comb of 241 samples whose feedback falls 60 dB in a second: linear, its resonances lift a
 // tone 29 dB, and as the sweep passes any tone its answer still holds the ring of every resonance
 // it passed in the last second. The float arithmetic works at that level.
-class CombDevice : public FixedRateDevice
+class CombDevice : public MonoDevice
 {
 public:
-    using FixedRateDevice::FixedRateDevice;
+    using MonoDevice::MonoDevice;
 
     double ringOutSeconds() override { return 1.0; }
 
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+protected:
+    std::vector<double> answer (const std::vector<double>& x) override
     {
-        const auto length = input.getNumSamples() + std::max (0, extraTail);
         const auto feedback = std::pow (10.0, -3.0 * 241.0 / sampleRate());
-        std::vector<double> line (static_cast<size_t> (length), 0.0);
-        juce::AudioBuffer<float> output (2, length);
-        for (int i = 0; i < length; ++i)
-        {
-            const auto x = i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0;
-            line[(size_t) i] = x + (i >= 241 ? feedback * line[(size_t) (i - 241)] : 0.0);
-            for (int c = 0; c < 2; ++c)
-                output.setSample (c, i, static_cast<float> (line[(size_t) i]));
-        }
-        return output;
+        std::vector<double> y (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            y[i] = x[i] + (i >= 241 ? feedback * y[i - 241] : 0.0);
+        return y;
     }
 };
 
 // A tremolo: a gain that a 2 Hz triangle moves between 0.5 and 1, the same on both channels.
 // Linear, but it moves by itself: its triangle's sidebands, falling only as the square of their
 // order, reach the harmonics' windows at the bottom of the band.
-class TremoloDevice : public FixedRateDevice
+class TremoloDevice : public MonoDevice
 {
 public:
-    using FixedRateDevice::FixedRateDevice;
+    using MonoDevice::MonoDevice;
 
     bool movesOverTime() override { return true; }
 
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+protected:
+    std::vector<double> answer (const std::vector<double>& x) override
     {
-        const auto length = input.getNumSamples() + std::max (0, extraTail);
-        juce::AudioBuffer<float> output (2, length);
-        for (int i = 0; i < length; ++i)
+        std::vector<double> y (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
         {
-            const auto phase = std::fmod (2.0 * i / sampleRate(), 1.0);
-            const auto gain = 0.5 + 0.5 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase);
-            const auto x = i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0;
-            for (int c = 0; c < 2; ++c)
-                output.setSample (c, i, static_cast<float> (gain * x));
+            const auto phase = std::fmod (2.0 * static_cast<double> (i) / sampleRate(), 1.0);
+            y[i] = (0.5 + 0.5 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase)) * x[i];
         }
-        return output;
+        return y;
     }
 };
 
 // An asymmetric curve behind a delay of 3 ms: memory, but its lines are the curve's own.
-class DelayedCurveDevice : public FixedRateDevice
+class DelayedCurveDevice : public MonoDevice
 {
 public:
-    using FixedRateDevice::FixedRateDevice;
+    using MonoDevice::MonoDevice;
 
     static double curve (double x) { return (std::tanh (4.0 * x + 0.5) - std::tanh (0.5)) / 4.0; }
 
     double ringOutSeconds() override { return 0.003; }
 
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+protected:
+    std::vector<double> answer (const std::vector<double>& x) override
     {
-        const auto length = input.getNumSamples() + std::max (0, extraTail);
-        const auto delay = static_cast<int> (std::lround (0.003 * sampleRate()));
-        juce::AudioBuffer<float> output (2, length);
-        for (int i = 0; i < length; ++i)
-        {
-            const auto from = i - delay;
-            const auto x = from >= 0 && from < input.getNumSamples() ? static_cast<double> (input.getSample (0, from)) : 0.0;
-            for (int c = 0; c < 2; ++c)
-                output.setSample (c, i, static_cast<float> (curve (x)));
-        }
-        return output;
+        const auto delay = static_cast<size_t> (std::lround (0.003 * sampleRate()));
+        std::vector<double> y (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            y[i] = curve (i >= delay ? x[i - delay] : 0.0);
+        return y;
     }
 };
 
 // An overdrive: a soft odd curve driven ten times, then a low-pass at 2.5 kHz (its ring lasts
 // milliseconds). Its lines are the curve's times the filter's gain at each.
-class OverdriveDevice : public FixedRateDevice
+class OverdriveDevice : public MonoDevice
 {
 public:
-    explicit OverdriveDevice (double rateToUse) : FixedRateDevice (rateToUse)
+    explicit OverdriveDevice (double rateToUse) : MonoDevice (rateToUse)
     {
         const auto w = 2.0 * std::numbers::pi * 2500.0 / rateToUse;
         const auto alpha = std::sin (w) / std::numbers::sqrt2; // Q 0.707
@@ -164,21 +172,19 @@ public:
 
     double ringOutSeconds() override { return 0.005; }
 
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int extraTail) override
+protected:
+    std::vector<double> answer (const std::vector<double>& x) override
     {
-        const auto length = input.getNumSamples() + std::max (0, extraTail);
-        juce::AudioBuffer<float> output (2, length);
+        std::vector<double> y (x.size());
         double z1 = 0.0, z2 = 0.0;
-        for (int i = 0; i < length; ++i)
+        for (size_t i = 0; i < x.size(); ++i)
         {
-            const auto x = curve (i < input.getNumSamples() ? static_cast<double> (input.getSample (0, i)) : 0.0);
-            const auto y = filter.b0 * x + z1;
-            z1 = filter.b1 * x - filter.a1 * y + z2;
-            z2 = filter.b2 * x - filter.a2 * y;
-            for (int c = 0; c < 2; ++c)
-                output.setSample (c, i, static_cast<float> (y));
+            const auto u = curve (x[i]);
+            y[i] = filter.b0 * u + z1;
+            z1 = filter.b1 * u - filter.a1 * y[i] + z2;
+            z2 = filter.b2 * u - filter.a2 * y[i];
         }
-        return output;
+        return y;
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -46,28 +47,27 @@ TEST (BiquadDesign, BellOfZeroDecibelsHasCoincidingNumeratorAndDenominator)
     }
 }
 
-TEST (BiquadDesign, LowPassIsUnityAtDcQAtTheCutOffAndZeroAtNyquist)
+// A second-order low-pass passes DC whole and nothing at Nyquist, a high-pass the other way
+// round; both read q at the cut-off.
+TEST (BiquadDesign, PassFiltersReadQAtTheCutOffAndPassOneEnd)
 {
-    for (double q : { 0.7071, 2.0, 0.3 })
+    struct Case
     {
-        const auto lowPass = trelka::makeLowPassFilter (48000.0, 1000.0, q);
-        EXPECT_NEAR (std::abs (lowPass.response (0.0, 48000.0)), 1.0, 1e-12);
-        EXPECT_NEAR (std::abs (lowPass.response (1000.0, 48000.0)), q, 1e-9);
-        EXPECT_NEAR (std::abs (lowPass.response (24000.0, 48000.0)), 0.0, 1e-12);
-        EXPECT_TRUE (isStable (lowPass));
-    }
-}
-
-TEST (BiquadDesign, HighPassIsZeroAtDcQAtTheCutOffAndUnityAtNyquist)
-{
-    for (double q : { 0.7071, 2.0, 0.3 })
-    {
-        const auto highPass = trelka::makeHighPassFilter (48000.0, 1000.0, q);
-        EXPECT_NEAR (std::abs (highPass.response (0.0, 48000.0)), 0.0, 1e-12);
-        EXPECT_NEAR (std::abs (highPass.response (1000.0, 48000.0)), q, 1e-9);
-        EXPECT_NEAR (std::abs (highPass.response (24000.0, 48000.0)), 1.0, 1e-12);
-        EXPECT_TRUE (isStable (highPass));
-    }
+        const char* name;
+        trelka::BiquadCoefficients (*make) (double, double, double);
+        double atDc, atNyquist;
+    };
+    const Case cases[] = { { "low-pass", trelka::makeLowPassFilter, 1.0, 0.0 }, { "high-pass", trelka::makeHighPassFilter, 0.0, 1.0 } };
+    for (const auto& c : cases)
+        for (double q : { 0.7071, 2.0, 0.3 })
+        {
+            SCOPED_TRACE (std::string (c.name) + " q " + std::to_string (q));
+            const auto filter = c.make (48000.0, 1000.0, q);
+            EXPECT_NEAR (std::abs (filter.response (0.0, 48000.0)), c.atDc, 1e-12);
+            EXPECT_NEAR (std::abs (filter.response (1000.0, 48000.0)), q, 1e-9);
+            EXPECT_NEAR (std::abs (filter.response (24000.0, 48000.0)), c.atNyquist, 1e-12);
+            EXPECT_TRUE (isStable (filter));
+        }
 }
 
 // Each half of a Linkwitz-Riley crossover is a Butterworth pair squared; the halves sum to an
