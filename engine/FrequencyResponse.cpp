@@ -522,6 +522,9 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // Which readings are left out or lie under the floor, by order and fundamental: the
     // Hammerstein branches rest on them.
     std::vector<std::vector<bool>> leftOutAt ((size_t) H + 1, std::vector<bool> (gridPoints, false));
+    // Of a device with memory or motion, what folds is foretold only roughly.
+    const auto foldsForetoldRoughly = recorded.rings || recorded.moves;
+    const auto reachShare = foldsForetoldRoughly ? foldedReachShareWithMemory : foldedReachShare;
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
     {
         const auto f = freq[j];
@@ -570,14 +573,13 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // than the orders read say: they once moved its odd lines by up to 0.7 dB, and at
             // 96 kHz its 1400th orders, crossing H2's arrival with nothing beside it that its own
             // leakage did not explain, read as H2 at -73 dBc.
-            if (recorded.rings || recorded.moves)
+            if (foldsForetoldRoughly)
             {
                 if (level > 10.0 * foldedLevel)
                     foldedLevel = std::min (foldedLevel, 3.0 * unexplainedNear (m, m * f));
             }
             else if (predicted > floatNoise)
                 foldedLevel = std::max (foldedLevel, 3.0 * unexplainedNear (m, m * f));
-            const auto reachShare = recorded.rings || recorded.moves ? foldedReachShareWithMemory : foldedReachShare;
             if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= reachShare * level * level))
                 foldedLevel = 0.0;
 
