@@ -399,7 +399,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     result.floorDbc.assign ((size_t) H - 1, std::vector<double> (gridPoints, nan));
     result.thdDbc.assign (gridPoints, nan);
     result.thdFloorDb.assign (gridPoints, nan);
-    const auto lim = std::min (0.94 * endHz, 0.92 * fs / 2.0);
+    const auto lim = highestHarmonicHz (endHz, fs);
 
     // What a linear device with this one's response would read in each order's window, at its
     // highest within a few bins: only a device with memory can ring into them.
@@ -449,9 +449,18 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     const auto unexplainedNear = [&] (int m, double hz)
     { return unexplainedWithin (m, hz, std::exp (plan->awayHoleSeconds (m) / plan->sweepRate)); };
     // Within half an octave on either side, where the device moves by itself: its motion's
-    // sidebands spread smoothly over the window, stronger here and weaker there, and one that
-    // lands on the harmonic's arrival is no harmonic either.
-    const auto motionNear = [&] (int m, double hz) { return unexplainedWithin (m, hz, std::numbers::sqrt2); };
+    // sidebands spread smoothly over the windows, stronger here and weaker there, and one that
+    // lands on the harmonic's arrival is no harmonic either. The neighbouring orders' windows hold
+    // them at the same frequency as well: in order m's own, all of them may pass for the leakage
+    // of its neighbours' readings, which are the motion too.
+    const auto motionNear = [&] (int m, double hz)
+    {
+        auto most = unexplainedWithin (m, hz, std::numbers::sqrt2);
+        for (const auto beside : { m - 1, m + 1 })
+            if (beside >= 2 && beside <= H)
+                most = std::max (most, unexplainedWithin (beside, hz, std::numbers::sqrt2));
+        return most;
+    };
     // How loud the device's answer is, against the sweep played, over order m's window as the
     // sweep passes a fundamental of hz: the level its float arithmetic works at there. A device
     // that rings answers louder than its response at hz says: a comb still rings with every
@@ -481,16 +490,19 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // back is what the device makes above Nyquist, and a filter after its curve (an overdrive's
     // tone control) takes more off there than lower down. What lies in the float noise folds no
     // louder than it; of a device that moves by itself, what the top octave holds may be its
-    // motion's sidebands, and no fold is foretold from them.
+    // motion's sidebands, and no fold is foretold from them. The octave ends at 0.94 of the
+    // sweep's top, a little under the readings' own: the readings above it put the folds foretold
+    // for a band split's H9 at 1 kHz (48 kHz) at 19.4 dB under it, where its window holds none.
+    const auto topOfTheOctave = std::min (0.94 * endHz, lim);
     std::vector<double> loudest ((size_t) H + 1, 0.0);
     for (const auto f : freq)
     {
         const auto fundamental = std::abs (at (1, f));
         if (f < 1.2 * startHz || f > endHz || ! (fundamental > 0.0))
             continue;
-        for (int m = 2; m <= H && m * f <= lim; ++m)
+        for (int m = 2; m <= H && m * f <= topOfTheOctave; ++m)
             if (const auto level = std::abs (at (m, m * f));
-                ! recorded.moves && m * f >= 0.5 * lim && level > floatNoiseAt (m, f) && level > 10.0 * linearLeakAt (m, m * f))
+                ! recorded.moves && m * f >= 0.5 * topOfTheOctave && level > floatNoiseAt (m, f) && level > 10.0 * linearLeakAt (m, m * f))
                 loudest[(size_t) m] = std::max (loudest[(size_t) m], level / fundamental);
     }
     const detail::OrdersBeyond beyond (*plan, loudest);
@@ -702,6 +714,13 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
 FrequencyResponse measureFrequencyResponse (Device& device, const SweepSettings& settings, int channel)
 {
     return readFrequencyResponse (*recordFrequencyResponse (device, settings, channel));
+}
+
+double highestHarmonicHz (double endHz, double sampleRate)
+{
+    // The sweep plays at its full level up to endHz, and a stepped sine reads a line that close
+    // to it: a 48 kHz sweep's H4 of 5.3 kHz (21.2 kHz, under its top of 22 kHz) is read.
+    return std::min (0.97 * endHz, 0.92 * sampleRate / 2.0);
 }
 
 const std::vector<double>& gridValues (const FrequencyResponse& response, ResponseValue which)

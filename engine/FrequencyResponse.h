@@ -107,6 +107,10 @@ juce::String branchesAliasingNote (const FrequencyResponse& response);
 juce::String harmonicsFloatNoiseText (const FrequencyResponse& response);
 juce::String branchesFloatNoiseText (const FrequencyResponse& response);
 
+// The highest frequency a harmonic or a Hammerstein branch is read at, of a sweep played up to
+// endHz at sampleRate.
+double highestHarmonicHz (double endHz, double sampleRate);
+
 // The Hammerstein branches of order 2 and up: the first is the linear response, no distortion.
 std::vector<std::vector<double>> distortionBranches (const FrequencyResponse& response);
 

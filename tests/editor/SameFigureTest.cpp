@@ -198,13 +198,12 @@ TEST (SameFigure, ABitExactPlugInsHarmonicsAreTheFloatNoiseEverywhere)
     EXPECT_TRUE (std::find (charts[1].spec.notes.begin(), charts[1].spec.notes.end(), "A: " + branchesView.viewMessage)
                  != charts[1].spec.notes.end());
     EXPECT_EQ (harmonicsTableHeader (trelka::refinedHarmonicOrders, false)[harmonicsTableHeader (trelka::refinedHarmonicOrders, false).size() - 1], "A THD H2-H9");
-    // Columns H2, H3, H4 and THD; an order above the sweep's reach (0.94 of its 22 kHz top) is not
-    // measured.
+    // Columns H2, H3, H4 and THD; an order above the sweep's reach is not measured.
     const auto rows = harmonicsTableRows (-18.0, reported, nullptr);
     for (size_t i = 0; i < rows.size(); ++i)
         for (int order = 2; order <= 5; ++order)
         {
-            const auto measured = order == 5 || order * harmonicsTableFrequencies[i] <= 0.94 * 22000.0;
+            const auto measured = order == 5 || order * harmonicsTableFrequencies[i] <= trelka::highestHarmonicHz (reported.endHz, twin.sampleRate);
             EXPECT_EQ (rows[i][order], measured ? "float noise" : "n/a") << rows[i][1] << " Hz, column " << order;
         }
 

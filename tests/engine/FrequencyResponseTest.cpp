@@ -507,7 +507,7 @@ TEST (FrequencyResponse, HarmonicsOfAPolynomialMatchTheirClosedForm)
     EXPECT_EQ (response.note, "sweep lengthened to 3.62 s so each harmonic's response fits its window");
     EXPECT_DOUBLE_EQ (response.sweepRate, 0.5);
 
-    const auto lim = std::min (0.94 * response.endHz, 0.92 * fs / 2.0);
+    const auto lim = trelka::highestHarmonicHz (response.endHz, fs);
     int compared = 0;
     for (size_t j = 0; j < response.freq.size(); ++j)
     {
@@ -551,7 +551,7 @@ TEST (FrequencyResponse, HammersteinBranchesOfAPolynomial)
     EXPECT_NEAR (expected[2], -38.021, 1e-3);
 
     // The cube's branch shows at output frequencies three times its fundamental's.
-    const auto lim = std::min (0.94 * response.endHz, 0.92 * fs / 2.0);
+    const auto lim = trelka::highestHarmonicHz (response.endHz, fs);
     int compared = 0;
     for (size_t j = 0; j < response.freq.size(); ++j)
     {
@@ -583,7 +583,7 @@ TEST (FrequencyResponse, OneOrderLeavesOnlyTheLinearKernel)
         ASSERT_TRUE (std::isnan (v));
     ASSERT_EQ (response.hammersteinDb.size(), 1u);
 
-    const auto lim = std::min (0.94 * 15000.0, 0.92 * fs / 2.0);
+    const auto lim = trelka::highestHarmonicHz (15000.0, fs);
     for (size_t j = 0; j < response.freq.size(); ++j)
     {
         const auto f = response.freq[j];
@@ -618,7 +618,7 @@ TEST (FrequencyResponse, ChannelIsClampedAndASilentOutputGivesFloors)
         ASSERT_TRUE (std::isnan (side.harmonicDbc[0][j]));
         ASSERT_TRUE (std::isnan (side.thdDbc[j]));
         const auto f = side.freq[j];
-        if (f >= 2 * 1.2 * 10.0 && f <= std::min (0.94 * 22000.0, 0.92 * fs / 2.0))
+        if (f >= 2 * 1.2 * 10.0 && f <= trelka::highestHarmonicHz (22000.0, fs))
             for (const auto& branch : side.hammersteinDb)
                 ASSERT_EQ (branch[j], -300.0) << f;
     }

@@ -108,13 +108,14 @@ protected:
     }
 };
 
-// A tremolo: a gain that a 2 Hz triangle moves between 0.5 and 1, the same on both channels.
-// Linear, but it moves by itself: its triangle's sidebands, falling only as the square of their
-// order, reach the harmonics' windows at the bottom of the band.
+// A tremolo: a gain that a triangle of lfoHz moves between 1 - depth and 1, the same on both
+// channels. Linear, but it moves by itself: its triangle's sidebands, falling only as the square
+// of their order, reach the harmonics' windows at the bottom of the band.
 class TremoloDevice : public MonoDevice
 {
 public:
-    using MonoDevice::MonoDevice;
+    TremoloDevice (double rateToUse, double lfoHzToUse, double depthToUse)
+        : MonoDevice (rateToUse), lfoHz (lfoHzToUse), depth (depthToUse) {}
 
     bool movesOverTime() override { return true; }
 
@@ -124,11 +125,14 @@ protected:
         std::vector<double> y (x.size());
         for (size_t i = 0; i < x.size(); ++i)
         {
-            const auto phase = std::fmod (2.0 * static_cast<double> (i) / sampleRate(), 1.0);
-            y[i] = (0.5 + 0.5 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase)) * x[i];
+            const auto phase = std::fmod (lfoHz * static_cast<double> (i) / sampleRate(), 1.0);
+            y[i] = (1.0 - depth + depth * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase)) * x[i];
         }
         return y;
     }
+
+private:
+    double lfoHz, depth;
 };
 
 // An asymmetric curve behind a delay of 3 ms: memory, but its lines are the curve's own.
@@ -249,6 +253,21 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
     }
 }
 
+// A line is read up to near the sweep's top, as a stepped sine reads it: a quartic's H4 at
+// 5.3 kHz (21.2 kHz, under a 48 kHz sweep's top of 22 kHz) was left unread. Nothing above H4
+// exists, so nothing folds there.
+TEST (SweptHarmonics, AnOrderUnderTheSweepsTopIsRead)
+{
+    const auto quartic = [] (double x) { return x + 0.2 * x * x + 0.3 * x * x * x + 0.4 * x * x * x * x; };
+    ShaperDevice device (48000.0, [&quartic] (double x, int, int) { return quartic (x); });
+    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+    const auto j = static_cast<size_t> (std::lower_bound (response.freq.begin(), response.freq.end(), 5300.0) - response.freq.begin());
+    ASSERT_GT (4.0 * response.freq[j], 21000.0);
+    for (int order = 2; order <= 4; ++order)
+        EXPECT_NEAR (response.harmonicDbc[(size_t) order - 2][j], trelka::test::shapeHarmonicDbc (quartic, std::pow (10.0, -18.0 / 20.0), order), 0.1)
+            << "H" << order << " at " << response.freq[j] << " Hz";
+}
+
 // Linear plug-ins that ring. A long echo's ring, cut at the end of the recording and come round
 // past the deconvolution's room, once read as H2-H5 at -120 dBc and branches at -120 to -150 dB,
 // where its harmonics lie at -180 dBc and below; a comb's float noise, judged against its
@@ -309,28 +328,37 @@ TEST (SweptHarmonics, ACurveBeforeAFilterReadsItsLinesWhereItsRingHasEnded)
     }
 }
 
-// A plug-in's motion is neither a harmonic nor aliasing: the tremolo shows no harmonic and no
-// folded product, and no branch over -140 dB (its triangle's sidebands some 360 orders up,
+// A plug-in's motion is neither a harmonic nor aliasing: a tremolo shows no harmonic and no
+// folded product, and no branch over -140 dB (a 2 Hz triangle's sidebands some 360 orders up,
 // -145 dB, land on the highest branches' arrivals at a few hundred hertz, too weak to be told
 // beside them). Its readings once showed at the bottom of the band as harmonics, were called
-// aliased from what its motion left in the top octave, and its branches stood at -80 dB.
+// aliased from what its motion left in the top octave, and its branches stood at -80 dB; a slow
+// one's H3 at 32 Hz showed at -130 dBc, its window's sidebands all taken for its neighbours'.
 TEST (SweptHarmonics, AMotionIsNoHarmonicAndNoAliasing)
 {
-    TremoloDevice device (48000.0);
-    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
-    for (size_t j = 0; j < response.freq.size(); ++j)
+    struct Case
     {
-        const auto f = response.freq[j];
-        for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+        double rate, lfoHz, depth;
+    };
+    for (const auto& c : { Case { 48000.0, 2.0, 0.5 }, Case { 48000.0, 0.5, 1.0 }, Case { 44100.0, 0.5, 0.5 }, Case { 96000.0, 0.5, 1.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.lfoHz << " Hz, depth " << c.depth << ", at " << c.rate << " Hz");
+        TremoloDevice device (c.rate, c.lfoHz, c.depth);
+        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        for (size_t j = 0; j < response.freq.size(); ++j)
         {
-            ASSERT_FALSE (shown (response.harmonicDbc[k][j])) << "H" << k + 2 << " " << response.harmonicDbc[k][j] << " dBc at " << f << " Hz";
-            ASSERT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
+            const auto f = response.freq[j];
+            for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+            {
+                ASSERT_FALSE (shown (response.harmonicDbc[k][j])) << "H" << k + 2 << " " << response.harmonicDbc[k][j] << " dBc at " << f << " Hz";
+                ASSERT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " at " << f << " Hz";
+            }
+            ASSERT_FALSE (shown (response.thdDbc[j])) << f << " Hz";
+            for (size_t n = 1; n < response.hammersteinDb.size(); ++n)
+                ASSERT_FALSE (response.hammersteinDb[n][j] > -140.0) << "branch " << n + 1 << " " << response.hammersteinDb[n][j] << " dB at " << f << " Hz";
         }
-        ASSERT_FALSE (shown (response.thdDbc[j])) << f << " Hz";
-        for (size_t n = 1; n < response.hammersteinDb.size(); ++n)
-            ASSERT_FALSE (response.hammersteinDb[n][j] > -140.0) << "branch " << n + 1 << " " << response.hammersteinDb[n][j] << " dB at " << f << " Hz";
+        EXPECT_TRUE (trelka::aliasingNote (response).isEmpty()) << trelka::aliasingNote (response);
     }
-    EXPECT_TRUE (trelka::aliasingNote (response).isEmpty()) << trelka::aliasingNote (response);
 }
 
 // A device with memory has what folds foretold only roughly, and the take bounds it: a line is
