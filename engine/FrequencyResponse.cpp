@@ -601,8 +601,14 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // harmonic's arrival lies at it too.
             // The noise scatters a reading within 20 dB of it by 0.1 dB and more.
             const auto noiseFloor = noiseIn (m, m * f);
-            const auto leak = std::max ({ linearLeakAt (m, m * f), ringing, recorded.moves ? motionNear (m, m * f) : unexplainedNear (m, m * f),
-                                          noiseFloor * noiseFloor >= noiseShare * level * level ? noiseFloor : 0.0 });
+            auto leak = std::max ({ linearLeakAt (m, m * f), ringing, recorded.moves ? motionNear (m, m * f) : unexplainedNear (m, m * f),
+                                    noiseFloor * noiseFloor >= noiseShare * level * level ? noiseFloor : 0.0 });
+            // Where none of those reaches it, a reading no louder than what a float's arithmetic
+            // makes of any device (140 dB under the tone) lies under that: a hammer's H4 of nothing
+            // read -142 dBc at 20 Hz at 96 and 192 kHz.
+            if (const auto arithmetic = arithmeticShare / floatNoiseShare * floatNoise;
+                leak * leak < 0.01 * level * level && level <= arithmetic)
+                leak = arithmetic;
             if (foldedLevel > 0.0)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
@@ -611,9 +617,9 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             }
             else if (leak * leak >= 0.01 * level * level)
             {
-                // The device's own linear response, its neighbours' ringing or what the window
-                // holds beside it leaves as much in the window: the harmonic can be no louder than
-                // the two together.
+                // The device's own linear response, its neighbours' ringing, what the window holds
+                // beside it or the arithmetic leaves as much in the window: the harmonic can be no
+                // louder than the two together.
                 result.floorDbc[(size_t) m - 2][j] = amplitudeToDb ((level + leak) / fundamental);
                 under += (level + leak) * (level + leak);
                 leftOutAt[(size_t) m][j] = true;
@@ -643,11 +649,19 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     };
 
     // Whether order m's response at hz could be what the device's own linear response leaves in
-    // its window; and, below the grid, where no harmonic is read, what its neighbours' ringing or
-    // the device's motion does.
+    // its window, or what a float's arithmetic makes of any device (a reading in the float noise
+    // is none, and adds nothing); and, below the grid, where no harmonic is read, what its
+    // neighbours' ringing does. Of a device that moves by itself, a reading below the grid is
+    // never known to be no motion: the sweep's start leaves its windows there nothing to tell it
+    // by (a slow tremolo's branch 9 stood at -131 dB at 109 Hz).
     const auto underTheLinearLeak = [&] (int m, double hz) { return std::pow (linearLeakAt (m, hz), 2.0) > 0.01 * std::norm (at (m, hz)); };
+    const auto arithmeticMakes = [&] (int m, double hz)
+    {
+        const auto level = std::abs (at (m, hz));
+        const auto floatNoise = floatNoiseAt (m, hz / m);
+        return level > floatNoise && level <= arithmeticShare / floatNoiseShare * floatNoise;
+    };
     const auto ringingMakes = [&] (int m, double hz) { return std::norm (neighbourRing (m, hz)) > 0.01 * std::norm (at (m, hz)); };
-    const auto motionMakes = [&] (int m, double hz) { return recorded.moves && std::norm (motionNear (m, hz)) > 0.01 * std::norm (at (m, hz)); };
 
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
     // how each power of the input feeds each harmonic, from the top order down. Kernel n is made
@@ -664,7 +678,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         std::vector<bool> unknown ((size_t) H + 3, false);
         for (int m = H; m >= 1; --m)
             unknown[(size_t) m] = unknown[(size_t) m + 2]
-                                  || (m >= 2 && (underTheLinearLeak (m, f) || (f / m < freq.front() ? ringingMakes (m, f) || motionMakes (m, f) : leftOutBeside (m, f / m))));
+                                  || (m >= 2 && (underTheLinearLeak (m, f) || arithmeticMakes (m, f) || (f / m < freq.front() ? recorded.moves || ringingMakes (m, f) : leftOutBeside (m, f / m))));
 
         // A harmonic in the float noise is no line: it adds nothing to a kernel (the higher
         // kernels' readings would otherwise come back many times over in the lower ones).

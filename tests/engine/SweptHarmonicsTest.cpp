@@ -195,8 +195,9 @@ protected:
 // tanh(20x)/20 and a hard clip at 0.001 are odd: no even order is shown at any rate (the clip's
 // 1000th to 2000th orders folded into H2's window at 20-100 Hz at 44.1 and 48 kHz, the tanh's
 // 25th to 39th into H4's at 1.4 kHz, read as H2 up to -66 dBc and H4 at -133 dBc), and no even
-// Hammerstein branch stands 10 dB above the float noise (solving for a branch from the readings
-// of the orders above it carries their rounding several times over). The tanh's odd orders read as its Fourier coefficients within 0.05 dB
+// Hammerstein branch shows (solving for a branch from the readings of the orders above it
+// carries their rounding several times over: one resting on what the arithmetic makes, 140 dB
+// under the tone, is left out, where the tanh's stood at -148 dB). The tanh's odd orders read as its Fourier coefficients within 0.05 dB
 // wherever they are shown; the clip's, whose products fall only as 1/order, within 0.1 dB: they
 // are left out wherever what folds reaches them (once up to 0.7 dB off, unmarked).
 TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
@@ -249,7 +250,7 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
         for (size_t n = 2; n <= response.hammersteinDb.size(); n += 2)
             for (size_t j = 0; j < response.freq.size(); ++j)
                 if (response.freq[j] >= 25.0 && response.freq[j] <= 18000.0)
-                    ASSERT_FALSE (response.hammersteinDb[n - 1][j] > -140.0) << "branch " << n << " at " << response.freq[j] << " Hz";
+                    ASSERT_FALSE (shown (response.hammersteinDb[n - 1][j])) << "branch " << n << " " << response.hammersteinDb[n - 1][j] << " dB at " << response.freq[j] << " Hz";
     }
 }
 
@@ -266,6 +267,32 @@ TEST (SweptHarmonics, AnOrderUnderTheSweepsTopIsRead)
     for (int order = 2; order <= 4; ++order)
         EXPECT_NEAR (response.harmonicDbc[(size_t) order - 2][j], trelka::test::shapeHarmonicDbc (quartic, std::pow (10.0, -18.0 / 20.0), order), 0.1)
             << "H" << order << " at " << response.freq[j] << " Hz";
+}
+
+// What a float's arithmetic makes of any device, 140 dB under the tone, is no line: a
+// polynomial's H6 of nothing read -146.5 dBc at 20 Hz at 192 kHz. Only its own orders show, each
+// within 0.1 dB of theory.
+TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoLine)
+{
+    const auto poly = [] (double x) { return x + 0.01 * x * x + x * x * x; };
+    ShaperDevice device (192000.0, [&poly] (double x, int, int) { return poly (x); });
+    auto settings = refinedHarmonics();
+    settings.levelDb = -12.0;
+    const auto amplitude = std::pow (10.0, settings.levelDb / 20.0);
+    const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+    for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+    {
+        const auto order = static_cast<int> (k) + 2;
+        const auto theory = trelka::test::shapeHarmonicDbc (poly, amplitude, order);
+        for (size_t j = 0; j < response.freq.size(); ++j)
+        {
+            const auto f = response.freq[j];
+            if (! shown (response.harmonicDbc[k][j]))
+                continue;
+            ASSERT_LE (order, 3) << "H" << order << " " << response.harmonicDbc[k][j] << " dBc at " << f << " Hz";
+            ASSERT_NEAR (response.harmonicDbc[k][j], theory, 0.1) << "H" << order << " at " << f << " Hz";
+        }
+    }
 }
 
 // Linear plug-ins that ring. A long echo's ring, cut at the end of the recording and come round
@@ -333,14 +360,16 @@ TEST (SweptHarmonics, ACurveBeforeAFilterReadsItsLinesWhereItsRingHasEnded)
 // -145 dB, land on the highest branches' arrivals at a few hundred hertz, too weak to be told
 // beside them). Its readings once showed at the bottom of the band as harmonics, were called
 // aliased from what its motion left in the top octave, and its branches stood at -80 dB; a slow
-// one's H3 at 32 Hz showed at -130 dBc, its window's sidebands all taken for its neighbours'.
+// one's H3 at 32 Hz showed at -130 dBc, its window's sidebands all taken for its neighbours', and
+// its branches at -127 to -131 dB rested on readings below the grid or at the arithmetic's level.
 TEST (SweptHarmonics, AMotionIsNoHarmonicAndNoAliasing)
 {
     struct Case
     {
         double rate, lfoHz, depth;
     };
-    for (const auto& c : { Case { 48000.0, 2.0, 0.5 }, Case { 48000.0, 0.5, 1.0 }, Case { 44100.0, 0.5, 0.5 }, Case { 96000.0, 0.5, 1.0 } })
+    for (const auto& c : { Case { 48000.0, 2.0, 0.5 }, Case { 48000.0, 0.5, 1.0 }, Case { 44100.0, 0.5, 0.5 }, Case { 96000.0, 0.5, 1.0 },
+                              Case { 48000.0, 0.1, 1.0 }, Case { 44100.0, 0.3, 0.8 } })
     {
         SCOPED_TRACE (testing::Message() << c.lfoHz << " Hz, depth " << c.depth << ", at " << c.rate << " Hz");
         TremoloDevice device (c.rate, c.lfoHz, c.depth);
