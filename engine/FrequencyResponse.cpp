@@ -33,6 +33,11 @@ constexpr double foldedReachShare = 0.0004;
 constexpr double foldedReachShareWithMemory = 0.01;
 // A reading whose window holds this share of its power in noise (-20 dB) scatters by 0.1 dB and more.
 constexpr double noiseShare = 0.01;
+// A neighbour's ring adds to a reading as it stands, in phase or against it, and the ideal
+// device's ring foretells it only roughly at the bottom of the band, where the sweep starts: a
+// reading within 45 dB of it (a polynomial's H2 of -104 dBc beside its H3 of -48 dBc) was up to
+// 0.55 dB off at 20-36 Hz.
+constexpr double ringShare = 3.0e-5;
 // What the orders left out of THD may hold against those kept: 4.7 % of its power moves it 0.2 dB.
 constexpr double thdLeftOutShare = 0.0471;
 constexpr double twoPi = 2.0 * std::numbers::pi;
@@ -595,27 +600,35 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= reachShare * level * level))
                 foldedLevel = 0.0;
 
-            const auto ringing = neighbourRing (m, m * f);
             // What the window holds beside the harmonic that neither noise nor the sweep's own
             // leakage explains: the ring of a neighbour with memory, say. What lies beside the
             // harmonic's arrival lies at it too.
             // The noise scatters a reading within 20 dB of it by 0.1 dB and more.
             const auto noiseFloor = noiseIn (m, m * f);
-            auto leak = std::max ({ linearLeakAt (m, m * f), ringing, recorded.moves ? motionNear (m, m * f) : unexplainedNear (m, m * f),
+            auto leak = std::max ({ linearLeakAt (m, m * f), recorded.moves ? motionNear (m, m * f) : unexplainedNear (m, m * f),
                                     noiseFloor * noiseFloor >= noiseShare * level * level ? noiseFloor : 0.0 });
+            auto underIt = leak * leak >= 0.01 * level * level;
+            // The neighbours' ring, foretold only roughly: it may be twice as loud.
+            if (const auto ringing = neighbourRing (m, m * f); ringing * ringing >= ringShare * level * level)
+            {
+                underIt = true;
+                leak = std::max (leak, 2.0 * ringing);
+            }
             // Where none of those reaches it, a reading no louder than what a float's arithmetic
             // makes of any device (140 dB under the tone) lies under that: a hammer's H4 of nothing
             // read -142 dBc at 20 Hz at 96 and 192 kHz.
-            if (const auto arithmetic = arithmeticShare / floatNoiseShare * floatNoise;
-                leak * leak < 0.01 * level * level && level <= arithmetic)
+            if (const auto arithmetic = arithmeticShare / floatNoiseShare * floatNoise; ! underIt && level <= arithmetic)
+            {
+                underIt = true;
                 leak = arithmetic;
+            }
             if (foldedLevel > 0.0)
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;
                 leftOutAt[(size_t) m][j] = true;
             }
-            else if (leak * leak >= 0.01 * level * level)
+            else if (underIt)
             {
                 // The device's own linear response, its neighbours' ringing, what the window holds
                 // beside it or the arithmetic leaves as much in the window: the harmonic can be no

@@ -295,6 +295,29 @@ TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoLine)
     }
 }
 
+// A weak line beside a loud neighbour at the bottom of the band: the neighbour's ring there adds
+// to it in phase or against it, and an ideal device's ring foretells it only roughly. A
+// polynomial's H2 of -104 dBc beside its H3 of -48 dBc read up to 0.55 dB off at 20-36 Hz; where
+// it is shown now it is within 0.15 dB, and under the floor where the ring comes within 45 dB.
+TEST (SweptHarmonics, AWeakLineBesideALoudNeighbourLiesUnderItsRing)
+{
+    const auto poly = [] (double x) { return x + 1.6e-4 * x * x + x * x * x; };
+    const auto theory = trelka::test::shapeHarmonicDbc (poly, std::pow (10.0, -18.0 / 20.0), 2);
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        ShaperDevice device (rate, [&poly] (double x, int, int) { return poly (x); });
+        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        int shownCount = 0;
+        for (size_t j = 0; j < response.freq.size(); ++j)
+            if (shown (response.harmonicDbc[0][j]))
+            {
+                ++shownCount;
+                ASSERT_NEAR (response.harmonicDbc[0][j], theory, 0.15) << "H2 at " << response.freq[j] << " Hz, " << rate << " Hz";
+            }
+        EXPECT_GT (shownCount, 450) << rate << " Hz";
+    }
+}
+
 // Linear plug-ins that ring. A long echo's ring, cut at the end of the recording and come round
 // past the deconvolution's room, once read as H2-H5 at -120 dBc and branches at -120 to -150 dB,
 // where its harmonics lie at -180 dBc and below; a comb's float noise, judged against its
