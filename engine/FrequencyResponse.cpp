@@ -490,6 +490,8 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     };
     const auto floatNoiseAt = [&] (int m, double hz)
     { return floatNoiseShare * std::max ({ 1.0, std::abs (at (1, hz)), answerLevel (m, hz) }); };
+    // What a float's arithmetic makes of any device there (140 dB under the tone).
+    const auto arithmeticAt = [&] (int m, double hz) { return arithmeticShare / floatNoiseShare * floatNoiseAt (m, hz); };
     // Each order at its loudest against the fundamental in the top octave of the band, where it
     // stands clear of what the device's own linear response leaves in its window: what folds
     // back is what the device makes above Nyquist, and a filter after its curve (an overdrive's
@@ -617,7 +619,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // Where none of those reaches it, a reading no louder than what a float's arithmetic
             // makes of any device (140 dB under the tone) lies under that: a hammer's H4 of nothing
             // read -142 dBc at 20 Hz at 96 and 192 kHz.
-            if (const auto arithmetic = arithmeticShare / floatNoiseShare * floatNoise; ! underIt && level <= arithmetic)
+            if (const auto arithmetic = arithmeticAt (m, f); ! underIt && level <= arithmetic)
             {
                 underIt = true;
                 leak = arithmetic;
@@ -671,8 +673,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     const auto arithmeticMakes = [&] (int m, double hz)
     {
         const auto level = std::abs (at (m, hz));
-        const auto floatNoise = floatNoiseAt (m, hz / m);
-        return level > floatNoise && level <= arithmeticShare / floatNoiseShare * floatNoise;
+        return level > floatNoiseAt (m, hz / m) && level <= arithmeticAt (m, hz / m);
     };
     const auto ringingMakes = [&] (int m, double hz) { return std::norm (neighbourRing (m, hz)) > 0.01 * std::norm (at (m, hz)); };
 
