@@ -322,8 +322,26 @@ Row harmonicRow (const Device& device, double rate, const trelka::FrequencyRespo
     return row;
 }
 
+// Whether the sweep may leave its THD out at a grid point for aliasing: an order it counts is left
+// out as aliased by the rule a line keeps (folded content within 20 dB of it), and that line holds
+// enough of the THD (4.7 % of its power) that leaving it out moves the THD by 0.2 dB.
+bool thdAliasedByALine (const trelka::FrequencyResponse& response, size_t point, const OwnReading& own)
+{
+    for (size_t k = 0; k < own.orders.size(); ++k)
+    {
+        const auto& line = own.orders[k];
+        const auto folded = gridValue (response.foldedDbc, k, point);
+        if (std::isfinite (folded) && line.clear()
+            && sweptVerdict (std::nan (""), folded, std::nan (""), line).isEmpty()
+            && line.dbc >= own.thd.dbc + 10.0 * std::log10 (0.0471))
+            return true;
+    }
+    return false;
+}
+
 // The sweep's THD counts H2 to H9, the stepped sine's every order under Nyquist: each is held to
-// the plain transform's sum of the same orders.
+// the plain transform's sum of the same orders. Where one of its lines is rightly left out as
+// aliased, so is the sweep's THD.
 Row thdRow (const Device& device, double rate, const trelka::FrequencyResponse& response, size_t point,
             const trelka::SineAnalysis& sine, const OwnReading& own)
 {
@@ -343,8 +361,9 @@ Row thdRow (const Device& device, double rate, const trelka::FrequencyResponse& 
         return row;
     }
     if (own.thd.clear())
-        row.verdict =
-            std::isfinite (swept) ? offBy ("swept THD", swept, own.thd.dbc) : juce::String ("swept THD missing");
+        row.verdict = std::isfinite (swept)            ? offBy ("swept THD", swept, own.thd.dbc)
+            : thdAliasedByALine (response, point, own) ? juce::String()
+                                                       : juce::String ("swept THD missing");
     if (own.thdAll.clear())
         row.verdict = joined (row.verdict,
                               ! sine.thdAliased && ! sine.thdUnderFloor && ! sine.thdNoHarmonic
