@@ -34,10 +34,12 @@ constexpr double foldedReachShareWithMemory = 0.01;
 // A reading whose window holds this share of its power in noise (-20 dB) scatters by 0.1 dB and more.
 constexpr double noiseShare = 0.01;
 // A neighbour's ring adds to a reading as it stands, in phase or against it, and the ideal
-// device's ring foretells it only roughly at the bottom of the band, where the sweep starts: a
-// reading within 45 dB of it (a polynomial's H2 of -104 dBc beside its H3 of -48 dBc) was up to
-// 0.55 dB off at 20-36 Hz.
-constexpr double ringShare = 3.0e-5;
+// device's ring foretells it only roughly at the bottom of the band, where the sweep starts: there
+// the real one was up to three times as loud (a polynomial's H2 of -118.4 dBc read 2.7 dB low at
+// 28.6 Hz beside a ring foretold 18 dB under it). Three times a ring 48 dB under a reading moves it
+// by 0.1 dB: one of -100 dBc, 46 dB over the ring foretold, was 0.12 dB off at 35.6 Hz.
+constexpr double ringShare = 1.6e-5;
+constexpr double ringUnderstated = 3.0;
 // What the orders left out of THD may hold against those kept: 4.7 % of its power moves it 0.2 dB.
 constexpr double thdLeftOutShare = 0.0471;
 constexpr double twoPi = 2.0 * std::numbers::pi;
@@ -610,19 +612,20 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             auto leak = std::max ({ linearLeakAt (m, m * f), recorded.moves ? motionNear (m, m * f) : unexplainedNear (m, m * f),
                                     noiseFloor * noiseFloor >= noiseShare * level * level ? noiseFloor : 0.0 });
             auto underIt = leak * leak >= 0.01 * level * level;
-            // The neighbours' ring, foretold only roughly: it may be twice as loud.
+            // The neighbours' ring, foretold only roughly.
             if (const auto ringing = neighbourRing (m, m * f); ringing * ringing >= ringShare * level * level)
             {
                 underIt = true;
-                leak = std::max (leak, 2.0 * ringing);
+                leak = std::max (leak, ringUnderstated * ringing);
             }
-            // Where none of those reaches it, a reading no louder than what a float's arithmetic
-            // makes of any device (140 dB under the tone) lies under that: a hammer's H4 of nothing
-            // read -142 dBc at 20 Hz at 96 and 192 kHz.
-            if (const auto arithmetic = arithmeticAt (m, f); ! underIt && level <= arithmetic)
+            // A reading no louder than what a float's arithmetic makes of any device (140 dB under
+            // the tone) lies under that, whatever else puts it under a floor too: a hammer's H4 of
+            // nothing read -142 dBc at 20 Hz at 96 and 192 kHz, and a polynomial's H2 of -138.4 dBc,
+            // under its neighbour's ring, read -142.3 dBc at 47.5 Hz, its floor 1.2 dB under it.
+            if (const auto arithmetic = arithmeticAt (m, f); level <= arithmetic)
             {
                 underIt = true;
-                leak = arithmetic;
+                leak = std::max (leak, arithmetic);
             }
             if (foldedLevel > 0.0)
             {

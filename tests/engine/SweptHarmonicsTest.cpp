@@ -297,24 +297,74 @@ TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoLine)
 
 // A weak line beside a loud neighbour at the bottom of the band: the neighbour's ring there adds
 // to it in phase or against it, and an ideal device's ring foretells it only roughly. A
-// polynomial's H2 of -104 dBc beside its H3 of -48 dBc read up to 0.55 dB off at 20-36 Hz; where
-// it is shown now it is within 0.15 dB, and under the floor where the ring comes within 45 dB.
+// polynomial's H2 of -104 dBc beside its H3 of -48 dBc read up to 0.55 dB off at 20-36 Hz, and
+// one of -100 dBc beside an H3 of -36 dBc 0.12 dB off at 35.6 Hz, 46 dB under the ring foretold;
+// where it is shown now it is within 0.1 dB, and under the floor where the ring comes within 48 dB.
 TEST (SweptHarmonics, AWeakLineBesideALoudNeighbourLiesUnderItsRing)
 {
-    const auto poly = [] (double x) { return x + 1.6e-4 * x * x + x * x * x; };
-    const auto theory = trelka::test::shapeHarmonicDbc (poly, std::pow (10.0, -18.0 / 20.0), 2);
-    for (const auto rate : { 44100.0, 48000.0 })
+    struct Case
     {
-        ShaperDevice device (rate, [&poly] (double x, int, int) { return poly (x); });
-        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
-        int shownCount = 0;
-        for (size_t j = 0; j < response.freq.size(); ++j)
-            if (shown (response.harmonicDbc[0][j]))
-            {
-                ++shownCount;
-                ASSERT_NEAR (response.harmonicDbc[0][j], theory, 0.15) << "H2 at " << response.freq[j] << " Hz, " << rate << " Hz";
-            }
-        EXPECT_GT (shownCount, 450) << rate << " Hz";
+        double a2, levelDb;
+        int leastShown; // of 600 (about 20 more were shown before the floor reached 48 dB)
+    };
+    for (const auto& c : { Case { 1.6e-4, -18.0, 450 }, Case { 8.3447e-5, -12.0, 360 }, Case { 1.0e-4, -12.0, 370 } })
+    {
+        const auto poly = [a2 = c.a2] (double x) { return x + a2 * x * x + x * x * x; };
+        const auto theory = trelka::test::shapeHarmonicDbc (poly, std::pow (10.0, c.levelDb / 20.0), 2);
+        for (const auto rate : { 44100.0, 48000.0 })
+        {
+            SCOPED_TRACE (testing::Message()
+                          << "H2 " << theory << " dBc at " << c.levelDb << " dBFS, " << rate << " Hz");
+            ShaperDevice device (rate, [&poly] (double x, int, int) { return poly (x); });
+            auto settings = refinedHarmonics();
+            settings.levelDb = c.levelDb;
+            const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+            int shownCount = 0;
+            for (size_t j = 0; j < response.freq.size(); ++j)
+                if (shown (response.harmonicDbc[0][j]))
+                {
+                    ++shownCount;
+                    ASSERT_NEAR (response.harmonicDbc[0][j], theory, 0.1) << "H2 at " << response.freq[j] << " Hz";
+                }
+            EXPECT_GT (shownCount, c.leastShown);
+        }
+    }
+}
+
+// A floor says how loud a line it hides can be, so it never lies under it (by more than 0.05 dB,
+// what a reading within 0.1 dB of its line leaves either way). At the bottom of the
+// band a weak line beside a loud neighbour reads low where the neighbour's ring, louder than the
+// ideal device foretells, adds against it: a polynomial's H2 of -118.4 dBc read 2.7 dB low at
+// 28.6 Hz and lay under a floor 0.8 dB under it; one of -138.4 dBc, under its ring and no louder
+// than the float's arithmetic, under a floor 1.2 dB under it at 47.5 Hz.
+TEST (SweptHarmonics, AFloorNeverLiesUnderTheLineItHides)
+{
+    struct Case
+    {
+        double a2, levelDb;
+    };
+    for (const auto& c :
+         { Case { 1.0e-5, -12.0 }, Case { 1.0e-5, -18.0 }, Case { 1.0e-6, -12.0 }, Case { 1.2e-6, -18.0 } })
+    {
+        const auto poly = [a2 = c.a2] (double x) { return x + a2 * x * x + x * x * x; };
+        const auto theory = trelka::test::shapeHarmonicDbc (poly, std::pow (10.0, c.levelDb / 20.0), 2);
+        for (const auto rate : { 48000.0, 96000.0 })
+        {
+            SCOPED_TRACE (testing::Message()
+                          << "H2 " << theory << " dBc at " << c.levelDb << " dBFS, " << rate << " Hz");
+            ShaperDevice device (rate, [&poly] (double x, int, int) { return poly (x); });
+            auto settings = refinedHarmonics();
+            settings.levelDb = c.levelDb;
+            const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+            int floors = 0;
+            for (size_t j = 0; j < response.freq.size(); ++j)
+                if (const auto floor = response.floorDbc[0][j]; std::isfinite (floor))
+                {
+                    ++floors;
+                    ASSERT_GE (floor, theory - 0.05) << "H2 at " << response.freq[j] << " Hz";
+                }
+            EXPECT_GT (floors, 0);
+        }
     }
 }
 
