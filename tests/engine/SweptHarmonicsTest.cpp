@@ -21,14 +21,30 @@ using trelka::test::FixedRateDevice;
 using trelka::test::ShaperDevice;
 
 // As HARMONICS' refined sweep plays it.
-trelka::SweepSettings refinedHarmonics()
+trelka::SweepSettings refinedHarmonics (double levelDb = -18.0)
 {
     trelka::SweepSettings settings;
     settings.seconds = 8.0;
     settings.harmonics = trelka::refinedHarmonicOrders;
-    settings.levelDb = -18.0;
+    settings.levelDb = levelDb;
     settings.keepPreRinging = false;
     return settings;
+}
+
+// x + a2·x² + x³ through the refined sweep at levelDb, beside the closed form of its H2: a weak
+// line set by a2 beside an H3 of -36 dBc at -12 dBFS, -48 dBc at -18.
+struct WeakH2
+{
+    trelka::FrequencyResponse response;
+    double theory;
+};
+
+WeakH2 weakH2 (double a2, double levelDb, double rate)
+{
+    const auto poly = [a2] (double x) { return x + a2 * x * x + x * x * x; };
+    ShaperDevice device (rate, [&poly] (double x, int, int) { return poly (x); });
+    return { trelka::measureFrequencyResponse (device, refinedHarmonics (levelDb), 0),
+             trelka::test::shapeHarmonicDbc (poly, std::pow (10.0, levelDb / 20.0), 2) };
 }
 
 // Whether a reading is drawn: finite and above the float noise.
@@ -224,10 +240,8 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
     {
         SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.rate));
         ShaperDevice device (c.rate, [&c] (double x, int, int) { return c.shape (x); });
-        auto settings = refinedHarmonics();
-        settings.levelDb = c.levelDb;
         const auto amplitude = std::pow (10.0, c.levelDb / 20.0);
-        const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics (c.levelDb), 0);
         ASSERT_EQ (response.harmonicDbc.size(), 8u);
 
         int oddRead = 0;
@@ -276,10 +290,8 @@ TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoLine)
 {
     const auto poly = [] (double x) { return x + 0.01 * x * x + x * x * x; };
     ShaperDevice device (192000.0, [&poly] (double x, int, int) { return poly (x); });
-    auto settings = refinedHarmonics();
-    settings.levelDb = -12.0;
-    const auto amplitude = std::pow (10.0, settings.levelDb / 20.0);
-    const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+    const auto amplitude = std::pow (10.0, -12.0 / 20.0);
+    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics (-12.0), 0);
     for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
     {
         const auto order = static_cast<int> (k) + 2;
@@ -308,17 +320,10 @@ TEST (SweptHarmonics, AWeakLineBesideALoudNeighbourLiesUnderItsRing)
         int leastShown; // of 600 (about 20 more were shown before the floor reached 48 dB)
     };
     for (const auto& c : { Case { 1.6e-4, -18.0, 450 }, Case { 8.3447e-5, -12.0, 360 }, Case { 1.0e-4, -12.0, 370 } })
-    {
-        const auto poly = [a2 = c.a2] (double x) { return x + a2 * x * x + x * x * x; };
-        const auto theory = trelka::test::shapeHarmonicDbc (poly, std::pow (10.0, c.levelDb / 20.0), 2);
         for (const auto rate : { 44100.0, 48000.0 })
         {
-            SCOPED_TRACE (testing::Message()
-                          << "H2 " << theory << " dBc at " << c.levelDb << " dBFS, " << rate << " Hz");
-            ShaperDevice device (rate, [&poly] (double x, int, int) { return poly (x); });
-            auto settings = refinedHarmonics();
-            settings.levelDb = c.levelDb;
-            const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+            const auto [response, theory] = weakH2 (c.a2, c.levelDb, rate);
+            SCOPED_TRACE (testing::Message() << "H2 " << theory << " dBc at " << c.levelDb << " dBFS, " << rate << " Hz");
             int shownCount = 0;
             for (size_t j = 0; j < response.freq.size(); ++j)
                 if (shown (response.harmonicDbc[0][j]))
@@ -328,7 +333,6 @@ TEST (SweptHarmonics, AWeakLineBesideALoudNeighbourLiesUnderItsRing)
                 }
             EXPECT_GT (shownCount, c.leastShown);
         }
-    }
 }
 
 // A floor says how loud a line it hides can be, so it never lies under it (by more than 0.05 dB,
@@ -343,19 +347,11 @@ TEST (SweptHarmonics, AFloorNeverLiesUnderTheLineItHides)
     {
         double a2, levelDb;
     };
-    for (const auto& c :
-         { Case { 1.0e-5, -12.0 }, Case { 1.0e-5, -18.0 }, Case { 1.0e-6, -12.0 }, Case { 1.2e-6, -18.0 } })
-    {
-        const auto poly = [a2 = c.a2] (double x) { return x + a2 * x * x + x * x * x; };
-        const auto theory = trelka::test::shapeHarmonicDbc (poly, std::pow (10.0, c.levelDb / 20.0), 2);
+    for (const auto& c : { Case { 1.0e-5, -12.0 }, Case { 1.0e-5, -18.0 }, Case { 1.0e-6, -12.0 }, Case { 1.2e-6, -18.0 } })
         for (const auto rate : { 48000.0, 96000.0 })
         {
-            SCOPED_TRACE (testing::Message()
-                          << "H2 " << theory << " dBc at " << c.levelDb << " dBFS, " << rate << " Hz");
-            ShaperDevice device (rate, [&poly] (double x, int, int) { return poly (x); });
-            auto settings = refinedHarmonics();
-            settings.levelDb = c.levelDb;
-            const auto response = trelka::measureFrequencyResponse (device, settings, 0);
+            const auto [response, theory] = weakH2 (c.a2, c.levelDb, rate);
+            SCOPED_TRACE (testing::Message() << "H2 " << theory << " dBc at " << c.levelDb << " dBFS, " << rate << " Hz");
             int floors = 0;
             for (size_t j = 0; j < response.freq.size(); ++j)
                 if (const auto floor = response.floorDbc[0][j]; std::isfinite (floor))
@@ -365,7 +361,6 @@ TEST (SweptHarmonics, AFloorNeverLiesUnderTheLineItHides)
                 }
             EXPECT_GT (floors, 0);
         }
-    }
 }
 
 // Linear plug-ins that ring. A long echo's ring, cut at the end of the recording and come round

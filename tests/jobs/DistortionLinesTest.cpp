@@ -324,7 +324,7 @@ Row harmonicRow (const Device& device, double rate, const trelka::FrequencyRespo
 
 // Whether the sweep may leave its THD out at a grid point for aliasing: an order it counts is left
 // out as aliased by the rule a line keeps (folded content within 20 dB of it), and that line holds
-// enough of the THD (4.7 % of its power) that leaving it out moves the THD by 0.2 dB.
+// enough of the THD that leaving it out moves the THD by 0.2 dB.
 bool thdAliasedByALine (const trelka::FrequencyResponse& response, size_t point, const OwnReading& own)
 {
     for (size_t k = 0; k < own.orders.size(); ++k)
@@ -333,7 +333,7 @@ bool thdAliasedByALine (const trelka::FrequencyResponse& response, size_t point,
         const auto folded = gridValue (response.foldedDbc, k, point);
         if (std::isfinite (folded) && line.clear()
             && sweptVerdict (std::nan (""), folded, std::nan (""), line).isEmpty()
-            && line.dbc >= own.thd.dbc + 10.0 * std::log10 (0.0471))
+            && line.dbc >= own.thd.dbc + 10.0 * std::log10 (std::pow (10.0, 0.2 / 10.0) - 1.0))
             return true;
     }
     return false;
