@@ -596,8 +596,16 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // leakage did not explain, read as H2 at -73 dBc.
             if (foldsForetoldRoughly)
             {
+                const auto beside = unexplainedNear (m, m * f);
                 if (level > 10.0 * foldedLevel)
-                    foldedLevel = std::min (foldedLevel, 3.0 * unexplainedNear (m, m * f));
+                    foldedLevel = std::min (foldedLevel, 3.0 * beside);
+                // Where a product can fold into the window, what the window holds unexplained
+                // beside the arrival is that product, however far under it the orders read
+                // foretold it (a delayed curve's H5, folding into its H4 at 5 kHz at 44.1 kHz, lay
+                // 8 dB over what its top octave foretold): the reading is aliased by it, not under
+                // a floor. A device that moves holds its motion there.
+                if (! recorded.moves && predicted > floatNoise)
+                    foldedLevel = std::max (foldedLevel, beside);
             }
             else if (predicted > floatNoise)
                 foldedLevel = std::max (foldedLevel, 3.0 * unexplainedNear (m, m * f));
@@ -669,7 +677,10 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // Whether order m's response at hz could be what the device's own linear response leaves in
     // its window, or what a float's arithmetic makes of any device (a reading in the float noise
     // is none, and adds nothing); and, below the grid, where no harmonic is read, what its
-    // neighbours' ringing does. Of a device that moves by itself, a reading below the grid is
+    // neighbours' ringing does or what its window holds beside the arrival, within 20 dB, as a
+    // harmonic's reading on the grid (x + 1e-4x² + x³ at -12 dBFS showed branches 6 to 9, which it
+    // has none of, at -115 to -139 dB at 110-118 Hz, its H7 to H9 of 12-16 Hz beside 20-40 dB
+    // more than they read). Of a device that moves by itself, a reading below the grid is
     // never known to be no motion: the sweep's start leaves its windows there nothing to tell it
     // by (a slow tremolo's branch 9 stood at -131 dB at 109 Hz).
     const auto underTheLinearLeak = [&] (int m, double hz) { return std::pow (linearLeakAt (m, hz), 2.0) > 0.01 * std::norm (at (m, hz)); };
@@ -677,6 +688,11 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     {
         const auto level = std::abs (at (m, hz));
         return level > floatNoiseAt (m, hz / m) && level <= arithmeticAt (m, hz / m);
+    };
+    const auto heldBesideMakes = [&] (int m, double hz)
+    {
+        const auto level = std::abs (at (m, hz));
+        return level > floatNoiseAt (m, hz / m) && std::pow (unexplainedNear (m, hz), 2.0) >= 0.01 * level * level;
     };
     const auto ringingMakes = [&] (int m, double hz) { return std::norm (neighbourRing (m, hz)) > 0.01 * std::norm (at (m, hz)); };
 
@@ -695,7 +711,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         std::vector<bool> unknown ((size_t) H + 3, false);
         for (int m = H; m >= 1; --m)
             unknown[(size_t) m] = unknown[(size_t) m + 2]
-                                  || (m >= 2 && (underTheLinearLeak (m, f) || arithmeticMakes (m, f) || (f / m < freq.front() ? recorded.moves || ringingMakes (m, f) : leftOutBeside (m, f / m))));
+                                  || (m >= 2 && (underTheLinearLeak (m, f) || arithmeticMakes (m, f) || (f / m < freq.front() ? recorded.moves || ringingMakes (m, f) || heldBesideMakes (m, f) : leftOutBeside (m, f / m))));
 
         // A harmonic in the float noise is no line: it adds nothing to a kernel (the higher
         // kernels' readings would otherwise come back many times over in the lower ones).

@@ -474,3 +474,59 @@ TEST (SweptHarmonics, ALineOfADeviceWithMemoryIsReadWhereWhatFoldsStaysTwentyDec
 }
 
 } // namespace
+
+// Where a product folds into a window beside a line, the gap says so: the delayed curve's H4 at
+// 5 kHz at 44.1 kHz, with its own H5 folding across the arrival 20 dB under it (8 dB over what the
+// top octave foretold), lay "under" a floor, as did its H2 at 9-10 kHz and H3 to H7 where their
+// neighbours' folds cross them. Its lines over -110 dBc are left out nowhere under a floor from
+// 200 Hz up (below, its neighbours' ring puts some under), and only where what folded there stands
+// within 20 dB of them: of the line as read, which the fold itself moves by up to 0.9 dB, so 20.5 dB
+// of the curve's own.
+TEST (SweptHarmonics, AGapWhereAProductFoldsInIsAliasedNotUnderAFloor)
+{
+    const auto amplitude = std::pow (10.0, -18.0 / 20.0);
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        DelayedCurveDevice device (rate);
+        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
+        {
+            const auto line = trelka::test::shapeHarmonicDbc (DelayedCurveDevice::curve, amplitude, (int) k + 2);
+            if (line < -110.0)
+                continue;
+            for (size_t j = 0; j < response.freq.size(); ++j)
+            {
+                if (response.freq[j] < 200.0)
+                    continue;
+                EXPECT_TRUE (std::isnan (response.floorDbc[k][j])) << "H" << k + 2 << " at " << response.freq[j] << " Hz under " << response.floorDbc[k][j];
+                if (std::isfinite (response.foldedDbc[k][j]))
+                    EXPECT_GE (response.foldedDbc[k][j], line - 20.5) << "H" << k + 2 << " at " << response.freq[j] << " Hz";
+            }
+        }
+    }
+}
+
+// Below the grid, where no harmonic is judged, a branch rests on readings of fundamentals under
+// 20 Hz that what their windows hold beside the arrival can make: x + 1e-4x² + x³ at -12 dBFS
+// showed branches 6 to 9, which it has none of, at -115 to -139 dB from 110 to 118 Hz, and a
+// delayed curve's branches 5 to 9 read there 0.4 to 6 dB off their flat values.
+TEST (SweptHarmonics, ABranchRestsOnNoReadingBelowTheGridThatItsWindowCanMake)
+{
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto poly = weakH2 (1e-4, -12.0, rate).response;
+        for (size_t n = 3; n < poly.hammersteinDb.size(); ++n)
+            for (size_t j = 0; j < poly.freq.size(); ++j)
+                EXPECT_FALSE (shown (poly.hammersteinDb[n][j])) << "branch " << n + 1 << " " << poly.hammersteinDb[n][j] << " dB at " << poly.freq[j] << " Hz";
+
+        DelayedCurveDevice device (rate);
+        const auto delayed = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        const auto k = static_cast<size_t> (std::lower_bound (delayed.freq.begin(), delayed.freq.end(), 1000.0) - delayed.freq.begin());
+        for (size_t n = 0; n < delayed.hammersteinDb.size(); ++n)
+            for (size_t j = 0; j < k; ++j)
+                if (std::isfinite (delayed.hammersteinDb[n][j]))
+                    EXPECT_NEAR (delayed.hammersteinDb[n][j], delayed.hammersteinDb[n][k], 0.2) << "branch " << n + 1 << " at " << delayed.freq[j] << " Hz";
+    }
+}
