@@ -47,6 +47,12 @@ WeakH2 weakH2 (double a2, double levelDb, double rate)
              trelka::test::shapeHarmonicDbc (poly, std::pow (10.0, levelDb / 20.0), 2) };
 }
 
+// The first grid point at or above hz.
+size_t pointFrom (const trelka::FrequencyResponse& response, double hz)
+{
+    return static_cast<size_t> (std::lower_bound (response.freq.begin(), response.freq.end(), hz) - response.freq.begin());
+}
+
 // Whether a reading is drawn: finite and above the float noise.
 bool shown (double db)
 {
@@ -276,7 +282,7 @@ TEST (SweptHarmonics, AnOrderUnderTheSweepsTopIsRead)
     const auto quartic = [] (double x) { return x + 0.2 * x * x + 0.3 * x * x * x + 0.4 * x * x * x * x; };
     ShaperDevice device (48000.0, [&quartic] (double x, int, int) { return quartic (x); });
     const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
-    const auto j = static_cast<size_t> (std::lower_bound (response.freq.begin(), response.freq.end(), 5300.0) - response.freq.begin());
+    const auto j = pointFrom (response, 5300.0);
     ASSERT_GT (4.0 * response.freq[j], 21000.0);
     for (int order = 2; order <= 4; ++order)
         EXPECT_NEAR (response.harmonicDbc[(size_t) order - 2][j], trelka::test::shapeHarmonicDbc (quartic, std::pow (10.0, -18.0 / 20.0), order), 0.1)
@@ -409,7 +415,7 @@ TEST (SweptHarmonics, ACurveBeforeAFilterReadsItsLinesWhereItsRingHasEnded)
         const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
         for (const auto hz : { 100.0, 1000.0 })
         {
-            const auto j = static_cast<size_t> (std::lower_bound (response.freq.begin(), response.freq.end(), hz) - response.freq.begin());
+            const auto j = pointFrom (response, hz);
             const auto f = response.freq[j];
             const auto gainAt = [&] (double at) { return std::abs (device.filter.response (at, rate)); };
             for (int order = 3; order <= 9; order += 2)
@@ -467,21 +473,19 @@ TEST (SweptHarmonics, ALineOfADeviceWithMemoryIsReadWhereWhatFoldsStaysTwentyDec
     const auto amplitude = std::pow (10.0, -18.0 / 20.0);
     DelayedCurveDevice device (48000.0);
     const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
-    const auto j = static_cast<size_t> (std::lower_bound (response.freq.begin(), response.freq.end(), 5000.0) - response.freq.begin());
+    const auto j = pointFrom (response, 5000.0);
     for (int order = 2; order <= 4; ++order)
         EXPECT_NEAR (response.harmonicDbc[(size_t) order - 2][j], trelka::test::shapeHarmonicDbc (DelayedCurveDevice::curve, amplitude, order), 0.25)
             << "H" << order << " at " << response.freq[j] << " Hz, folded " << response.foldedDbc[(size_t) order - 2][j];
 }
-
-} // namespace
 
 // Where a product folds into a window beside a line, the gap says so: the delayed curve's H4 at
 // 5 kHz at 44.1 kHz, with its own H5 folding across the arrival 20 dB under it (8 dB over what the
 // top octave foretold), lay "under" a floor, as did its H2 at 9-10 kHz and H3 to H7 where their
 // neighbours' folds cross them. Its lines over -110 dBc are left out nowhere under a floor from
 // 200 Hz up (below, its neighbours' ring puts some under), and only where what folded there stands
-// within 20 dB of them: of the line as read, which the fold itself moves by up to 0.9 dB, so 20.5 dB
-// of the curve's own.
+// within 20 dB of them: of the line as read, which a fold 20 dB under it moves by up to
+// 20·log10(1.1) = 0.83 dB.
 TEST (SweptHarmonics, AGapWhereAProductFoldsInIsAliasedNotUnderAFloor)
 {
     const auto amplitude = std::pow (10.0, -18.0 / 20.0);
@@ -501,7 +505,7 @@ TEST (SweptHarmonics, AGapWhereAProductFoldsInIsAliasedNotUnderAFloor)
                     continue;
                 EXPECT_TRUE (std::isnan (response.floorDbc[k][j])) << "H" << k + 2 << " at " << response.freq[j] << " Hz under " << response.floorDbc[k][j];
                 if (std::isfinite (response.foldedDbc[k][j]))
-                    EXPECT_GE (response.foldedDbc[k][j], line - 20.5) << "H" << k + 2 << " at " << response.freq[j] << " Hz";
+                    EXPECT_GE (response.foldedDbc[k][j], line - 20.0 - 20.0 * std::log10 (1.1)) << "H" << k + 2 << " at " << response.freq[j] << " Hz";
             }
         }
     }
@@ -523,10 +527,12 @@ TEST (SweptHarmonics, ABranchRestsOnNoReadingBelowTheGridThatItsWindowCanMake)
 
         DelayedCurveDevice device (rate);
         const auto delayed = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
-        const auto k = static_cast<size_t> (std::lower_bound (delayed.freq.begin(), delayed.freq.end(), 1000.0) - delayed.freq.begin());
+        const auto k = pointFrom (delayed, 1000.0);
         for (size_t n = 0; n < delayed.hammersteinDb.size(); ++n)
             for (size_t j = 0; j < k; ++j)
                 if (std::isfinite (delayed.hammersteinDb[n][j]))
                     EXPECT_NEAR (delayed.hammersteinDb[n][j], delayed.hammersteinDb[n][k], 0.2) << "branch " << n + 1 << " at " << delayed.freq[j] << " Hz";
     }
 }
+
+} // namespace
