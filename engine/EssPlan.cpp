@@ -483,6 +483,10 @@ void addHarmonics (EssPlan& plan)
             inWindow.below = windowLeak (k - 1);
         if (k + 1 <= harmonics)
             inWindow.above = windowLeak (k + 1);
+        if (k - 2 > 1)
+            inWindow.twoBelow = windowLeak (k - 2);
+        if (k + 2 <= harmonics)
+            inWindow.twoAbove = windowLeak (k + 2);
 
         const auto hole = holeOf (plan, k);
         for (int i = -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)

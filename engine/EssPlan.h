@@ -81,12 +81,13 @@ struct EssPlan
     std::vector<AwayLeaks> awayLeaks; // index k from 2; index 0 and 1 empty
     // What order k's whole window holds, per bin and relative to order k's reference, when a
     // device makes nothing but order k - 1 (below; empty where that is the linear order, which is
-    // taken out before the harmonics are read) or k + 1 (above; empty above the highest order):
-    // at the bottom of the band each order rings at the sweep's lower edge for longer than a
-    // short sweep leaves between two orders, and a neighbour's ring there reads as a harmonic.
+    // taken out before the harmonics are read), k + 1 (above; empty above the highest order), or
+    // the orders two away (likewise): at the bottom of the band each order rings at the sweep's
+    // lower edge for longer than a short sweep leaves between two orders, and a neighbour's ring
+    // there reads as a harmonic; a loud one's reaches two windows on.
     struct WindowLeaks
     {
-        std::vector<float> below, above;
+        std::vector<float> below, above, twoBelow, twoAbove;
     };
     std::vector<WindowLeaks> windowLeaks; // index k from 2; index 0 and 1 empty
     // The ideal device's deconvolved response, fftSize samples from its peak at 0: order 1's

@@ -527,8 +527,9 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto i = std::min (plan->inverse.size() - 1, (size_t) std::llround (hz * static_cast<double> (fftSize) / fs));
         return std::sqrt (plan->awayEnergy[(size_t) m] * std::norm (plan->inverse[i]) * noise.at (hz)) / std::abs (reference[b]);
     };
-    // What the orders beside order m leave in its window at its frequency hz: their responses
-    // there through the ring of an ideal device's (a reading within 20 dB of it is left out).
+    // What the orders beside order m, and those two away, leave in its window at its frequency
+    // hz: their responses there through the ring of an ideal device's. A polynomial's H3 of
+    // -48 dBc, two windows on, read as an H5 of -139.5 dBc at 20 Hz.
     const auto neighbourRing = [&] (int m, double hz)
     {
         const auto& leaks = plan->windowLeaks[(size_t) m];
@@ -538,6 +539,10 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             power += std::norm (at (m - 1, hz)) * leaks.below[b] * leaks.below[b];
         if (b < leaks.above.size())
             power += std::norm (at (m + 1, hz)) * leaks.above[b] * leaks.above[b];
+        if (b < leaks.twoBelow.size())
+            power += std::norm (at (m - 2, hz)) * leaks.twoBelow[b] * leaks.twoBelow[b];
+        if (b < leaks.twoAbove.size())
+            power += std::norm (at (m + 2, hz)) * leaks.twoAbove[b] * leaks.twoAbove[b];
         return std::sqrt (power);
     };
     // Which readings are left out or lie under the floor, by order and fundamental: the

@@ -313,6 +313,20 @@ TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoLine)
     }
 }
 
+// A loud order rings at the bottom of the band into the windows two orders on as well: a
+// polynomial's H3 of -48 dBc read as an H5 of -139.5 dBc at 20 Hz, which it has none of.
+TEST (SweptHarmonics, ALoudOrderRingsIntoTheWindowTwoOrdersOn)
+{
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        const auto response = weakH2 (1e-4, -18.0, rate).response;
+        for (size_t k = 2; k < response.harmonicDbc.size(); ++k)
+            for (size_t j = 0; j < response.freq.size(); ++j)
+                EXPECT_FALSE (shown (response.harmonicDbc[k][j]))
+                    << "H" << k + 2 << " " << response.harmonicDbc[k][j] << " dBc at " << response.freq[j] << " Hz, " << rate << " Hz";
+    }
+}
+
 // A weak line beside a loud neighbour at the bottom of the band: the neighbour's ring there adds
 // to it in phase or against it, and an ideal device's ring foretells it only roughly. A
 // polynomial's H2 of -104 dBc beside its H3 of -48 dBc read up to 0.55 dB off at 20-36 Hz, and
