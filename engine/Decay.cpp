@@ -79,6 +79,8 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
     const auto noise = stillFalling ? 0.0 : lastTenth;
 
     const auto blockLength = (size_t) std::max (1, (int) (0.001 * sampleRate));
+    // A block is the whole samples of a millisecond: at 44.1 kHz 44 of them, 0.998 ms.
+    const auto blockMs = 1000.0 * static_cast<double> (blockLength) / sampleRate;
     const auto blocks = blockEnergies (p, 0, blockLength);
 
     // The measurement's own response, scaled to this one at the impulse.
@@ -182,7 +184,7 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
 
         const auto unfinished = last + 1 >= (long) blocks.size();
         const auto noisy = noise > 0.0 && noise >= impulseBlock * 1e-6;
-        decay.tailMs = unfinished || noisy ? -1.0 : (double) (last + 1);
+        decay.tailMs = unfinished || noisy ? -1.0 : static_cast<double> (last + 1) * blockMs;
 
         // The measurement's own tail, by the same rule against its own impulse: a decay that ends
         // no later is not told from it.
@@ -192,7 +194,7 @@ Decay analyseDecay (const std::vector<double>& response, int start, double sampl
             for (size_t j = 0; j < referenceBlocks.size(); ++j)
                 if (referenceBlocks[j] >= ownImpulseBlock * 1e-6)
                     ownLast = (long) j;
-            decay.resolvedMs = (double) (ownLast + 1);
+            decay.resolvedMs = static_cast<double> (ownLast + 1) * blockMs;
             if (! unfinished && ! noisy && last + 1 <= ownLast + 1)
             {
                 decay.unresolved = true;

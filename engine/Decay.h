@@ -18,11 +18,11 @@ struct Decay
     double rt60 = -1.0;          // seconds, from the T30 fit or else the T20 fit
     double edt = -1.0;           // early decay time, seconds
     juce::String rt60Basis;      // "T30", "T20" or empty
-    double tailMs = -1.0;        // 1-ms blocks above the reference's ringing and −60 dB
+    double tailMs = -1.0;        // ms to the end of the last block (of a millisecond's whole samples) above the reference's ringing and −60 dB
     double noiseFloorDb = noLevelDb; // energy of the last tenth against the largest squared sample
     bool noiseReached = false;       // the last tenth has stopped falling: noiseFloorDb is the noise, not the decay
-    // With a reference: how long the measurement's own response takes to fall 60 dB, in 1-ms
-    // blocks (-1 without one). A decay whose tail is no longer is the measurement's as much as the
+    // With a reference: how long the measurement's own response takes to fall 60 dB, in ms by
+    // the same blocks (-1 without one). A decay whose tail is no longer is the measurement's as much as the
     // plug-in's: it is not read (rt60, edt and tailMs stay -1) and `unresolved` is set.
     double resolvedMs = -1.0;
     bool unresolved = false;

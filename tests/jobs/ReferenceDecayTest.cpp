@@ -32,8 +32,9 @@ TEST (ReferenceDecay, AnAnswerWithoutDecayIsShorterThanTheMeasurementResolves)
 
 // The comb y[n] = x[n] + g·y[n - 241] whose energy falls 60 dB in 50 ms, near what the measurement
 // resolves, at each rate: its RT60 is 50 ms; its tail ends after the last echo at -60 dB or above,
-// echo k = floor(0.05 fs / 241), in the 1-ms block (of trunc(fs / 1000) samples) that holds it.
-// A comb of 10 s at 192 kHz ends at 10 s the same way.
+// echo k = floor(0.05 fs / 241), at the end of the block (of trunc(fs / 1000) samples) that holds
+// it, in milliseconds: at 44.1 kHz a block is 0.998 ms, and a 10 s comb's tail once read 10013 ms
+// by counting blocks as milliseconds. A comb of 10 s at 192 kHz ends at 10 s the same way.
 TEST (ReferenceDecay, ACombIsReadNetOfTheMeasurementAtEveryRate)
 {
     struct Case
@@ -49,6 +50,7 @@ TEST (ReferenceDecay, ACombIsReadNetOfTheMeasurementAtEveryRate)
         { "comb:0.05:241", 96000.0, 0.05, 0.05 },   // echo 19 at 47.7 ms: tail 48
         { "comb:0.05:241", 192000.0, 0.05, 0.05 },  // echo 39 at 49.0 ms: tail 49
         { "comb:10:241", 192000.0, 10.0, 0.01 },    // echo 7966 at 9998.99 ms: tail 9999
+        { "comb:10:241", 44100.0, 10.0, 0.001 },    // echo 1829 at 9995.18 ms: tail 9995.3 (reads 9990.3, as 192 kHz reads 9997)
     };
     for (const auto& c : cases)
     {
@@ -56,7 +58,7 @@ TEST (ReferenceDecay, ACombIsReadNetOfTheMeasurementAtEveryRate)
         const auto what = testing::Message() << c.spec << " at " << c.rate << " Hz";
         const auto lastEcho = std::floor (c.seconds * c.rate / 241.0);
         const auto block = std::trunc (c.rate / 1000.0);
-        const auto tail = std::floor (lastEcho * 241.0 / block) + 1.0;
+        const auto tail = (std::floor (lastEcho * 241.0 / block) + 1.0) * block / c.rate * 1000.0;
 
         EXPECT_FALSE (decay.unresolved) << what;
         EXPECT_EQ (decay.rt60Basis, "T30") << what;
