@@ -42,6 +42,9 @@ constexpr double ringShare = 1.6e-5;
 constexpr double ringUnderstated = 3.0;
 // What the orders left out of THD may hold against those kept: 4.7 % of its power moves it 0.2 dB.
 constexpr double thdLeftOutShare = 0.0471;
+// A Hammerstein branch that what it rests on may move by this share of its power (-34 dB) may be
+// 0.2 dB off.
+constexpr double branchReachShare = 0.0004;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // A harmonic's response at f Hz, interpolated linearly between its bins.
@@ -545,9 +548,10 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             power += std::norm (at (m + 2, hz)) * leaks.twoAbove[b] * leaks.twoAbove[b];
         return std::sqrt (power);
     };
-    // Which readings are left out or lie under the floor, by order and fundamental: the
-    // Hammerstein branches rest on them.
-    std::vector<std::vector<bool>> leftOutAt ((size_t) H + 1, std::vector<bool> (gridPoints, false));
+    // How far off each reading left out or under the floor may be, by order and fundamental (0
+    // where it is shown): anything from nothing to its floor, or to what folded. The Hammerstein
+    // branches rest on them.
+    std::vector<std::vector<double>> leftOutBy ((size_t) H + 1, std::vector<double> (gridPoints, 0.0));
     // Of a device with memory or motion, what folds is foretold only roughly.
     const auto foldsForetoldRoughly = recorded.rings || recorded.moves;
     const auto reachShare = foldsForetoldRoughly ? foldedReachShareWithMemory : foldedReachShare;
@@ -644,7 +648,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;
-                leftOutAt[(size_t) m][j] = true;
+                leftOutBy[(size_t) m][j] = std::max (level, foldedLevel);
             }
             else if (underIt)
             {
@@ -653,7 +657,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 // louder than the two together.
                 result.floorDbc[(size_t) m - 2][j] = amplitudeToDb ((level + leak) / fundamental);
                 under += (level + leak) * (level + leak);
-                leftOutAt[(size_t) m][j] = true;
+                leftOutBy[(size_t) m][j] = std::max (level, leak);
             }
             else
             {
@@ -670,41 +674,62 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             result.thdDbc[j] = amplitudeToDb (std::sqrt (kept) / fundamental);
     }
 
-    // Whether the harmonics left order m's reading out beside a fundamental of hz: at a grid
-    // point on either side of it, where their curve has a gap.
+    // How far off the harmonics left order m's reading beside a fundamental of hz: at the grid
+    // points on either side of it, where their curve has a gap (0 where it has none).
     const auto leftOutBeside = [&] (int m, double hz)
     {
         const auto above = static_cast<size_t> (std::upper_bound (freq.begin(), freq.end(), hz) - freq.begin());
-        const auto& row = leftOutAt[(size_t) m];
-        return (above < row.size() && row[above]) || (above > 0 && above - 1 < row.size() && row[above - 1]);
+        const auto& row = leftOutBy[(size_t) m];
+        return std::max (above < row.size() ? row[above] : 0.0, above > 0 && above - 1 < row.size() ? row[above - 1] : 0.0);
     };
 
-    // Whether order m's response at hz could be what the device's own linear response leaves in
-    // its window, or what a float's arithmetic makes of any device (a reading in the float noise
-    // is none, and adds nothing); and, below the grid, where no harmonic is read, what its
-    // neighbours' ringing does or what its window holds beside the arrival, within 20 dB, as a
-    // harmonic's reading on the grid (x + 1e-4x² + x³ at -12 dBFS showed branches 6 to 9, which it
-    // has none of, at -115 to -139 dB at 110-118 Hz, its H7 to H9 of 12-16 Hz beside 20-40 dB
-    // more than they read). Of a device that moves by itself, a reading below the grid is
-    // never known to be no motion: the sweep's start leaves its windows there nothing to tell it
-    // by (a slow tremolo's branch 9 stood at -131 dB at 109 Hz).
-    const auto underTheLinearLeak = [&] (int m, double hz) { return std::pow (linearLeakAt (m, hz), 2.0) > 0.01 * std::norm (at (m, hz)); };
-    const auto arithmeticMakes = [&] (int m, double hz)
+    // How far off order m's response at hz may be (0 where it is known): anything from nothing to
+    // what may lie in its window where the device's own linear response (a long ring cut at the
+    // end of the recording) leaves within 20 dB as much there, or a float's arithmetic makes as
+    // much of any device (a reading in the float noise is none, and adds nothing); below the grid,
+    // where no harmonic is read, where its neighbours' ringing (foretold roughly) or what its
+    // window holds beside the arrival (which may be three times as loud at it) comes within 20 dB,
+    // as a harmonic's reading on the grid (x + 1e-4x² + x³ at -12 dBFS showed branches 6 to 9,
+    // which it has none of, at -115 to -139 dB at 110-118 Hz, its H7 to H9 of 12-16 Hz beside
+    // 20-40 dB more than they read); on the grid, as far as the harmonics left it out beside. Of
+    // a device that moves by itself, a reading below the grid is never known to be no motion: the
+    // sweep's start leaves its windows there nothing to tell it by (a slow tremolo's branch 9
+    // stood at -131 dB at 109 Hz).
+    const auto readingOff = [&] (int m, double hz)
     {
+        if (m < 2)
+            return 0.0;
         const auto level = std::abs (at (m, hz));
-        return level > floatNoiseAt (m, hz / m) && level <= arithmeticAt (m, hz / m);
+        const auto fundamentalHz = hz / m;
+        const auto heard = level > floatNoiseAt (m, fundamentalHz);
+        double most = 0.0;
+        if (const auto leak = linearLeakAt (m, hz); leak * leak > 0.01 * level * level)
+            most = leak;
+        if (const auto arithmetic = arithmeticAt (m, fundamentalHz); heard && level <= arithmetic)
+            most = std::max (most, arithmetic);
+        if (fundamentalHz < freq.front())
+        {
+            if (recorded.moves)
+                return std::numeric_limits<double>::infinity();
+            if (const auto ringing = neighbourRing (m, hz); ringing * ringing > 0.01 * level * level)
+                most = std::max (most, ringUnderstated * ringing);
+            if (const auto beside = unexplainedNear (m, hz); heard && beside * beside >= 0.01 * level * level)
+                most = std::max (most, 3.0 * beside);
+        }
+        else
+        {
+            most = std::max (most, leftOutBeside (m, fundamentalHz));
+        }
+        return most > 0.0 ? std::max (most, level) : 0.0;
     };
-    const auto heldBesideMakes = [&] (int m, double hz)
-    {
-        const auto level = std::abs (at (m, hz));
-        return level > floatNoiseAt (m, hz / m) && std::pow (unexplainedNear (m, hz), 2.0) >= 0.01 * level * level;
-    };
-    const auto ringingMakes = [&] (int m, double hz) { return std::norm (neighbourRing (m, hz)) > 0.01 * std::norm (at (m, hz)); };
 
     // Hammerstein kernels, on freq read as the output frequency: solve the triangular system of
     // how each power of the input feeds each harmonic, from the top order down. Kernel n is made
-    // of the readings of orders n, n + 2 ... at f, each the harmonic of a fundamental of f / order:
-    // where the harmonics leave one of those out, the kernel is left out too.
+    // of the readings of orders n, n + 2 ... at f, each the harmonic of a fundamental of f / order,
+    // and may be as far off as they may be, each through what its kernel adds to order n: a
+    // branch is left out where that could move it 0.2 dB, not wherever a reading it rests on is
+    // (the delayed asymmetric curve's branches 2 and 4, as flat at 131-297 Hz as at 1 kHz, were
+    // left out there wherever one of its higher readings was).
     result.hammersteinDb.assign ((size_t) H, std::vector<double> (gridPoints, nan));
     const auto A = plan->gain;
     for (size_t j = 0; j < (size_t) gridPoints; ++j)
@@ -712,11 +737,6 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto f = freq[j];
         if (f < H * 1.2 * startHz || f > lim)
             continue;
-
-        std::vector<bool> unknown ((size_t) H + 3, false);
-        for (int m = H; m >= 1; --m)
-            unknown[(size_t) m] = unknown[(size_t) m + 2]
-                                  || (m >= 2 && (underTheLinearLeak (m, f) || arithmeticMakes (m, f) || (f / m < freq.front() ? recorded.moves || ringingMakes (m, f) || heldBesideMakes (m, f) : leftOutBeside (m, f / m))));
 
         // A harmonic in the float noise is no line: it adds nothing to a kernel (the higher
         // kernels' readings would otherwise come back many times over in the lower ones).
@@ -726,16 +746,33 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             return n == 1 || std::abs (value) > floatNoiseAt (n, f / n) ? value : Complex();
         };
         std::vector<Complex> kernels ((size_t) H + 1);
+        std::vector<double> kernelsOff ((size_t) H + 1, 0.0);
+        // The linear reading has no bound of its own: where what leaves a harmonic's reading out
+        // is folded products, they reach the linear window as well (the delayed asymmetric
+        // curve's linear response scatters by 1 dB at 14 kHz), so the linear branch is left out
+        // wherever an odd order's reading it rests on is.
+        bool linearRestsOnAGap = false;
         for (int n = H; n >= 1; --n)
         {
             auto remainder = line (n);
+            auto off = readingOff (n, f);
+            linearRestsOnAGap = linearRestsOnAGap || (n % 2 == 1 && off > 0.0);
             for (int p = n + 2; p <= H; p += 2)
-                remainder -= harmonicFromPower (n, p, A) * kernels[(size_t) p];
+            {
+                const auto feed = harmonicFromPower (n, p, A);
+                remainder -= feed * kernels[(size_t) p];
+                off += std::abs (feed) * kernelsOff[(size_t) p];
+            }
             kernels[(size_t) n] = remainder / harmonicFromPower (n, n, A);
+            kernelsOff[(size_t) n] = off / std::abs (harmonicFromPower (n, n, A));
         }
-        for (int n = 1; n <= H; ++n)
-            if (! unknown[(size_t) n])
-                result.hammersteinDb[(size_t) n - 1][j] = amplitudeToDb (std::abs (harmonicFromPower (n, n, A) * kernels[(size_t) n]));
+        for (int n = linearRestsOnAGap ? 2 : 1; n <= H; ++n)
+        {
+            const auto own = std::abs (harmonicFromPower (n, n, A));
+            const auto branch = own * std::abs (kernels[(size_t) n]), off = own * kernelsOff[(size_t) n];
+            if (! (off > 0.0 && off * off >= branchReachShare * branch * branch))
+                result.hammersteinDb[(size_t) n - 1][j] = amplitudeToDb (branch);
+        }
     }
 
     const auto twoMilliseconds = static_cast<int> (0.002 * fs);

@@ -549,4 +549,31 @@ TEST (SweptHarmonics, ABranchRestsOnNoReadingBelowTheGridThatItsWindowCanMake)
     }
 }
 
+// A branch rests on the readings of the orders above it only as far as they may move it: a reading
+// left out there may lie anywhere from nothing to its floor, and what that adds to the branch
+// through its kernel is small where the branch stands far above it. The delayed curve's even
+// branches were left out at 131-297 Hz wherever one of its higher readings was, though they stand
+// there as at 1 kHz.
+TEST (SweptHarmonics, ABranchIsLeftOutOnlyWhereWhatItRestsOnMayMoveIt)
+{
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        DelayedCurveDevice device (rate);
+        const auto delayed = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        const auto k = pointFrom (delayed, 1000.0);
+        for (const size_t n : { 1, 3 })
+        {
+            int shownCount = 0;
+            for (auto j = pointFrom (delayed, 131.0); j < pointFrom (delayed, 300.0); ++j)
+                if (shown (delayed.hammersteinDb[n][j]))
+                {
+                    ++shownCount;
+                    EXPECT_NEAR (delayed.hammersteinDb[n][j], delayed.hammersteinDb[n][k], 0.05) << "branch " << n + 1 << " at " << delayed.freq[j] << " Hz";
+                }
+            EXPECT_GT (shownCount, 50) << "branch " << n + 1;
+        }
+    }
+}
+
 } // namespace
