@@ -45,7 +45,7 @@ TEST (ReferenceDecay, ACombIsReadNetOfTheMeasurementAtEveryRate)
         double tailTolerance; // share of the tail
     };
     const Case cases[] = {
-        { "comb:0.05:241", 44100.0, 0.05, 0.05 },   // echo 9 at 49.2 ms: tail 50
+        { "comb:0.05:241", 44100.0, 0.05, 0.05 },   // echo 9 at 49.2 ms: tail 49.9 (50 blocks of 44 samples)
         { "comb:0.05:241", 48000.0, 0.05, 0.05 },   // echo 9 at 45.2 ms: tail 46
         { "comb:0.05:241", 96000.0, 0.05, 0.05 },   // echo 19 at 47.7 ms: tail 48
         { "comb:0.05:241", 192000.0, 0.05, 0.05 },  // echo 39 at 49.0 ms: tail 49
