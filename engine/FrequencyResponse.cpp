@@ -42,9 +42,9 @@ constexpr double ringShare = 1.6e-5;
 constexpr double ringUnderstated = 3.0;
 // What the orders left out of THD may hold against those kept: 4.7 % of its power moves it 0.2 dB.
 constexpr double thdLeftOutShare = 0.0471;
-// A Hammerstein branch that what it rests on may move by this share of its power (-34 dB) may be
+// A Hammerstein branch that what it rests on may move by the same share of its power may be
 // 0.2 dB off.
-constexpr double branchReachShare = 0.0004;
+constexpr double branchReachShare = foldedReachShare;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // A harmonic's response at f Hz, interpolated linearly between its bins.
@@ -538,14 +538,10 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto& leaks = plan->windowLeaks[(size_t) m];
         const auto b = static_cast<size_t> (std::llround (hz * binsPerHz));
         double power = 0.0;
-        if (b < leaks.below.size())
-            power += std::norm (at (m - 1, hz)) * leaks.below[b] * leaks.below[b];
-        if (b < leaks.above.size())
-            power += std::norm (at (m + 1, hz)) * leaks.above[b] * leaks.above[b];
-        if (b < leaks.twoBelow.size())
-            power += std::norm (at (m - 2, hz)) * leaks.twoBelow[b] * leaks.twoBelow[b];
-        if (b < leaks.twoAbove.size())
-            power += std::norm (at (m + 2, hz)) * leaks.twoAbove[b] * leaks.twoAbove[b];
+        for (const auto& [order, leak] : { std::pair { m - 1, &leaks.below }, std::pair { m + 1, &leaks.above },
+                                           std::pair { m - 2, &leaks.twoBelow }, std::pair { m + 2, &leaks.twoAbove } })
+            if (b < leak->size())
+                power += std::norm (at (order, hz)) * (*leak)[b] * (*leak)[b];
         return std::sqrt (power);
     };
     // How far off each reading left out or under the floor may be, by order and fundamental (0

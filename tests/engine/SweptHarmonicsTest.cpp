@@ -178,6 +178,13 @@ protected:
     }
 };
 
+// The delayed curve through the refined sweep at -18 dBFS.
+trelka::FrequencyResponse delayedCurve (double rate)
+{
+    DelayedCurveDevice device (rate);
+    return trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+}
+
 // An overdrive: a soft odd curve driven ten times, then a low-pass at 2.5 kHz (its ring lasts
 // milliseconds). Its lines are the curve's times the filter's gain at each.
 class OverdriveDevice : public MonoDevice
@@ -485,8 +492,7 @@ TEST (SweptHarmonics, AMotionIsNoHarmonicAndNoAliasing)
 TEST (SweptHarmonics, ALineOfADeviceWithMemoryIsReadWhereWhatFoldsStaysTwentyDecibelsUnderIt)
 {
     const auto amplitude = std::pow (10.0, -18.0 / 20.0);
-    DelayedCurveDevice device (48000.0);
-    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+    const auto response = delayedCurve (48000.0);
     const auto j = pointFrom (response, 5000.0);
     for (int order = 2; order <= 4; ++order)
         EXPECT_NEAR (response.harmonicDbc[(size_t) order - 2][j], trelka::test::shapeHarmonicDbc (DelayedCurveDevice::curve, amplitude, order), 0.25)
@@ -506,8 +512,7 @@ TEST (SweptHarmonics, AGapWhereAProductFoldsInIsAliasedNotUnderAFloor)
     for (const auto rate : { 44100.0, 48000.0 })
     {
         SCOPED_TRACE (rate);
-        DelayedCurveDevice device (rate);
-        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        const auto response = delayedCurve (rate);
         for (size_t k = 0; k < response.harmonicDbc.size(); ++k)
         {
             const auto line = trelka::test::shapeHarmonicDbc (DelayedCurveDevice::curve, amplitude, (int) k + 2);
@@ -539,8 +544,7 @@ TEST (SweptHarmonics, ABranchRestsOnNoReadingBelowTheGridThatItsWindowCanMake)
             for (size_t j = 0; j < poly.freq.size(); ++j)
                 EXPECT_FALSE (shown (poly.hammersteinDb[n][j])) << "branch " << n + 1 << " " << poly.hammersteinDb[n][j] << " dB at " << poly.freq[j] << " Hz";
 
-        DelayedCurveDevice device (rate);
-        const auto delayed = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        const auto delayed = delayedCurve (rate);
         const auto k = pointFrom (delayed, 1000.0);
         for (size_t n = 0; n < delayed.hammersteinDb.size(); ++n)
             for (size_t j = 0; j < k; ++j)
@@ -553,26 +557,21 @@ TEST (SweptHarmonics, ABranchRestsOnNoReadingBelowTheGridThatItsWindowCanMake)
 // left out there may lie anywhere from nothing to its floor, and what that adds to the branch
 // through its kernel is small where the branch stands far above it. The delayed curve's even
 // branches were left out at 131-297 Hz wherever one of its higher readings was, though they stand
-// there as at 1 kHz.
+// there as at 1 kHz. From 160 Hz, where even H8's fundamental (f / 8) lies on the grid, every
+// reading they rest on is read, and they show at every point.
 TEST (SweptHarmonics, ABranchIsLeftOutOnlyWhereWhatItRestsOnMayMoveIt)
 {
     for (const auto rate : { 44100.0, 48000.0 })
     {
         SCOPED_TRACE (rate);
-        DelayedCurveDevice device (rate);
-        const auto delayed = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
+        const auto delayed = delayedCurve (rate);
         const auto k = pointFrom (delayed, 1000.0);
         for (const size_t n : { 1, 3 })
-        {
-            int shownCount = 0;
-            for (auto j = pointFrom (delayed, 131.0); j < pointFrom (delayed, 300.0); ++j)
-                if (shown (delayed.hammersteinDb[n][j]))
-                {
-                    ++shownCount;
-                    EXPECT_NEAR (delayed.hammersteinDb[n][j], delayed.hammersteinDb[n][k], 0.05) << "branch " << n + 1 << " at " << delayed.freq[j] << " Hz";
-                }
-            EXPECT_GT (shownCount, 50) << "branch " << n + 1;
-        }
+            for (auto j = pointFrom (delayed, 8.0 * delayed.freq.front()); j < pointFrom (delayed, 300.0); ++j)
+            {
+                ASSERT_TRUE (shown (delayed.hammersteinDb[n][j])) << "branch " << n + 1 << " at " << delayed.freq[j] << " Hz";
+                EXPECT_NEAR (delayed.hammersteinDb[n][j], delayed.hammersteinDb[n][k], 0.05) << "branch " << n + 1 << " at " << delayed.freq[j] << " Hz";
+            }
     }
 }
 
