@@ -403,6 +403,7 @@ std::shared_ptr<EssPlan> buildLinearPlan (double fs, const SweepSettings& settin
     plan->references.assign ((size_t) harmonics + 1, {});
     plan->thresholds.assign ((size_t) harmonics + 1, 0.0);
     plan->awayLeaks.assign ((size_t) harmonics + 1, {});
+    plan->awayLeaksOfPowers.assign ((size_t) harmonics + 1, {});
     plan->windowLeaks.assign ((size_t) harmonics + 1, {});
     plan->awayEnergy.assign ((size_t) harmonics + 1, 0.0);
     plan->awayLength.assign ((size_t) harmonics + 1, 0);
@@ -443,7 +444,8 @@ void addHarmonics (EssPlan& plan)
     // threads of their own: each writes its own order's fields alone.
     std::vector<std::vector<double>> deconvolved ((size_t) harmonics + 1);
     const auto order = [&] (int j) -> const std::vector<double>& { return j == 1 ? plan.ownResponse : deconvolved[(size_t) j]; };
-    const auto reference = [&] (int k)
+    // Order k of the sweep, its fade-in raised to the power `rise`.
+    const auto orderOf = [&] (int k, int rise)
     {
         std::vector<double> x ((size_t) plan.totalSamples, 0.0);
         const auto audible = static_cast<long> (std::floor (std::log (0.95 * (fs / 2.0) / (k * plan.startHz)) * L * fs));
@@ -453,9 +455,13 @@ void addHarmonics (EssPlan& plan)
         {
             const auto g = i > m - d ? 0.5 + 0.5 * std::cos (std::numbers::pi * static_cast<double> (i - (m - d)) / static_cast<double> (d))
                                      : 1.0;
-            x[(size_t) (plan.preSamples + i)] = std::sin (k * sweep.phase[(size_t) i]) * g * plan.gain * sweep.envelope[(size_t) i];
+            x[(size_t) (plan.preSamples + i)] = std::sin (k * sweep.phase[(size_t) i]) * g * plan.gain * std::pow (sweep.envelope[(size_t) i], rise);
         }
-        deconvolved[(size_t) k] = plan.deconvolve (x);
+        return plan.deconvolve (x);
+    };
+    const auto reference = [&] (int k)
+    {
+        deconvolved[(size_t) k] = orderOf (k, 1);
         setReference (plan, k, deconvolved[(size_t) k]);
     };
     const auto fillAway = [&] (int k)
@@ -504,8 +510,26 @@ void addHarmonics (EssPlan& plan)
         for (auto& done : running)
             done.get();
     };
+    // Order j rising as its own power of the input, into the away windows of j and its two
+    // neighbours: each writes its own field of each, after the references' responses are gone, so
+    // that no more of them are held at once.
+    const auto fillAwayOfPowers = [&] (int j)
+    {
+        const auto rising = orderOf (j, j);
+        const auto leakInto = [&] (int k)
+        {
+            return relativeToReference (plan.awaySpectrum (rising, k, plan.harmonicStart (k)), plan.references[(size_t) k], plan.thresholds[(size_t) k]);
+        };
+        if (j - 1 > 1)
+            plan.awayLeaksOfPowers[(size_t) j - 1].above = leakInto (j - 1);
+        plan.awayLeaksOfPowers[(size_t) j].own = leakInto (j);
+        if (j + 1 <= harmonics)
+            plan.awayLeaksOfPowers[(size_t) j + 1].below = leakInto (j + 1);
+    };
     eachOrder (reference);
     eachOrder (fillAway);
+    deconvolved = {};
+    eachOrder (fillAwayOfPowers);
     plan.ordersBuilt = true;
 }
 } // namespace

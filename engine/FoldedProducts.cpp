@@ -106,7 +106,7 @@ void averageAboveExplained (const std::vector<double>& held, const std::vector<d
 std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::vector<double>& deconvolved, long delay,
                                                const std::vector<std::vector<std::complex<double>>>& responses,
                                                const std::vector<double>& recording, double limitHz,
-                                               const std::vector<double>& linearOnly)
+                                               const std::vector<double>& linearOnly, bool withoutMemory)
 {
     const auto H = plan.harmonics;
     std::vector<std::vector<double>> folded ((size_t) H + 1);
@@ -131,6 +131,15 @@ std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::v
                                                   : plan.awaySpectrum (linearOnly, k, delay + plan.harmonicStart (k));
         const auto& reference = plan.references[(size_t) k];
         const auto& leaks = plan.awayLeaks[(size_t) k];
+        const auto& ofPowers = plan.awayLeaksOfPowers[(size_t) k];
+        // Of a curve without memory, an order leaks as much as it does rising as the input or as
+        // its own power of it, whichever is more: a curve makes its orders somewhere between.
+        const auto leakOf = [&] (const std::vector<float>& asInput, const std::vector<float>& asPower, const std::vector<double>& peak,
+                                 size_t b)
+        {
+            const auto rising = leakPower (asInput, peak, b);
+            return withoutMemory ? std::max (rising, leakPower (asPower, peak, b)) : rising;
+        };
         const auto& below = peaks[(size_t) k - 1];
         const auto& above = k < H ? peaks[(size_t) k + 1] : none;
         const auto bins = away.size();
@@ -151,8 +160,8 @@ std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::v
             // The noise as the deconvolution and the away window pass it, and the leakage of an
             // ideal device scaled by the measured responses.
             explained[b] = plan.awayEnergy[(size_t) k] * std::norm (plan.inverse[i]) * noise.at (static_cast<double> (b) * binHz) / r2
-                           + leakPower (leaks.linear, peaks[1], b) + leakPower (leaks.below, below, b)
-                           + leakPower (leaks.own, peaks[(size_t) k], b) + leakPower (leaks.above, above, b)
+                           + leakPower (leaks.linear, peaks[1], b) + leakOf (leaks.below, ofPowers.below, below, b)
+                           + leakOf (leaks.own, ofPowers.own, peaks[(size_t) k], b) + leakOf (leaks.above, ofPowers.above, above, b)
                            + (b < ownLinear.size() ? std::norm (ownLinear[b]) / r2 : 0.0);
         }
 

@@ -15,9 +15,11 @@ namespace trelka::detail
 // the harmonic's arrival beyond what the device's noise at rest, the float arithmetic and the
 // sweep's own leakage from orders 1, k - 1, k and k + 1 and, when `linearOnly` is not empty, what
 // the device's own linear response leaves there (linearDeviceResponse) explain, where that stands
-// 10 dB above them; 0 elsewhere and above limitHz.
+// 10 dB above them; 0 elsewhere and above limitHz. Of a device `withoutMemory` (neither ringing
+// nor moving by itself), the orders' leakage is also taken as they leak rising with the sweep's
+// fade-in as their own powers of the input, where that is more.
 std::vector<std::vector<double>> foldedLevels (const EssPlan& plan, const std::vector<double>& deconvolved, long delay,
                                                const std::vector<std::vector<std::complex<double>>>& responses,
                                                const std::vector<double>& recording, double limitHz,
-                                               const std::vector<double>& linearOnly);
+                                               const std::vector<double>& linearOnly, bool withoutMemory);
 } // namespace trelka::detail

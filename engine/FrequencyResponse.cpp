@@ -443,7 +443,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     };
 
     checkCancelled();
-    const auto unexplained = detail::foldedLevels (*plan, h, D, responses, recording, lim, linearOnly);
+    const auto unexplained = detail::foldedLevels (*plan, h, D, responses, recording, lim, linearOnly, ! recorded.rings && ! recorded.moves);
     // The most order m's away window holds unexplained from hz / spread to hz · spread.
     const auto unexplainedWithin = [&] (int m, double hz, double spread)
     {

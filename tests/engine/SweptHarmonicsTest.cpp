@@ -334,6 +334,27 @@ TEST (SweptHarmonics, ALoudOrderRingsIntoTheWindowTwoOrdersOn)
     }
 }
 
+// The sweep's fade-in rings at the bottom edge of every order, and the slopes of the away
+// window's hole spread that ring over its whole spectrum. A curve makes its orders rising with
+// the fade-in faster than the input rises, and a faster rise rings louder: a polynomial's H3 of
+// -36 dBc left 15 dB more in its H2's away window than an order rising as the input, and its H2
+// of -98.4 dBc lay under floors of -91 to -112 dBc at 37-122 Hz, where it read within 0.06 dB of
+// theory. From 40 Hz up it is read at every point, within 0.1 dB.
+TEST (SweptHarmonics, ACurvesFadeInRingIsNoFloorOverItsWeakerLine)
+{
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        const auto [response, theory] = weakH2 (1e-4, -12.0, rate);
+        for (auto j = pointFrom (response, 40.0); j < pointFrom (response, 5000.0); ++j)
+        {
+            const auto reading = response.harmonicDbc[0][j];
+            ASSERT_TRUE (shown (reading)) << "H2 at " << response.freq[j] << " Hz, " << rate << " Hz: under "
+                                          << response.floorDbc[0][j] << ", aliased " << response.foldedDbc[0][j];
+            ASSERT_NEAR (reading, theory, 0.1) << "H2 at " << response.freq[j] << " Hz, " << rate << " Hz";
+        }
+    }
+}
+
 // A weak line beside a loud neighbour at the bottom of the band: the neighbour's ring there adds
 // to it in phase or against it, and an ideal device's ring foretells it only roughly. A
 // polynomial's H2 of -104 dBc beside its H3 of -48 dBc read up to 0.55 dB off at 20-36 Hz, and
