@@ -426,7 +426,7 @@ std::shared_ptr<EssPlan> buildLinearPlan (double fs, const SweepSettings& settin
 // Orders 2 and up: each one's reference (what a device producing exactly that harmonic yields
 // through the same chain, cut where the harmonic would pass 95 % of Nyquist) and what its
 // windows hold of its neighbours.
-void addHarmonics (EssPlan& plan)
+void addHarmonics (EssPlan& plan, const JobControl* job)
 {
     const auto fs = plan.sampleRate;
     const auto harmonics = plan.harmonics;
@@ -526,9 +526,18 @@ void addHarmonics (EssPlan& plan)
         if (j + 1 <= harmonics)
             plan.awayLeaksOfPowers[(size_t) j + 1].below = leakInto (j + 1);
     };
+    // A worker being stopped waits for no more than the step under way: one that outlasts its
+    // stop time-out is abandoned with its finished helpers unjoined.
+    const auto checkCancelled = [job]
+    {
+        if (job != nullptr && job->isCancelled())
+            throw Cancelled();
+    };
     eachOrder (reference);
+    checkCancelled();
     eachOrder (fillAway);
     deconvolved = {};
+    checkCancelled();
     eachOrder (fillAwayOfPowers);
     plan.ordersBuilt = true;
 }
@@ -539,12 +548,13 @@ std::shared_ptr<const EssPlan> buildEssPlan (double fs, const SweepSettings& set
 {
     auto plan = buildLinearPlan (fs, settings, harmonics, latency, preRinging, channels);
     if (! plan->ordersBuilt)
-        addHarmonics (*plan);
+        addHarmonics (*plan, nullptr);
     return plan;
 }
 
 std::shared_ptr<const EssPlan> essPlanFor (double fs, const SweepSettings& settings,
-                                           int harmonics, int latency, int preRinging, int channels, bool allOrders)
+                                           int harmonics, int latency, int preRinging, int channels, bool allOrders,
+                                           const JobControl* job)
 {
     // Oldest first. Never destroyed: a worker abandoned in a long computation may still use it
     // while the process exits.
@@ -573,7 +583,7 @@ std::shared_ptr<const EssPlan> essPlanFor (double fs, const SweepSettings& setti
     std::shared_ptr<EssPlan> plan = found != nullptr ? std::make_shared<EssPlan> (*found)
                                                      : buildLinearPlan (fs, settings, harmonics, latency, preRinging, channels);
     if (allOrders && ! plan->ordersBuilt)
-        addHarmonics (*plan);
+        addHarmonics (*plan, job);
 
     const std::scoped_lock lock (planCacheLock);
     if (const auto entry = std::find (cache.begin(), cache.end(), found); found != nullptr && entry != cache.end())

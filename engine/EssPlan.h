@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/JobControl.h"
 #include "engine/SweepSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -165,9 +166,10 @@ std::shared_ptr<const EssPlan> buildEssPlan (double sampleRate, const SweepSetti
 
 // The plan for these keys from the process-wide cache of the four most recently used plans;
 // with allOrders false, maybe one whose orders above the first are not built yet (and are
-// built, the same as at once, when it is asked for again with allOrders).
+// built, the same as at once, when it is asked for again with allOrders). Building the orders
+// asks `job` between its steps and throws Cancelled, caching nothing, once it is cancelled.
 std::shared_ptr<const EssPlan> essPlanFor (double sampleRate, const SweepSettings& settings,
                                            int harmonics, int latency, int preRinging, int channels,
-                                           bool allOrders = true);
+                                           bool allOrders = true, const JobControl* job = nullptr);
 } // namespace detail
 } // namespace trelka

@@ -315,7 +315,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // Orders above the first are built for the take read, where it was one that might have been
     // played again.
     const auto plan = t.plan->ordersBuilt ? t.plan
-                                          : detail::essPlanFor (fs, recorded.settled, H, latency, recorded.preRinging, recorded.channels);
+                                          : detail::essPlanFor (fs, recorded.settled, H, latency, recorded.preRinging, recorded.channels, true, job);
     checkCancelled();
 
     const auto& recording = t.recording;

@@ -309,3 +309,24 @@ TEST (EssPlan, HarmonicFromPowerIsTheFourierContentOfAPower)
     }
 }
 } // namespace
+
+namespace
+{
+struct Stopped final : trelka::JobControl
+{
+    bool isCancelled() const override { return true; }
+};
+
+// A worker being stopped waits for no whole build of a plan's orders: the build gives up between
+// its steps, and a plan given up on is never handed to anyone else.
+TEST (EssPlan, ABuildOfItsOrdersGivesUpWhenItsJobIsCancelled)
+{
+    auto settings = sweepOf (10.0, 20000.0, 1.0);
+    settings.harmonics = 5;
+    const Stopped stopped;
+    EXPECT_THROW (essPlanFor (44100.0, settings, 5, 0, 0, 1, true, &stopped), trelka::Cancelled);
+    const auto plan = essPlanFor (44100.0, settings, 5, 0, 0, 1);
+    ASSERT_TRUE (plan->ordersBuilt);
+    EXPECT_EQ (plan->awayLeaksOfPowers[3].own.size(), plan->references[3].size());
+}
+} // namespace
