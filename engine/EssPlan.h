@@ -83,8 +83,8 @@ struct EssPlan
     // The same, of orders that rise with the sweep's fade-in as their own power of the input does
     // (order j as the j-th power), as a curve without memory makes them (linear left empty: order 1
     // rises as the input). The edge rings of the fade-in reach the away window through the slopes
-    // of its hole at every frequency, and their shape sets how far: a cubic's H3 leaves 15 dB more
-    // in H2's away window than an order rising as the input.
+    // of its hole at every frequency, and their shape sets how far: x + x³ leaves 15 dB more in
+    // H2's away window than orders rising as the input.
     std::vector<AwayLeaks> awayLeaksOfPowers; // index k from 2; index 0 and 1 empty
     // What order k's whole window holds, per bin and relative to order k's reference, when a
     // device makes nothing but order k - 1 (below; empty where that is the linear order, which is

@@ -308,10 +308,6 @@ TEST (EssPlan, HarmonicFromPowerIsTheFourierContentOfAPower)
         }
     }
 }
-} // namespace
-
-namespace
-{
 struct Stopped final : trelka::JobControl
 {
     bool isCancelled() const override { return true; }

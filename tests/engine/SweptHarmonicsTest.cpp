@@ -339,7 +339,9 @@ TEST (SweptHarmonics, ALoudOrderRingsIntoTheWindowTwoOrdersOn)
 // the fade-in faster than the input rises, and a faster rise rings louder: a polynomial's H3 of
 // -36 dBc left 15 dB more in its H2's away window than an order rising as the input, and its H2
 // of -98.4 dBc lay under floors of -91 to -112 dBc at 37-122 Hz, where it read within 0.06 dB of
-// theory. From 40 Hz up it is read at every point, within 0.1 dB.
+// theory. It is read at every point, within 0.1 dB, from 40 Hz (under that the neighbour's ring
+// reaches the arrival itself, below) to 5 kHz (its folded third comes into H2's window at 6.7 kHz
+// of the fundamental at 44.1 kHz).
 TEST (SweptHarmonics, ACurvesFadeInRingIsNoFloorOverItsWeakerLine)
 {
     for (const auto rate : { 44100.0, 48000.0 })
