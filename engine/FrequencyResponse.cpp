@@ -497,26 +497,49 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     { return floatNoiseShare * std::max ({ 1.0, std::abs (at (1, hz)), answerLevel (m, hz) }); };
     // What a float's arithmetic makes of any device there (140 dB under the tone).
     const auto arithmeticAt = [&] (int m, double hz) { return arithmeticShare / floatNoiseShare * floatNoiseAt (m, hz); };
-    // Each order at its loudest against the fundamental in the top octave of the band, where it
-    // stands clear of what the device's own linear response leaves in its window: what folds
-    // back is what the device makes above Nyquist, and a filter after its curve (an overdrive's
-    // tone control) takes more off there than lower down. What lies in the float noise folds no
-    // louder than it; of a device that moves by itself, what the top octave holds may be its
-    // motion's sidebands, and no fold is foretold from them. The octave ends at 0.94 of the
-    // sweep's top, a little under the readings' own: the readings above it put the folds foretold
-    // for a band split's H9 at 1 kHz (48 kHz) at 19.4 dB under it, where its window holds none.
+    // Each order at its loudest in the top octave of the band, where it stands clear of what the
+    // device's own linear response leaves in its window: what folds back is what the device makes
+    // above Nyquist. What lies in the float noise folds no louder than it; of a device that moves
+    // by itself, what the top octave holds may be its motion's sidebands, and no fold is foretold
+    // from them. The octave ends at 0.94 of the sweep's top, a little under the readings' own: the
+    // readings above it put the folds foretold for a band split's H9 at 1 kHz (48 kHz) at 19.4 dB
+    // under it, where its window holds none.
     const auto topOfTheOctave = std::min (0.94 * endHz, lim);
-    std::vector<double> loudest ((size_t) H + 1, 0.0);
-    for (const auto f : freq)
+    // A product folds where the curve makes it, and a filter after the curve passes it where it
+    // lands: each order is taken against the device's linear response at its own frequency, and
+    // what folds into a window against that response there (of a device without memory, the
+    // fundamental's). An overdrive's low-pass takes 25-36 dB off its top octave; taken against
+    // the fundamental, its corner's 300th orders, folding across its even windows at 105-147 Hz
+    // (44.1 kHz) at -118 to -134 dBc, were foretold 35 dB under that and read as H4, H6 and H8.
+    const auto landingAt = [&] (int m, double f) { return std::abs (at (1, recorded.rings ? m * f : f)); };
+    // A reading that a read order as loud folds into is that order's product, not its own order's
+    // (an odd curve's H3 folding into its H2's window read as an H2 as loud): such readings are
+    // left out of a second pass.
+    const auto topOctaveLoudest = [&] (const std::vector<double>* earlier)
     {
-        const auto fundamental = std::abs (at (1, f));
-        if (f < 1.2 * startHz || f > endHz || ! (fundamental > 0.0))
-            continue;
-        for (int m = 2; m <= H && m * f <= topOfTheOctave; ++m)
-            if (const auto level = std::abs (at (m, m * f));
-                ! recorded.moves && m * f >= 0.5 * topOfTheOctave && level > floatNoiseAt (m, f) && level > 10.0 * linearLeakAt (m, m * f))
-                loudest[(size_t) m] = std::max (loudest[(size_t) m], level / fundamental);
-    }
+        std::vector<double> most ((size_t) H + 1, 0.0);
+        for (const auto f : freq)
+        {
+            if (f < 1.2 * startHz || f > endHz || ! (std::abs (at (1, f)) > 0.0))
+                continue;
+            for (int m = 2; m <= H && m * f <= topOfTheOctave; ++m)
+            {
+                const auto level = std::abs (at (m, m * f)), landing = landingAt (m, f);
+                if (recorded.moves || m * f < 0.5 * topOfTheOctave || ! (level > floatNoiseAt (m, f)) || ! (level > 10.0 * linearLeakAt (m, m * f))
+                    || ! (landing > 0.0))
+                    continue;
+                const auto reading = level / landing;
+                auto anotherFolds = false;
+                for (int order = 2; earlier != nullptr && order <= H && ! anotherFolds; ++order)
+                    anotherFolds = order != m && plan->foldedHarmonicReaches (m, m * f, order) && (*earlier)[(size_t) order] >= reading;
+                if (! anotherFolds)
+                    most[(size_t) m] = std::max (most[(size_t) m], reading);
+            }
+        }
+        return most;
+    };
+    const auto firstLoudest = topOctaveLoudest (nullptr);
+    const auto loudest = topOctaveLoudest (&firstLoudest);
     const detail::OrdersBeyond beyond (*plan, loudest);
     // The device's noise and the errors of its float arithmetic as order m's window passes them,
     // at its frequency hz, against the input as its response is.
@@ -587,10 +610,11 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // it leaves at it (as measured on hard curves), so one that leaves less there is no
             // louder than three times that. Nearer than that, the reading itself may be what
             // folded.
-            auto predicted = beyond.reaching (m, m * f) * fundamental;
+            const auto landing = landingAt (m, f);
+            auto predicted = beyond.reaching (m, m * f) * landing;
             for (int order = 2; order <= H; ++order)
                 if (order != m && plan->foldedHarmonicReaches (m, m * f, order))
-                    predicted = std::max (predicted, loudest[(size_t) order] * fundamental);
+                    predicted = std::max (predicted, loudest[(size_t) order] * landing);
             auto foldedLevel = predicted;
             // A device without memory rings into no window and has no filter after its curve: what
             // its top octave makes is what folds, and where any order can fold into this window,

@@ -12,12 +12,14 @@ OrdersBeyond::OrdersBeyond (const EssPlan& p, const std::vector<double>& loudest
     for (int parity = 0; parity < 2; ++parity)
     {
         // The two highest orders of this parity read: where the higher lies in the float noise,
-        // the device makes none past the lower, and with one alone no fall is known.
+        // the device makes none past the lower, with one alone no fall is known, and orders that
+        // rise are another parity's products.
         long higher = 0, lower = 0;
         for (long order = static_cast<long> (loudest.size()) - 1; order >= 2 && lower == 0; --order)
             if (order % 2 == parity)
                 (higher == 0 ? higher : lower) = order;
-        if (lower == 0 || ! (loudest[(size_t) higher] > floatNoiseShare) || ! (loudest[(size_t) lower] > floatNoiseShare))
+        if (lower == 0 || ! (loudest[(size_t) higher] > floatNoiseShare) || ! (loudest[(size_t) lower] > floatNoiseShare)
+            || loudest[(size_t) higher] > loudest[(size_t) lower])
             continue;
         auto& anchor = anchors[parity];
         anchor.order = higher;

@@ -14,15 +14,19 @@ namespace trelka::detail
 // highest orders of a parity read, they fall by the power of the order that led from the lower of
 // the two to the higher. Where the higher lies in the float noise the device makes none of that
 // parity past the lower (a polynomial), and where only one order of it is read none is known.
+// Where the higher reads louder than the lower, what those windows hold is no fall of orders but
+// another parity's products folded into them (an odd curve's, in its even windows), and none of
+// this parity is known either.
 class OrdersBeyond
 {
 public:
     // `loudest`: each order read (index = order, up to the plan's highest) at its loudest against
-    // the fundamental, an amplitude ratio.
+    // what passes a product where it lands (the device's response at the order's own frequency,
+    // or the fundamental), an amplitude ratio.
     OrdersBeyond (const EssPlan& plan, const std::vector<double>& loudest);
 
     // The most a product of an order above the plan's highest can read as in order k's window at
-    // hz (the harmonic's own frequency), against the fundamental. A folded product is not the
+    // hz (the harmonic's own frequency), against what passes it there. A folded product is not the
     // sweep's chirp: it passes hz as fast as its order times the sweep's frequency moves, not hz,
     // and the deconvolution spreads it by the square root of how much faster.
     double reaching (int k, double hz) const;

@@ -473,6 +473,26 @@ TEST (SweptHarmonics, ACurveBeforeAFilterReadsItsLinesWhereItsRingHasEnded)
     }
 }
 
+// The overdrive's curve has a corner at zero, so its odd orders fall only as 1/order³: some three
+// hundred orders up they fold across its even windows' arrivals (at 44.1 kHz, -118 to -134 dBc
+// at 105-147 Hz), where its low-pass passes them whole. Foretold from its top octave, whose orders
+// the low-pass takes 25-36 dB off, they were 35 dB under that and read as its H4, H6 and H8. No
+// even order is shown anywhere, at either rate and either level.
+TEST (SweptHarmonics, AnOddCurveBehindALowPassShowsNoEvenOrder)
+{
+    for (const auto rate : { 44100.0, 48000.0 })
+        for (const auto levelDb : { -12.0, -18.0 })
+        {
+            SCOPED_TRACE (testing::Message() << levelDb << " dBFS at " << rate << " Hz");
+            OverdriveDevice device (rate);
+            const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics (levelDb), 0);
+            for (size_t k = 0; k < response.harmonicDbc.size(); k += 2)
+                for (size_t j = 0; j < response.freq.size(); ++j)
+                    EXPECT_FALSE (shown (response.harmonicDbc[k][j]))
+                        << "H" << k + 2 << " " << response.harmonicDbc[k][j] << " dBc at " << response.freq[j] << " Hz";
+        }
+}
+
 // A plug-in's motion is neither a harmonic nor aliasing: a tremolo shows no harmonic and no
 // folded product, and no branch over -140 dB (a 2 Hz triangle's sidebands some 360 orders up,
 // -145 dB, land on the highest branches' arrivals at a few hundred hertz, too weak to be told

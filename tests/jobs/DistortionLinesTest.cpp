@@ -435,6 +435,47 @@ void print (const Row& row)
                  row.verdict.isEmpty() ? "ok" : row.verdict.toRawUTF8());
 }
 
+// A band split's crossovers are second-order pairs summed in phase: its linear response has a
+// notch where the bands meet (2.5 kHz), among the fundamentals of its top octave. Taken against
+// the fundamental there, its orders read loud, the folds foretold from them stood within 20 dB of
+// lines they never reach, and the lines were left out as aliased. Each is read within 0.1 dB of a
+// plain transform.
+TEST (DistortionLines, ABandSplitsLinesAreReadWhereNothingFoldsIntoThem)
+{
+    struct Line
+    {
+        double hz;
+        int order;
+    };
+    struct Case
+    {
+        const char* bundle;
+        double rate;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = { { "TrelkaTestBandSplit", 44100.0, { { 2658.0, 5 } } },
+                           { "TrelkaTestBandSplit", 48000.0, { { 2752.0, 5 }, { 5249.0, 3 } } },
+                           { "TrelkaTestBandSplitAsymmetric", 44100.0, { { 4168.0, 3 } } },
+                           // -132 and -125 dBc.
+                           { "TrelkaTestBandSplitAsymmetric", 48000.0, { { 60.0, 9 }, { 100.0, 9 } } } };
+    for (const auto& c : cases)
+    {
+        Reference plugIn (juce::String ("vst3:") + c.bundle, c.rate);
+        ASSERT_NE (plugIn.processor, nullptr) << c.bundle;
+        const auto response = plugIn.measure (MeasurementKind::harmonics, levelDb).response;
+        for (const auto& line : c.lines)
+        {
+            const auto point = nearestGridPoint (response.freq, line.hz);
+            const auto own = ownReading (*plugIn.processor, c.rate, response.freq[point]);
+            const auto k = static_cast<size_t> (line.order - 2);
+            SCOPED_TRACE (testing::Message() << c.bundle << " H" << line.order << " at " << response.freq[point] << " Hz, " << c.rate << " Hz");
+            ASSERT_TRUE (own.orders[k].clear());
+            EXPECT_NEAR (response.harmonicDbc[k][point], own.orders[k].dbc, 0.1)
+                << "aliased " << response.foldedDbc[k][point] << ", under " << response.floorDbc[k][point];
+        }
+    }
+}
+
 // Every line a plug-in makes is read where a plain transform reads it 20 dB over its floor, within
 // 0.2 dB, by the sweep and by the stepped sine alike; a reading is left out as aliased only where
 // the folded content in its window stands within 20 dB of the line; a motion shows no harmonic and

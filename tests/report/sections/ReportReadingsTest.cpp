@@ -169,11 +169,14 @@ TEST (ReportReadings, HarmonicsAndThdLeaveOutWhatAliasingMakes)
         EXPECT_TRUE (trelka::aliasingNote (a).startsWith ("H2, ") && trelka::aliasingNote (a).contains ("H4")) << trelka::aliasingNote (a);
 
         // dBFS, Hz, H2, H3, H4, THD: the even cells are aliased, the float noise or far under their
-        // odd neighbours.
+        // odd neighbours, as read or as the floor they lie under (at 50 Hz tanh:20's H2 window holds
+        // -66 dBc of the sweep's fade-in, which no fold makes: only its orders from the 630th up
+        // land there).
+        const auto farUnder = [] (const juce::String& cell)
+        { return (cell.startsWith ("under ") ? cell.fromFirstOccurrenceOf ("under ", false, false) : cell).getDoubleValue() <= -60.0; };
         for (const auto& row : harmonicsTableRows (-18.0, a, nullptr))
             for (const auto cell : { row[2], row[4] })
-                EXPECT_TRUE (cell == "aliased" || cell == "n/a" || cell == "float noise" || cell.getDoubleValue() <= -60.0)
-                    << row.joinIntoString (" ");
+                EXPECT_TRUE (cell == "aliased" || cell == "n/a" || cell == "float noise" || farUnder (cell)) << row.joinIntoString (" ");
         EXPECT_EQ (harmonicsTableRows (-18.0, a, nullptr).back(), juce::StringArray ({ "-18", "8k", "aliased", "n/a", "n/a", "aliased" }));
     }
 }
