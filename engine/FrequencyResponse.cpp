@@ -458,6 +458,19 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // Within the span over which what crosses the harmonic's own arrival is hidden from it.
     const auto unexplainedNear = [&] (int m, double hz)
     { return unexplainedWithin (m, hz, std::exp (plan->awayHoleSeconds (m) / plan->sweepRate)); };
+    // Whether a read order's harmonic can fold into order m's window anywhere in the span that
+    // unexplainedNear reads at hz: one folding just outside the window's own fundamentals still
+    // leaves its skirt beside the arrival (a delayed curve's H3 beside its H2 at 9.8-10.6 kHz at
+    // 44.1 kHz, 8 dB over the line).
+    const auto aReadOrderFoldsNear = [&] (int m, double hz)
+    {
+        const auto spread = std::exp (plan->awayHoleSeconds (m) / plan->sweepRate);
+        for (int order = 2; order <= H; ++order)
+            for (const auto near : { hz / spread, hz, hz * spread })
+                if (order != m && plan->foldedHarmonicReaches (m, near, order))
+                    return true;
+        return false;
+    };
     // Within half an octave on either side, where the device moves by itself: its motion's
     // sidebands spread smoothly over the windows, stronger here and weaker there, and one that
     // lands on the harmonic's arrival is no harmonic either. The neighbouring orders' windows hold
@@ -528,12 +541,12 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 if (recorded.moves || m * f < 0.5 * topOfTheOctave || ! (level > floatNoiseAt (m, f)) || ! (level > 10.0 * linearLeakAt (m, m * f))
                     || ! (landing > 0.0))
                     continue;
-                const auto reading = level / landing;
+                const auto ratio = level / landing;
                 auto anotherFolds = false;
                 for (int order = 2; earlier != nullptr && order <= H && ! anotherFolds; ++order)
-                    anotherFolds = order != m && plan->foldedHarmonicReaches (m, m * f, order) && (*earlier)[(size_t) order] >= reading;
+                    anotherFolds = order != m && plan->foldedHarmonicReaches (m, m * f, order) && (*earlier)[(size_t) order] >= ratio;
                 if (! anotherFolds)
-                    most[(size_t) m] = std::max (most[(size_t) m], reading);
+                    most[(size_t) m] = std::max (most[(size_t) m], ratio);
             }
         }
         return most;
@@ -616,6 +629,12 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 if (order != m && plan->foldedHarmonicReaches (m, m * f, order))
                     predicted = std::max (predicted, loudest[(size_t) order] * landing);
             auto foldedLevel = predicted;
+            // What the window holds beside the arrival is a product only where one can be there: a
+            // read order folding into it, or the orders beyond foretold within 40 dB of it. Beside
+            // an overdrive's H2 at 31-100 Hz its window held -60 to -82 dBc, where only its 290th
+            // orders and up land, foretold at -122 to -145 dBc.
+            const auto productBeside = [&] (double beside)
+            { return predicted > floatNoise && (beside <= 100.0 * predicted || aReadOrderFoldsNear (m, m * f)); };
             // A device without memory rings into no window and has no filter after its curve: what
             // its top octave makes is what folds, and where any order can fold into this window,
             // what the window holds unexplained beside the arrival is folded too, and may be three
@@ -633,11 +652,11 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 // foretold it (a delayed curve's H5, folding into its H4 at 5 kHz at 44.1 kHz, lay
                 // 8 dB over what its top octave foretold): the reading is aliased by it, not under
                 // a floor. A device that moves holds its motion there.
-                if (! recorded.moves && predicted > floatNoise)
+                if (! recorded.moves && productBeside (beside))
                     foldedLevel = std::max (foldedLevel, beside);
             }
-            else if (predicted > floatNoise)
-                foldedLevel = std::max (foldedLevel, 3.0 * unexplainedNear (m, m * f));
+            else if (const auto beside = unexplainedNear (m, m * f); productBeside (beside))
+                foldedLevel = std::max (foldedLevel, 3.0 * beside);
             if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= reachShare * level * level))
                 foldedLevel = 0.0;
 

@@ -493,6 +493,18 @@ TEST (SweptHarmonics, AnOddCurveBehindALowPassShowsNoEvenOrder)
         }
 }
 
+// What a window holds beside the arrival counts as folded only where a product can be there.
+// Beside the overdrive's H2 at 30-100 Hz (-12 dBFS, 44.1 kHz) its window holds -60 to -82 dBc,
+// where only its 290th orders and up land, foretold at -122 to -145 dBc: the gap is under that
+// floor, or aliased at what is foretold, never at the level of what the window holds.
+TEST (SweptHarmonics, WhatNoProductCanReachIsNoAliasing)
+{
+    OverdriveDevice device (44100.0);
+    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics (-12.0), 0);
+    for (auto j = pointFrom (response, 30.0); j < pointFrom (response, 100.0); ++j)
+        EXPECT_FALSE (response.foldedDbc[0][j] > -120.0) << "H2 aliased " << response.foldedDbc[0][j] << " dBc at " << response.freq[j] << " Hz";
+}
+
 // A plug-in's motion is neither a harmonic nor aliasing: a tremolo shows no harmonic and no
 // folded product, and no branch over -140 dB (a 2 Hz triangle's sidebands some 360 orders up,
 // -145 dB, land on the highest branches' arrivals at a few hundred hertz, too weak to be told
