@@ -455,16 +455,17 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto hi = std::min (last, static_cast<size_t> (std::ceil (hz * spread * binsPerHz)));
         return *std::max_element (levels.begin() + static_cast<std::ptrdiff_t> (lo), levels.begin() + static_cast<std::ptrdiff_t> (hi) + 1);
     };
-    // Within the span over which what crosses the harmonic's own arrival is hidden from it.
-    const auto unexplainedNear = [&] (int m, double hz)
-    { return unexplainedWithin (m, hz, std::exp (plan->awayHoleSeconds (m) / plan->sweepRate)); };
+    // The span, as a ratio either side of a frequency, over which what crosses order m's own
+    // arrival is hidden from it.
+    const auto holeSpread = [&] (int m) { return std::exp (plan->awayHoleSeconds (m) / plan->sweepRate); };
+    const auto unexplainedNear = [&] (int m, double hz) { return unexplainedWithin (m, hz, holeSpread (m)); };
     // Whether a read order's harmonic can fold into order m's window anywhere in the span that
     // unexplainedNear reads at hz: one folding just outside the window's own fundamentals still
     // leaves its skirt beside the arrival (a delayed curve's H3 beside its H2 at 9.8-10.6 kHz at
     // 44.1 kHz, 8 dB over the line).
     const auto aReadOrderFoldsNear = [&] (int m, double hz)
     {
-        const auto spread = std::exp (plan->awayHoleSeconds (m) / plan->sweepRate);
+        const auto spread = holeSpread (m);
         for (int order = 2; order <= H; ++order)
             for (const auto near : { hz / spread, hz, hz * spread })
                 if (order != m && plan->foldedHarmonicReaches (m, near, order))
@@ -525,34 +526,36 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // the fundamental, its corner's 300th orders, folding across its even windows at 105-147 Hz
     // (44.1 kHz) at -118 to -134 dBc, were foretold 35 dB under that and read as H4, H6 and H8.
     const auto landingAt = [&] (int m, double f) { return std::abs (at (1, recorded.rings ? m * f : f)); };
-    // A reading that a read order as loud folds into is that order's product, not its own order's
-    // (an odd curve's H3 folding into its H2's window read as an H2 as loud): such readings are
-    // left out of a second pass.
-    const auto topOctaveLoudest = [&] (const std::vector<double>* earlier)
+    struct TopOctaveReading
     {
-        std::vector<double> most ((size_t) H + 1, 0.0);
-        for (const auto f : freq)
-        {
-            if (f < 1.2 * startHz || f > endHz || ! (std::abs (at (1, f)) > 0.0))
-                continue;
-            for (int m = 2; m <= H && m * f <= topOfTheOctave; ++m)
-            {
-                const auto level = std::abs (at (m, m * f)), landing = landingAt (m, f);
-                if (recorded.moves || m * f < 0.5 * topOfTheOctave || ! (level > floatNoiseAt (m, f)) || ! (level > 10.0 * linearLeakAt (m, m * f))
-                    || ! (landing > 0.0))
-                    continue;
-                const auto ratio = level / landing;
-                auto anotherFolds = false;
-                for (int order = 2; earlier != nullptr && order <= H && ! anotherFolds; ++order)
-                    anotherFolds = order != m && plan->foldedHarmonicReaches (m, m * f, order) && (*earlier)[(size_t) order] >= ratio;
-                if (! anotherFolds)
-                    most[(size_t) m] = std::max (most[(size_t) m], ratio);
-            }
-        }
-        return most;
+        int order;
+        double f, ratio; // its fundamental, and its level against what passes it where it lands
     };
-    const auto firstLoudest = topOctaveLoudest (nullptr);
-    const auto loudest = topOctaveLoudest (&firstLoudest);
+    std::vector<TopOctaveReading> topOctave;
+    std::vector<double> everyReading ((size_t) H + 1, 0.0);
+    for (const auto f : freq)
+    {
+        if (recorded.moves || f < 1.2 * startHz || f > endHz || ! (std::abs (at (1, f)) > 0.0))
+            continue;
+        for (int m = 2; m <= H && m * f <= topOfTheOctave; ++m)
+            if (const auto level = std::abs (at (m, m * f)), landing = landingAt (m, f);
+                m * f >= 0.5 * topOfTheOctave && level > floatNoiseAt (m, f) && level > 10.0 * linearLeakAt (m, m * f) && landing > 0.0)
+            {
+                topOctave.push_back ({ m, f, level / landing });
+                everyReading[(size_t) m] = std::max (everyReading[(size_t) m], level / landing);
+            }
+    }
+    // A reading that a read order as loud folds into is that order's product, not its own order's
+    // (an odd curve's H3 folding into its H2's window read as an H2 as loud).
+    std::vector<double> loudest ((size_t) H + 1, 0.0);
+    for (const auto& [m, f, ratio] : topOctave)
+    {
+        auto anotherFolds = false;
+        for (int order = 2; order <= H && ! anotherFolds; ++order)
+            anotherFolds = order != m && plan->foldedHarmonicReaches (m, m * f, order) && everyReading[(size_t) order] >= ratio;
+        if (! anotherFolds)
+            loudest[(size_t) m] = std::max (loudest[(size_t) m], ratio);
+    }
     const detail::OrdersBeyond beyond (*plan, loudest);
     // The device's noise and the errors of its float arithmetic as order m's window passes them,
     // at its frequency hz, against the input as its response is.

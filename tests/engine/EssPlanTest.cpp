@@ -308,6 +308,7 @@ TEST (EssPlan, HarmonicFromPowerIsTheFourierContentOfAPower)
         }
     }
 }
+
 struct Stopped final : trelka::JobControl
 {
     bool isCancelled() const override { return true; }

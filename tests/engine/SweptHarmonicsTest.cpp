@@ -495,8 +495,9 @@ TEST (SweptHarmonics, AnOddCurveBehindALowPassShowsNoEvenOrder)
 
 // What a window holds beside the arrival counts as folded only where a product can be there.
 // Beside the overdrive's H2 at 30-100 Hz (-12 dBFS, 44.1 kHz) its window holds -60 to -82 dBc,
-// where only its 290th orders and up land, foretold at -122 to -145 dBc: the gap is under that
-// floor, or aliased at what is foretold, never at the level of what the window holds.
+// where only its 289th orders and up land: by the curve's Fourier series the loudest of them is
+// -121.85 dBc. The gap is under that floor, or aliased at no more than what can land there (2 dB
+// over it, as a few products add), never at the level of what the window holds.
 TEST (SweptHarmonics, WhatNoProductCanReachIsNoAliasing)
 {
     OverdriveDevice device (44100.0);
