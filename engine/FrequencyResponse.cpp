@@ -660,7 +660,17 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             }
             else if (const auto beside = unexplainedNear (m, m * f); productBeside (beside))
                 foldedLevel = std::max (foldedLevel, 3.0 * beside);
-            if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= reachShare * level * level))
+            // A fold no louder than what the arithmetic makes cannot be told from it on a reading
+            // no louder either: tanh:20 at -12 dBFS read H2 "aliased" at 65-90 Hz, folds foretold
+            // at -137 to -130 dBc where only its 240th orders land. Of a device whose folds are
+            // foretold only roughly, one foretold that low is told from no line at all: a band
+            // split's H9 of -123 to -134 dBc at 170-215 Hz (48 kHz), under folds foretold at -143
+            // to -138 dBc, reads within 0.14 dB of a plain transform. Without memory a hard curve's
+            // products reach further than foretold: a clip's 1400th orders, foretold at -99 dBc,
+            // read -77 dBc as its H2 at 57 Hz (96 kHz).
+            const auto arithmetic = arithmeticAt (m, f);
+            if (! (foldedLevel > floatNoise && foldedLevel * foldedLevel >= reachShare * level * level)
+                || (foldedLevel <= arithmetic && (foldsForetoldRoughly || level <= arithmetic)))
                 foldedLevel = 0.0;
 
             // What the window holds beside the harmonic that neither noise nor the sweep's own
@@ -681,7 +691,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // the tone) lies under that, whatever else puts it under a floor too: a hammer's H4 of
             // nothing read -142 dBc at 20 Hz at 96 and 192 kHz, and a polynomial's H2 of -138.4 dBc,
             // under its neighbour's ring, read -142.3 dBc at 47.5 Hz, its floor 1.2 dB under it.
-            if (const auto arithmetic = arithmeticAt (m, f); level <= arithmetic)
+            if (level <= arithmetic)
             {
                 underIt = true;
                 leak = std::max (leak, arithmetic);
@@ -723,6 +733,16 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto above = static_cast<size_t> (std::upper_bound (freq.begin(), freq.end(), hz) - freq.begin());
         const auto& row = leftOutBy[(size_t) m];
         return std::max (above < row.size() ? row[above] : 0.0, above > 0 && above - 1 < row.size() ? row[above - 1] : 0.0);
+    };
+    // Whether order m reads the float noise at the grid points on either side of a fundamental of
+    // hz: between two readings of nothing, what its response holds is no line either (tanh:20 at
+    // -6 dBFS showed a branch 8 of -139.6 dB at 4.17 kHz, its H8 of 521 Hz read between two of
+    // nothing, with folds of -64 dBc a grid point further on).
+    const auto nothingBeside = [&] (int m, double hz)
+    {
+        const auto above = static_cast<size_t> (std::upper_bound (freq.begin(), freq.end(), hz) - freq.begin());
+        const auto& row = result.harmonicDbc[(size_t) m - 2];
+        return above > 0 && above < row.size() && isFloatNoise (row[above]) && isFloatNoise (row[above - 1]);
     };
 
     // How far off order m's response at hz may be (0 where it is known): anything from nothing to
@@ -785,7 +805,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto line = [&] (int n)
         {
             const auto value = at (n, f);
-            return n == 1 || std::abs (value) > floatNoiseAt (n, f / n) ? value : Complex();
+            return n == 1 || (std::abs (value) > floatNoiseAt (n, f / n) && ! nothingBeside (n, f / n)) ? value : Complex();
         };
         std::vector<Complex> kernels ((size_t) H + 1);
         std::vector<double> kernelsOff ((size_t) H + 1, 0.0);

@@ -248,6 +248,9 @@ TEST (SweptHarmonics, OnlyTheDevicesOwnLinesAreRead)
         { "clip:0.001", clip, 44100.0, 0.1, 600 }, { "clip:0.001", clip, 48000.0, 0.1, 600 }, { "clip:0.001", clip, 96000.0, 0.1, 800 },
         // At -12 dBFS and 96 kHz its 1400th orders cross H2's arrival at 63-70 Hz.
         { "clip:0.001 at -12 dBFS", clip, 96000.0, 0.1, 700, -12.0 },
+        // At -6 dBFS its H8 at 521 Hz, between two grid points that read nothing, once stood as a
+        // branch 8 of -139.6 dB at 4.17 kHz.
+        { "tanh:20 at -6 dBFS", tanh20, 48000.0, 0.05, 1100, -6.0 },
     };
     for (const auto& c : cases)
     {
@@ -318,6 +321,21 @@ TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoLine)
             ASSERT_NEAR (response.harmonicDbc[k][j], theory, 0.1) << "H" << order << " at " << f << " Hz";
         }
     }
+}
+
+// Nor is it aliasing: a fold foretold no louder than the arithmetic cannot be told from it on a
+// reading no louder either. tanh:20 at -12 dBFS (44.1 kHz) read its even orders at 20-100 Hz as
+// "aliased" at 44 points, folds foretold at -137 to -130 dBc where only its 240th orders and up
+// land, on readings at the arithmetic's level. A few readings stand just over it.
+TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoFold)
+{
+    ShaperDevice device (44100.0, [] (double x, int, int) { return std::tanh (20.0 * x) / 20.0; });
+    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics (-12.0), 0);
+    int aliased = 0;
+    for (size_t k = 0; k < response.harmonicDbc.size(); k += 2)
+        for (auto j = pointFrom (response, 20.0); j < pointFrom (response, 100.0); ++j)
+            aliased += std::isfinite (response.foldedDbc[k][j]) ? 1 : 0;
+    EXPECT_LE (aliased, 5);
 }
 
 // A loud order rings at the bottom of the band into the windows two orders on as well: a

@@ -438,8 +438,9 @@ void print (const Row& row)
 // A band split's crossovers are second-order pairs summed in phase: its linear response has a
 // notch where the bands meet (2.5 kHz), among the fundamentals of its top octave. Taken against
 // the fundamental there, its orders read loud, the folds foretold from them stood within 20 dB of
-// lines they never reach, and the lines were left out as aliased. Each is read within 0.1 dB of a
-// plain transform.
+// lines they never reach, and the lines were left out as aliased. Its asymmetric curve's H9 of
+// -126 dBc at 190 Hz (48 kHz) was left out under folds foretold under what the arithmetic makes.
+// Each is read within 0.1 dB of a plain transform.
 TEST (DistortionLines, ABandSplitsLinesAreReadWhereNothingFoldsIntoThem)
 {
     struct Line
@@ -457,7 +458,7 @@ TEST (DistortionLines, ABandSplitsLinesAreReadWhereNothingFoldsIntoThem)
                            { "TrelkaTestBandSplit", 48000.0, { { 2752.0, 5 }, { 5249.0, 3 } } },
                            { "TrelkaTestBandSplitAsymmetric", 44100.0, { { 4168.0, 3 } } },
                            // -132 and -125 dBc.
-                           { "TrelkaTestBandSplitAsymmetric", 48000.0, { { 60.0, 9 }, { 100.0, 9 } } } };
+                           { "TrelkaTestBandSplitAsymmetric", 48000.0, { { 60.0, 9 }, { 100.0, 9 }, { 190.0, 9 } } } };
     for (const auto& c : cases)
     {
         Reference plugIn (juce::String ("vst3:") + c.bundle, c.rate);
