@@ -272,6 +272,20 @@ std::vector<std::complex<double>> EssPlan::arrivalSpectrum (const std::vector<do
     return forwardRealFft (buffer, n);
 }
 
+std::vector<std::complex<double>> EssPlan::harmonicArrivalSpectrum (const std::vector<double>& response, int k, long peak) const
+{
+    const auto hole = holeOf (*this, k);
+    std::vector<double> buffer (harmonicFftSize, 0.0);
+    for (int i = -preWindow[(size_t) k]; i < postWindow[(size_t) k]; ++i)
+        buffer[wrap (i, harmonicFftSize)] = windowWeight (*this, k, i, nullptr) * holeBump (hole, i) * response[wrap (peak + i, fftSize)];
+    return forwardRealFft (buffer, harmonicFftSize);
+}
+
+double EssPlan::arrivalHoldsSeconds (int k) const
+{
+    return holeOf (*this, k).after / sampleRate;
+}
+
 double EssPlan::awayHoleSeconds (int k) const
 {
     const auto hole = holeOf (*this, k);
@@ -401,6 +415,7 @@ std::shared_ptr<EssPlan> buildLinearPlan (double fs, const SweepSettings& settin
     plan->harmonicFftSize = (size_t) powerOfTwoAtLeast (static_cast<double> (std::max<size_t> (16384, longestWindow)));
 
     plan->references.assign ((size_t) harmonics + 1, {});
+    plan->arrivalReferences.assign ((size_t) harmonics + 1, {});
     plan->thresholds.assign ((size_t) harmonics + 1, 0.0);
     plan->awayLeaks.assign ((size_t) harmonics + 1, {});
     plan->awayLeaksOfPowers.assign ((size_t) harmonics + 1, {});
@@ -463,6 +478,7 @@ void addHarmonics (EssPlan& plan, const JobControl* job)
     {
         deconvolved[(size_t) k] = orderOf (k, 1);
         setReference (plan, k, deconvolved[(size_t) k]);
+        plan.arrivalReferences[(size_t) k] = plan.harmonicArrivalSpectrum (deconvolved[(size_t) k], k, plan.harmonicStart (k));
     };
     const auto fillAway = [&] (int k)
     {

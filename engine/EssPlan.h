@@ -61,6 +61,8 @@ struct EssPlan
     std::vector<int> preWindow;  // index k: samples kept before order k's peak
     std::vector<int> postWindow; // index k: samples kept from order k's peak on
     std::vector<std::vector<std::complex<double>>> references;
+    // Index k: order k's reference read over its arrival alone (harmonicArrivalSpectrum).
+    std::vector<std::vector<std::complex<double>>> arrivalReferences;
     std::vector<double> thresholds;
     // Whether orders 2 and up are built (their references, thresholds and leaks): a plan for a
     // take that may be played again with a longer tail is built for order 1 alone, what reading
@@ -159,6 +161,14 @@ struct EssPlan
     // How long the hole of order k's away window lasts with its slopes, s: a folded product
     // crossing the harmonic's arrival goes unseen for that long.
     double awayHoleSeconds (int k) const;
+
+    // harmonicSpectrum's window narrowed to the hole of awaySpectrum's: the harmonic's own
+    // arrival alone, without what crosses the rest of its window.
+    std::vector<std::complex<double>> harmonicArrivalSpectrum (const std::vector<double>& response, int k, long peak) const;
+
+    // How long a device may ring after its peak for the whole of its order k to lie in
+    // harmonicArrivalSpectrum's window, s.
+    double arrivalHoldsSeconds (int k) const;
 };
 
 std::shared_ptr<const EssPlan> buildEssPlan (double sampleRate, const SweepSettings& settings,

@@ -33,6 +33,11 @@ constexpr double foldedReachShare = 0.0004;
 constexpr double foldedReachShareWithMemory = 0.01;
 // A reading whose window holds this share of its power in noise (-20 dB) scatters by 0.1 dB and more.
 constexpr double noiseShare = 0.01;
+// A harmonic of a device with a short ring is shown as read over its arrival alone from this
+// frequency up, where the arrival's reference lies within this share of the whole window's
+// (0.1 dB).
+constexpr double arrivalReadFromHz = 2000.0;
+constexpr double arrivalHoldsShare = 0.0116;
 // A neighbour's ring adds to a reading as it stands, in phase or against it, and the ideal
 // device's ring foretells it only roughly at the bottom of the band, where the sweep starts: there
 // the real one was up to three times as loud (a polynomial's H2 of -118.4 dBc read 2.7 dB low at
@@ -340,7 +345,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // response rings at the deconvolution's lower edge for longer than a short sweep leaves
     // between it and the harmonics' windows: what it leaves there is taken out before they are
     // read, or a plain gain would show harmonics at the bottom of the band.
-    std::vector<Spectrum> responses ((size_t) H + 1);
+    std::vector<Spectrum> responses ((size_t) H + 1), shownResponses ((size_t) H + 1);
     std::vector<double> harmonicsOnly;
     if (H > 1)
     {
@@ -357,10 +362,33 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto threshold = plan->thresholds[(size_t) k];
         for (size_t b = 0; b < spectrum.size(); ++b)
             spectrum[b] = std::abs (reference[b]) > threshold ? spectrum[b] / reference[b] : Complex();
+        // Of a device that rings no longer than the harmonic's arrival lasts, the harmonic is
+        // shown as read over its arrival alone, where that holds all of an ideal device's: the
+        // products folded back across the rest of the window stay out of it. A delayed curve's H4
+        // of -50.33 dBc at 5 kHz (48 kHz) read 0.21 dB low over the whole window, which the folded
+        // H5 crosses 0.1 s from the arrival, 32 dB under it; over the arrival it reads -50.33.
+        // Below arrivalReadFromHz the arrival's slopes pass the neighbouring orders' spread (a band
+        // split's even orders of nothing read -90 dBc at 220-480 Hz). What the harmonics are
+        // judged by (the folds foretold, the floors) is still read over the whole window.
+        if (recorded.rings && ! recorded.moves && recorded.ringOutSeconds <= plan->arrivalHoldsSeconds (k))
+        {
+            const auto arrival = plan->harmonicArrivalSpectrum (harmonicsOnly, k, D + plan->harmonicStart (k));
+            const auto& arrivalReference = plan->arrivalReferences[(size_t) k];
+            auto shown = spectrum;
+            for (auto b = static_cast<size_t> (std::ceil (arrivalReadFromHz * static_cast<double> (plan->harmonicFftSize) / fs));
+                 b < std::min (shown.size(), arrivalReference.size()); ++b)
+                if (std::abs (reference[b]) > threshold
+                    && std::abs (std::abs (arrivalReference[b]) / std::abs (reference[b]) - 1.0) < arrivalHoldsShare)
+                    shown[b] = arrival[b] / arrivalReference[b];
+            shownResponses[(size_t) k] = std::move (shown);
+        }
         responses[(size_t) k] = std::move (spectrum);
     }
     const auto binsPerHz = static_cast<double> (plan->harmonicFftSize) / fs;
     const auto at = [&] (int k, double f) { return valueAt (responses[(size_t) k], f, binsPerHz); };
+    // What is shown of order k at f.
+    const auto shownAt = [&] (int k, double f)
+    { return valueAt (shownResponses[(size_t) k].empty() ? responses[(size_t) k] : shownResponses[(size_t) k], f, binsPerHz); };
 
     result.freq = freq;
 
@@ -603,7 +631,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         bool measured = false;
         for (int m = 2; m <= H && m * f <= lim; ++m)
         {
-            const auto level = std::abs (at (m, m * f));
+            const auto level = std::abs (shownAt (m, m * f));
             const auto dbc = amplitudeToDb (level / fundamental);
             measured = true;
             // The float noise is judged against the level the arithmetic works at: the louder of
@@ -804,7 +832,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         // kernels' readings would otherwise come back many times over in the lower ones).
         const auto line = [&] (int n)
         {
-            const auto value = at (n, f);
+            const auto value = shownAt (n, f);
             return n == 1 || (std::abs (value) > floatNoiseAt (n, f / n) && ! nothingBeside (n, f / n)) ? value : Complex();
         };
         std::vector<Complex> kernels ((size_t) H + 1);

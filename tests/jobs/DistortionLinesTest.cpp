@@ -440,8 +440,11 @@ void print (const Row& row)
 // the fundamental there, its orders read loud, the folds foretold from them stood within 20 dB of
 // lines they never reach, and the lines were left out as aliased. Its asymmetric curve's H9 of
 // -126 dBc at 190 Hz (48 kHz) was left out under folds foretold under what the arithmetic makes.
-// Each is read within 0.1 dB of a plain transform.
-TEST (DistortionLines, ABandSplitsLinesAreReadWhereNothingFoldsIntoThem)
+// A delayed curve rings no longer than its harmonics' arrivals last: its H4 at 5 kHz (48 kHz) read
+// 0.21 dB low with the folded H5 crossing its window 0.1 s from the arrival, and its H2 at 7.9-9.3
+// kHz was left out as aliased by what crossed beside it. Each is read within 0.1 dB of a plain
+// transform.
+TEST (DistortionLines, LinesAreReadWhereNothingFoldsIntoThem)
 {
     struct Line
     {
@@ -458,7 +461,9 @@ TEST (DistortionLines, ABandSplitsLinesAreReadWhereNothingFoldsIntoThem)
                            { "TrelkaTestBandSplit", 48000.0, { { 2752.0, 5 }, { 5249.0, 3 } } },
                            { "TrelkaTestBandSplitAsymmetric", 44100.0, { { 4168.0, 3 } } },
                            // -132 and -125 dBc.
-                           { "TrelkaTestBandSplitAsymmetric", 48000.0, { { 60.0, 9 }, { 100.0, 9 }, { 190.0, 9 } } } };
+                           { "TrelkaTestBandSplitAsymmetric", 48000.0, { { 60.0, 9 }, { 100.0, 9 }, { 190.0, 9 } } },
+                           { "TrelkaTestDelayedAsymmetric", 48000.0, { { 5012.0, 4 }, { 9025.0, 2 } } },
+                           { "TrelkaTestDelayedAsymmetric", 44100.0, { { 7950.0, 2 } } } };
     for (const auto& c : cases)
     {
         Reference plugIn (juce::String ("vst3:") + c.bundle, c.rate);
