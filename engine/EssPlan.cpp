@@ -474,11 +474,13 @@ void addHarmonics (EssPlan& plan, const JobControl* job)
         }
         return plan.deconvolve (x);
     };
+    const auto readsArrivals = plan.postWindow[1] <= static_cast<int> (fs);
     const auto reference = [&] (int k)
     {
         deconvolved[(size_t) k] = orderOf (k, 1);
         setReference (plan, k, deconvolved[(size_t) k]);
-        plan.arrivalReferences[(size_t) k] = plan.harmonicArrivalSpectrum (deconvolved[(size_t) k], k, plan.harmonicStart (k));
+        if (readsArrivals)
+            plan.arrivalReferences[(size_t) k] = plan.harmonicArrivalSpectrum (deconvolved[(size_t) k], k, plan.harmonicStart (k));
     };
     const auto fillAway = [&] (int k)
     {

@@ -61,7 +61,9 @@ struct EssPlan
     std::vector<int> preWindow;  // index k: samples kept before order k's peak
     std::vector<int> postWindow; // index k: samples kept from order k's peak on
     std::vector<std::vector<std::complex<double>>> references;
-    // Index k: order k's reference read over its arrival alone (harmonicArrivalSpectrum).
+    // Index k: order k's reference read over its arrival alone (harmonicArrivalSpectrum); empty
+    // in a plan whose tail is longer than a second: only a device that rings on is recorded that
+    // long, and its harmonics are never read at their arrivals alone.
     std::vector<std::vector<std::complex<double>>> arrivalReferences;
     std::vector<double> thresholds;
     // Whether orders 2 and up are built (their references, thresholds and leaks): a plan for a
