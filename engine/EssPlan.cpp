@@ -130,9 +130,10 @@ double holeBump (const Hole& hole, int i)
 
 // Order k's window at sample i from its peak (i from -preWindow to postWindow - 1): a raised cosine
 // over the pre-window, flat, and a falling raised cosine over the last 30 % (at least 16 samples).
-// With a hole, 1 minus a raised-cosine bump that is 1 over the hole and falls to 0 over the slopes.
-// Its rise over `pre` samples instead of the pre-window where that is given.
-double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole, int pre = 0)
+// With a hole, 1 minus a raised-cosine bump that is 1 over the hole and falls to 0 over the slopes
+// (the bump itself, `within` the hole). Its rise over `pre` samples instead of the pre-window
+// where that is given.
+double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole, int pre = 0, bool within = false)
 {
     const auto c = pre > 0 ? pre : plan.preWindow[(size_t) k];
     const auto p = plan.postWindow[(size_t) k];
@@ -145,18 +146,19 @@ double windowWeight (const EssPlan& plan, int k, int i, const Hole* hole, int pr
     if (hole == nullptr)
         return g;
 
-    return g * (1.0 - holeBump (*hole, i));
+    return g * (within ? holeBump (*hole, i) : 1.0 - holeBump (*hole, i));
 }
 
 // In harmonicFftSize points, or n when that is given.
 std::vector<std::complex<double>> windowedSpectrum (const EssPlan& plan, const std::vector<double>& response, int k,
-                                                    long peak, const Hole* hole, bool timeWeighted = false, size_t n = 0, int pre = 0)
+                                                    long peak, const Hole* hole, bool timeWeighted = false, size_t n = 0, int pre = 0,
+                                                    bool withinHole = false)
 {
     if (n == 0)
         n = plan.harmonicFftSize;
     std::vector<double> buffer (n, 0.0);
     for (int i = pre > 0 ? -pre : -plan.preWindow[(size_t) k]; i < plan.postWindow[(size_t) k]; ++i)
-        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole, pre) * response[wrap (peak + i, plan.fftSize)] * (timeWeighted ? i : 1);
+        buffer[wrap (i, n)] = windowWeight (plan, k, i, hole, pre, withinHole) * response[wrap (peak + i, plan.fftSize)] * (timeWeighted ? i : 1);
     return forwardRealFft (buffer, n);
 }
 
@@ -275,10 +277,7 @@ std::vector<std::complex<double>> EssPlan::arrivalSpectrum (const std::vector<do
 std::vector<std::complex<double>> EssPlan::harmonicArrivalSpectrum (const std::vector<double>& response, int k, long peak) const
 {
     const auto hole = holeOf (*this, k);
-    std::vector<double> buffer (harmonicFftSize, 0.0);
-    for (int i = -preWindow[(size_t) k]; i < postWindow[(size_t) k]; ++i)
-        buffer[wrap (i, harmonicFftSize)] = windowWeight (*this, k, i, nullptr) * holeBump (hole, i) * response[wrap (peak + i, fftSize)];
-    return forwardRealFft (buffer, harmonicFftSize);
+    return windowedSpectrum (*this, response, k, peak, &hole, false, 0, 0, true);
 }
 
 double EssPlan::arrivalHoldsSeconds (int k) const

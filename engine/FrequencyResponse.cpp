@@ -368,12 +368,12 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         // of -50.33 dBc at 5 kHz (48 kHz) read 0.21 dB low over the whole window, which the folded
         // H5 crosses 0.1 s from the arrival, 32 dB under it; over the arrival it reads -50.33.
         // Below arrivalReadFromHz the arrival's slopes pass the neighbouring orders' spread (a band
-        // split's even orders of nothing read -90 dBc at 220-480 Hz). What the harmonics are
+        // split's even orders of nothing read -89 to -113 dBc at 220-480 Hz). What the harmonics are
         // judged by (the folds foretold, the floors) is still read over the whole window.
-        if (recorded.rings && ! recorded.moves && recorded.ringOutSeconds <= plan->arrivalHoldsSeconds (k))
+        const auto& arrivalReference = plan->arrivalReferences[(size_t) k];
+        if (recorded.rings && ! recorded.moves && recorded.ringOutSeconds <= plan->arrivalHoldsSeconds (k) && ! arrivalReference.empty())
         {
             const auto arrival = plan->harmonicArrivalSpectrum (harmonicsOnly, k, D + plan->harmonicStart (k));
-            const auto& arrivalReference = plan->arrivalReferences[(size_t) k];
             auto shown = spectrum;
             for (auto b = static_cast<size_t> (std::ceil (arrivalReadFromHz * static_cast<double> (plan->harmonicFftSize) / fs));
                  b < std::min (shown.size(), arrivalReference.size()); ++b)

@@ -326,16 +326,17 @@ TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoLine)
 // Nor is it aliasing: a fold foretold no louder than the arithmetic cannot be told from it on a
 // reading no louder either. tanh:20 at -12 dBFS (44.1 kHz) read its even orders at 20-100 Hz as
 // "aliased" at 44 points, folds foretold at -137 to -130 dBc where only its 240th orders and up
-// land, on readings at the arithmetic's level. A few readings stand just over it.
+// land, on readings at the arithmetic's level (-128 dBc, the float output's rounding reading -127
+// to -133 dBc). The same curve 3.5 dB quieter (/30) keeps its readings and folds against the
+// fundamental where they were, while the arithmetic, 140 dB under the louder input, rises to
+// -124.4 dBc, over all of them: no even order is aliased there (11 were before).
 TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoFold)
 {
-    ShaperDevice device (44100.0, [] (double x, int, int) { return std::tanh (20.0 * x) / 20.0; });
+    ShaperDevice device (44100.0, [] (double x, int, int) { return std::tanh (20.0 * x) / 30.0; });
     const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics (-12.0), 0);
-    int aliased = 0;
     for (size_t k = 0; k < response.harmonicDbc.size(); k += 2)
         for (auto j = pointFrom (response, 20.0); j < pointFrom (response, 100.0); ++j)
-            aliased += std::isfinite (response.foldedDbc[k][j]) ? 1 : 0;
-    EXPECT_LE (aliased, 5);
+            EXPECT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " aliased " << response.foldedDbc[k][j] << " dBc at " << response.freq[j] << " Hz";
 }
 
 // A loud order rings at the bottom of the band into the windows two orders on as well: a
