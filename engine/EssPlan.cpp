@@ -302,7 +302,7 @@ std::pair<double, double> EssPlan::windowFundamentals (int k, double hz) const
 
 bool EssPlan::foldedHarmonicReaches (int k, double hz, int j) const
 {
-    if (! (hz > 0.0) || j == k)
+    if (! (hz > 0.0))
         return false;
     const auto [lowest, highest] = windowFundamentals (k, hz);
     for (const auto wrap : { 1.0, 2.0 })

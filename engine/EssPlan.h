@@ -145,7 +145,8 @@ struct EssPlan
     // Whether harmonic j, folded back once or twice from above Nyquist, lands in order k's window
     // at hz (the harmonic's own frequency): the j-th harmonic of the sweep at f Hz, j·f above half
     // the rate, comes out at |j·f - w·fs| (w = 1, 2) and deconvolves ln(f / hz)·L from where that
-    // frequency's linear response lies.
+    // frequency's linear response lies. Order k's own harmonic does too, near the top of the band
+    // (H2 folded at 12.5 kHz crosses its window at 19 kHz, 44.1 kHz).
     bool foldedHarmonicReaches (int k, double hz, int j) const;
 
     // The fundamentals (within the sweep's band) whose products at hz, the output frequency,

@@ -496,7 +496,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto spread = holeSpread (m);
         for (int order = 2; order <= H; ++order)
             for (const auto near : { hz / spread, hz, hz * spread })
-                if (order != m && plan->foldedHarmonicReaches (m, near, order))
+                if (plan->foldedHarmonicReaches (m, near, order))
                     return true;
         return false;
     };
@@ -574,13 +574,14 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             }
     }
     // A reading that a read order as loud folds into is that order's product, not its own order's
-    // (an odd curve's H3 folding into its H2's window read as an H2 as loud).
+    // (an odd curve's H3 folding into its H2's window read as an H2 as loud), and one that its own
+    // order's folded harmonic crosses is both.
     std::vector<double> loudest ((size_t) H + 1, 0.0);
     for (const auto& [m, f, ratio] : topOctave)
     {
         auto anotherFolds = false;
         for (int order = 2; order <= H && ! anotherFolds; ++order)
-            anotherFolds = order != m && plan->foldedHarmonicReaches (m, m * f, order) && everyReading[(size_t) order] >= ratio;
+            anotherFolds = plan->foldedHarmonicReaches (m, m * f, order) && (order == m || everyReading[(size_t) order] >= ratio);
         if (! anotherFolds)
             loudest[(size_t) m] = std::max (loudest[(size_t) m], ratio);
     }
@@ -643,21 +644,23 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 result.harmonicDbc[(size_t) m - 2][j] = isFloatNoise (dbc) ? dbc : noLevelDb;
                 continue;
             }
-            // Any order's folded harmonic that can lie in the window (known from the frequency,
-            // the orders and the rate), as loud as that order reads in the top octave or, past the
-            // orders read, as loud as they say it can be, makes the reading within 34 dB of it: a
-            // product crossing the harmonic's own arrival moves it by 0.2 dB there (within 20 dB
-            // for a device with memory or motion, whose folds are foretold only roughly). Of a device
-            // with memory or motion, where the reading stands 20 dB over what could fold there, the
-            // take has its say (a filter after its curve may take more off above Nyquist than in
-            // the top octave): a product leaves beside the arrival at least a ninth of the power
-            // it leaves at it (as measured on hard curves), so one that leaves less there is no
-            // louder than three times that. Nearer than that, the reading itself may be what
-            // folded.
+            // Any order's folded harmonic that can lie in the window (known from the frequency, the
+            // orders and the rate; its own order's too, folded from near the top of the band: a
+            // polynomial's H2 of -104 dBc stood under floors of up to -95 dBc at 8.8-10.1 kHz at
+            // 44.1 kHz, where its own fold crosses it), as loud as that order reads in the top
+            // octave or, past the orders read, as loud as they say it can be, makes the reading
+            // within 34 dB of it: a product crossing the harmonic's own arrival moves it by 0.2 dB
+            // there (within 20 dB for a device with memory or motion, whose folds are foretold only
+            // roughly). Of a device with memory or motion, where the reading stands 20 dB over what
+            // could fold there, the take has its say (a filter after its curve may take more off
+            // above Nyquist than in the top octave): a product leaves beside the arrival at least a
+            // ninth of the power it leaves at it (as measured on hard curves), so one that leaves
+            // less there is no louder than three times that. Nearer than that, the reading itself
+            // may be what folded.
             const auto landing = landingAt (m, f);
             auto predicted = beyond.reaching (m, m * f) * landing;
             for (int order = 2; order <= H; ++order)
-                if (order != m && plan->foldedHarmonicReaches (m, m * f, order))
+                if (plan->foldedHarmonicReaches (m, m * f, order))
                     predicted = std::max (predicted, loudest[(size_t) order] * landing);
             auto foldedLevel = predicted;
             // What the window holds beside the arrival is a product only where one can be there: a
