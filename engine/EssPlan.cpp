@@ -420,6 +420,7 @@ std::shared_ptr<EssPlan> buildLinearPlan (double fs, const SweepSettings& settin
     plan->awayLeaksOfPowers.assign ((size_t) harmonics + 1, {});
     plan->windowLeaks.assign ((size_t) harmonics + 1, {});
     plan->awayEnergy.assign ((size_t) harmonics + 1, 0.0);
+    plan->arrivalEnergy.assign ((size_t) harmonics + 1, 0.0);
     plan->awayLength.assign ((size_t) harmonics + 1, 0);
 
     plan->ownResponse = plan->deconvolve (plan->stimulus);
@@ -517,6 +518,7 @@ void addHarmonics (EssPlan& plan, const JobControl* job)
             const auto w = windowWeight (plan, k, i, &hole);
             plan.awayEnergy[(size_t) k] += w * w;
             plan.awayLength[(size_t) k] += w >= 0.5 ? 1 : 0;
+            plan.arrivalEnergy[(size_t) k] += std::pow (windowWeight (plan, k, i, &hole, 0, true), 2.0);
         }
     };
     const auto eachOrder = [harmonics] (const std::function<void (int)>& work)

@@ -105,6 +105,7 @@ struct EssPlan
     // reference over any window.
     std::vector<double> ownResponse;
     std::vector<double> awayEnergy;   // index k: Σ of the away window's squared weights
+    std::vector<double> arrivalEnergy; // index k: Σ of the arrival window's squared weights
     double linearEnergy = 0.0;        // Σ of order 1's window's squared weights
     std::vector<int> awayLength;      // index k: samples where the away window weighs half or more
 

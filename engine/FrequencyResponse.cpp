@@ -33,6 +33,15 @@ constexpr double foldedReachShare = 0.0004;
 constexpr double foldedReachShareWithMemory = 0.01;
 // A reading whose window holds this share of its power in noise (-20 dB) scatters by 0.1 dB and more.
 constexpr double noiseShare = 0.01;
+// Read over its arrival alone, a harmonic holds nothing of what lies beside the arrival (what the
+// padding of the arithmetic's noise also covers: an odd curve's neighbours leaking into its H2's
+// window 9 dB over their foretold leakage), and only the noise in the arrival scatters it: one
+// rounding of each sample recorded, with this share of its power (-36 dB), by up to 0.2 dB. A
+// delayed curve's H9 of -132.9 dBc, read so at 255 fundamentals from 256 Hz to 1.24 kHz, lies
+// within 0.20 dB of a plain transform at each.
+constexpr double arrivalNoiseShare = 0.00025;
+// What the noise may move a reading by: three times its rms, which the floor holds.
+constexpr double noiseReach = 3.0;
 // A harmonic of a device with a short ring is shown as read over its arrival alone from this
 // frequency up, where the arrival's reference lies within this share of the whole window's
 // (0.1 dB).
@@ -346,6 +355,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // between it and the harmonics' windows: what it leaves there is taken out before they are
     // read, or a plain gain would show harmonics at the bottom of the band.
     std::vector<Spectrum> responses ((size_t) H + 1), shownResponses ((size_t) H + 1);
+    std::vector<std::vector<bool>> readAtArrival ((size_t) H + 1);
     std::vector<double> harmonicsOnly;
     if (H > 1)
     {
@@ -375,12 +385,17 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         {
             const auto arrival = plan->harmonicArrivalSpectrum (harmonicsOnly, k, D + plan->harmonicStart (k));
             auto shown = spectrum;
+            std::vector<bool> atArrival (shown.size(), false);
             for (auto b = static_cast<size_t> (std::ceil (arrivalReadFromHz * static_cast<double> (plan->harmonicFftSize) / fs));
                  b < std::min (shown.size(), arrivalReference.size()); ++b)
                 if (std::abs (reference[b]) > threshold
                     && std::abs (std::abs (arrivalReference[b]) / std::abs (reference[b]) - 1.0) < arrivalHoldsShare)
+                {
                     shown[b] = arrival[b] / arrivalReference[b];
+                    atArrival[b] = true;
+                }
             shownResponses[(size_t) k] = std::move (shown);
+            readAtArrival[(size_t) k] = std::move (atArrival);
         }
         responses[(size_t) k] = std::move (spectrum);
     }
@@ -598,6 +613,18 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto i = std::min (plan->inverse.size() - 1, (size_t) std::llround (hz * static_cast<double> (fftSize) / fs));
         return std::sqrt (plan->awayEnergy[(size_t) m] * std::norm (plan->inverse[i]) * noise.at (hz)) / std::abs (reference[b]);
     };
+    // Where order m is shown as read over its arrival at hz (and at the bins on either side, which
+    // the reading interpolates between): the noise in the arrival alone; otherwise -1.
+    const auto arrivalNoiseIn = [&] (int m, double hz)
+    {
+        const auto& atArrival = readAtArrival[(size_t) m];
+        const auto b = static_cast<size_t> (std::llround (hz * binsPerHz));
+        if (b >= atArrival.size() || ! atArrival[b] || b + 1 >= atArrival.size() || ! atArrival[b + 1] || b == 0 || ! atArrival[b - 1])
+            return -1.0;
+        const auto i = std::min (plan->inverse.size() - 1, (size_t) std::llround (hz * static_cast<double> (fftSize) / fs));
+        return std::sqrt (plan->arrivalEnergy[(size_t) m] * std::norm (plan->inverse[i]) * noise.scatterAt (hz))
+               / std::abs (plan->arrivalReferences[(size_t) m][b]);
+    };
     // What the orders beside order m, and those two away, leave in its window at its frequency
     // hz: their responses there through the ring of an ideal device's. A polynomial's H3 of
     // -48 dBc, two windows on, read as an H5 of -139.5 dBc at 20 Hz.
@@ -708,10 +735,13 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
             // leakage explains: the ring of a neighbour with memory, say. What lies beside the
             // harmonic's arrival lies at it too.
             // The noise scatters a reading within 20 dB of it by 0.1 dB and more.
+            const auto arrivalNoise = arrivalNoiseIn (m, m * f);
             const auto noiseFloor = noiseIn (m, m * f);
+            const auto noisy = arrivalNoise >= 0.0 ? arrivalNoise * arrivalNoise >= arrivalNoiseShare * level * level
+                                                   : noiseFloor * noiseFloor >= noiseShare * level * level;
             auto leak = std::max ({ linearLeakAt (m, m * f), recorded.moves ? motionNear (m, m * f) : unexplainedNear (m, m * f),
-                                    noiseFloor * noiseFloor >= noiseShare * level * level ? noiseFloor : 0.0 });
-            auto underIt = leak * leak >= 0.01 * level * level;
+                                    arrivalNoise >= 0.0 ? noiseReach * arrivalNoise : (noisy ? noiseFloor : 0.0) });
+            auto underIt = noisy || leak * leak >= 0.01 * level * level;
             // The neighbours' ring, foretold only roughly.
             if (const auto ringing = neighbourRing (m, m * f); ringing * ringing >= ringShare * level * level)
             {

@@ -30,7 +30,7 @@ RestNoise::RestNoise (const std::vector<double>& recording, int silentSamples, d
         power += x * x;
     // A float's rounding error is uniform over ±2⁻²⁴ of the value: a variance of x²·2⁻⁴⁸/3.
     if (! recording.empty())
-        arithmetic = 100.0 * power / static_cast<double> (recording.size()) * std::ldexp (1.0, -48) / 3.0;
+        rounding = power / static_cast<double> (recording.size()) * std::ldexp (1.0, -48) / 3.0;
 
     // Welch: Hann segments half overlapping, averaged, then over nine neighbouring bins.
     const auto window = hannWindow (segment);
@@ -55,11 +55,21 @@ RestNoise::RestNoise (const std::vector<double>& recording, int silentSamples, d
     density = overNineBins (sum, 1.0 / segments);
 }
 
-double RestNoise::at (double hz) const
+double RestNoise::atRest (double hz) const
 {
     if (density.empty())
-        return arithmetic;
+        return 0.0;
     const auto b = std::clamp (static_cast<long> (std::lround (hz / rate * segment)), 0L, static_cast<long> (density.size()) - 1);
-    return density[(size_t) b] + arithmetic;
+    return density[(size_t) b];
+}
+
+double RestNoise::at (double hz) const
+{
+    return atRest (hz) + chainedRoundings * rounding;
+}
+
+double RestNoise::scatterAt (double hz) const
+{
+    return atRest (hz) + rounding;
 }
 } // namespace trelka::detail

@@ -21,10 +21,17 @@ public:
 
     double at (double hz) const;
 
+    // The noise at rest with one rounding of each sample recorded: what scatters a reading as
+    // noise does.
+    double scatterAt (double hz) const;
+
 private:
     static constexpr size_t segment = 1024;
+    static constexpr double chainedRoundings = 100.0; // 20 dB
     double rate;
-    double arithmetic = 0.0;
+    double rounding = 0.0;
     std::vector<double> density;
+
+    double atRest (double hz) const;
 };
 } // namespace trelka::detail

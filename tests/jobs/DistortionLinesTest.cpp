@@ -485,8 +485,8 @@ TEST (DistortionLines, LinesAreReadWhereNothingFoldsIntoThem)
 // Every line a plug-in makes is read where a plain transform reads it 20 dB over its floor, within
 // 0.2 dB, by the sweep and by the stepped sine alike; a reading is left out as aliased only where
 // the folded content in its window stands within 20 dB of the line; a motion shows no harmonic and
-// nothing aliased. It prints its whole table. Enabled once the swept readings are mended.
-TEST (DistortionLines, DISABLED_SweptAndSteppedReadEveryLineAPlainTransformReads)
+// nothing aliased. It prints its whole table.
+TEST (DistortionLines, SweptAndSteppedReadEveryLineAPlainTransformReads)
 {
     std::printf ("device rate(kHz) Hz order | swept dBc | stepped dBc | own dBc, own floor dBc | verdict\n");
     for (const auto& device : devices)
