@@ -302,28 +302,29 @@ TEST (SweptHarmonics, AnOrderUnderTheSweepsTopIsRead)
 // Near the top of the band an order's own harmonic, folded back, crosses its window: x + 1e-4·x²
 // has only its H2 (-104 dBc at -18 dBFS), and the H2 made at 12.5 kHz folds to 19 kHz (44.1
 // kHz) while the sweep's H2 passes there. It stood under floors of up to -95 dBc at 8.8-10.1 kHz,
-// as though something else lay in its window; it is aliased there, and read within 0.1 dB of
-// theory wherever it is shown.
+// as though something else lay in its window. H2's window ends 0.6·ln 2·L after its arrival, where
+// the sweep plays 2^0.6 times the fundamental f; the H2 made at (fs - 2f) / 2 lands on 2f there,
+// so from f = fs / (2 + 2·2^0.6) up to the top of what is read it is aliased. Wherever it is shown
+// it reads within 0.1 dB of theory.
 TEST (SweptHarmonics, AnOrdersOwnFoldIsAliasing)
 {
     const auto curve = [] (double x) { return x + 1e-4 * x * x; };
     const auto theory = trelka::test::shapeHarmonicDbc (curve, std::pow (10.0, -18.0 / 20.0), 2);
-    struct Case
+    for (const auto rate : { 44100.0, 48000.0 })
     {
-        double rate;
-        double foldsFrom, foldsTo; // Hz of the fundamental
-    };
-    for (const auto& c : { Case { 44100.0, 9000.0, 10100.0 }, Case { 48000.0, 9700.0, 10600.0 } })
-    {
-        SCOPED_TRACE (c.rate);
-        ShaperDevice device (c.rate, [&curve] (double x, int, int) { return curve (x); });
+        SCOPED_TRACE (rate);
+        ShaperDevice device (rate, [&curve] (double x, int, int) { return curve (x); });
         const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics(), 0);
         const auto& h2 = response.harmonicDbc[0];
         for (size_t j = 0; j < response.freq.size(); ++j)
             if (shown (h2[j]))
                 EXPECT_NEAR (h2[j], theory, 0.1) << response.freq[j] << " Hz";
-        for (auto j = pointFrom (response, c.foldsFrom); j < pointFrom (response, c.foldsTo); ++j)
+        const auto readAt = [&] (size_t j)
+        { return std::isfinite (h2[j]) || std::isfinite (response.foldedDbc[0][j]) || std::isfinite (response.floorDbc[0][j]); };
+        int aliased = 0;
+        for (auto j = pointFrom (response, rate / (2.0 + 2.0 * std::pow (2.0, 0.6))); j < response.freq.size() && readAt (j); ++j, ++aliased)
             EXPECT_TRUE (std::isfinite (response.foldedDbc[0][j])) << response.freq[j] << " Hz: " << h2[j] << ", under " << response.floorDbc[0][j];
+        EXPECT_GT (aliased, 5);
     }
 }
 
