@@ -604,14 +604,16 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
     // The device's noise and the errors of its float arithmetic as order m's window passes them,
     // at its frequency hz, against the input as its response is.
     const detail::RestNoise noise (recording, plan->preSamples, fs);
+    // The power the deconvolution passes a noise at hz with.
+    const auto inversePower = [&] (double hz)
+    { return std::norm (plan->inverse[std::min (plan->inverse.size() - 1, (size_t) std::llround (hz * static_cast<double> (fftSize) / fs))]); };
     const auto noiseIn = [&] (int m, double hz)
     {
         const auto& reference = plan->references[(size_t) m];
         const auto b = static_cast<size_t> (std::llround (hz * binsPerHz));
         if (b >= reference.size() || ! (std::abs (reference[b]) > 0.0))
             return 0.0;
-        const auto i = std::min (plan->inverse.size() - 1, (size_t) std::llround (hz * static_cast<double> (fftSize) / fs));
-        return std::sqrt (plan->awayEnergy[(size_t) m] * std::norm (plan->inverse[i]) * noise.at (hz)) / std::abs (reference[b]);
+        return std::sqrt (plan->awayEnergy[(size_t) m] * inversePower (hz) * noise.at (hz)) / std::abs (reference[b]);
     };
     // Where order m is shown as read over its arrival at hz (and at the bins on either side, which
     // the reading interpolates between): the noise in the arrival alone; otherwise -1.
@@ -621,8 +623,7 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
         const auto b = static_cast<size_t> (std::llround (hz * binsPerHz));
         if (b >= atArrival.size() || ! atArrival[b] || b + 1 >= atArrival.size() || ! atArrival[b + 1] || b == 0 || ! atArrival[b - 1])
             return -1.0;
-        const auto i = std::min (plan->inverse.size() - 1, (size_t) std::llround (hz * static_cast<double> (fftSize) / fs));
-        return std::sqrt (plan->arrivalEnergy[(size_t) m] * std::norm (plan->inverse[i]) * noise.scatterAt (hz))
+        return std::sqrt (plan->arrivalEnergy[(size_t) m] * inversePower (hz) * noise.scatterAt (hz))
                / std::abs (plan->arrivalReferences[(size_t) m][b]);
     };
     // What the orders beside order m, and those two away, leave in its window at its frequency
