@@ -758,7 +758,10 @@ FrequencyResponse readFrequencyResponse (const RecordedResponse& recorded, const
                 underIt = true;
                 leak = std::max (leak, arithmetic);
             }
-            if (foldedLevel > 0.0)
+            // A gap says what leaves it out: a fold foretold under the floor its window holds is
+            // not it (tanh:20's H2 at 66-106 Hz, at -12 dBFS, where its window held -63 to -75 dBc
+            // beside the arrival, was "aliased" by its 240th orders, foretold at -137 to -125 dBc).
+            if (foldedLevel > 0.0 && ! (underIt && leak > foldedLevel))
             {
                 result.foldedDbc[(size_t) m - 2][j] = amplitudeToDb (foldedLevel / fundamental);
                 leftOut += level * level + foldedLevel * foldedLevel;

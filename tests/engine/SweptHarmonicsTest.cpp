@@ -358,14 +358,21 @@ TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoLine)
 // land, on readings at the arithmetic's level (-128 dBc, the float output's rounding reading -127
 // to -133 dBc). The same curve 3.5 dB quieter (/30) keeps its readings and folds against the
 // fundamental where they were, while the arithmetic, 140 dB under the louder input, rises to
-// -124.4 dBc, over all of them: no even order is aliased there (11 were before).
+// -124.4 dBc, over all of them: no even order is aliased there (11 were before). Nor is a fold
+// foretold under the floor its window holds the gap's cause: tanh:20 itself still read its H2 at
+// 66-106 Hz as "aliased" at 7 points, by folds foretold at -137 to -125 dBc, where its window held
+// -63 to -75 dBc beside the arrival: it lies under that floor, as the points around it do.
 TEST (SweptHarmonics, WhatTheArithmeticMakesIsNoFold)
 {
-    ShaperDevice device (44100.0, [] (double x, int, int) { return std::tanh (20.0 * x) / 30.0; });
-    const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics (-12.0), 0);
-    for (size_t k = 0; k < response.harmonicDbc.size(); k += 2)
-        for (auto j = pointFrom (response, 20.0); j < pointFrom (response, 100.0); ++j)
-            EXPECT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " aliased " << response.foldedDbc[k][j] << " dBc at " << response.freq[j] << " Hz";
+    for (const auto divisor : { 30.0, 20.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "tanh (20x) / " << divisor);
+        ShaperDevice device (44100.0, [divisor] (double x, int, int) { return std::tanh (20.0 * x) / divisor; });
+        const auto response = trelka::measureFrequencyResponse (device, refinedHarmonics (-12.0), 0);
+        for (size_t k = 0; k < response.harmonicDbc.size(); k += 2)
+            for (auto j = pointFrom (response, 20.0); j < pointFrom (response, 110.0); ++j)
+                EXPECT_TRUE (std::isnan (response.foldedDbc[k][j])) << "H" << k + 2 << " aliased " << response.foldedDbc[k][j] << " dBc at " << response.freq[j] << " Hz";
+    }
 }
 
 // A loud order rings at the bottom of the band into the windows two orders on as well: a
