@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace trelka::plugin
 {
@@ -69,7 +70,11 @@ void onMessageThread (const trelka::JobControl& job, std::function<void()> funct
         throw trelka::Cancelled();
     }
 
-    if (shared->error != nullptr)
-        std::rethrow_exception (shared->error);
+    // The worker takes the error out before it rethrows it, so the exception dies on the worker:
+    // left in the shared state, it could be freed by the message thread letting go of the call
+    // after the worker had read it, through a count the standard library keeps out of the thread
+    // checker's sight (a race it reported once in a loaded run).
+    if (auto error = std::exchange (shared->error, nullptr); error != nullptr)
+        std::rethrow_exception (error);
 }
 } // namespace trelka::plugin
